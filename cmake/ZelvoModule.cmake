@@ -1,0 +1,59 @@
+# zelvo_module(<name> SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [PCH QT|FFMPEG ...])
+#   One static library per source folder. Headers are included from src/ ("platform/core/MediaTime.h").
+# zelvo_test(<name> SOURCES ... DEPS ... [LABEL unit|integration|slow])
+#   A GoogleTest program whose cases CTest discovers when the tests run. Its main (tests/support)
+#   selects Qt's offscreen platform unless the environment chose one.
+
+set(ZELVO_SOURCE_ROOT "${PROJECT_SOURCE_DIR}/src")
+
+set(ZELVO_PCH_QT <QtCore/QObject> <QtCore/QString> <QtCore/QVector> <QtCore/QTimer>
+                 <QtGui/QImage> <QtGui/QPainter>)
+set(ZELVO_PCH_FFMPEG "<libavformat/avformat.h>" "<libavcodec/avcodec.h>" "<libavutil/frame.h>"
+                     "<libswscale/swscale.h>" "<libswresample/swresample.h>")
+
+function(zelvo_apply_warnings target)
+  target_compile_options(${target} PRIVATE ${ZELVO_WARNINGS})
+endfunction()
+
+function(zelvo_module name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS;PCH" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC "${ZELVO_SOURCE_ROOT}")
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON POSITION_INDEPENDENT_CODE ON)
+  zelvo_apply_warnings(${name})
+  set(headers "")
+  foreach(kind IN LISTS ARG_PCH)
+    if(kind STREQUAL "QT")
+      list(APPEND headers ${ZELVO_PCH_QT})
+    elseif(kind STREQUAL "FFMPEG")
+      # FFmpeg's headers are C: wrap them so C++ sources can use the precompiled form.
+      foreach(h IN LISTS ZELVO_PCH_FFMPEG)
+        list(APPEND headers "$<$<COMPILE_LANGUAGE:CXX>:${h}>")
+      endforeach()
+    endif()
+  endforeach()
+  if(headers)
+    target_precompile_headers(${name} PRIVATE ${headers})
+  endif()
+endfunction()
+
+function(zelvo_test name)
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS" ${ARGN})
+  if(NOT ZELVO_BUILD_TESTS)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} zelvo_test_support)
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  zelvo_apply_warnings(${name})
+  set(label unit)
+  if(ARG_LABEL)
+    set(label ${ARG_LABEL})
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS ${label}
+    TEST_PREFIX "${name}.")
+endfunction()

@@ -1,0 +1,23 @@
+# Compiler launcher, linker and sanitizers for every target of the tree.
+
+find_program(ZELVO_CCACHE ccache)
+if(ZELVO_CCACHE)
+  set(CMAKE_C_COMPILER_LAUNCHER "${ZELVO_CCACHE}")
+  set(CMAKE_CXX_COMPILER_LAUNCHER "${ZELVO_CCACHE}")
+endif()
+
+find_program(ZELVO_MOLD mold)
+if(ZELVO_MOLD)
+  add_link_options(-fuse-ld=mold)
+endif()
+
+if(ZELVO_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Warnings apply to our own targets only (see zelvo_apply_warnings), never to system headers.
+set(ZELVO_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wimplicit-fallthrough)
+if(ZELVO_WERROR)
+  list(APPEND ZELVO_WARNINGS -Werror)
+endif()

@@ -1,0 +1,14 @@
+#pragma once
+// The application's main window. Main thread.
+
+#include <QMainWindow>
+
+namespace zelvo {
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+};
+
+}  // namespace zelvo
