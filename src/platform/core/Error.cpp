@@ -2,8 +2,7 @@
 
 namespace zelvo {
 
-Error::Error(std::string domain, int code, std::string description,
-             std::shared_ptr<const Error> underlying)
+Error::Error(std::string domain, int code, std::string description, std::shared_ptr<const Error> underlying)
     : domain_(std::move(domain)),
       code_(code),
       description_(std::move(description)),

@@ -43,11 +43,16 @@ Wide rescaled(const MediaTime& t, std::int32_t timescale) {
 
 int rank(const MediaTime& t) {
     switch (t.kind()) {
-        case MediaTime::Kind::NegativeInfinity: return 0;
-        case MediaTime::Kind::Numeric: return 1;
-        case MediaTime::Kind::PositiveInfinity: return 2;
-        case MediaTime::Kind::Indefinite: return 3;
-        case MediaTime::Kind::Invalid: return 4;
+        case MediaTime::Kind::NegativeInfinity:
+            return 0;
+        case MediaTime::Kind::Numeric:
+            return 1;
+        case MediaTime::Kind::PositiveInfinity:
+            return 2;
+        case MediaTime::Kind::Indefinite:
+            return 3;
+        case MediaTime::Kind::Invalid:
+            return 4;
     }
     return 4;
 }
@@ -65,10 +70,14 @@ MediaTime MediaTime::fromSeconds(double seconds, std::int32_t timescale) {
 
 double MediaTime::seconds() const {
     switch (kind_) {
-        case Kind::Numeric: return static_cast<double>(value_) / timescale_;
-        case Kind::PositiveInfinity: return std::numeric_limits<double>::infinity();
-        case Kind::NegativeInfinity: return -std::numeric_limits<double>::infinity();
-        default: return std::numeric_limits<double>::quiet_NaN();
+        case Kind::Numeric:
+            return static_cast<double>(value_) / timescale_;
+        case Kind::PositiveInfinity:
+            return std::numeric_limits<double>::infinity();
+        case Kind::NegativeInfinity:
+            return -std::numeric_limits<double>::infinity();
+        default:
+            return std::numeric_limits<double>::quiet_NaN();
     }
 }
 
@@ -94,9 +103,12 @@ MediaTime MediaTime::operator-() const {
         case Kind::Numeric:
             if (value_ == kMin) return positiveInfinity();
             return {-value_, timescale_};
-        case Kind::PositiveInfinity: return negativeInfinity();
-        case Kind::NegativeInfinity: return positiveInfinity();
-        default: return *this;
+        case Kind::PositiveInfinity:
+            return negativeInfinity();
+        case Kind::NegativeInfinity:
+            return positiveInfinity();
+        default:
+            return *this;
     }
 }
 
@@ -139,11 +151,16 @@ std::strong_ordering MediaTime::operator<=>(const MediaTime& other) const {
 
 std::string MediaTime::debugDescription() const {
     switch (kind_) {
-        case Kind::Numeric: return std::to_string(value_) + "/" + std::to_string(timescale_);
-        case Kind::PositiveInfinity: return "+inf";
-        case Kind::NegativeInfinity: return "-inf";
-        case Kind::Indefinite: return "indefinite";
-        case Kind::Invalid: break;
+        case Kind::Numeric:
+            return std::to_string(value_) + "/" + std::to_string(timescale_);
+        case Kind::PositiveInfinity:
+            return "+inf";
+        case Kind::NegativeInfinity:
+            return "-inf";
+        case Kind::Indefinite:
+            return "indefinite";
+        case Kind::Invalid:
+            break;
     }
     return "invalid";
 }

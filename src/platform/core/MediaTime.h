@@ -86,14 +86,10 @@ struct MediaTimeRange {
         return {start, end - start};
     }
 
-    bool isValid() const {
-        return start.isValid() && duration.isValid() && !(duration < MediaTime::zero());
-    }
+    bool isValid() const { return start.isValid() && duration.isValid() && !(duration < MediaTime::zero()); }
     bool isEmpty() const { return !isValid() || duration == MediaTime::zero(); }
     MediaTime end() const { return start + duration; }
-    bool contains(const MediaTime& time) const {
-        return isValid() && !(time < start) && time < end();
-    }
+    bool contains(const MediaTime& time) const { return isValid() && !(time < start) && time < end(); }
     bool contains(const MediaTimeRange& other) const;
     // Empty (zero duration at the later start) when the ranges do not overlap.
     MediaTimeRange intersection(const MediaTimeRange& other) const;

@@ -25,7 +25,8 @@ MediaTime fromAVTimestamp(std::int64_t pts, AVRational timeBase) {
     if (timeBase.num == 1) return {pts, timeBase.den};
     // Keep the stamp exact when the product fits, else fall back to a fine timescale.
     const Wide wide = static_cast<Wide>(pts) * timeBase.num;
-    if (wide <= std::numeric_limits<std::int64_t>::max() && wide >= std::numeric_limits<std::int64_t>::min()) {
+    if (wide <= std::numeric_limits<std::int64_t>::max() &&
+        wide >= std::numeric_limits<std::int64_t>::min()) {
         return {static_cast<std::int64_t>(wide), timeBase.den};
     }
     return {av_rescale_q_rnd(pts, timeBase, AVRational{1, 1'000'000},

@@ -9,7 +9,8 @@ namespace zelvo {
 
 std::shared_ptr<PixelBuffer> PixelBuffer::create(int width, int height) {
     if (width <= 0 || height <= 0) throw std::invalid_argument("PixelBuffer: empty size");
-    const std::size_t rowBytes = (static_cast<std::size_t>(width) * 4 + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
+    const std::size_t rowBytes =
+        (static_cast<std::size_t>(width) * 4 + kRowAlignment - 1) / kRowAlignment * kRowAlignment;
     const std::size_t total = rowBytes * static_cast<std::size_t>(height);
     auto* data = static_cast<std::uint8_t*>(std::aligned_alloc(kRowAlignment, total));
     if (data == nullptr) throw std::bad_alloc();

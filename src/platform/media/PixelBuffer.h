@@ -31,9 +31,7 @@ public:
     const std::uint8_t* row(int y) const { return data_ + bytesPerRow_ * static_cast<std::size_t>(y); }
 
     // The pixel as 0xAARRGGBB, the way QImage reads the same bytes.
-    std::uint32_t pixel(int x, int y) const {
-        return reinterpret_cast<const std::uint32_t*>(row(y))[x];
-    }
+    std::uint32_t pixel(int x, int y) const { return reinterpret_cast<const std::uint32_t*>(row(y))[x]; }
     void setPixel(int x, int y, std::uint32_t argb) { reinterpret_cast<std::uint32_t*>(row(y))[x] = argb; }
     void fill(std::uint32_t argb);
 

@@ -15,8 +15,8 @@ TEST(MediaTime, FromSecondsRoundsToNearest) {
         std::int32_t timescale;
         std::int64_t value;
     } const cases[] = {
-        {1.0, 600, 600}, {0.0016, 600, 1}, {0.0008, 600, 0}, {-0.0016, 600, -1},
-        {1.0 / 30, 30000, 1000}, {2.5, 1, 3}, {-2.5, 1, -3}, {1001.0 / 30000, 30000, 1001},
+        {1.0, 600, 600},         {0.0016, 600, 1}, {0.0008, 600, 0}, {-0.0016, 600, -1},
+        {1.0 / 30, 30000, 1000}, {2.5, 1, 3},      {-2.5, 1, -3},    {1001.0 / 30000, 30000, 1001},
     };
     for (const Case& c : cases) {
         const MediaTime t = MediaTime::fromSeconds(c.seconds, c.timescale);
