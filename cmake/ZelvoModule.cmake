@@ -57,3 +57,27 @@ function(zelvo_test name)
     PROPERTIES LABELS ${label}
     TEST_PREFIX "${name}.")
 endfunction()
+
+# zelvo_fuzzer(<name> SOURCES ... DEPS ... [CORPUS <dir>])
+#   A libFuzzer target (LLVMFuzzerTestOneInput). With clang and ZELVO_FUZZ=ON it links libFuzzer;
+#   otherwise it links a replay main, and CTest feeds it every file of the seed corpus so the
+#   entry point is built and exercised in every test run.
+function(zelvo_fuzzer name)
+  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;DEPS" ${ARGN})
+  if(NOT ZELVO_BUILD_TESTS)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  zelvo_apply_warnings(${name})
+  if(ZELVO_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    target_link_libraries(${name} PRIVATE zelvo_fuzz_replay)
+    if(ARG_CORPUS)
+      add_test(NAME ${name}.replay COMMAND ${name} "${ARG_CORPUS}")
+      set_tests_properties(${name}.replay PROPERTIES LABELS unit)
+    endif()
+  endif()
+endfunction()

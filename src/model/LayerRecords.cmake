@@ -1,0 +1,3 @@
+# Coding rules, layers, events and the timeline. Paths relative to src/model.
+list(APPEND ZELVO_MODEL_SOURCES)
+list(APPEND ZELVO_MODEL_TEST_SOURCES)
