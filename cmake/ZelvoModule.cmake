@@ -8,8 +8,7 @@ set(ZELVO_SOURCE_ROOT "${PROJECT_SOURCE_DIR}/src")
 
 set(ZELVO_PCH_QT <QtCore/QObject> <QtCore/QString> <QtCore/QVector> <QtCore/QTimer>
                  <QtGui/QImage> <QtGui/QPainter>)
-set(ZELVO_PCH_FFMPEG "<libavformat/avformat.h>" "<libavcodec/avcodec.h>" "<libavutil/frame.h>"
-                     "<libswscale/swscale.h>" "<libswresample/swresample.h>")
+set(ZELVO_PCH_FFMPEG "${PROJECT_SOURCE_DIR}/cmake/pch/FFmpegPch.h")
 
 function(zelvo_apply_warnings target)
   target_compile_options(${target} PRIVATE ${ZELVO_WARNINGS})
@@ -27,10 +26,7 @@ function(zelvo_module name)
     if(kind STREQUAL "QT")
       list(APPEND headers ${ZELVO_PCH_QT})
     elseif(kind STREQUAL "FFMPEG")
-      # FFmpeg's headers are C: wrap them so C++ sources can use the precompiled form.
-      foreach(h IN LISTS ZELVO_PCH_FFMPEG)
-        list(APPEND headers "$<$<COMPILE_LANGUAGE:CXX>:${h}>")
-      endforeach()
+      list(APPEND headers "$<$<COMPILE_LANGUAGE:CXX>:${ZELVO_PCH_FFMPEG}>")
     endif()
   endforeach()
   if(headers)
