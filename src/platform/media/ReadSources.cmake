@@ -1,3 +1,9 @@
 # Opening, probing, compositions, readers and generators.
-list(APPEND ZELVO_MEDIA_SOURCES)
-list(APPEND ZELVO_MEDIA_TEST_SOURCES)
+list(APPEND ZELVO_MEDIA_SOURCES
+  FFmpegHandles.cpp
+  MediaError.cpp
+  MediaInput.cpp
+  OutsideFile.cpp)
+list(APPEND ZELVO_MEDIA_TEST_SOURCES
+  tests/FixtureMedia.cpp
+  tests/OutsideFileTests.cpp)

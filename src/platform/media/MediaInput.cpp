@@ -1,0 +1,207 @@
+#include "platform/media/MediaInput.h"
+
+#include "platform/media/MediaError.h"
+
+extern "C" {
+#include <libavutil/avstring.h>
+#include <libavutil/opt.h>
+}
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <new>
+#include <vector>
+
+namespace zelvo {
+
+namespace {
+
+constexpr int kIoBufferSize = 64 * 1024;
+constexpr int kMaxStreams = 64;
+
+struct FormatFamily {
+    MediaKinds kind;
+    const char* demuxers;
+};
+
+// The containers we expect from outside; anything else FFmpeg recognises (playlists, concat lists,
+// network descriptions, raw streams) is refused.
+constexpr FormatFamily kFormatFamilies[] = {
+    {MediaKinds::Movies, "mov,mp4,m4a,3gp,3g2,mj2"},
+    {MediaKinds::Audio, "wav,mp3,aac"},
+    {MediaKinds::Images, "gif,png_pipe,jpeg_pipe"},
+};
+
+bool has(MediaKinds set, MediaKinds kind) {
+    return (static_cast<unsigned>(set) & static_cast<unsigned>(kind)) != 0;
+}
+
+std::string quoted(const std::filesystem::path& path) { return "\"" + path.filename().string() + "\""; }
+
+// Nested opens (data references, playlists, sidecar files) never happen for outside media.
+int refuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) {
+    return AVERROR(EPERM);
+}
+
+Error tooLarge(const std::filesystem::path& path, int width, int height) {
+    return mediaError(MediaErrorCode::ImageTooLarge,
+                      "The file " + quoted(path) + " has a picture of " + std::to_string(width) + " x " +
+                          std::to_string(height) + " pixels, more than Zelvo opens.");
+}
+
+bool withinLimits(const MediaSizeLimits& limits, int width, int height) {
+    if (width < 0 || height < 0) return false;
+    return width <= limits.maxWidth && height <= limits.maxHeight &&
+           static_cast<std::int64_t>(width) * height <= limits.maxPixels;
+}
+
+void checkStreams(const AVFormatContext* format, const MediaSizeLimits& limits,
+                  const std::filesystem::path& path) {
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVCodecParameters* par = format->streams[i]->codecpar;
+        if (par->codec_type != AVMEDIA_TYPE_VIDEO) continue;
+        if (!withinLimits(limits, par->width, par->height)) throw tooLarge(path, par->width, par->height);
+    }
+}
+
+}  // namespace
+
+std::string mediaFormatWhitelist(MediaKinds kinds) {
+    std::string list;
+    for (const FormatFamily& family : kFormatFamilies) {
+        if (!has(kinds, family.kind)) continue;
+        if (!list.empty()) list += ',';
+        list += family.demuxers;
+    }
+    return list;
+}
+
+MediaInput::MediaInput(OutsideFile file, MediaSizeLimits limits) : file_(std::move(file)), limits_(limits) {}
+
+MediaInput::~MediaInput() {
+    if (format_ != nullptr) avformat_close_input(&format_);
+    if (io_ != nullptr) {
+        av_freep(&io_->buffer);
+        avio_context_free(&io_);
+    }
+}
+
+int MediaInput::readPacket(void* opaque, std::uint8_t* buffer, int size) {
+    auto* self = static_cast<MediaInput*>(opaque);
+    for (;;) {
+        const ssize_t n = ::pread(self->file_.descriptor(), buffer, static_cast<std::size_t>(size),
+                                  static_cast<off_t>(self->position_));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return AVERROR(errno);
+        if (n == 0) return AVERROR_EOF;
+        self->position_ += n;
+        return static_cast<int>(n);
+    }
+}
+
+std::int64_t MediaInput::seek(void* opaque, std::int64_t offset, int whence) {
+    auto* self = static_cast<MediaInput*>(opaque);
+    const auto size = static_cast<std::int64_t>(self->file_.size());
+    switch (whence & ~AVSEEK_FORCE) {
+        case AVSEEK_SIZE:
+            return size;
+        case SEEK_SET:
+            break;
+        case SEEK_CUR:
+            offset += self->position_;
+            break;
+        case SEEK_END:
+            offset += size;
+            break;
+        default:
+            return AVERROR(EINVAL);
+    }
+    if (offset < 0) return AVERROR(EINVAL);
+    self->position_ = offset;
+    return offset;
+}
+
+std::unique_ptr<MediaInput> MediaInput::open(const std::filesystem::path& path,
+                                             const MediaOpenOptions& options) {
+    std::unique_ptr<MediaInput> input(
+        new MediaInput(OutsideFile::open(path, options.maxBytes), options.limits));
+
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
+    if (buffer == nullptr) throw std::bad_alloc();
+    input->io_ = avio_alloc_context(buffer, kIoBufferSize, 0, input.get(), &MediaInput::readPacket, nullptr,
+                                    &MediaInput::seek);
+    if (input->io_ == nullptr) {
+        av_free(buffer);
+        throw std::bad_alloc();
+    }
+
+    const std::string whitelist = mediaFormatWhitelist(options.kinds);
+    const AVInputFormat* detected = nullptr;
+    const int probed = av_probe_input_buffer2(input->io_, &detected, "", nullptr, 0, 0);
+    if (probed < 0 || detected == nullptr || !av_match_list(detected->name, whitelist.c_str(), ',')) {
+        throw mediaError(MediaErrorCode::UnsupportedFormat,
+                         "The file " + quoted(path) + " is not a movie, sound or image Zelvo can open.");
+    }
+
+    AVFormatContext* format = avformat_alloc_context();
+    if (format == nullptr) throw std::bad_alloc();
+    format->pb = input->io_;
+    format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    format->io_open = &refuseNestedOpen;
+    AVDictionary* dict = nullptr;
+    av_dict_set(&dict, "protocol_whitelist", "file", 0);
+    av_dict_set(&dict, "format_whitelist", whitelist.c_str(), 0);
+    av_dict_set_int(&dict, "max_streams", kMaxStreams, 0);
+    const int opened = avformat_open_input(&format, "", detected, &dict);
+    av_dict_free(&dict);
+    if (opened < 0) {  // avformat_open_input freed the context
+        throw mediaError(MediaErrorCode::DamagedFile, "The file " + quoted(path) +
+                                                          " is damaged and could not be read (" +
+                                                          ff::errorText(opened) + ").");
+    }
+    input->format_ = format;
+    checkStreams(format, input->limits_, path);
+
+    // Probing decodes a little of each stream: keep those decoders within the same size limits.
+    std::vector<AVDictionary*> streamOptions(format->nb_streams, nullptr);
+    for (AVDictionary*& d : streamOptions) av_dict_set_int(&d, "max_pixels", input->limits_.maxPixels, 0);
+    const int found =
+        avformat_find_stream_info(format, streamOptions.empty() ? nullptr : streamOptions.data());
+    for (AVDictionary*& d : streamOptions) av_dict_free(&d);
+    if (found < 0) {
+        throw mediaError(
+            MediaErrorCode::DamagedFile,
+            "The file " + quoted(path) + " is damaged and could not be read (" + ff::errorText(found) + ").");
+    }
+    checkStreams(format, input->limits_, path);
+    return input;
+}
+
+ff::CodecContextPtr MediaInput::openDecoder(int streamIndex, int threadCount) const {
+    if (streamIndex < 0 || static_cast<unsigned>(streamIndex) >= format_->nb_streams)
+        throw mediaError(MediaErrorCode::NoSuchTrack, "The file " + quoted(path()) + " has no such track.");
+    const AVStream* stream = format_->streams[streamIndex];
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (codec == nullptr) {
+        throw mediaError(MediaErrorCode::UnsupportedFormat,
+                         "The file " + quoted(path()) + " uses a format Zelvo cannot decode (" +
+                             avcodec_get_name(stream->codecpar->codec_id) + ").");
+    }
+    ff::CodecContextPtr context(avcodec_alloc_context3(codec));
+    if (!context) throw std::bad_alloc();
+    int rc = avcodec_parameters_to_context(context.get(), stream->codecpar);
+    if (rc >= 0) {
+        context->pkt_timebase = stream->time_base;
+        context->max_pixels = limits_.maxPixels;
+        context->thread_count = threadCount;
+        rc = avcodec_open2(context.get(), codec, nullptr);
+    }
+    if (rc < 0) {
+        throw mediaError(MediaErrorCode::DecodeFailed,
+                         "The file " + quoted(path()) + " could not be decoded (" + ff::errorText(rc) + ").");
+    }
+    return context;
+}
+
+}  // namespace zelvo

@@ -1,0 +1,68 @@
+#pragma once
+// The one way outside media reaches FFmpeg: a checked local regular file (OutsideFile) read through
+// our own I/O callbacks, so FFmpeg never sees the path as a URL; only the containers we expect; no
+// nested opens; video sizes within limits. Private to platform/media sources (includes FFmpeg).
+// One owner thread at a time.
+
+#include "platform/media/FFmpegHandles.h"
+#include "platform/media/OutsideFile.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace zelvo {
+
+struct MediaSizeLimits {
+    int maxWidth = 16384;
+    int maxHeight = 16384;
+    std::int64_t maxPixels = 8192ll * 8192ll;
+};
+
+enum class MediaKinds : unsigned {
+    Movies = 1u << 0,  // QuickTime / MPEG-4 family
+    Audio = 1u << 1,   // WAV, MP3, AAC (ADTS)
+    Images = 1u << 2,  // GIF, PNG, JPEG
+    All = 7u,
+};
+
+struct MediaOpenOptions {
+    MediaKinds kinds = MediaKinds::All;
+    MediaSizeLimits limits;
+    std::uint64_t maxBytes = OutsideFile::kNoSizeLimit;
+};
+
+// The demuxer names FFmpeg may pick for the given kinds, comma-separated.
+std::string mediaFormatWhitelist(MediaKinds kinds);
+
+class MediaInput {
+public:
+    // Opens, probes the streams and checks them. Throws zelvo::Error (Zelvo.MediaError).
+    static std::unique_ptr<MediaInput> open(const std::filesystem::path& path,
+                                            const MediaOpenOptions& options = {});
+
+    ~MediaInput();
+    MediaInput(const MediaInput&) = delete;
+    MediaInput& operator=(const MediaInput&) = delete;
+
+    AVFormatContext* format() const { return format_; }
+    const std::filesystem::path& path() const { return file_.path(); }
+    const MediaSizeLimits& limits() const { return limits_; }
+
+    // A decoder for the stream, opened with the size limits applied. Throws zelvo::Error.
+    ff::CodecContextPtr openDecoder(int streamIndex, int threadCount = 1) const;
+
+private:
+    MediaInput(OutsideFile file, MediaSizeLimits limits);
+
+    OutsideFile file_;
+    MediaSizeLimits limits_;
+    std::int64_t position_ = 0;
+    AVIOContext* io_ = nullptr;
+    AVFormatContext* format_ = nullptr;
+
+    static int readPacket(void* opaque, std::uint8_t* buffer, int size);
+    static std::int64_t seek(void* opaque, std::int64_t offset, int whence);
+};
+
+}  // namespace zelvo
