@@ -161,7 +161,8 @@ void writeMovie(const std::filesystem::path& path, const MovieSpec& spec) {
         if (spec.rotationDegrees != 0) {
             auto* matrix = reinterpret_cast<std::int32_t*>(
                 av_stream_new_side_data(video.stream, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(std::int32_t)));
-            av_display_rotation_set(matrix, -spec.rotationDegrees);
+            // FFmpeg counts the angle the other way round from the clockwise turn a phone records.
+            av_display_rotation_set(matrix, spec.rotationDegrees);
         }
     }
 
