@@ -20,4 +20,10 @@ endif()
 set(ZELVO_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wimplicit-fallthrough)
 if(ZELVO_WERROR)
   list(APPEND ZELVO_WARNINGS -Werror)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC 12's flow-based warnings misfire inside libstdc++ at -O2 (vector inserts, optional); they
+    # stay visible as warnings but do not fail the optimised build.
+    list(APPEND ZELVO_WARNINGS -Wno-error=stringop-overflow -Wno-error=array-bounds -Wno-error=restrict
+                               -Wno-error=maybe-uninitialized -Wno-error=free-nonheap-object)
+  endif()
 endif()
