@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "model/CodableColor.h"
+#include "model/Coding.h"
+
+namespace zelvo {
+namespace {
+
+enum class Easing { linear, easeInOut };
+constexpr EnumCase<Easing> kEasings[] = {{Easing::linear, "Linear"}, {Easing::easeInOut, "Ease In/Out"}};
+const EnumTable<Easing>& enumTable(Easing) {
+    static constexpr EnumTable<Easing> table{"Easing", kEasings};
+    return table;
+}
+
+struct Sample {
+    double width = 2;
+    std::int32_t count = 3;
+    std::string name = "a/b";
+    std::optional<std::string> note;
+    Easing easing = Easing::linear;
+    Uuid id;
+    Data bytes;
+    Rect frame;
+    std::vector<CodableColor> colors;
+    std::unordered_map<Uuid, CodableColor> byId;
+    std::map<std::string, Point> byName;
+    bool operator==(const Sample&) const = default;
+};
+
+constexpr auto kSampleKeys = [](auto& io, auto& s) {
+    io("width", s.width);
+    io("count", s.count);
+    io("name", s.name);
+    io("note", s.note);
+    io("easing", s.easing);
+    io("id", s.id);
+    io("bytes", s.bytes);
+    io("frame", s.frame);
+    io("colors", s.colors);
+    io("byId", s.byId);
+    io("byName", s.byName);
+};
+
+struct StrictSample : Sample {};
+void encode(Json& out, const Sample& s) { encodeRecord(out, s, kSampleKeys); }
+void decode(const Json& in, Sample& s) { decodeRecord(in, s, DecoderKind::lenient, kSampleKeys); }
+void encode(Json& out, const StrictSample& s) { encodeRecord(out, s, kSampleKeys); }
+void decode(const Json& in, StrictSample& s) { decodeRecord(in, s, DecoderKind::strict, kSampleKeys); }
+
+std::string decodeFailure(auto&& body) {
+    try {
+        body();
+    } catch (const DecodingError& e) {
+        return e.description();
+    }
+    return "no error";
+}
+
+const Uuid kId = *Uuid::fromString("0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9");
+
+Sample fullSample() {
+    Sample s;
+    s.width = 0.1;
+    s.count = -7;
+    s.name = "x";
+    s.note = "n";
+    s.easing = Easing::easeInOut;
+    s.id = kId;
+    s.bytes = {0, 1, 2, 250, 255};
+    s.frame = {1.5, -2, 30, 40};
+    s.colors = {{1, 0, 0, 1}, {1.5, -0.2, 0.25, 0.5}};
+    s.byId = {{kId, {0, 0, 1, 1}}, {Uuid::random(), {1, 1, 1, 0}}};
+    s.byName = {{"k", {1, 2}}};
+    return s;
+}
+
+TEST(Coding, RecordsRoundTripThroughBothWriters) {
+    const Sample s = fullSample();
+    EXPECT_EQ(decodeText<Sample>(encodePretty(s)), s);
+    EXPECT_EQ(decodeText<Sample>(encodeCompact(s)), s);
+    EXPECT_EQ(decodeText<StrictSample>(encodeCompact(StrictSample{s})), StrictSample{s});
+}
+
+TEST(Coding, ValueForms) {
+    Sample s = fullSample();
+    s.byId = {{kId, {0, 0, 1, 1}}};
+    const Json j = toJson(s);
+    EXPECT_EQ(j["easing"], "Ease In/Out");
+    EXPECT_EQ(j["id"], "0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9");
+    EXPECT_EQ(j["bytes"], "AAEC+v8=");
+    EXPECT_EQ(j["frame"].dump(), "[[1.5,-2.0],[30.0,40.0]]");
+    EXPECT_EQ(j["byId"].size(), 2u);
+    EXPECT_EQ(j["byId"][0], "0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9");
+    EXPECT_EQ(j["byName"].dump(), R"({"k":[1.0,2.0]})");
+    EXPECT_EQ(writeCompact(Json{{"url", "file:///a b"}}), R"({"url":"file:\/\/\/a b"})");
+    EXPECT_EQ(writePrettySorted(Json{{"b", 1}, {"a", 2}}), "{\n  \"a\": 2,\n  \"b\": 1\n}");
+}
+
+TEST(Coding, OptionalKeysAreLeftOutAndReadAsAbsent) {
+    Sample s;
+    const Json j = toJson(s);
+    EXPECT_FALSE(j.contains("note"));
+    EXPECT_EQ(j["byId"], Json::array());
+    EXPECT_EQ(fromJson<StrictSample>(j).note, std::nullopt);
+    Json withNull = j;
+    withNull["note"] = nullptr;
+    EXPECT_EQ(fromJson<StrictSample>(withNull).note, std::nullopt);
+}
+
+TEST(Coding, LenientAndStrictReadersOfMissingAndNullKeys) {
+    Json j = toJson(fullSample());
+    j.erase("count");
+    j["width"] = nullptr;
+    const Sample lenient = fromJson<Sample>(j);
+    EXPECT_EQ(lenient.count, 3);
+    EXPECT_EQ(lenient.width, 2);
+    EXPECT_EQ(lenient.name, "x");
+    EXPECT_EQ(decodeFailure([&] { fromJson<StrictSample>(j); }), "width: value is null");
+    j["width"] = 1;
+    EXPECT_EQ(decodeFailure([&] { fromJson<StrictSample>(j); }), "count: key not found");
+}
+
+TEST(Coding, PresentValuesOfTheWrongFormAreErrorsUnderBothKinds) {
+    struct Case {
+        const char* key;
+        Json value;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"width", "1", "width: expected a number but found a string"},
+        {"count", 1.5, "count: number 1.5 is not an integer"},
+        {"count", 3000000000LL, "count: number 3000000000 does not fit"},
+        {"easing", "ease in/out", "easing: Cannot initialize Easing from invalid String value ease in/out"},
+        {"id", "not-a-uuid", "id: Attempted to decode UUID from invalid UUID string not-a-uuid"},
+        {"bytes", "AAE", "bytes: text is no Base64"},
+        {"bytes", "A=EC", "bytes: text is no Base64"},
+        {"frame", Json::parse("[[1,2],[3]]"), "frame[1]: expected a two-element array, found 1"},
+        {"colors", Json::parse(R"([{"red":1,"green":0,"blue":0,"alpha":1},{"red":1,"green":0,"blue":0}])"),
+         "colors[1].alpha: key not found"},
+        {"byId", Json::parse(R"(["0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9",{},"x"])"),
+         "byId: odd number of elements in a key-value array"},
+        {"byName", Json::parse(R"({"k":[1,"2"]})"), "byName.k[1]: expected a number but found a string"},
+    };
+    for (const Case& c : cases) {
+        Json j = toJson(fullSample());
+        j[c.key] = c.value;
+        EXPECT_EQ(decodeFailure([&] { fromJson<Sample>(j); }), c.message) << c.key;
+        EXPECT_EQ(decodeFailure([&] { fromJson<StrictSample>(j); }), c.message) << c.key;
+    }
+}
+
+TEST(Coding, IntegralNumbersAndCaseOfIdentifiers) {
+    Json j = toJson(fullSample());
+    j["count"] = 5.0;
+    j["width"] = 4;
+    j["id"] = "0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9";
+    const Sample s = fromJson<Sample>(j);
+    EXPECT_EQ(s.count, 5);
+    EXPECT_EQ(s.width, 4.0);
+    EXPECT_EQ(toJson(s)["id"], "0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9");
+}
+
+TEST(Coding, RepeatedDictionaryKeyKeepsTheLaterValue) {
+    const auto m = fromJson<std::unordered_map<Uuid, CodableColor>>(Json::parse(
+        R"(["0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9",{"red":1,"green":1,"blue":1,"alpha":1},
+            "0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9",{"red":0,"green":0,"blue":0,"alpha":1}])"));
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m.at(kId), (CodableColor{0, 0, 0, 1}));
+}
+
+TEST(Coding, NonFiniteNumbersFailTheEncodingWithTheirPath) {
+    for (double bad : {std::nan(""), std::numeric_limits<double>::infinity()}) {
+        Sample s = fullSample();
+        s.colors[1].green = bad;
+        try {
+            encodePretty(s);
+            ADD_FAILURE() << "encoded";
+        } catch (const EncodingError& e) {
+            EXPECT_EQ(e.codingPathText(), "colors[1].green");
+        }
+        s = fullSample();
+        s.frame.size.width = bad;
+        EXPECT_THROW(encodeCompact(s), EncodingError);
+    }
+}
+
+TEST(Coding, OneKeyObjects) {
+    constexpr std::string_view names[] = {"circle", "star"};
+    EXPECT_EQ(oneKeyMember(Json::parse(R"({"circle":{}})"), names).first, 0u);
+    EXPECT_EQ(oneKeyMember(Json::parse(R"({"other":1,"star":{"points":5}})"), names).first, 1u);
+    for (const char* text : {R"({"circle":{},"star":{}})", "{}", R"({"other":{}})"}) {
+        EXPECT_EQ(decodeFailure([&] { oneKeyMember(Json::parse(text), names); }),
+                  "Invalid number of keys found, expected one.")
+            << text;
+    }
+    EXPECT_EQ(decodeFailure([&] { oneKeyMember(Json::parse(R"({"star":5})"), names); }),
+              "star: expected an object but found a number");
+    Json out;
+    encodeOneKey(out, "move");
+    EXPECT_EQ(out.dump(), R"({"move":{}})");
+}
+
+TEST(Coding, ColorIsStrict) {
+    EXPECT_EQ(decodeText<CodableColor>(R"({"red":1,"green":0,"blue":0,"alpha":1})"),
+              (CodableColor{1, 0, 0, 1}));
+    EXPECT_EQ(decodeFailure([] { decodeText<CodableColor>(R"({"red":1,"green":0,"blue":0})"); }),
+              "alpha: key not found");
+    EXPECT_EQ(decodeFailure([] { decodeText<CodableColor>("{\"red\":1,"); }).substr(0, 34),
+              "The given data was not valid JSON.");
+}
+
+TEST(Coding, Base64AndFileUrls) {
+    for (const char* text : {"", "Zg==", "Zm8=", "Zm9v", "Zm9vYg=="}) {
+        auto bytes = base64Decode(text);
+        ASSERT_TRUE(bytes) << text;
+        EXPECT_EQ(base64Encode(*bytes), text);
+    }
+    for (const char* bad : {"Zg=", "Z===", "Zg==Zg==", "Zm9v\n", "Zm-v"})
+        EXPECT_FALSE(base64Decode(bad)) << bad;
+    EXPECT_EQ(fileUrlFromPath("/home/a b/100%.mov"), "file:///home/a%20b/100%25.mov");
+    EXPECT_EQ(pathFromFileUrl("file:///home/a%20b/100%25.mov"), "/home/a b/100%.mov");
+    EXPECT_EQ(pathFromFileUrl("http://x/y"), std::nullopt);
+    EXPECT_EQ(pathFromFileUrl("file:///a%00b"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace zelvo
