@@ -76,6 +76,10 @@ std::string dumpChecked(const Json& document, int indent) {
     }
 }
 
+[[noreturn]] void throwWrongKeyCount() {
+    throw DecodingError(DecodingError::Reason::typeMismatch, "Invalid number of keys found, expected one.");
+}
+
 bool isUnreserved(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
            c == '.' || c == '_' || c == '~' || c == '/';
@@ -334,12 +338,12 @@ std::pair<std::size_t, const Json*> oneKeyMember(const Json& in,
     for (auto it = in.begin(); it != in.end(); ++it) {
         for (std::size_t i = 0; i < caseNames.size(); ++i) {
             if (it.key() != caseNames[i]) continue;
-            if (found) throwCorrupted("Invalid number of keys found, expected one.");
+            if (found) throwWrongKeyCount();
             found = i;
             payload = &it.value();
         }
     }
-    if (!found) throwCorrupted("Invalid number of keys found, expected one.");
+    if (!found) throwWrongKeyCount();
     const std::string key(caseNames[*found]);
     if (!payload->is_object()) codeAt({key, {}}, [&] { throwTypeMismatch(*payload, "an object"); });
     return {*found, payload};

@@ -1,6 +1,14 @@
 # Coding rules, layers, events and the timeline. Paths relative to src/model.
 list(APPEND ZELVO_MODEL_SOURCES
   Coding.cpp
-  CodableColor.cpp)
+  CodableColor.cpp
+  MaskShape.cpp
+  VideoEffect.cpp
+  ShadowSettings.cpp
+  ChromaKeySettings.cpp
+  ColorCorrection.cpp
+  LayerAnimation.cpp)
 list(APPEND ZELVO_MODEL_TEST_SOURCES
-  tests/CodingTests.cpp)
+  tests/CodingTests.cpp
+  tests/MaskShapeTests.cpp
+  tests/LayerDressingTests.cpp)
