@@ -1,3 +1,13 @@
 # Movie and GIF writers.
-list(APPEND ZELVO_MEDIA_SOURCES)
-list(APPEND ZELVO_MEDIA_TEST_SOURCES)
+list(APPEND ZELVO_MEDIA_SOURCES
+  GifWriter.cpp
+  MovieWriter.cpp
+  PartialFile.cpp
+  WriterError.cpp)
+list(APPEND ZELVO_MEDIA_TEST_SOURCES
+  tests/DecodedMedia.cpp
+  tests/GifWriterTests.cpp
+  tests/MovieWriterTests.cpp)
+
+pkg_check_modules(IMAGEQUANT REQUIRED IMPORTED_TARGET imagequant)
+list(APPEND ZELVO_MEDIA_PRIVATE_DEPS PkgConfig::IMAGEQUANT)

@@ -1,0 +1,778 @@
+#include "platform/media/MovieWriter.h"
+
+#include "platform/core/MediaTimeAV.h"
+#include "platform/media/FFmpegHandles.h"
+#include "platform/media/PartialFile.h"
+#include "platform/media/WriterError.h"
+
+extern "C" {
+#include <libavutil/audio_fifo.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+}
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <numeric>
+#include <thread>
+
+namespace zelvo {
+
+namespace {
+
+struct ContainerInfo {
+    MovieContainer container;
+    const char* muxer;
+    bool video;   // may carry video
+    bool proRes;  // may carry ProRes
+    const char* name;
+};
+
+constexpr ContainerInfo kContainers[] = {
+    {MovieContainer::Mp4, "mp4", true, false, "MPEG-4"},
+    {MovieContainer::Mov, "mov", true, true, "QuickTime"},
+    {MovieContainer::M4v, "ipod", true, false, "M4V"},
+    {MovieContainer::M4a, "ipod", false, false, "M4A"},
+};
+
+struct ProResInfo {
+    VideoCodec codec;
+    const char* profile;  // prores_ks's own profile names
+    AVPixelFormat format;
+    bool alpha;
+};
+
+constexpr ProResInfo kProRes[] = {
+    {VideoCodec::ProRes422LT, "lt", AV_PIX_FMT_YUV422P10LE, false},
+    {VideoCodec::ProRes422HQ, "hq", AV_PIX_FMT_YUV422P10LE, false},
+    {VideoCodec::ProRes4444, "4444", AV_PIX_FMT_YUVA444P10LE, true},
+};
+
+constexpr struct {
+    H264Preset preset;
+    const char* name;
+} kPresets[] = {
+    {H264Preset::Ultrafast, "ultrafast"}, {H264Preset::Superfast, "superfast"},
+    {H264Preset::Veryfast, "veryfast"},   {H264Preset::Faster, "faster"},
+    {H264Preset::Fast, "fast"},           {H264Preset::Medium, "medium"},
+    {H264Preset::Slow, "slow"},
+};
+
+constexpr struct {
+    H264Profile profile;
+    const char* name;
+} kProfiles[] = {
+    {H264Profile::Baseline, "baseline"},
+    {H264Profile::Main, "main"},
+    {H264Profile::High, "high"},
+};
+
+// Encoder ticks per frame: stamps on the frame grid stay exact, others keep a hundredth of a frame.
+constexpr int kTicksPerFrame = 100;
+// Audio that starts later than the samples already written leaves a gap filled with silence.
+constexpr double kAudioGapToleranceSeconds = 0.05;
+constexpr int kMaxDimension = 16384;
+
+const ContainerInfo& containerInfo(MovieContainer container) {
+    return *std::find_if(std::begin(kContainers), std::end(kContainers),
+                         [&](const ContainerInfo& info) { return info.container == container; });
+}
+
+const ProResInfo* proResInfo(VideoCodec codec) {
+    for (const auto& info : kProRes) {
+        if (info.codec == codec) return &info;
+    }
+    return nullptr;
+}
+
+const char* presetName(H264Preset preset) {
+    for (const auto& entry : kPresets) {
+        if (entry.preset == preset) return entry.name;
+    }
+    return "veryfast";
+}
+
+const char* profileName(H264Profile profile) {
+    for (const auto& entry : kProfiles) {
+        if (entry.profile == profile) return entry.name;
+    }
+    return "high";
+}
+
+int evenDown(int value) { return std::max(2, value & ~1); }
+
+Error invalid(const std::string& text) { return writerError(WriterErrorCode::InvalidSettings, text); }
+
+void validate(const MovieWriterSettings& settings) {
+    const ContainerInfo& container = containerInfo(settings.container);
+    if (!settings.video && !settings.audio) throw invalid("A movie needs a video or an audio track.");
+    if (settings.video) {
+        const VideoSettings& v = *settings.video;
+        if (!container.video) throw invalid(std::string("An ") + container.name + " file cannot hold video.");
+        if (proResInfo(v.codec) != nullptr && !container.proRes) {
+            throw invalid(
+                std::string("ProRes video can only be written to a QuickTime movie (.mov), not to ") + "an " +
+                container.name + " file.");
+        }
+        if (v.width < 2 || v.height < 2 || v.width > kMaxDimension || v.height > kMaxDimension) {
+            throw invalid("The video size " + std::to_string(v.width) + "x" + std::to_string(v.height) +
+                          " cannot be encoded.");
+        }
+        if (v.frameRate.numerator <= 0 || v.frameRate.denominator <= 0 ||
+            static_cast<std::int64_t>(v.frameRate.numerator) * kTicksPerFrame > INT32_MAX) {
+            throw invalid("The frame rate " + std::to_string(v.frameRate.numerator) + "/" +
+                          std::to_string(v.frameRate.denominator) + " cannot be encoded.");
+        }
+        if (v.averageBitRate < 0 || v.maxKeyFrameInterval < 0 || v.level < 0) {
+            throw invalid("The video settings hold a negative value.");
+        }
+    }
+    if (settings.audio) {
+        const AudioSettings& a = *settings.audio;
+        if (a.sampleRate < 8000 || a.sampleRate > 96000 || a.channelCount < 1 || a.channelCount > 8 ||
+            a.bitRate <= 0) {
+            throw invalid("The audio settings (" + std::to_string(a.sampleRate) + " Hz, " +
+                          std::to_string(a.channelCount) + " channels) cannot be encoded as AAC.");
+        }
+    }
+    if (settings.videoQueueLimit < 1 || settings.audioQueueLimit < 1)
+        throw invalid("Queue limits must be positive.");
+}
+
+struct AudioFifoDeleter {
+    void operator()(AVAudioFifo* p) const { av_audio_fifo_free(p); }
+};
+using AudioFifoPtr = std::unique_ptr<AVAudioFifo, AudioFifoDeleter>;
+
+// Straight (not premultiplied) copy of a BGRA raster, for encoders that store alpha.
+void unpremultiply(const PixelBuffer& source, std::vector<std::uint8_t>& out, int width, int height) {
+    out.resize(static_cast<std::size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* in = source.row(y);
+        std::uint8_t* o = out.data() + static_cast<std::size_t>(y) * width * 4;
+        for (int x = 0; x < width; ++x, in += 4, o += 4) {
+            const unsigned a = in[3];
+            if (a == 0 || a == 255) {
+                std::copy(in, in + 4, o);
+                continue;
+            }
+            for (int c = 0; c < 3; ++c)
+                o[c] = static_cast<std::uint8_t>(std::min(255u, (in[c] * 255u + a / 2) / a));
+            o[3] = static_cast<std::uint8_t>(a);
+        }
+    }
+}
+
+struct Command {
+    enum class Type { Video, Audio, Finish } type;
+    PixelBufferRef frame;
+    std::vector<float> samples;  // interleaved
+    int frameCount = 0;
+    MediaTime time;
+};
+
+}  // namespace
+
+FrameRate FrameRate::fromFramesPerSecond(double fps) {
+    if (!(fps > 0) || !std::isfinite(fps)) return {0, 1};
+    const double whole = std::round(fps);
+    if (std::abs(fps - whole) < 1e-6) return {static_cast<int>(whole), 1};
+    const double ntsc = std::round(fps * 1.001);
+    if (std::abs(fps - ntsc / 1.001) < 0.0015) return {static_cast<int>(ntsc) * 1000, 1001};
+    const int thousandths = static_cast<int>(std::round(fps * 1000));
+    const int divisor = std::gcd(thousandths, 1000);
+    return {thousandths / divisor, 1000 / divisor};
+}
+
+struct MovieWriter::Impl {
+    std::filesystem::path destination;
+    MovieWriterSettings settings;
+    int encodedWidth = 0;
+    int encodedHeight = 0;
+
+    mutable std::mutex mutex;
+    mutable std::condition_variable changed;
+    Status status = Status::Unknown;
+    std::optional<Error> error;
+    bool sessionStarted = false;
+    MediaTime sessionStart = MediaTime::zero();
+    std::deque<Command> queue;
+    int videoPending = 0;  // queued or being encoded
+    int audioPending = 0;
+    bool videoFinished = false;
+    bool audioFinished = false;
+    bool finishRequested = false;
+    bool committing = false;
+    bool cancelRequested = false;
+    bool done = false;
+    Completion completion;
+    std::thread worker;
+
+    // Owned by the worker once writing started.
+    std::optional<PartialFile> file;
+    OutputContextPtr output;
+    ff::CodecContextPtr videoCodec;
+    AVStream* videoStream = nullptr;
+    ff::SwsPtr scaler;
+    int scalerSourceWidth = 0;
+    int scalerSourceHeight = 0;
+    ff::FramePtr videoFrame;
+    std::int64_t lastVideoPts = AV_NOPTS_VALUE;
+    bool straightAlpha = false;
+    std::vector<std::uint8_t> straightPixels;
+    ff::CodecContextPtr audioCodec;
+    AVStream* audioStream = nullptr;
+    AudioFifoPtr fifo;
+    ff::FramePtr audioFrame;
+    std::int64_t nextInputSample = AV_NOPTS_VALUE;  // stamp of the next sample entering the fifo
+    std::int64_t nextFifoPts = 0;                   // stamp of the fifo's first sample
+    std::vector<std::vector<float>> planes;
+    ff::PacketPtr packet;
+
+    std::string quotedName() const { return "\"" + destination.filename().string() + "\""; }
+
+    bool canAppend(MediaKind kind) const {
+        if (status != Status::Writing || finishRequested) return false;
+        if (kind == MediaKind::Video) {
+            return settings.video && !videoFinished && videoPending < settings.videoQueueLimit;
+        }
+        return settings.audio && !audioFinished && audioPending < settings.audioQueueLimit;
+    }
+
+    bool canEverAppend(MediaKind kind) const {
+        if (status != Status::Writing || finishRequested) return false;
+        return kind == MediaKind::Video ? settings.video && !videoFinished : settings.audio && !audioFinished;
+    }
+
+    bool enqueue(Command command, MediaKind kind) {
+        std::lock_guard lock(mutex);
+        if (!sessionStarted || !canAppend(kind)) return false;
+        queue.push_back(std::move(command));
+        ++(kind == MediaKind::Video ? videoPending : audioPending);
+        changed.notify_all();
+        return true;
+    }
+
+    // --- set-up, on the caller's thread before the worker exists
+
+    void open() {
+        file.emplace(PartialFile::create(destination));
+        const ContainerInfo& container = containerInfo(settings.container);
+        AVFormatContext* raw = nullptr;
+        int rc = avformat_alloc_output_context2(&raw, nullptr, container.muxer, nullptr);
+        if (rc < 0 || raw == nullptr)
+            throw ffmpegWriterError(WriterErrorCode::EncoderUnavailable, "No muxer", rc);
+        output.reset(raw);
+        output->pb = file->io();
+        output->flags |= AVFMT_FLAG_CUSTOM_IO;
+        for (const auto& item : settings.metadata)
+            av_dict_set(&output->metadata, item.key.c_str(), item.value.c_str(), 0);
+        if (settings.video) openVideo();
+        if (settings.audio) openAudio();
+        AVDictionary* options = nullptr;
+        if (!settings.metadata.empty()) av_dict_set(&options, "movflags", "use_metadata_tags", 0);
+        rc = avformat_write_header(output.get(), &options);
+        av_dict_free(&options);
+        if (rc < 0)
+            throw ffmpegWriterError(WriterErrorCode::WriteFailed,
+                                    "The movie " + quotedName() + " could not be started", rc);
+        packet = ff::makePacket();
+    }
+
+    void setGlobalHeader(AVCodecContext* codec) const {
+        if (output->oformat->flags & AVFMT_GLOBALHEADER) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    }
+
+    void openVideo() {
+        const VideoSettings& v = *settings.video;
+        const ProResInfo* proRes = proResInfo(v.codec);
+        const AVCodec* encoder = avcodec_find_encoder_by_name(proRes ? "prores_ks" : "libx264");
+        if (encoder == nullptr) {
+            throw writerError(
+                WriterErrorCode::EncoderUnavailable,
+                std::string("The ") + (proRes ? "ProRes" : "H.264") + " encoder is not available.");
+        }
+        videoCodec.reset(avcodec_alloc_context3(encoder));
+        if (!videoCodec) throw std::bad_alloc();
+        AVCodecContext* c = videoCodec.get();
+        c->width = encodedWidth;
+        c->height = encodedHeight;
+        c->framerate = AVRational{v.frameRate.numerator, v.frameRate.denominator};
+        c->time_base = AVRational{v.frameRate.denominator, v.frameRate.numerator * kTicksPerFrame};
+        c->sample_aspect_ratio = AVRational{1, 1};
+        c->colorspace = AVCOL_SPC_BT709;
+        c->color_primaries = AVCOL_PRI_BT709;
+        c->color_trc = AVCOL_TRC_BT709;
+        c->color_range = AVCOL_RANGE_MPEG;
+        c->bit_rate = v.averageBitRate;
+        c->thread_count = 0;
+        AVDictionary* options = nullptr;
+        if (proRes) {
+            c->pix_fmt = proRes->format;
+            av_dict_set(&options, "profile", proRes->profile, 0);
+            straightAlpha = proRes->alpha;
+            av_dict_set(&options, "vendor", "apl0", 0);
+        } else {
+            c->pix_fmt = AV_PIX_FMT_YUV420P;
+            if (v.maxKeyFrameInterval > 0) c->gop_size = v.maxKeyFrameInterval;
+            if (!v.allowFrameReordering) c->max_b_frames = 0;
+            if (v.level > 0) c->level = v.level;
+            const H264Preset preset = v.preset.value_or(v.expectsMediaDataInRealTime ? H264Preset::Ultrafast
+                                                                                     : H264Preset::Veryfast);
+            av_dict_set(&options, "preset", presetName(preset), 0);
+            av_dict_set(&options, "profile", profileName(v.profile), 0);
+        }
+        setGlobalHeader(c);
+        int rc = avcodec_open2(c, encoder, &options);
+        av_dict_free(&options);
+        if (rc < 0)
+            throw ffmpegWriterError(WriterErrorCode::EncoderUnavailable, "The video encoder could not start",
+                                    rc);
+        videoStream = avformat_new_stream(output.get(), nullptr);
+        if (videoStream == nullptr) throw std::bad_alloc();
+        videoStream->time_base = c->time_base;
+        videoStream->avg_frame_rate = c->framerate;
+        rc = avcodec_parameters_from_context(videoStream->codecpar, c);
+        if (rc < 0)
+            throw ffmpegWriterError(WriterErrorCode::EncoderUnavailable,
+                                    "The video stream could not be set up", rc);
+        videoFrame = ff::makeFrame();
+        videoFrame->format = c->pix_fmt;
+        videoFrame->width = c->width;
+        videoFrame->height = c->height;
+        videoFrame->color_range = c->color_range;
+        videoFrame->colorspace = c->colorspace;
+        videoFrame->color_primaries = c->color_primaries;
+        videoFrame->color_trc = c->color_trc;
+        rc = av_frame_get_buffer(videoFrame.get(), 0);
+        if (rc < 0) throw std::bad_alloc();
+    }
+
+    void openAudio() {
+        const AudioSettings& a = *settings.audio;
+        const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_AAC);
+        if (encoder == nullptr)
+            throw writerError(WriterErrorCode::EncoderUnavailable, "The AAC encoder is not available.");
+        audioCodec.reset(avcodec_alloc_context3(encoder));
+        if (!audioCodec) throw std::bad_alloc();
+        AVCodecContext* c = audioCodec.get();
+        c->sample_fmt = AV_SAMPLE_FMT_FLTP;
+        c->sample_rate = a.sampleRate;
+        av_channel_layout_default(&c->ch_layout, a.channelCount);
+        c->bit_rate = a.bitRate;
+        c->time_base = AVRational{1, a.sampleRate};
+        setGlobalHeader(c);
+        int rc = avcodec_open2(c, encoder, nullptr);
+        if (rc < 0)
+            throw ffmpegWriterError(WriterErrorCode::EncoderUnavailable, "The audio encoder could not start",
+                                    rc);
+        audioStream = avformat_new_stream(output.get(), nullptr);
+        if (audioStream == nullptr) throw std::bad_alloc();
+        audioStream->time_base = c->time_base;
+        rc = avcodec_parameters_from_context(audioStream->codecpar, c);
+        if (rc < 0)
+            throw ffmpegWriterError(WriterErrorCode::EncoderUnavailable,
+                                    "The audio stream could not be set up", rc);
+        fifo.reset(av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, a.channelCount, c->frame_size * 4));
+        if (!fifo) throw std::bad_alloc();
+        audioFrame = ff::makeFrame();
+        planes.assign(static_cast<std::size_t>(a.channelCount), {});
+    }
+
+    // --- the worker
+
+    void run() {
+        for (;;) {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return cancelRequested || !queue.empty(); });
+            if (cancelRequested) {
+                queue.clear();
+                lock.unlock();
+                settle(Status::Cancelled, std::nullopt);
+                return;
+            }
+            Command command = std::move(queue.front());
+            queue.pop_front();
+            lock.unlock();
+            try {
+                switch (command.type) {
+                    case Command::Type::Video:
+                        encodeVideo(*command.frame, command.time);
+                        break;
+                    case Command::Type::Audio:
+                        encodeAudio(command.samples, command.frameCount, command.time);
+                        break;
+                    case Command::Type::Finish:
+                        finish();
+                        return;
+                }
+            } catch (const Error& e) {
+                settle(Status::Failed, e);
+                return;
+            } catch (const std::bad_alloc&) {
+                settle(Status::Failed,
+                       writerError(WriterErrorCode::EncodeFailed, "Out of memory while encoding."));
+                return;
+            }
+            lock.lock();
+            int& pending = command.type == Command::Type::Video ? videoPending : audioPending;
+            pending = std::max(0, pending - 1);
+            changed.notify_all();
+        }
+    }
+
+    // Ends the run: releases FFmpeg, removes the partial file unless it was committed, publishes.
+    void settle(Status final, std::optional<Error> failure) {
+        releaseEncoders();
+        if (file) file->discard();
+        Completion callback;
+        {
+            std::lock_guard lock(mutex);
+            if (status == Status::Writing) {
+                status = final;
+                if (failure) error = std::move(failure);
+            }
+            queue.clear();
+            videoPending = audioPending = 0;
+            done = true;
+            callback = std::move(completion);
+            final = status;
+            changed.notify_all();
+        }
+        if (callback) callback(final);
+    }
+
+    void releaseEncoders() {
+        videoCodec.reset();
+        audioCodec.reset();
+        output.reset();
+        scaler.reset();
+        fifo.reset();
+    }
+
+    void writePackets(AVCodecContext* codec, AVStream* stream, const AVFrame* frame) {
+        int rc = avcodec_send_frame(codec, frame);
+        if (rc < 0) throw ffmpegWriterError(WriterErrorCode::EncodeFailed, "Encoding failed", rc);
+        for (;;) {
+            rc = avcodec_receive_packet(codec, packet.get());
+            if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return;
+            if (rc < 0) throw ffmpegWriterError(WriterErrorCode::EncodeFailed, "Encoding failed", rc);
+            if (packet->duration == 0 && codec == videoCodec.get()) packet->duration = kTicksPerFrame;
+            av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
+            packet->stream_index = stream->index;
+            rc = av_interleaved_write_frame(output.get(), packet.get());
+            if (rc < 0)
+                throw ffmpegWriterError(WriterErrorCode::WriteFailed,
+                                        "The movie " + quotedName() + " could not be written", rc);
+        }
+    }
+
+    void prepareScaler(int sourceWidth, int sourceHeight) {
+        if (scaler && sourceWidth == scalerSourceWidth && sourceHeight == scalerSourceHeight) return;
+        scaler.reset(sws_alloc_context());
+        if (!scaler) throw std::bad_alloc();
+        SwsContext* s = scaler.get();
+        const int threads = static_cast<int>(std::clamp<unsigned>(
+            std::thread::hardware_concurrency(), 1u, std::max(1u, unsigned(encodedHeight / 135))));
+        av_opt_set_int(s, "srcw", sourceWidth, 0);
+        av_opt_set_int(s, "srch", sourceHeight, 0);
+        av_opt_set_pixel_fmt(s, "src_format", AV_PIX_FMT_BGRA, 0);
+        av_opt_set_int(s, "dstw", encodedWidth, 0);
+        av_opt_set_int(s, "dsth", encodedHeight, 0);
+        av_opt_set_pixel_fmt(s, "dst_format", videoCodec->pix_fmt, 0);
+        av_opt_set_int(s, "sws_flags", SWS_BICUBIC, 0);
+        av_opt_set_int(s, "threads", threads, 0);
+        const int rc = sws_init_context(s, nullptr, nullptr);
+        if (rc < 0)
+            throw ffmpegWriterError(WriterErrorCode::EncodeFailed, "The frame converter could not start", rc);
+        const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+        sws_setColorspaceDetails(s, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+        scalerSourceWidth = sourceWidth;
+        scalerSourceHeight = sourceHeight;
+    }
+
+    void encodeVideo(const PixelBuffer& frame, const MediaTime& time) {
+        const MediaTime relative = time - sessionStart;
+        if (!relative.isNumeric() || relative < MediaTime::zero()) return;
+        const std::int64_t pts = toAVTimestamp(relative, videoCodec->time_base);
+        if (lastVideoPts != AV_NOPTS_VALUE && pts <= lastVideoPts) return;  // out of order
+        // A frame one pixel larger than an odd movie size is cropped, not scaled.
+        const int width = frame.width() == encodedWidth + 1 ? encodedWidth : frame.width();
+        const int height = frame.height() == encodedHeight + 1 ? encodedHeight : frame.height();
+        prepareScaler(width, height);
+
+        ff::FramePtr source = ff::makeFrame();
+        source->format = AV_PIX_FMT_BGRA;
+        source->width = width;
+        source->height = height;
+        if (straightAlpha) {
+            unpremultiply(frame, straightPixels, width, height);
+            source->data[0] = straightPixels.data();
+            source->linesize[0] = width * 4;
+        } else {
+            source->data[0] = const_cast<std::uint8_t*>(frame.data());
+            source->linesize[0] = static_cast<int>(frame.bytesPerRow());
+        }
+        int rc = av_frame_make_writable(videoFrame.get());
+        if (rc < 0) throw std::bad_alloc();
+        rc = sws_scale_frame(scaler.get(), videoFrame.get(), source.get());
+        if (rc < 0)
+            throw ffmpegWriterError(WriterErrorCode::EncodeFailed, "The frame could not be converted", rc);
+        videoFrame->pts = pts;
+        lastVideoPts = pts;
+        writePackets(videoCodec.get(), videoStream, videoFrame.get());
+    }
+
+    void encodeAudio(const std::vector<float>& samples, int frameCount, const MediaTime& time) {
+        const int channels = settings.audio->channelCount;
+        const int rate = settings.audio->sampleRate;
+        const MediaTime relative = time - sessionStart;
+        if (!relative.isNumeric()) return;
+        std::int64_t start = toAVTimestamp(relative, AVRational{1, rate});
+        int skip = 0;
+        if (start < 0) {
+            if (-start >= frameCount) return;
+            skip = static_cast<int>(-start);
+            start = 0;
+        }
+        if (nextInputSample == AV_NOPTS_VALUE) {
+            nextInputSample = start;
+            nextFifoPts = start;
+        } else if (start - nextInputSample > static_cast<std::int64_t>(kAudioGapToleranceSeconds * rate)) {
+            writeSilence(start - nextInputSample);
+        }
+        const int count = frameCount - skip;
+        for (auto& plane : planes) plane.resize(static_cast<std::size_t>(count));
+        const float* in = samples.data() + static_cast<std::size_t>(skip) * channels;
+        for (int i = 0; i < count; ++i) {
+            for (int c = 0; c < channels; ++c)
+                planes[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)] = *in++;
+        }
+        pushPlanes(count);
+        drainFifo(false);
+    }
+
+    void pushPlanes(int count) {
+        std::vector<void*> pointers;
+        for (auto& plane : planes) pointers.push_back(plane.data());
+        if (av_audio_fifo_write(fifo.get(), pointers.data(), count) < count) throw std::bad_alloc();
+        nextInputSample += count;
+    }
+
+    void writeSilence(std::int64_t count) {
+        const int chunk = audioCodec->frame_size * 16;
+        while (count > 0) {
+            const int n = static_cast<int>(std::min<std::int64_t>(count, chunk));
+            for (auto& plane : planes) plane.assign(static_cast<std::size_t>(n), 0.0f);
+            pushPlanes(n);
+            drainFifo(false);
+            count -= n;
+        }
+    }
+
+    void drainFifo(bool flush) {
+        const int frameSize = audioCodec->frame_size;
+        while (av_audio_fifo_size(fifo.get()) >= frameSize || (flush && av_audio_fifo_size(fifo.get()) > 0)) {
+            const int n = std::min(frameSize, av_audio_fifo_size(fifo.get()));
+            av_frame_unref(audioFrame.get());
+            audioFrame->nb_samples = n;
+            audioFrame->format = AV_SAMPLE_FMT_FLTP;
+            audioFrame->sample_rate = audioCodec->sample_rate;
+            int rc = av_channel_layout_copy(&audioFrame->ch_layout, &audioCodec->ch_layout);
+            if (rc >= 0) rc = av_frame_get_buffer(audioFrame.get(), 0);
+            if (rc < 0) throw std::bad_alloc();
+            av_audio_fifo_read(fifo.get(), reinterpret_cast<void**>(audioFrame->data), n);
+            audioFrame->pts = nextFifoPts;
+            nextFifoPts += n;
+            writePackets(audioCodec.get(), audioStream, audioFrame.get());
+        }
+    }
+
+    void finish() {
+        try {
+            if (audioCodec) {
+                if (fifo) drainFifo(true);
+                writePackets(audioCodec.get(), audioStream, nullptr);
+            }
+            if (videoCodec) writePackets(videoCodec.get(), videoStream, nullptr);
+            const int rc = av_write_trailer(output.get());
+            if (rc < 0)
+                throw ffmpegWriterError(WriterErrorCode::WriteFailed,
+                                        "The movie " + quotedName() + " could not be finished", rc);
+        } catch (const Error& e) {
+            settle(Status::Failed, e);
+            return;
+        }
+        {
+            std::unique_lock lock(mutex);
+            if (cancelRequested) {
+                lock.unlock();
+                settle(Status::Cancelled, std::nullopt);
+                return;
+            }
+            committing = true;
+        }
+        releaseEncoders();
+        try {
+            file->commit();
+        } catch (const Error& e) {
+            settle(Status::Failed, e);
+            return;
+        }
+        settle(Status::Completed, std::nullopt);
+    }
+};
+
+MovieWriter::MovieWriter(std::filesystem::path destination, MovieWriterSettings settings) : impl_(new Impl) {
+    validate(settings);
+    impl_->destination = std::move(destination);
+    impl_->settings = std::move(settings);
+    if (impl_->settings.video) {
+        impl_->encodedWidth = evenDown(impl_->settings.video->width);
+        impl_->encodedHeight = evenDown(impl_->settings.video->height);
+    }
+}
+
+MovieWriter::~MovieWriter() {
+    cancelWriting();
+    if (impl_->worker.joinable()) impl_->worker.join();
+}
+
+const std::filesystem::path& MovieWriter::destination() const { return impl_->destination; }
+const MovieWriterSettings& MovieWriter::settings() const { return impl_->settings; }
+int MovieWriter::encodedWidth() const { return impl_->encodedWidth; }
+int MovieWriter::encodedHeight() const { return impl_->encodedHeight; }
+
+bool MovieWriter::startWriting() {
+    Impl& d = *impl_;
+    {
+        std::lock_guard lock(d.mutex);
+        if (d.status != Status::Unknown) return false;
+    }
+    try {
+        d.open();
+    } catch (const Error& e) {
+        d.releaseEncoders();
+        if (d.file) d.file->discard();
+        std::lock_guard lock(d.mutex);
+        d.status = Status::Failed;
+        d.error = e;
+        d.done = true;
+        d.changed.notify_all();
+        return false;
+    }
+    std::lock_guard lock(d.mutex);
+    if (d.status != Status::Unknown) {  // cancelled meanwhile
+        d.releaseEncoders();
+        d.file->discard();
+        return false;
+    }
+    d.status = Status::Writing;
+    d.worker = std::thread([&d] { d.run(); });
+    return true;
+}
+
+void MovieWriter::startSession(const MediaTime& sourceTime) {
+    std::lock_guard lock(impl_->mutex);
+    if (impl_->sessionStarted || !sourceTime.isNumeric()) return;
+    impl_->sessionStarted = true;
+    impl_->sessionStart = sourceTime;
+}
+
+bool MovieWriter::isReadyForMoreMediaData(MediaKind kind) const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->canAppend(kind);
+}
+
+bool MovieWriter::waitUntilReady(MediaKind kind) const {
+    std::unique_lock lock(impl_->mutex);
+    impl_->changed.wait(lock, [&] { return impl_->canAppend(kind) || !impl_->canEverAppend(kind); });
+    return impl_->canAppend(kind);
+}
+
+bool MovieWriter::appendVideo(PixelBufferRef frame, const MediaTime& presentationTime) {
+    if (!frame) return false;
+    Command command{Command::Type::Video, std::move(frame), {}, 0, presentationTime};
+    return impl_->enqueue(std::move(command), MediaKind::Video);
+}
+
+bool MovieWriter::appendAudio(const float* interleaved, int frameCount, const MediaTime& presentationTime) {
+    if (interleaved == nullptr || frameCount <= 0 || !impl_->settings.audio) return false;
+    if (!isReadyForMoreMediaData(MediaKind::Audio)) return false;
+    const std::size_t count = static_cast<std::size_t>(frameCount) * impl_->settings.audio->channelCount;
+    Command command{Command::Type::Audio, nullptr, std::vector<float>(interleaved, interleaved + count),
+                    frameCount, presentationTime};
+    return impl_->enqueue(std::move(command), MediaKind::Audio);
+}
+
+bool MovieWriter::appendAudio(const std::int16_t* interleaved, int frameCount,
+                              const MediaTime& presentationTime) {
+    if (interleaved == nullptr || frameCount <= 0 || !impl_->settings.audio) return false;
+    if (!isReadyForMoreMediaData(MediaKind::Audio)) return false;
+    const std::size_t count = static_cast<std::size_t>(frameCount) * impl_->settings.audio->channelCount;
+    std::vector<float> samples(count);
+    for (std::size_t i = 0; i < count; ++i) samples[i] = static_cast<float>(interleaved[i]) / 32768.0f;
+    Command command{Command::Type::Audio, nullptr, std::move(samples), frameCount, presentationTime};
+    return impl_->enqueue(std::move(command), MediaKind::Audio);
+}
+
+void MovieWriter::markAsFinished(MediaKind kind) {
+    std::lock_guard lock(impl_->mutex);
+    (kind == MediaKind::Video ? impl_->videoFinished : impl_->audioFinished) = true;
+    impl_->changed.notify_all();
+}
+
+void MovieWriter::finishWriting(Completion completion) {
+    Status current;
+    {
+        std::lock_guard lock(impl_->mutex);
+        current = impl_->status;
+        if (current == Status::Writing && !impl_->finishRequested) {
+            impl_->finishRequested = true;
+            impl_->completion = std::move(completion);
+            impl_->queue.push_back(Command{Command::Type::Finish, nullptr, {}, 0, MediaTime::invalid()});
+            impl_->changed.notify_all();
+            return;
+        }
+    }
+    if (completion && current != Status::Writing) completion(current);
+}
+
+void MovieWriter::cancelWriting() {
+    std::lock_guard lock(impl_->mutex);
+    Impl& d = *impl_;
+    if (d.committing || d.done) return;
+    if (d.status == Status::Unknown) {
+        d.status = Status::Cancelled;
+        d.done = true;
+    } else if (d.status == Status::Writing) {
+        d.status = Status::Cancelled;
+        d.cancelRequested = true;
+        d.queue.clear();
+        d.videoPending = d.audioPending = 0;
+    }
+    d.changed.notify_all();
+}
+
+MovieWriter::Status MovieWriter::waitUntilDone() const {
+    std::unique_lock lock(impl_->mutex);
+    if (impl_->status == Status::Unknown) return Status::Unknown;
+    impl_->changed.wait(lock, [&] { return impl_->done; });
+    return impl_->status;
+}
+
+MovieWriter::Status MovieWriter::status() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->status;
+}
+
+std::optional<Error> MovieWriter::error() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->error;
+}
+
+}  // namespace zelvo

@@ -1,0 +1,174 @@
+#include "platform/media/PartialFile.h"
+
+#include "platform/media/WriterError.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace zelvo {
+
+namespace {
+
+constexpr int kIoBufferSize = 256 * 1024;
+
+std::string systemText(int error) { return std::strerror(error); }
+
+// The process's file-creation mask without changing it (umask() would race with other threads).
+mode_t currentUmask() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+    }
+    return 022;
+}
+
+}  // namespace
+
+struct PartialFile::State {
+    int fd = -1;
+    std::filesystem::path destination;
+    std::filesystem::path temporary;
+    AVIOContext* io = nullptr;
+
+    ~State() { discard(); }
+
+    void closeIo() noexcept {
+        if (io == nullptr) return;
+        av_freep(&io->buffer);
+        avio_context_free(&io);
+    }
+
+    void discard() noexcept {
+        closeIo();
+        if (fd >= 0) {
+            ::close(fd);
+            fd = -1;
+            ::unlink(temporary.c_str());
+        }
+    }
+};
+
+namespace {
+
+int writePacket(void* opaque, std::uint8_t* buffer, int size) {
+    const int fd = *static_cast<int*>(opaque);
+    int done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, buffer + done, static_cast<std::size_t>(size - done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return AVERROR(errno);
+        }
+        done += static_cast<int>(n);
+    }
+    return size;
+}
+
+std::int64_t seekFile(void* opaque, std::int64_t offset, int whence) {
+    const int fd = *static_cast<int*>(opaque);
+    if (whence & AVSEEK_SIZE) {
+        struct stat info {};
+        if (::fstat(fd, &info) != 0) return AVERROR(errno);
+        return info.st_size;
+    }
+    const off_t at = ::lseek(fd, offset, whence & ~AVSEEK_FORCE);
+    return at < 0 ? AVERROR(errno) : at;
+}
+
+}  // namespace
+
+Error ffmpegWriterError(WriterErrorCode code, const std::string& what, int averror) {
+    if (averror == AVERROR(ENOSPC)) return writerError(code, what + ": the disk is full.");
+    return writerError(code, what + ": " + ff::errorText(averror) + ".");
+}
+
+PartialFile::PartialFile(std::unique_ptr<State> state) : state_(std::move(state)) {}
+PartialFile::PartialFile(PartialFile&& other) noexcept = default;
+PartialFile& PartialFile::operator=(PartialFile&& other) noexcept = default;
+PartialFile::~PartialFile() = default;
+
+PartialFile PartialFile::create(const std::filesystem::path& destination) {
+    if (destination.filename().empty()) {
+        throw writerError(WriterErrorCode::CannotCreateFile,
+                          "The file \"" + destination.string() + "\" cannot be created: no file name.");
+    }
+    const std::filesystem::path folder = destination.has_parent_path() ? destination.parent_path() : ".";
+    std::string pattern = (folder / ("." + destination.filename().string() + ".XXXXXX.part")).string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    // mkostemps creates with O_EXCL, so a symbolic link planted at the name is never followed.
+    const int fd = ::mkostemps(name.data(), 5, O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        throw writerError(WriterErrorCode::CannotCreateFile,
+                          "The file \"" + destination.filename().string() + "\" cannot be created in \"" +
+                              folder.string() + "\": " + systemText(error) + ".");
+    }
+    auto state = std::make_unique<State>();
+    state->fd = fd;
+    state->destination = destination;
+    state->temporary = name.data();
+    return PartialFile(std::move(state));
+}
+
+const std::filesystem::path& PartialFile::destination() const { return state_->destination; }
+const std::filesystem::path& PartialFile::temporaryPath() const { return state_->temporary; }
+
+AVIOContext* PartialFile::io() {
+    if (state_->io == nullptr) {
+        auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
+        if (buffer == nullptr) throw std::bad_alloc();
+        state_->io =
+            avio_alloc_context(buffer, kIoBufferSize, 1, &state_->fd, nullptr, writePacket, seekFile);
+        if (state_->io == nullptr) {
+            av_free(buffer);
+            throw std::bad_alloc();
+        }
+    }
+    return state_->io;
+}
+
+void PartialFile::commit() {
+    State& s = *state_;
+    auto fail = [&](const std::string& what, int error) {
+        const std::string name = s.destination.filename().string();
+        s.discard();
+        throw writerError(WriterErrorCode::WriteFailed, "The file \"" + name + "\" could not be written: " +
+                                                            what + ": " + systemText(error) + ".");
+    };
+    if (s.fd < 0) fail("nothing to save", EBADF);
+    if (s.io != nullptr) {
+        avio_flush(s.io);
+        const int ioError = s.io->error;
+        s.closeIo();
+        if (ioError < 0) fail("writing failed", AVUNERROR(ioError));
+    }
+    if (::fdatasync(s.fd) != 0) fail("saving to disk failed", errno);
+    ::fchmod(s.fd, 0666 & ~currentUmask());
+    if (::close(s.fd) != 0) {
+        s.fd = -1;
+        const int error = errno;
+        ::unlink(s.temporary.c_str());
+        fail("closing failed", error);
+    }
+    s.fd = -1;
+    if (::rename(s.temporary.c_str(), s.destination.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(s.temporary.c_str());
+        fail("replacing the old file failed", error);
+    }
+}
+
+void PartialFile::discard() noexcept {
+    if (state_) state_->discard();
+}
+
+}  // namespace zelvo

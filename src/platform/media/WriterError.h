@@ -1,0 +1,25 @@
+#pragma once
+// Errors of the movie and GIF writers: one domain, one code per kind of failure, a sentence a user can read.
+
+#include "platform/core/Error.h"
+
+#include <memory>
+#include <string>
+
+namespace zelvo {
+
+inline constexpr const char* kWriterErrorDomain = "Zelvo.WriterError";
+
+enum class WriterErrorCode : int {
+    InvalidSettings = 1,
+    CannotCreateFile = 2,
+    EncoderUnavailable = 3,
+    EncodeFailed = 4,
+    WriteFailed = 5,
+    Cancelled = 6,
+};
+
+Error writerError(WriterErrorCode code, std::string description,
+                  std::shared_ptr<const Error> underlying = nullptr);
+
+}  // namespace zelvo

@@ -1,0 +1,518 @@
+#include "DecodedMedia.h"
+#include "FixtureMedia.h"
+#include "platform/media/Asset.h"
+#include "platform/media/MovieWriter.h"
+#include "platform/media/WriterError.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <atomic>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <numbers>
+#include <thread>
+
+namespace zelvo {
+namespace {
+
+using fixture::frameColour;
+using fixture::frameIndexOfColour;
+using fixture::TestFolder;
+using Status = MovieWriter::Status;
+
+PixelBufferRef colourFrame(int width, int height, std::uint32_t argb) {
+    auto frame = PixelBuffer::create(width, height);
+    frame->fill(argb);
+    return frame;
+}
+
+VideoSettings smallVideo(VideoCodec codec = VideoCodec::H264, int width = 64, int height = 36) {
+    VideoSettings video;
+    video.codec = codec;
+    video.width = width;
+    video.height = height;
+    video.frameRate = {30, 1};
+    return video;
+}
+
+MovieWriterSettings videoOnly(MovieContainer container, VideoSettings video = smallVideo()) {
+    MovieWriterSettings settings;
+    settings.container = container;
+    settings.video = video;
+    return settings;
+}
+
+// Appends `count` frames carrying their index as colour at k/fps, the way the export pump does:
+// wait for readiness, append, and finish.
+Status writeFrames(MovieWriter& writer, int count, int width, int height,
+                   const MediaTime& start = MediaTime::zero()) {
+    const FrameRate rate = writer.settings().video->frameRate;
+    for (int k = 0; k < count; ++k) {
+        if (!writer.waitUntilReady(MediaKind::Video)) return writer.status();
+        const MediaTime time = start + MediaTime(std::int64_t(k) * rate.denominator, rate.numerator);
+        EXPECT_TRUE(writer.appendVideo(colourFrame(width, height, frameColour(k)), time));
+    }
+    writer.markAsFinished(MediaKind::Video);
+    writer.finishWriting();
+    return writer.waitUntilDone();
+}
+
+std::string readText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeText(const std::filesystem::path& path, const std::string& text) { std::ofstream(path) << text; }
+
+std::size_t fileCount(const std::filesystem::path& folder) {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
+}
+
+std::vector<float> sine(int frames, int channels, int rate, double frequency, double amplitude,
+                        int offset = 0) {
+    std::vector<float> samples(static_cast<std::size_t>(frames) * channels);
+    for (int i = 0; i < frames; ++i) {
+        const float v =
+            static_cast<float>(amplitude * std::sin(2 * std::numbers::pi * frequency * (i + offset) / rate));
+        for (int c = 0; c < channels; ++c) samples[static_cast<std::size_t>(i) * channels + c] = v;
+    }
+    return samples;
+}
+
+TEST(MovieWriterFrameRate, KeepsWholeRatesAndTheNtscFamilyExact) {
+    const struct {
+        double fps;
+        FrameRate expected;
+    } cases[] = {
+        {30, {30, 1}},          {60, {60, 1}},           {29.97, {30000, 1001}},
+        {59.94, {60000, 1001}}, {23.976, {24000, 1001}}, {29.97002997, {30000, 1001}},
+        {12.5, {25, 2}},        {15, {15, 1}},
+    };
+    for (const auto& c : cases) {
+        const FrameRate rate = FrameRate::fromFramesPerSecond(c.fps);
+        EXPECT_EQ(rate, c.expected) << c.fps << " gave " << rate.numerator << "/" << rate.denominator;
+    }
+}
+
+TEST(MovieWriter, WritesEveryContainerAndCodecItAccepts) {
+    const struct {
+        MovieContainer container;
+        VideoCodec codec;
+        const char* file;
+        const char* brand;
+        const char* codecName;
+        const char* pixelFormat;
+        const char* tag;  // pixel formats as the decoder gives them
+    } cases[] = {
+        {MovieContainer::Mp4, VideoCodec::H264, "a.mp4", "isom", "h264", "yuv420p", "avc1"},
+        {MovieContainer::Mov, VideoCodec::H264, "a.mov", "qt  ", "h264", "yuv420p", "avc1"},
+        {MovieContainer::M4v, VideoCodec::H264, "a.m4v", "M4V ", "h264", "yuv420p", "avc1"},
+        {MovieContainer::Mov, VideoCodec::ProRes422LT, "lt.mov", "qt  ", "prores", "yuv422p10le", "apcs"},
+        {MovieContainer::Mov, VideoCodec::ProRes422HQ, "hq.mov", "qt  ", "prores", "yuv422p10le", "apch"},
+        {MovieContainer::Mov, VideoCodec::ProRes4444, "4444.mov", "qt  ", "prores", "yuva444p12le", "ap4h"},
+    };
+    TestFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        MovieWriter writer(folder.file(c.file), videoOnly(c.container, smallVideo(c.codec)));
+        ASSERT_TRUE(writer.startWriting()) << writer.error()->description();
+        writer.startSession(MediaTime::zero());
+        ASSERT_EQ(writeFrames(writer, 10, 64, 36), Status::Completed) << writer.error()->description();
+
+        const decoded::Media media = decoded::decode(folder.file(c.file));
+        EXPECT_EQ(media.majorBrand, c.brand);
+        ASSERT_EQ(media.streams.size(), 1u);
+        EXPECT_EQ(media.streams[0].codec, c.codecName);
+        EXPECT_EQ(media.streams[0].pixelFormat, c.pixelFormat);
+        EXPECT_EQ(media.streams[0].tag, c.tag);
+        ASSERT_EQ(media.pictures.size(), 10u);
+        for (int k = 0; k < 10; ++k) {
+            EXPECT_EQ(frameIndexOfColour(media.pictures[k].pixels->pixel(32, 18)), k);
+            EXPECT_NEAR(media.pictures[k].time, k / 30.0, 1e-6);
+        }
+        EXPECT_NEAR(media.durationSeconds, 10 / 30.0, 0.002);
+        const AssetRef asset = Asset::open(folder.file(c.file));
+        ASSERT_EQ(asset->tracks(MediaType::Video).size(), 1u);
+        EXPECT_EQ(asset->tracks(MediaType::Video)[0].formatName(), c.tag);
+    }
+}
+
+TEST(MovieWriter, H264IsHighProfileAtTheRequestedRateAndKeyFrameInterval) {
+    TestFolder folder;
+    VideoSettings video = smallVideo();
+    video.frameRate = FrameRate::fromFramesPerSecond(29.97);
+    video.maxKeyFrameInterval = 29;  // 29.97 truncated, as the export asks
+    video.averageBitRate = 5'000'000;
+    MovieWriter writer(folder.file("ntsc.mp4"), videoOnly(MovieContainer::Mp4, video));
+    ASSERT_TRUE(writer.startWriting());
+    writer.startSession(MediaTime::zero());
+    ASSERT_EQ(writeFrames(writer, 60, 64, 36), Status::Completed);
+
+    const decoded::Media media = decoded::decode(folder.file("ntsc.mp4"));
+    EXPECT_EQ(media.streams[0].profile, 100);  // High
+    EXPECT_EQ(media.streams[0].frameRateNumerator, 30000);
+    EXPECT_EQ(media.streams[0].frameRateDenominator, 1001);
+    ASSERT_EQ(media.pictures.size(), 60u);
+    int lastKey = -1;
+    for (int k = 0; k < 60; ++k) {
+        EXPECT_NEAR(media.pictures[k].time, k * 1001.0 / 30000.0, 1e-6) << k;
+        if (media.pictures[k].keyFrame) lastKey = k;
+        EXPECT_LT(k - lastKey, 29) << "no key frame for 29 frames before " << k;
+    }
+}
+
+TEST(MovieWriter, RefusesCombinationsItCannotWrite) {
+    TestFolder folder;
+    const struct {
+        const char* name;
+        MovieWriterSettings settings;
+        const char* mentions;
+    } cases[] = {
+        {"ProRes in MP4", videoOnly(MovieContainer::Mp4, smallVideo(VideoCodec::ProRes422HQ)), "QuickTime"},
+        {"ProRes in M4V", videoOnly(MovieContainer::M4v, smallVideo(VideoCodec::ProRes4444)), "QuickTime"},
+        {"video in M4A", videoOnly(MovieContainer::M4a), "M4A"},
+        {"no tracks", MovieWriterSettings{}, "track"},
+        {"size 1x1", videoOnly(MovieContainer::Mp4, smallVideo(VideoCodec::H264, 1, 1)), "1x1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            MovieWriter writer(folder.file("x.mp4"), c.settings);
+            ADD_FAILURE() << "accepted";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.domain(), kWriterErrorDomain);
+            EXPECT_EQ(e.code(), static_cast<int>(WriterErrorCode::InvalidSettings));
+            EXPECT_NE(e.description().find(c.mentions), std::string::npos) << e.description();
+        }
+    }
+    EXPECT_EQ(fileCount(folder.path()), 0u);
+}
+
+TEST(MovieWriter, EncodesEvenSizesAndScalesFramesOfAnotherSize) {
+    TestFolder folder;
+    const struct {
+        const char* file;
+        int movieWidth, movieHeight, frameWidth, frameHeight, encodedWidth, encodedHeight;
+    } cases[] = {
+        {"odd.mp4", 65, 37, 64, 36, 64, 36},    // the render size is the even size below
+        {"crop.mp4", 65, 37, 65, 37, 64, 36},   // frames of the odd size itself are cropped
+        {"scale.mp4", 64, 36, 32, 18, 64, 36},  // a smaller camera picture fills the movie
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        MovieWriter writer(
+            folder.file(c.file),
+            videoOnly(MovieContainer::Mp4, smallVideo(VideoCodec::H264, c.movieWidth, c.movieHeight)));
+        EXPECT_EQ(writer.encodedWidth(), c.encodedWidth);
+        EXPECT_EQ(writer.encodedHeight(), c.encodedHeight);
+        ASSERT_TRUE(writer.startWriting());
+        writer.startSession(MediaTime::zero());
+        ASSERT_EQ(writeFrames(writer, 3, c.frameWidth, c.frameHeight), Status::Completed);
+        const decoded::Media media = decoded::decode(folder.file(c.file));
+        EXPECT_EQ(media.streams[0].width, c.encodedWidth);
+        EXPECT_EQ(media.streams[0].height, c.encodedHeight);
+        ASSERT_EQ(media.pictures.size(), 3u);
+        EXPECT_EQ(
+            frameIndexOfColour(media.pictures[2].pixels->pixel(c.encodedWidth - 1, c.encodedHeight - 1)), 2);
+    }
+}
+
+TEST(MovieWriter, WritesMetadataItemsAsMdtaKeys) {
+    TestFolder folder;
+    for (MovieContainer container : {MovieContainer::Mp4, MovieContainer::Mov, MovieContainer::M4v}) {
+        const auto path = folder.file("meta" + std::to_string(int(container)) + ".mp4");
+        MovieWriterSettings settings = videoOnly(container);
+        settings.metadata = {{"com.zelvo.content-type", "tutorial"}};
+        MovieWriter writer(path, settings);
+        ASSERT_TRUE(writer.startWriting());
+        writer.startSession(MediaTime::zero());
+        ASSERT_EQ(writeFrames(writer, 2, 64, 36), Status::Completed);
+        const decoded::Media media = decoded::decode(path);
+        EXPECT_EQ(
+            media.metadata.count("com.zelvo.content-type") ? media.metadata.at("com.zelvo.content-type") : "",
+            "tutorial")
+            << int(container);
+        EXPECT_NE(readText(path).find("mdta"), std::string::npos);
+    }
+}
+
+TEST(MovieWriter, EncodesAacFromFloatAndInt16Samples) {
+    TestFolder folder;
+    const struct {
+        const char* file;
+        MovieContainer container;
+        int rate, channels;
+        AudioSampleFormat format;
+        bool withVideo;
+    } cases[] = {
+        {"sys.m4a", MovieContainer::M4a, 48000, 2, AudioSampleFormat::Float32, false},
+        {"voice.m4a", MovieContainer::M4a, 44100, 1, AudioSampleFormat::Int16, false},
+        {"movie.mp4", MovieContainer::Mp4, 48000, 2, AudioSampleFormat::Float32, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        MovieWriterSettings settings;
+        settings.container = c.container;
+        if (c.withVideo) settings.video = smallVideo();
+        settings.audio = AudioSettings{c.rate, c.channels, c.format, 128000};
+        MovieWriter writer(folder.file(c.file), settings);
+        ASSERT_TRUE(writer.startWriting());
+        writer.startSession(MediaTime::zero());
+        // One second in 100 ms buffers.
+        const int chunk = c.rate / 10;
+        for (int b = 0; b < 10; ++b) {
+            ASSERT_TRUE(writer.waitUntilReady(MediaKind::Audio));
+            const auto samples = sine(chunk, c.channels, c.rate, 440, 0.5, b * chunk);
+            const MediaTime time(std::int64_t(b) * chunk, c.rate);
+            if (c.format == AudioSampleFormat::Float32) {
+                ASSERT_TRUE(writer.appendAudio(samples.data(), chunk, time));
+            } else {
+                std::vector<std::int16_t> ints(samples.size());
+                for (std::size_t i = 0; i < samples.size(); ++i)
+                    ints[i] = std::int16_t(std::lround(samples[i] * 32767));
+                ASSERT_TRUE(writer.appendAudio(ints.data(), chunk, time));
+            }
+            if (c.withVideo) {
+                for (int k = b * 3; k < b * 3 + 3; ++k) {
+                    ASSERT_TRUE(writer.waitUntilReady(MediaKind::Video));
+                    ASSERT_TRUE(writer.appendVideo(colourFrame(64, 36, frameColour(k)), MediaTime(k, 30)));
+                }
+            }
+        }
+        writer.finishWriting();
+        ASSERT_EQ(writer.waitUntilDone(), Status::Completed) << writer.error()->description();
+
+        const decoded::Media media = decoded::decode(folder.file(c.file));
+        EXPECT_EQ(media.audioSampleRate, c.rate);
+        EXPECT_EQ(media.audioChannels, c.channels);
+        const std::size_t frames = media.audio.size() / static_cast<std::size_t>(c.channels);
+        EXPECT_NEAR(double(frames) / c.rate, 1.0, 0.03);
+        // The middle of the tone keeps its level (0.5 peak: 0.354 RMS).
+        EXPECT_NEAR(decoded::rms(media.audio, c.channels, 0, c.rate / 4, c.rate / 2), 0.354, 0.02);
+        if (c.withVideo) {
+            EXPECT_EQ(media.pictures.size(), 30u);
+        }
+    }
+}
+
+TEST(MovieWriter, StampsCountFromTheSessionStart) {
+    TestFolder folder;
+    MovieWriterSettings settings = videoOnly(MovieContainer::Mov);
+    settings.audio = AudioSettings{};
+    MovieWriter writer(folder.file("session.mov"), settings);
+    ASSERT_TRUE(writer.startWriting());
+    EXPECT_FALSE(writer.appendVideo(colourFrame(64, 36, frameColour(0)), MediaTime(5, 1)));  // no session yet
+    const MediaTime start(3000, 600);                                                        // 5 s
+    writer.startSession(start);
+    // A frame before the session is dropped; the next ones start the movie at zero.
+    ASSERT_TRUE(writer.appendVideo(colourFrame(64, 36, frameColour(9)), start - MediaTime(1, 30)));
+    for (int k = 0; k < 6; ++k) {
+        ASSERT_TRUE(writer.waitUntilReady(MediaKind::Video));
+        ASSERT_TRUE(writer.appendVideo(colourFrame(64, 36, frameColour(k)), start + MediaTime(k, 30)));
+    }
+    // Audio: 0.5 s of tone, a gap of 0.5 s, then 0.5 s of tone again; half of the first buffer lies
+    // before the session.
+    auto first = sine(48000, 2, 48000, 440, 0.5);
+    ASSERT_TRUE(writer.appendAudio(first.data(), 48000, start - MediaTime(1, 2)));
+    auto second = sine(24000, 2, 48000, 440, 0.5);
+    ASSERT_TRUE(writer.appendAudio(second.data(), 24000, start + MediaTime(1, 1)));
+    writer.finishWriting();
+    ASSERT_EQ(writer.waitUntilDone(), Status::Completed);
+
+    const decoded::Media media = decoded::decode(folder.file("session.mov"));
+    ASSERT_EQ(media.pictures.size(), 6u);
+    EXPECT_NEAR(media.pictures[0].time, 0.0, 1e-6);
+    EXPECT_EQ(frameIndexOfColour(media.pictures[0].pixels->pixel(0, 0)), 0);
+    EXPECT_NEAR(media.audioStart, 0.0, 0.03);
+    const std::size_t frames = media.audio.size() / 2;
+    EXPECT_NEAR(frames / 48000.0, 1.5, 0.03);
+    EXPECT_GT(decoded::rms(media.audio, 2, 0, 4800, 14400), 0.3);    // 0.1-0.4 s: tone
+    EXPECT_LT(decoded::rms(media.audio, 2, 0, 28800, 14400), 0.01);  // 0.6-0.9 s: the gap is silent
+    EXPECT_GT(decoded::rms(media.audio, 2, 0, 52800, 14400), 0.3);   // 1.1-1.4 s: tone
+}
+
+TEST(MovieWriter, InputsStopTakingMediaWhenFinishedOrTheWriterEnds) {
+    TestFolder folder;
+    MovieWriterSettings settings = videoOnly(MovieContainer::Mp4);
+    settings.audio = AudioSettings{};
+    MovieWriter writer(folder.file("ready.mp4"), settings);
+    EXPECT_EQ(writer.status(), Status::Unknown);
+    EXPECT_FALSE(writer.isReadyForMoreMediaData(MediaKind::Video));
+    ASSERT_TRUE(writer.startWriting());
+    EXPECT_FALSE(writer.startWriting());
+    EXPECT_EQ(writer.status(), Status::Writing);
+    writer.startSession(MediaTime::zero());
+    EXPECT_TRUE(writer.isReadyForMoreMediaData(MediaKind::Video));
+    ASSERT_TRUE(writer.appendVideo(colourFrame(64, 36, frameColour(0)), MediaTime::zero()));
+
+    writer.markAsFinished(MediaKind::Video);
+    EXPECT_FALSE(writer.isReadyForMoreMediaData(MediaKind::Video));
+    EXPECT_FALSE(writer.waitUntilReady(MediaKind::Video));
+    EXPECT_FALSE(writer.appendVideo(colourFrame(64, 36, frameColour(1)), MediaTime(1, 30)));
+    EXPECT_TRUE(writer.isReadyForMoreMediaData(MediaKind::Audio));
+
+    std::atomic<int> completed{-1};
+    std::thread::id completionThread;
+    writer.finishWriting([&](Status s) {
+        completionThread = std::this_thread::get_id();
+        completed = int(s);
+    });
+    EXPECT_FALSE(writer.waitUntilReady(MediaKind::Audio));
+    EXPECT_EQ(writer.waitUntilDone(), Status::Completed);
+    EXPECT_EQ(completed.load(), int(Status::Completed));
+    EXPECT_NE(completionThread, std::this_thread::get_id());
+
+    // A writer that never started reports its status at once.
+    MovieWriter idle(folder.file("idle.mp4"), videoOnly(MovieContainer::Mp4));
+    int idleStatus = -1;
+    idle.finishWriting([&](Status s) { idleStatus = int(s); });
+    EXPECT_EQ(idleStatus, int(Status::Unknown));
+}
+
+TEST(MovieWriter, BoundedQueueDrainsThroughThePump) {
+    TestFolder folder;
+    MovieWriterSettings settings = videoOnly(MovieContainer::Mp4);
+    settings.videoQueueLimit = 1;
+    MovieWriter writer(folder.file("pump.mp4"), settings);
+    ASSERT_TRUE(writer.startWriting());
+    writer.startSession(MediaTime::zero());
+    int refused = 0;
+    for (int k = 0; k < 40; ++k) {
+        // An append never waits: with the queue full it is refused and the pump waits instead.
+        while (!writer.appendVideo(colourFrame(64, 36, frameColour(k)), MediaTime(k, 30))) {
+            ++refused;
+            ASSERT_FALSE(writer.isReadyForMoreMediaData(MediaKind::Video) && refused > 100000);
+            ASSERT_TRUE(writer.waitUntilReady(MediaKind::Video));
+        }
+    }
+    writer.finishWriting();
+    ASSERT_EQ(writer.waitUntilDone(), Status::Completed);
+    EXPECT_EQ(decoded::decode(folder.file("pump.mp4")).pictures.size(), 40u);
+}
+
+TEST(MovieWriter, SuccessReplacesTheDestinationAndCancelKeepsIt) {
+    TestFolder folder;
+    const auto path = folder.file("movie.mov");
+    writeText(path, "old movie");
+
+    {
+        MovieWriter writer(path, videoOnly(MovieContainer::Mov, smallVideo(VideoCodec::ProRes422HQ)));
+        ASSERT_TRUE(writer.startWriting());
+        writer.startSession(MediaTime::zero());
+        for (int k = 0; k < 5; ++k) {
+            ASSERT_TRUE(writer.waitUntilReady(MediaKind::Video));
+            writer.appendVideo(colourFrame(64, 36, frameColour(k)), MediaTime(k, 30));
+        }
+        EXPECT_EQ(fileCount(folder.path()), 2u);  // the old file and the partial one beside it
+        writer.cancelWriting();
+        EXPECT_EQ(writer.status(), Status::Cancelled);
+        EXPECT_FALSE(writer.waitUntilReady(MediaKind::Video));
+        EXPECT_EQ(writer.waitUntilDone(), Status::Cancelled);
+        writer.finishWriting();
+        EXPECT_EQ(writer.status(), Status::Cancelled);
+    }
+    EXPECT_EQ(readText(path), "old movie");
+    EXPECT_EQ(fileCount(folder.path()), 1u);
+
+    {
+        MovieWriter abandoned(path, videoOnly(MovieContainer::Mov));
+        ASSERT_TRUE(abandoned.startWriting());
+        abandoned.startSession(MediaTime::zero());
+        abandoned.appendVideo(colourFrame(64, 36, frameColour(0)), MediaTime::zero());
+    }  // destroyed unfinished
+    EXPECT_EQ(readText(path), "old movie");
+    EXPECT_EQ(fileCount(folder.path()), 1u);
+
+    MovieWriter writer(path, videoOnly(MovieContainer::Mov));
+    ASSERT_TRUE(writer.startWriting());
+    writer.startSession(MediaTime::zero());
+    ASSERT_EQ(writeFrames(writer, 4, 64, 36), Status::Completed);
+    EXPECT_EQ(decoded::decode(path).pictures.size(), 4u);
+    EXPECT_EQ(fileCount(folder.path()), 1u);
+}
+
+TEST(MovieWriter, FailsToStartWhereNoFileCanBeMade) {
+    TestFolder folder;
+    std::filesystem::create_directory(folder.file("movie.mp4"));
+    const struct {
+        const char* name;
+        std::filesystem::path path;
+        WriterErrorCode code;
+    } cases[] = {
+        {"missing folder", folder.file("gone") / "movie.mp4", WriterErrorCode::CannotCreateFile},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MovieWriter writer(c.path, videoOnly(MovieContainer::Mp4));
+        EXPECT_FALSE(writer.startWriting());
+        EXPECT_EQ(writer.status(), Status::Failed);
+        ASSERT_TRUE(writer.error().has_value());
+        EXPECT_EQ(writer.error()->code(), static_cast<int>(c.code));
+        EXPECT_NE(writer.error()->description().find("movie.mp4"), std::string::npos);
+        EXPECT_EQ(writer.waitUntilDone(), Status::Failed);
+    }
+
+    // A folder in the way of the destination: writing works, the final rename fails.
+    MovieWriter writer(folder.file("movie.mp4"), videoOnly(MovieContainer::Mp4));
+    ASSERT_TRUE(writer.startWriting());
+    writer.startSession(MediaTime::zero());
+    EXPECT_EQ(writeFrames(writer, 2, 64, 36), Status::Failed);
+    EXPECT_EQ(writer.error()->code(), static_cast<int>(WriterErrorCode::WriteFailed));
+    EXPECT_TRUE(std::filesystem::is_directory(folder.file("movie.mp4")));
+    EXPECT_EQ(fileCount(folder.path()), 1u);
+}
+
+// The process may write at most 64 KB per file: the disk is "full" mid-movie.
+int writeUntilTheDiskIsFull(const std::filesystem::path& folder) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{64 * 1024, 64 * 1024};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+    MovieWriter writer(folder / "full.mov",
+                       videoOnly(MovieContainer::Mov, smallVideo(VideoCodec::ProRes422HQ, 320, 180)));
+    if (!writer.startWriting()) return 11;
+    writer.startSession(MediaTime::zero());
+    for (int k = 0; k < 1000; ++k) {
+        if (!writer.waitUntilReady(MediaKind::Video)) break;
+        writer.appendVideo(colourFrame(320, 180, frameColour(k)), MediaTime(k, 30));
+    }
+    writer.finishWriting();
+    if (writer.waitUntilDone() != Status::Failed) return 12;
+    if (writer.error()->code() != static_cast<int>(WriterErrorCode::WriteFailed)) return 13;
+    if (writer.error()->description().find("\"full.mov\"") == std::string::npos) return 14;
+    if (readText(folder / "full.mov") != "old") return 15;
+    if (fileCount(folder) != 1) return 16;
+    return 0;
+}
+
+TEST(MovieWriterDeathTest, FullDiskFailsTheRunAndKeepsTheOldFile) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TestFolder folder;
+    writeText(folder.file("full.mov"), "old");
+    EXPECT_EXIT(std::exit(writeUntilTheDiskIsFull(folder.path())), testing::ExitedWithCode(0), "");
+}
+
+TEST(MovieWriter, ProRes4444KeepsStraightAlpha) {
+    TestFolder folder;
+    MovieWriter writer(folder.file("alpha.mov"),
+                       videoOnly(MovieContainer::Mov, smallVideo(VideoCodec::ProRes4444)));
+    ASSERT_TRUE(writer.startWriting());
+    writer.startSession(MediaTime::zero());
+    // Premultiplied half-transparent orange: straight (255, 128, 0) at alpha 128.
+    ASSERT_TRUE(writer.appendVideo(colourFrame(64, 36, 0x80804000u), MediaTime::zero()));
+    writer.finishWriting();
+    ASSERT_EQ(writer.waitUntilDone(), Status::Completed);
+    const decoded::Media media = decoded::decode(folder.file("alpha.mov"));
+    ASSERT_EQ(media.pictures.size(), 1u);
+    const std::uint32_t p = media.pictures[0].pixels->pixel(10, 10);
+    EXPECT_NEAR(int(p >> 24), 128, 2);
+    EXPECT_NEAR(int((p >> 16) & 0xff), 255, 4);
+    EXPECT_NEAR(int((p >> 8) & 0xff), 128, 4);
+    EXPECT_NEAR(int(p & 0xff), 0, 4);
+}
+
+}  // namespace
+}  // namespace zelvo
