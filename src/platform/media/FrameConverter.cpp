@@ -1,0 +1,87 @@
+#include "platform/media/FrameConverter.h"
+
+#include "platform/media/MediaError.h"
+
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
+namespace zelvo {
+
+namespace {
+
+int swsColourSpace(AVColorSpace space) {
+    switch (space) {
+        case AVCOL_SPC_BT709:
+            return SWS_CS_ITU709;
+        case AVCOL_SPC_BT2020_NCL:
+        case AVCOL_SPC_BT2020_CL:
+            return SWS_CS_BT2020;
+        case AVCOL_SPC_SMPTE240M:
+            return SWS_CS_SMPTE240M;
+        case AVCOL_SPC_FCC:
+            return SWS_CS_FCC;
+        default:
+            return SWS_CS_DEFAULT;  // BT.601, what untagged material is
+    }
+}
+
+bool isFullRangeFormat(AVPixelFormat format) {
+    return format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUVJ422P || format == AV_PIX_FMT_YUVJ444P ||
+           format == AV_PIX_FMT_YUVJ440P || format == AV_PIX_FMT_YUVJ411P;
+}
+
+// swscale writes straight alpha; the system's pixels are premultiplied.
+void premultiply(PixelBuffer& buffer) {
+    for (int y = 0; y < buffer.height(); ++y) {
+        std::uint8_t* p = buffer.row(y);
+        for (int x = 0; x < buffer.width(); ++x, p += 4) {
+            const unsigned a = p[3];
+            if (a == 255) continue;
+            for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>((p[c] * a + 127) / 255);
+        }
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<PixelBuffer> FrameConverter::toBGRA(const AVFrame* frame, int width, int height) {
+    if (width <= 0 || height <= 0) {
+        width = frame->width;
+        height = frame->height;
+    }
+    const auto format = static_cast<AVPixelFormat>(frame->format);
+    if (frame->width <= 0 || frame->height <= 0 || width <= 0 || height <= 0)
+        throw mediaError(MediaErrorCode::DecodeFailed, "A decoded picture has no size.");
+    const bool scaling = width != frame->width || height != frame->height;
+    context_ =
+        sws_getCachedContext(context_, frame->width, frame->height, format, width, height, AV_PIX_FMT_BGRA,
+                             (scaling ? SWS_AREA : SWS_BILINEAR) | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT,
+                             nullptr, nullptr, nullptr);
+    if (context_ == nullptr)
+        throw mediaError(MediaErrorCode::DecodeFailed, "A decoded picture could not be converted.");
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
+    const bool rgb = desc != nullptr && (desc->flags & AV_PIX_FMT_FLAG_RGB);
+    if (!rgb) {
+        const int srcRange = frame->color_range == AVCOL_RANGE_JPEG || isFullRangeFormat(format) ? 1 : 0;
+        sws_setColorspaceDetails(context_, sws_getCoefficients(swsColourSpace(frame->colorspace)), srcRange,
+                                 sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+    }
+    auto buffer = PixelBuffer::create(width, height);
+    std::uint8_t* dst[4] = {buffer->data(), nullptr, nullptr, nullptr};
+    const int dstStride[4] = {static_cast<int>(buffer->bytesPerRow()), 0, 0, 0};
+    const int rows = sws_scale(context_, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
+    if (rows != height)
+        throw mediaError(MediaErrorCode::DecodeFailed, "A decoded picture could not be converted.");
+    if (desc != nullptr && (desc->flags & AV_PIX_FMT_FLAG_ALPHA)) {
+        premultiply(*buffer);
+    } else {
+        for (int y = 0; y < height; ++y) {  // formats without alpha are opaque
+            auto* p = reinterpret_cast<std::uint32_t*>(buffer->row(y));
+            for (int x = 0; x < width; ++x) p[x] |= 0xff000000u;
+        }
+    }
+    return buffer;
+}
+
+}  // namespace zelvo

@@ -1,0 +1,276 @@
+#include "platform/media/VideoCompositionReader.h"
+
+#include "platform/media/MediaError.h"
+#include "platform/media/VideoTrackDecoder.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace zelvo {
+
+namespace {
+
+// Open decoders beyond this are closed, least recently used first, so a composition of many files
+// keeps a bounded number of demuxers and decoders.
+constexpr std::size_t kMaxOpenDecoders = 8;
+
+struct Job {
+    std::int64_t index = 0;
+    MediaTime time;
+    VideoCompositionInstructionRef instruction;
+    std::map<std::int32_t, PixelBufferRef> frames;
+};
+
+struct DecoderKey {
+    const Asset* asset;
+    std::int32_t trackID;
+    bool operator<(const DecoderKey& o) const {
+        return asset != o.asset ? std::less<const Asset*>()(asset, o.asset) : trackID < o.trackID;
+    }
+};
+
+struct OpenDecoder {
+    std::unique_ptr<VideoTrackDecoder> decoder;
+    std::int64_t lastUse = 0;
+};
+
+Error errorOf(const std::exception& e) {
+    if (const auto* error = dynamic_cast<const Error*>(&e)) return *error;
+    return mediaError(MediaErrorCode::DecodeFailed, std::string("The video could not be read: ") + e.what());
+}
+
+}  // namespace
+
+struct VideoCompositionReader::State {
+    Composition composition;
+    VideoComposition video;
+    std::vector<std::int32_t> trackIDs;
+    VideoCompositionReaderOptions options;
+    MediaTime start;
+    std::int64_t count = 0;
+
+    mutable std::mutex mutex;
+    std::condition_variable changed;
+    ReaderStatus status = ReaderStatus::Unknown;
+    std::optional<Error> error;
+    bool stopping = false;
+    std::deque<Job> jobs;
+    std::map<std::int64_t, PixelBufferRef> composed;
+    std::int64_t produced = 0;
+    std::int64_t consumed = 0;
+
+    std::mutex threadsMutex;
+    std::vector<std::thread> threads;
+
+    MediaTime timeOf(std::int64_t index) const { return start + video.frameDuration.multipliedBy(index, 1); }
+
+    void fail(Error e) {
+        std::lock_guard lock(mutex);
+        if (status == ReaderStatus::Reading) {
+            status = ReaderStatus::Failed;
+            error = std::move(e);
+        }
+        stopping = true;
+        changed.notify_all();
+    }
+
+    VideoCompositionInstructionRef instructionAt(const MediaTime& t) const {
+        for (const auto& instruction : video.instructions)
+            if (instruction && instruction->timeRange().contains(t)) return instruction;
+        return nullptr;
+    }
+
+    void decodeLoop() {
+        try {
+            std::map<DecoderKey, OpenDecoder> decoders;
+            for (std::int64_t k = 0; k < count; ++k) {
+                {
+                    std::unique_lock lock(mutex);
+                    changed.wait(lock,
+                                 [&] { return stopping || produced - consumed < options.framesInFlight; });
+                    if (stopping) return;
+                }
+                Job job;
+                job.index = k;
+                job.time = timeOf(k);
+                job.instruction = instructionAt(job.time);
+                const auto required =
+                    job.instruction ? job.instruction->requiredSourceTrackIDs() : std::nullopt;
+                for (const std::int32_t id : required ? *required : trackIDs) {
+                    const CompositionTrack* track = composition.track(id);
+                    if (track == nullptr || track->mediaType() != MediaType::Video) continue;
+                    const CompositionSegment* segment = track->segmentAt(job.time);
+                    if (segment == nullptr || segment->isEmpty()) continue;
+                    OpenDecoder& open = decoders[{segment->asset.get(), segment->sourceTrackID}];
+                    if (!open.decoder) {
+                        open.decoder = std::make_unique<VideoTrackDecoder>(
+                            *segment->asset, segment->sourceTrackID, options.decoderThreads);
+                    }
+                    open.lastUse = k;
+                    job.frames[id] = open.decoder->frameAt(segment->sourceTime(job.time));
+                }
+                while (decoders.size() > kMaxOpenDecoders) {
+                    auto oldest = std::min_element(
+                        decoders.begin(), decoders.end(),
+                        [](const auto& a, const auto& b) { return a.second.lastUse < b.second.lastUse; });
+                    decoders.erase(oldest);
+                }
+                std::lock_guard lock(mutex);
+                if (stopping) return;
+                jobs.push_back(std::move(job));
+                ++produced;
+                changed.notify_all();
+            }
+        } catch (const std::exception& e) {
+            fail(errorOf(e));
+        }
+    }
+
+    void composeLoop() {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return stopping || !jobs.empty(); });
+                if (stopping) return;
+                job = std::move(jobs.front());
+                jobs.pop_front();
+            }
+            try {
+                VideoCompositionRequest request(job.time, job.instruction, std::move(job.frames),
+                                                {video.renderWidth, video.renderHeight});
+                PixelBufferRef frame = video.compositor->render(request);
+                if (!frame) throw mediaError(MediaErrorCode::DecodeFailed, "The compositor gave no frame.");
+                if (frame->width() != video.renderWidth || frame->height() != video.renderHeight)
+                    throw mediaError(MediaErrorCode::DecodeFailed,
+                                     "The compositor gave a frame of the wrong size.");
+                std::lock_guard lock(mutex);
+                composed[job.index] = std::move(frame);
+                changed.notify_all();
+            } catch (const std::exception& e) {
+                fail(errorOf(e));
+                return;
+            }
+        }
+    }
+};
+
+VideoCompositionReader::VideoCompositionReader(Composition composition, VideoComposition videoComposition,
+                                               std::vector<std::int32_t> videoTrackIDs,
+                                               VideoCompositionReaderOptions options)
+    : state_(std::make_shared<State>()) {
+    state_->composition = std::move(composition);
+    state_->video = std::move(videoComposition);
+    state_->trackIDs = std::move(videoTrackIDs);
+    state_->options = options;
+}
+
+VideoCompositionReader::~VideoCompositionReader() {
+    cancelReading();
+    std::lock_guard lock(state_->threadsMutex);
+    for (std::thread& t : state_->threads)
+        if (t.joinable()) t.join();
+}
+
+bool VideoCompositionReader::startReading() {
+    State& s = *state_;
+    const auto refuse = [&](const std::string& text) {
+        std::lock_guard lock(s.mutex);
+        s.status = ReaderStatus::Failed;
+        s.error = mediaError(MediaErrorCode::InvalidArgument, text);
+        return false;
+    };
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.status != ReaderStatus::Unknown) return s.status == ReaderStatus::Reading;
+    }
+    if (!s.video.frameDuration.isNumeric() || !(MediaTime::zero() < s.video.frameDuration))
+        return refuse("The video has no valid frame duration.");
+    if (s.video.renderWidth <= 0 || s.video.renderHeight <= 0) return refuse("The video has no render size.");
+    if (!s.video.compositor) return refuse("The video has no compositor.");
+    for (const std::int32_t id : s.trackIDs) {
+        const CompositionTrack* track = s.composition.track(id);
+        if (track == nullptr || track->mediaType() != MediaType::Video)
+            return refuse("The composition has no video track " + std::to_string(id) + ".");
+    }
+    MediaTimeRange span = s.options.timeRange;
+    if (!span.isValid() || !span.start.isNumeric() || !span.duration.isNumeric())
+        span = {MediaTime::zero(), s.composition.duration()};
+    s.start = span.start;
+    const MediaTime end = span.end();
+    const long double estimate = span.duration.seconds() / s.video.frameDuration.seconds();
+    std::int64_t count = std::max<std::int64_t>(0, static_cast<std::int64_t>(estimate));
+    while (count > 0 && !(s.timeOf(count - 1) < end)) --count;
+    while (s.timeOf(count) < end) ++count;
+    s.count = count;
+    s.options.framesInFlight = std::max(1, s.options.framesInFlight);
+    int workers = s.options.compositorThreads;
+    if (workers <= 0) workers = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    workers = std::min(workers, s.options.framesInFlight);
+
+    {
+        std::lock_guard lock(s.mutex);
+        s.status = count == 0 ? ReaderStatus::Completed : ReaderStatus::Reading;
+    }
+    if (count == 0) return true;
+    std::lock_guard lock(s.threadsMutex);
+    const std::shared_ptr<State> state = state_;
+    s.threads.emplace_back([state] { state->decodeLoop(); });
+    for (int i = 0; i < workers; ++i) s.threads.emplace_back([state] { state->composeLoop(); });
+    return true;
+}
+
+std::optional<VideoFrame> VideoCompositionReader::copyNextFrame() {
+    State& s = *state_;
+    std::unique_lock lock(s.mutex);
+    if (s.status != ReaderStatus::Reading) return std::nullopt;
+    const std::int64_t index = s.consumed;
+    s.changed.wait(lock, [&] { return s.status != ReaderStatus::Reading || s.composed.count(index) != 0; });
+    if (s.status != ReaderStatus::Reading) return std::nullopt;
+    VideoFrame frame{s.timeOf(index), s.video.frameDuration, std::move(s.composed[index])};
+    s.composed.erase(index);
+    ++s.consumed;
+    if (s.consumed == s.count) {
+        s.status = ReaderStatus::Completed;
+        s.stopping = true;
+    }
+    s.changed.notify_all();
+    return frame;
+}
+
+void VideoCompositionReader::cancelReading() {
+    State& s = *state_;
+    bool notifyCompositor = false;
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.status == ReaderStatus::Reading || s.status == ReaderStatus::Unknown) {
+            notifyCompositor = s.status == ReaderStatus::Reading;
+            s.status = ReaderStatus::Cancelled;
+        }
+        s.stopping = true;
+        s.changed.notify_all();
+    }
+    if (notifyCompositor && s.video.compositor)
+        s.video.compositor->cancelAllPendingVideoCompositionRequests();
+}
+
+ReaderStatus VideoCompositionReader::status() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->status;
+}
+
+std::optional<Error> VideoCompositionReader::error() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->error;
+}
+
+std::int64_t VideoCompositionReader::frameCount() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->count;
+}
+
+}  // namespace zelvo

@@ -1,0 +1,149 @@
+#include "platform/media/VideoTrackDecoder.h"
+
+#include "platform/core/MediaTimeAV.h"
+#include "platform/media/MediaError.h"
+
+namespace zelvo {
+
+namespace {
+
+// A forward jump longer than this seeks; a shorter one decodes through.
+constexpr double kJumpSeconds = 2.0;
+// Damaged packets in a row before the stream counts as unreadable.
+constexpr int kMaxBadPackets = 64;
+
+std::string quoted(const std::filesystem::path& path) { return "\"" + path.filename().string() + "\""; }
+
+}  // namespace
+
+VideoTrackDecoder::VideoTrackDecoder(const Asset& asset, std::int32_t trackID, int threadCount) {
+    const AssetTrack* track = asset.track(trackID);
+    if (track == nullptr || track->mediaType != MediaType::Video)
+        throw mediaError(
+            MediaErrorCode::NoSuchTrack,
+            "The file " + quoted(asset.path()) + " has no video track " + std::to_string(trackID) + ".");
+    MediaOpenOptions options;
+    options.kinds = MediaKinds::All;
+    input_ = MediaInput::open(asset.path(), options);
+    stream_ = track->streamIndex;
+    if (stream_ < 0 || static_cast<unsigned>(stream_) >= input_->format()->nb_streams ||
+        input_->format()->streams[stream_]->codecpar->codec_type != AVMEDIA_TYPE_VIDEO)
+        throw mediaError(MediaErrorCode::NoSuchTrack,
+                         "The file " + quoted(asset.path()) + " changed since it was opened.");
+    for (unsigned i = 0; i < input_->format()->nb_streams; ++i)
+        input_->format()->streams[i]->discard =
+            static_cast<int>(i) == stream_ ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    timeBase_ = input_->format()->streams[stream_]->time_base;
+    codec_ = input_->openDecoder(stream_, threadCount);
+    packet_ = ff::makePacket();
+}
+
+bool VideoTrackDecoder::decodeNext(Decoded& out) {
+    int badPackets = 0;
+    for (;;) {
+        ff::FramePtr frame = ff::makeFrame();
+        const int rc = avcodec_receive_frame(codec_.get(), frame.get());
+        if (rc == 0) {
+            std::int64_t pts = frame->best_effort_timestamp;
+            if (pts == AV_NOPTS_VALUE) pts = lastPts_ == AV_NOPTS_VALUE ? 0 : lastPts_ + 1;
+            lastPts_ = pts;
+            out.frame = std::move(frame);
+            out.pts = pts;
+            ++decoded_;
+            return true;
+        }
+        if (rc == AVERROR_EOF) return false;
+        if (rc != AVERROR(EAGAIN))
+            throw mediaError(
+                MediaErrorCode::DecodeFailed,
+                "The file " + quoted(input_->path()) + " could not be decoded (" + ff::errorText(rc) + ").");
+        if (flushed_) return false;
+        for (;;) {
+            if (av_read_frame(input_->format(), packet_.get()) < 0) {
+                // End of file, or a cut-off one: what was read so far is what the track holds.
+                avcodec_send_packet(codec_.get(), nullptr);
+                flushed_ = true;
+                break;
+            }
+            if (packet_->stream_index != stream_) {
+                av_packet_unref(packet_.get());
+                continue;
+            }
+            const int sent = avcodec_send_packet(codec_.get(), packet_.get());
+            av_packet_unref(packet_.get());
+            if (sent == AVERROR_INVALIDDATA) {
+                if (++badPackets > kMaxBadPackets)
+                    throw mediaError(
+                        MediaErrorCode::DecodeFailed,
+                        "The file " + quoted(input_->path()) + " is damaged and could not be decoded.");
+                continue;
+            }
+            if (sent < 0 && sent != AVERROR(EAGAIN))
+                throw mediaError(MediaErrorCode::DecodeFailed, "The file " + quoted(input_->path()) +
+                                                                   " could not be decoded (" +
+                                                                   ff::errorText(sent) + ").");
+            break;
+        }
+    }
+}
+
+void VideoTrackDecoder::seekTo(std::int64_t target) {
+    AVFormatContext* format = input_->format();
+    if (av_seek_frame(format, stream_, target, AVSEEK_FLAG_BACKWARD) < 0 &&
+        av_seek_frame(format, stream_, target, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0 &&
+        avformat_seek_file(format, stream_, INT64_MIN, target, target, 0) < 0) {
+        throw mediaError(MediaErrorCode::DecodeFailed,
+                         "The file " + quoted(input_->path()) + " could not be searched.");
+    }
+    avcodec_flush_buffers(codec_.get());
+    current_ = {};
+    next_ = {};
+    currentPixels_.reset();
+    endOfStream_ = false;
+    flushed_ = false;
+    lastPts_ = AV_NOPTS_VALUE;
+    ++seeks_;
+}
+
+const AVFrame* VideoTrackDecoder::locate(const MediaTime& sourceTime) {
+    if (!sourceTime.isNumeric())
+        throw mediaError(MediaErrorCode::InvalidArgument, "A picture was asked for at an invalid time.");
+    const std::int64_t target = toAVTimestamp(sourceTime, timeBase_);
+    const auto jump = static_cast<std::int64_t>(kJumpSeconds * timeBase_.den / std::max(timeBase_.num, 1));
+    const bool started = current_.frame != nullptr || decoded_ > 0;
+    if (current_.frame != nullptr ? (target < current_.pts || target > current_.pts + jump)
+                                  : (started || target > jump)) {
+        seekTo(target);
+    }
+    if (!current_.frame && !decodeNext(current_)) {
+        endOfStream_ = true;
+        throw mediaError(MediaErrorCode::DecodeFailed,
+                         "The file " + quoted(input_->path()) + " holds no pictures.");
+    }
+    for (;;) {
+        if (!next_.frame && !endOfStream_ && !decodeNext(next_)) endOfStream_ = true;
+        if (!next_.frame || next_.pts > target) break;
+        current_ = std::move(next_);
+        next_ = {};
+        currentPixels_.reset();
+    }
+    return current_.frame.get();
+}
+
+PixelBufferRef VideoTrackDecoder::frameAt(const MediaTime& sourceTime) {
+    const AVFrame* frame = locate(sourceTime);
+    if (!currentPixels_) currentPixels_ = converter_.toBGRA(frame);
+    return currentPixels_;
+}
+
+PixelBufferRef VideoTrackDecoder::frameAt(const MediaTime& sourceTime, int width, int height) {
+    const AVFrame* frame = locate(sourceTime);
+    if (width == frame->width && height == frame->height) return frameAt(sourceTime);
+    return converter_.toBGRA(frame, width, height);
+}
+
+double VideoTrackDecoder::currentFrameSeconds() const {
+    return current_.frame ? static_cast<double>(current_.pts) * av_q2d(timeBase_) : 0.0;
+}
+
+}  // namespace zelvo

@@ -1,0 +1,60 @@
+#pragma once
+// Pictures of one video track by source time, decoded in order and seeking only on a jump; the
+// last picture is kept so that repeated times cost nothing. Private to platform/media sources.
+// One owner thread at a time.
+
+#include "platform/core/MediaTime.h"
+#include "platform/media/Asset.h"
+#include "platform/media/FFmpegHandles.h"
+#include "platform/media/FrameConverter.h"
+#include "platform/media/MediaInput.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace zelvo {
+
+class VideoTrackDecoder {
+public:
+    // Opens the track's file through the safe open. Throws zelvo::Error.
+    VideoTrackDecoder(const Asset& asset, std::int32_t trackID, int threadCount = 1);
+
+    // The picture shown at `sourceTime`: the last one stamped at or before it (the first picture for
+    // earlier times, the last one for later times). Throws zelvo::Error on a damaged stream.
+    PixelBufferRef frameAt(const MediaTime& sourceTime);
+    // The same, scaled to `width` x `height`, not kept.
+    PixelBufferRef frameAt(const MediaTime& sourceTime, int width, int height);
+    // The stamp of the picture last returned, in seconds.
+    double currentFrameSeconds() const;
+
+    // Pictures decoded so far and seeks made: what the tests measure "sequential" by.
+    int decodedFrameCount() const { return decoded_; }
+    int seekCount() const { return seeks_; }
+
+private:
+    struct Decoded {
+        ff::FramePtr frame;
+        std::int64_t pts = 0;
+    };
+
+    const AVFrame* locate(const MediaTime& sourceTime);
+    bool decodeNext(Decoded& out);
+    void seekTo(std::int64_t target);
+
+    std::unique_ptr<MediaInput> input_;
+    ff::CodecContextPtr codec_;
+    ff::PacketPtr packet_;
+    int stream_ = -1;
+    AVRational timeBase_{1, 1};
+    Decoded current_;
+    Decoded next_;
+    bool endOfStream_ = false;
+    bool flushed_ = false;
+    std::int64_t lastPts_ = AV_NOPTS_VALUE;
+    PixelBufferRef currentPixels_;
+    FrameConverter converter_;
+    int decoded_ = 0;
+    int seeks_ = 0;
+};
+
+}  // namespace zelvo

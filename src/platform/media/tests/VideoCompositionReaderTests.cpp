@@ -1,0 +1,311 @@
+#include "platform/media/MediaError.h"
+#include "platform/media/VideoCompositionReader.h"
+#include "platform/media/VideoTrackDecoder.h"
+
+#include "FixtureMedia.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace zelvo {
+namespace {
+
+MediaTime s(double seconds) { return MediaTime::fromSeconds(seconds, 600); }
+
+class TestInstruction : public VideoCompositionInstruction {
+public:
+    TestInstruction(MediaTimeRange range, std::optional<std::vector<std::int32_t>> ids)
+        : range_(range), ids_(std::move(ids)) {}
+    MediaTimeRange timeRange() const override { return range_; }
+    std::optional<std::vector<std::int32_t>> requiredSourceTrackIDs() const override { return ids_; }
+
+private:
+    MediaTimeRange range_;
+    std::optional<std::vector<std::int32_t>> ids_;
+};
+
+// Paints the output with the colour of the first delivered source track and records what it saw.
+class RecordingCompositor : public VideoCompositor {
+public:
+    struct Seen {
+        double time;
+        std::map<std::int32_t, int> indices;  // track id -> frame index read from the picture
+        bool hadInstruction;
+    };
+
+    PixelBufferRef render(const VideoCompositionRequest& request) override {
+        const int index = calls_.fetch_add(1);
+        if (index == failAt) throw Error("Test.Compositor", -2, "Cannot allocate output buffer");
+        if (waitForCompanion) awaitCompanion();
+        Seen seen{request.compositionTime().seconds(), {}, request.videoCompositionInstruction() != nullptr};
+        std::uint32_t colour = 0xff000000u;
+        std::map<std::int32_t, std::pair<int, int>> frameSizes;
+        for (const auto& [id, frame] : request.sourceFrames()) {
+            const std::uint32_t c = frame->pixel(frame->width() / 2, frame->height() / 2);
+            if (seen.indices.empty()) colour = c;
+            seen.indices[id] = fixture::frameIndexOfColour(c);
+            frameSizes[id] = {frame->width(), frame->height()};
+        }
+        auto out = request.renderContext().newPixelBuffer();
+        out->fill(colour);
+        std::lock_guard lock(mutex_);
+        seen_.push_back(seen);
+        for (const auto& [id, size] : frameSizes) sizes[id] = size;
+        return out;
+    }
+    void cancelAllPendingVideoCompositionRequests() override { cancelled = true; }
+
+    std::vector<Seen> seenInTimeOrder() {
+        std::lock_guard lock(mutex_);
+        auto copy = seen_;
+        std::sort(copy.begin(), copy.end(), [](const Seen& a, const Seen& b) { return a.time < b.time; });
+        return copy;
+    }
+    int calls() const { return calls_.load(); }
+
+    int failAt = -1;
+    bool waitForCompanion = false;
+    std::atomic<bool> overlapped{false};
+    std::atomic<bool> cancelled{false};
+    std::map<std::int32_t, std::pair<int, int>> sizes;  // written under mutex_, read after the read
+
+private:
+    // Holds the first call until a second one runs beside it (or a generous deadline passes).
+    void awaitCompanion() {
+        std::unique_lock lock(companionMutex_);
+        ++inside_;
+        companion_.notify_all();
+        if (companion_.wait_for(lock, std::chrono::seconds(10), [&] { return inside_ >= 2; }))
+            overlapped = true;
+    }
+
+    std::atomic<int> calls_{0};
+    std::mutex mutex_;
+    std::vector<Seen> seen_;
+    std::mutex companionMutex_;
+    std::condition_variable companion_;
+    int inside_ = 0;
+};
+
+class VideoReaderTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder_ = new fixture::TestFolder();
+        fixture::MovieSpec a;
+        a.frameCount = 60;  // 2 s at 30 fps, key frames every 10
+        fixture::writeMovie(folder_->file("a.mov"), a);
+        fixture::MovieSpec b;
+        b.frameCount = 30;
+        b.firstIndex = 100;
+        b.video = fixture::VideoCodec::Mjpeg;
+        b.rotationDegrees = 90;
+        fixture::writeMovie(folder_->file("b.mov"), b);
+    }
+    static void TearDownTestSuite() { delete folder_; }
+
+    void SetUp() override {
+        a = Asset::open(folder_->file("a.mov"));
+        b = Asset::open(folder_->file("b.mov"));
+        compositor = std::make_shared<RecordingCompositor>();
+    }
+
+    VideoComposition videoComposition(int fps,
+                                      std::vector<VideoCompositionInstructionRef> instructions = {}) {
+        VideoComposition v;
+        v.frameDuration = MediaTime(1, fps);
+        v.renderWidth = 32;
+        v.renderHeight = 18;
+        v.instructions = std::move(instructions);
+        v.compositor = compositor;
+        return v;
+    }
+
+    std::vector<VideoFrame> readAll(VideoCompositionReader& reader) {
+        std::vector<VideoFrame> frames;
+        EXPECT_TRUE(reader.startReading());
+        while (auto frame = reader.copyNextFrame()) frames.push_back(std::move(*frame));
+        return frames;
+    }
+
+    static fixture::TestFolder* folder_;
+    AssetRef a;
+    AssetRef b;
+    std::shared_ptr<RecordingCompositor> compositor;
+};
+
+fixture::TestFolder* VideoReaderTest::folder_ = nullptr;
+
+TEST(VideoTrackDecoder, DecodesInOrderAndSeeksOnlyOnJumps) {
+    fixture::TestFolder folder;
+    fixture::MovieSpec spec;
+    spec.frameCount = 150;  // 5 s
+    fixture::writeMovie(folder.file("m.mov"), spec);
+    const AssetRef asset = Asset::open(folder.file("m.mov"));
+    VideoTrackDecoder decoder(*asset, 1);
+
+    for (int k = 0; k < 45; ++k) {
+        const auto frame = decoder.frameAt(MediaTime(k, 30));
+        ASSERT_EQ(fixture::frameIndexOfColour(frame->pixel(10, 10)), k) << k;
+        // Halfway between two frames shows the earlier one, from the same buffer.
+        EXPECT_EQ(decoder.frameAt(MediaTime(2 * k + 1, 60)), frame);
+    }
+    EXPECT_EQ(decoder.seekCount(), 0);
+    EXPECT_LE(decoder.decodedFrameCount(), 46);
+
+    EXPECT_EQ(fixture::frameIndexOfColour(decoder.frameAt(MediaTime(12, 30))->pixel(0, 0)), 12);  // back
+    EXPECT_EQ(decoder.seekCount(), 1);
+    EXPECT_EQ(fixture::frameIndexOfColour(decoder.frameAt(MediaTime(140, 30))->pixel(0, 0)),
+              140);  // far ahead
+    EXPECT_EQ(decoder.seekCount(), 2);
+    EXPECT_EQ(fixture::frameIndexOfColour(decoder.frameAt(MediaTime(100, 1))->pixel(0, 0)),
+              149);  // past the end
+    EXPECT_EQ(fixture::frameIndexOfColour(decoder.frameAt(MediaTime(-1, 1))->pixel(0, 0)), 0);
+}
+
+TEST_F(VideoReaderTest, EveryOutputFrameShowsTheMappedSourceFrame) {
+    Composition composition;
+    CompositionTrack* track = composition.addMutableTrack(MediaType::Video);
+    track->insertTimeRange({s(0.5), s(1)}, a, 1, s(0));  // source frames 15..44
+    VideoCompositionReader reader(composition, videoComposition(30), {track->trackID()});
+    const auto frames = readAll(reader);
+    EXPECT_EQ(reader.status(), ReaderStatus::Completed);
+    ASSERT_EQ(frames.size(), 30u);
+    for (int k = 0; k < 30; ++k) {
+        EXPECT_EQ(frames[k].presentationTime, MediaTime(k, 30));
+        EXPECT_EQ(frames[k].duration, MediaTime(1, 30));
+        EXPECT_EQ(frames[k].pixels->width(), 32);
+        EXPECT_EQ(fixture::frameIndexOfColour(frames[k].pixels->pixel(3, 3)), 15 + k) << k;
+    }
+    EXPECT_FALSE(reader.copyNextFrame());
+}
+
+TEST_F(VideoReaderTest, SpeedGapsAndSecondTrack) {
+    Composition composition;
+    CompositionTrack* one = composition.addMutableTrack(MediaType::Video);
+    one->insertTimeRange({s(0), s(2)}, a, 1, s(0));
+    one->scaleTimeRange({s(0), s(2)}, s(1));  // double speed: 1 s of output
+    CompositionTrack* two = composition.addMutableTrack(MediaType::Video);
+    two->insertTimeRange({s(0), s(0.5)}, b, 1, s(0.5));  // an empty edit, then b from 0.5 s
+    VideoCompositionReader reader(composition, videoComposition(60), {1, 2});
+    const auto frames = readAll(reader);
+    ASSERT_EQ(frames.size(), 60u);
+    const auto seen = compositor->seenInTimeOrder();
+    ASSERT_EQ(seen.size(), 60u);
+    for (int k = 0; k < 60; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(seen[k].indices.at(1), k);  // 60 output frames a second over 30 source frames at 2x
+        if (k < 30) {
+            EXPECT_EQ(seen[k].indices.count(2), 0u);
+        } else {
+            EXPECT_EQ(seen[k].indices.at(2), 100 + (k - 30) / 2);
+        }
+    }
+    // Pictures arrive in their natural size and orientation; the compositor applies the transform.
+    EXPECT_EQ(compositor->sizes.at(2), std::make_pair(64, 36));
+}
+
+TEST_F(VideoReaderTest, InstructionChoosesTheRequiredTracks) {
+    Composition composition;
+    composition.addMutableTrack(MediaType::Video)->insertTimeRange({s(0), s(1)}, a, 1, s(0));
+    composition.addMutableTrack(MediaType::Video)->insertTimeRange({s(0), s(1)}, b, 1, s(0));
+    auto instruction =
+        std::make_shared<TestInstruction>(MediaTimeRange{s(0), s(0.5)}, std::vector<std::int32_t>{2});
+    VideoCompositionReader reader(composition, videoComposition(10, {instruction}), {1, 2});
+    readAll(reader);
+    const auto seen = compositor->seenInTimeOrder();
+    ASSERT_EQ(seen.size(), 10u);
+    for (int k = 0; k < 10; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(seen[k].hadInstruction, k < 5);
+        EXPECT_EQ(seen[k].indices.count(1), k < 5 ? 0u : 1u);  // uncovered times read every track
+        EXPECT_EQ(seen[k].indices.count(2), 1u);
+    }
+}
+
+TEST_F(VideoReaderTest, FramesInFlightStayBoundedAndCompositingRunsInParallel) {
+    Composition composition;
+    CompositionTrack* track = composition.addMutableTrack(MediaType::Video);
+    for (int i = 0; i < 5; ++i) track->insertTimeRange({s(0), s(2)}, a, 1, track->timeRange().end());
+    compositor->waitForCompanion = true;
+    VideoCompositionReaderOptions options;
+    options.framesInFlight = 3;
+    options.compositorThreads = 3;
+    VideoCompositionReader reader(composition, videoComposition(30), {1}, options);
+    ASSERT_TRUE(reader.startReading());
+    EXPECT_EQ(reader.frameCount(), 300);
+    int consumed = 0;
+    while (auto frame = reader.copyNextFrame()) {
+        ++consumed;
+        EXPECT_LE(compositor->calls(), consumed + options.framesInFlight);
+        EXPECT_EQ(fixture::frameIndexOfColour(frame->pixels->pixel(0, 0)), (consumed - 1) % 60);
+    }
+    EXPECT_EQ(consumed, 300);
+    EXPECT_TRUE(compositor->overlapped);
+}
+
+TEST_F(VideoReaderTest, CompositorErrorFailsTheRead) {
+    Composition composition;
+    composition.addMutableTrack(MediaType::Video)->insertTimeRange({s(0), s(1)}, a, 1, s(0));
+    compositor->failAt = 5;
+    VideoCompositionReader reader(composition, videoComposition(30), {1});
+    const auto frames = readAll(reader);
+    EXPECT_LE(frames.size(), 5u);
+    EXPECT_EQ(reader.status(), ReaderStatus::Failed);
+    ASSERT_TRUE(reader.error());
+    EXPECT_EQ(reader.error()->description(), "Cannot allocate output buffer");
+}
+
+TEST_F(VideoReaderTest, CancellationStopsTheRead) {
+    Composition composition;
+    composition.addMutableTrack(MediaType::Video)->insertTimeRange({s(0), s(2)}, a, 1, s(0));
+    VideoCompositionReader reader(composition, videoComposition(30), {1});
+    ASSERT_TRUE(reader.startReading());
+    ASSERT_TRUE(reader.copyNextFrame());
+    reader.cancelReading();
+    EXPECT_EQ(reader.status(), ReaderStatus::Cancelled);
+    EXPECT_FALSE(reader.copyNextFrame());
+    EXPECT_TRUE(compositor->cancelled);
+    EXPECT_FALSE(reader.error());
+}
+
+TEST_F(VideoReaderTest, RefusesWhatCannotBeRead) {
+    Composition composition;
+    composition.addMutableTrack(MediaType::Video)->insertTimeRange({s(0), s(1)}, a, 1, s(0));
+    const auto refused = [&](VideoComposition v, std::vector<std::int32_t> ids) {
+        VideoCompositionReader reader(composition, std::move(v), std::move(ids));
+        return !reader.startReading() && reader.status() == ReaderStatus::Failed && reader.error();
+    };
+    EXPECT_TRUE(refused(videoComposition(30), {7}));
+    VideoComposition noRate = videoComposition(30);
+    noRate.frameDuration = MediaTime::invalid();
+    EXPECT_TRUE(refused(noRate, {1}));
+    VideoComposition noSize = videoComposition(30);
+    noSize.renderWidth = 0;
+    EXPECT_TRUE(refused(noSize, {1}));
+    VideoComposition noCompositor = videoComposition(30);
+    noCompositor.compositor = nullptr;
+    EXPECT_TRUE(refused(noCompositor, {1}));
+}
+
+TEST_F(VideoReaderTest, SourceFileDamagedAfterProbeFailsWithAnError) {
+    fixture::TestFolder folder;
+    fixture::MovieSpec spec;
+    spec.frameCount = 20;
+    fixture::writeMovie(folder.file("c.mov"), spec);
+    const AssetRef c = Asset::open(folder.file("c.mov"));
+    fixture::writeBytes(folder.file("c.mov"), {'n', 'o', 'p', 'e'});
+    Composition composition;
+    composition.addMutableTrack(MediaType::Video)->insertTimeRange({s(0), s(0.5)}, c, 1, s(0));
+    VideoCompositionReader reader(composition, videoComposition(30), {1});
+    EXPECT_TRUE(readAll(reader).empty());
+    EXPECT_EQ(reader.status(), ReaderStatus::Failed);
+    ASSERT_TRUE(reader.error());
+    EXPECT_EQ(reader.error()->domain(), kMediaErrorDomain);
+}
+
+}  // namespace
+}  // namespace zelvo
