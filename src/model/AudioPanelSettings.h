@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "model/Coding.h"
+
 namespace zelvo {
 
 struct AudioPanelSettings {
@@ -15,5 +17,9 @@ struct AudioPanelSettings {
 
     bool operator==(const AudioPanelSettings&) const = default;
 };
+
+// Strict: the three switches are required, "selectedGenre" is optional.
+void encode(Json& out, const AudioPanelSettings& value);
+void decode(const Json& in, AudioPanelSettings& value);
 
 }  // namespace zelvo

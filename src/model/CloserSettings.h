@@ -6,15 +6,21 @@
 #include <string>
 #include <vector>
 
+#include "model/Coding.h"
+
 namespace zelvo {
 
 struct CloserSettings {
     bool isEnabled = false;
-    std::optional<std::vector<std::uint8_t>> videoData;  // a copy of the clip's movie file
+    std::optional<Data> videoData;  // a copy of the clip's movie file
     std::optional<std::string> videoURL;
     bool fadeToBlack = true;  // over the last 1.5 seconds
 
     bool operator==(const CloserSettings&) const = default;
 };
+
+// Lenient: a missing "isEnabled" reads as false, a missing "fadeToBlack" as true.
+void encode(Json& out, const CloserSettings& value);
+void decode(const Json& in, CloserSettings& value);
 
 }  // namespace zelvo

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "model/Coding.h"
+
 namespace zelvo {
 
 // A label only: nothing derives a size, format or bit rate from it.
@@ -34,6 +36,14 @@ enum class AudioCodec { aac, alac, linearPCM };
 enum class ExportDestination { file, clipboard };
 
 enum class CompressionQuality { studio, socialMedia, web };
+
+// Raw values: the titles shown in the export dialog ("1080p — 1920×1080"), also the JSON form.
+const EnumTable<ExportPreset>& enumTable(ExportPreset);
+const EnumTable<VideoFormat>& enumTable(VideoFormat);
+const EnumTable<VideoBitrate>& enumTable(VideoBitrate);
+const EnumTable<AudioCodec>& enumTable(AudioCodec);
+const EnumTable<ExportDestination>& enumTable(ExportDestination);
+const EnumTable<CompressionQuality>& enumTable(CompressionQuality);
 
 // Average bit rate handed to the video encoder, in bits per second.
 std::int64_t averageBitRate(VideoBitrate bitrate);
@@ -74,5 +84,13 @@ struct ExportSettings {
 
     bool operator==(const ExportSettings&) const = default;
 };
+
+// Strict: every key is required except "outputURL".
+void encode(Json& out, const VideoResolution& value);
+void decode(const Json& in, VideoResolution& value);
+void encode(Json& out, const AudioDuckingSettings& value);
+void decode(const Json& in, AudioDuckingSettings& value);
+void encode(Json& out, const ExportSettings& value);
+void decode(const Json& in, ExportSettings& value);
 
 }  // namespace zelvo

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "model/Coding.h"
 #include "platform/core/Geometry.h"
 #include "platform/core/Uuid.h"
 
@@ -16,15 +17,18 @@ namespace zelvo {
 
 enum class LogoPosition { topLeft, topRight, bottomLeft, bottomRight };
 
+// Raw values are the case names.
+const EnumTable<LogoPosition>& enumTable(LogoPosition);
+
 // The logo's centre as fractions of the canvas width and height, from the top-left corner.
 Point logoCentreFraction(LogoPosition position);
 
 struct LogoVariantSet {
     Uuid id = Uuid::random();
     std::string name;
-    std::optional<std::vector<std::uint8_t>> darkImageData;   // for light backgrounds
-    std::optional<std::vector<std::uint8_t>> lightImageData;  // for dark backgrounds
-    std::optional<std::vector<std::uint8_t>> colorImageData;
+    std::optional<Data> darkImageData;   // for light backgrounds
+    std::optional<Data> lightImageData;  // for dark backgrounds
+    std::optional<Data> colorImageData;
     bool isBundled = false;
 
     bool operator==(const LogoVariantSet&) const = default;
@@ -32,8 +36,8 @@ struct LogoVariantSet {
 
 struct LogoOverlay {
     Uuid id = Uuid::random();
-    std::optional<std::string> imageURL;                 // where the picture came from; never drawn
-    std::optional<std::vector<std::uint8_t>> imageData;  // the picture that is drawn
+    std::optional<std::string> imageURL;  // where the picture came from; never drawn
+    std::optional<Data> imageData;        // the picture that is drawn
     LogoPosition preset = LogoPosition::topRight;
     double size = 0.08;  // side of the logo's square box, as a fraction of the canvas width
     double opacity = 1;
@@ -46,10 +50,16 @@ struct LogoOverlay {
     // The picture the export draws: the active set's dark picture on a bright background (mean
     // luminance above 0.5) or its light one otherwise, else `imageData`; null for no logo. The
     // luminance is measured only when the active set has a dark or a light picture.
-    const std::vector<std::uint8_t>* pictureToDraw(std::span<const LogoVariantSet> sets,
-                                                   const std::function<double()>& backgroundLuminance) const;
+    const Data* pictureToDraw(std::span<const LogoVariantSet> sets,
+                              const std::function<double()>& backgroundLuminance) const;
 
     bool operator==(const LogoOverlay&) const = default;
 };
+
+// Both strict: the keys of the non-optional fields are required.
+void encode(Json& out, const LogoVariantSet& value);
+void decode(const Json& in, LogoVariantSet& value);
+void encode(Json& out, const LogoOverlay& value);
+void decode(const Json& in, LogoOverlay& value);
 
 }  // namespace zelvo

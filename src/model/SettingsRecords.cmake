@@ -1,10 +1,26 @@
 # Export, view keyframes, cursor, captions, background, brand, opening slide and small settings.
 # Paths relative to src/model.
 list(APPEND ZELVO_MODEL_SOURCES
+  AudioPanelSettings.cpp
+  BackgroundSettings.cpp
+  CloserSettings.cpp
   ExportSettings.cpp
+  KeyboardOverlaySettings.cpp
+  Layout.cpp
   LogoOverlay.cpp
+  TextPreset.cpp
+  ThumbnailSettings.cpp
+  TranscriptionSegment.cpp
+  TranscriptionStyle.cpp
   VideoContentKind.cpp)
 list(APPEND ZELVO_MODEL_TEST_SOURCES
+  tests/AudioPanelSettingsTests.cpp
+  tests/BackgroundSettingsTests.cpp
+  tests/CloserSettingsTests.cpp
   tests/ExportSettingsTests.cpp
+  tests/KeyboardOverlaySettingsTests.cpp
+  tests/LayoutTests.cpp
   tests/LogoOverlayTests.cpp
+  tests/ThumbnailSettingsTests.cpp
+  tests/TranscriptionSegmentTests.cpp
   tests/VideoContentKindTests.cpp)

@@ -1,47 +1,58 @@
 #include "model/VideoContentKind.h"
 
-#include <algorithm>
 #include <array>
 
 namespace zelvo {
 namespace {
 
-struct KindRow {
-    VideoContentKind kind;
-    std::string_view rawValue;
+constexpr EnumCase<VideoContentKind> kKinds[] = {
+    {VideoContentKind::none, "none"},         {VideoContentKind::review, "review"},
+    {VideoContentKind::idea, "idea"},         {VideoContentKind::page, "page"},
+    {VideoContentKind::tutorial, "tutorial"}, {VideoContentKind::demo, "demo"},
+    {VideoContentKind::update, "update"},     {VideoContentKind::bug, "bug"},
+    {VideoContentKind::meeting, "meeting"},
+};
+
+struct Presentation {
     std::string_view title;
     std::string_view symbol;
 };
 
-constexpr std::array<KindRow, 9> kKinds{{
-    {VideoContentKind::none, "none", "None", "tag.slash"},
-    {VideoContentKind::review, "review", "Review", "checkmark.seal"},
-    {VideoContentKind::idea, "idea", "Idea", "lightbulb"},
-    {VideoContentKind::page, "page", "Page", "doc.richtext"},
-    {VideoContentKind::tutorial, "tutorial", "Tutorial", "graduationcap"},
-    {VideoContentKind::demo, "demo", "Demo", "play.rectangle"},
-    {VideoContentKind::update, "update", "Update", "arrow.triangle.2.circlepath"},
-    {VideoContentKind::bug, "bug", "Bug report", "ladybug"},
-    {VideoContentKind::meeting, "meeting", "Meeting", "person.2"},
+// In the order of the cases.
+constexpr std::array<Presentation, 9> kPresentations{{
+    {"None", "tag.slash"},
+    {"Review", "checkmark.seal"},
+    {"Idea", "lightbulb"},
+    {"Page", "doc.richtext"},
+    {"Tutorial", "graduationcap"},
+    {"Demo", "play.rectangle"},
+    {"Update", "arrow.triangle.2.circlepath"},
+    {"Bug report", "ladybug"},
+    {"Meeting", "person.2"},
 }};
 
-const KindRow& row(VideoContentKind kind) { return kKinds[static_cast<std::size_t>(kind)]; }
+const Presentation& presentation(VideoContentKind kind) {
+    return kPresentations[static_cast<std::size_t>(kind)];
+}
 
 }  // namespace
 
-std::string_view title(VideoContentKind kind) { return row(kind).title; }
-std::string_view symbolName(VideoContentKind kind) { return row(kind).symbol; }
+const EnumTable<VideoContentKind>& enumTable(VideoContentKind) {
+    static constexpr EnumTable<VideoContentKind> table{"VideoContentKind", kKinds};
+    return table;
+}
+
+std::string_view title(VideoContentKind kind) { return presentation(kind).title; }
+std::string_view symbolName(VideoContentKind kind) { return presentation(kind).symbol; }
 
 VideoContentKind contentKindFromStoredValue(const std::optional<std::string>& stored) {
     if (!stored) return VideoContentKind::none;
-    const auto it =
-        std::find_if(kKinds.begin(), kKinds.end(), [&](const KindRow& r) { return r.rawValue == *stored; });
-    return it == kKinds.end() ? VideoContentKind::none : it->kind;
+    return enumFromRawValue<VideoContentKind>(*stored).value_or(VideoContentKind::none);
 }
 
 std::vector<MovieMetadataItem> metadataItems(VideoContentKind kind) {
     if (kind == VideoContentKind::none) return {};
-    const std::string value(row(kind).rawValue);
+    const std::string value(rawValue(kind));
     return {
         {MovieMetadataItem::Identifier::commonType, "common", "type", value},
         {MovieMetadataItem::Identifier::zelvoContentType, "mdta", "com.zelvo.content-type", value},

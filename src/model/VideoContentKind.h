@@ -7,9 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "model/Coding.h"
+
 namespace zelvo {
 
 enum class VideoContentKind { none, review, idea, page, tutorial, demo, update, bug, meeting };
+
+// Raw values are the lower-case case names; a kind's identity is its raw value.
+const EnumTable<VideoContentKind>& enumTable(VideoContentKind);
 
 // The title and the icon name the export dialog shows for a kind.
 std::string_view title(VideoContentKind kind);

@@ -2,10 +2,53 @@
 
 #include <gtest/gtest.h>
 
+#include "RecordTestSupport.h"
+
 namespace zelvo {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = Data;
+using testing::decodeFailure;
+
+TEST(LogoOverlay, DefaultEncodingAndStrictReading) {
+    const LogoOverlay fresh;
+    const Json j = toJson(fresh);
+    EXPECT_EQ(testing::keysOf(j),
+              (std::vector<std::string>{"autoSwitch", "id", "opacity", "preset", "size"}));
+    EXPECT_EQ(j["preset"], "topRight");
+    EXPECT_EQ(j["size"], 0.08);
+    EXPECT_EQ(j["opacity"], 1);
+    EXPECT_EQ(j["autoSwitch"], true);
+    EXPECT_EQ(j["id"], fresh.id.toString());
+    EXPECT_EQ(fromJson<LogoOverlay>(j), fresh);
+
+    Json withoutSwitch = j;
+    withoutSwitch.erase("autoSwitch");
+    EXPECT_EQ(decodeFailure<LogoOverlay>(withoutSwitch), "autoSwitch: key not found");
+    Json lowerCase = j;
+    lowerCase["preset"] = "topright";
+    EXPECT_EQ(decodeFailure<LogoOverlay>(lowerCase),
+              "preset: Cannot initialize LogoPosition from invalid String value topright");
+    Json badSet = j;
+    badSet["activeSetID"] = "not-an-id";
+    EXPECT_NE(decodeFailure<LogoOverlay>(badSet), "no error");
+}
+
+TEST(LogoOverlay, SetsReadStrictly) {
+    const Json bare = Json::parse(R"({"id": "12345678-90AB-4CDE-8F01-234567890ABC", "name": "Acme",
+                                      "isBundled": true})");
+    const LogoVariantSet set = fromJson<LogoVariantSet>(bare);
+    EXPECT_EQ(set.name, "Acme");
+    EXPECT_TRUE(set.isBundled);
+    EXPECT_FALSE(set.darkImageData || set.lightImageData || set.colorImageData);
+    EXPECT_EQ(toJson(set), bare);
+
+    Json withoutBundled = bare;
+    withoutBundled.erase("isBundled");
+    EXPECT_EQ(decodeFailure<LogoVariantSet>(withoutBundled), "isBundled: key not found");
+    EXPECT_EQ(decodeFailure<std::vector<LogoVariantSet>>(Json::array({bare, withoutBundled})),
+              "[1].isBundled: key not found");
+}
 
 TEST(LogoOverlay, CornerCentres) {
     EXPECT_EQ(logoCentreFraction(LogoPosition::topLeft), (Point{0.08, 0.08}));
