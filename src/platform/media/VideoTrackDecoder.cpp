@@ -142,8 +142,10 @@ PixelBufferRef VideoTrackDecoder::frameAt(const MediaTime& sourceTime, int width
     return converter_.toBGRA(frame, width, height);
 }
 
-double VideoTrackDecoder::currentFrameSeconds() const {
-    return current_.frame ? static_cast<double>(current_.pts) * av_q2d(timeBase_) : 0.0;
+MediaTime VideoTrackDecoder::currentFrameTime() const {
+    if (!current_.frame) return MediaTime::invalid();
+    if (timeBase_.num == 1) return {current_.pts, timeBase_.den};
+    return fromAVTimestamp(current_.pts, timeBase_);
 }
 
 }  // namespace zelvo

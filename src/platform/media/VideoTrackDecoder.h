@@ -24,8 +24,8 @@ public:
     PixelBufferRef frameAt(const MediaTime& sourceTime);
     // The same, scaled to `width` x `height`, not kept.
     PixelBufferRef frameAt(const MediaTime& sourceTime, int width, int height);
-    // The stamp of the picture last returned, in seconds.
-    double currentFrameSeconds() const;
+    // The stamp of the picture last returned.
+    MediaTime currentFrameTime() const;
 
     // Pictures decoded so far and seeks made: what the tests measure "sequential" by.
     int decodedFrameCount() const { return decoded_; }

@@ -223,7 +223,8 @@ void writeMovie(const std::filesystem::path& path, const MovieSpec& spec) {
             const std::uint32_t colour = frameColour(spec.firstIndex + framesDone);
             for (int y = 0; y < spec.height; ++y) {
                 auto* row = reinterpret_cast<std::uint32_t*>(bgra->data[0] + y * bgra->linesize[0]);
-                for (int x = 0; x < spec.width; ++x) row[x] = colour;
+                for (int x = 0; x < spec.width; ++x)
+                    row[x] = spec.markCorner && x < 8 && y < 8 ? 0xffffffffu : colour;
             }
             FramePtr frame(av_frame_alloc());
             frame->format = choice->format;

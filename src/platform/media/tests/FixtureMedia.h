@@ -53,6 +53,7 @@ struct MovieSpec {
     int firstIndex = 0;  // the colour index of the first frame
     VideoCodec video = VideoCodec::H264;
     int keyInterval = 10;
+    bool markCorner = false;        // a white 8 x 8 square at the top-left, to see orientation
     int rotationDegrees = 0;        // written as the display matrix of the video track
     std::vector<ToneTrack> audio;   // one AAC track per entry, 48 kHz stereo, lasting the video's length
     double audioSeconds = -1;       // audio length when there is no video (or to override)
