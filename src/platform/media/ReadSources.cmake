@@ -23,3 +23,9 @@ list(APPEND ZELVO_MEDIA_TEST_SOURCES
   tests/ImageGeneratorTests.cpp
   tests/OutsideFileTests.cpp
   tests/VideoCompositionReaderTests.cpp)
+
+# The probe and first decode of outside media under a fuzzer (a replay of the seeds without clang).
+zelvo_fuzzer(zelvo_media_probe_fuzzer
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/AssetProbeFuzzer.cpp
+  DEPS zelvo_platform_media PkgConfig::FFMPEG
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/probe-corpus)
