@@ -38,8 +38,8 @@ public:
     };
 
     PixelBufferRef render(const VideoCompositionRequest& request) override {
-        const int index = calls_.fetch_add(1);
-        if (index == failAt) throw Error("Test.Compositor", -2, "Cannot allocate output buffer");
+        calls_.fetch_add(1);
+        if (request.compositionTime() == failAt) throw Error("Test.Compositor", -2, "Cannot allocate output buffer");
         if (waitForCompanion) awaitCompanion();
         Seen seen{request.compositionTime().seconds(), {}, request.videoCompositionInstruction() != nullptr};
         std::uint32_t colour = 0xff000000u;
@@ -67,7 +67,7 @@ public:
     }
     int calls() const { return calls_.load(); }
 
-    int failAt = -1;
+    MediaTime failAt = MediaTime::invalid();  // the output time whose frame fails
     bool waitForCompanion = false;
     std::atomic<bool> overlapped{false};
     std::atomic<bool> cancelled{false};
@@ -250,10 +250,10 @@ TEST_F(VideoReaderTest, FramesInFlightStayBoundedAndCompositingRunsInParallel) {
 TEST_F(VideoReaderTest, CompositorErrorFailsTheRead) {
     Composition composition;
     composition.addMutableTrack(MediaType::Video)->insertTimeRange({s(0), s(1)}, a, 1, s(0));
-    compositor->failAt = 5;
+    compositor->failAt = MediaTime(5, 30);
     VideoCompositionReader reader(composition, videoComposition(30), {1});
     const auto frames = readAll(reader);
-    EXPECT_LE(frames.size(), 5u);
+    EXPECT_LE(frames.size(), 5u);  // never a frame at or after the failed one
     EXPECT_EQ(reader.status(), ReaderStatus::Failed);
     ASSERT_TRUE(reader.error());
     EXPECT_EQ(reader.error()->description(), "Cannot allocate output buffer");
