@@ -1,0 +1,464 @@
+#include "platform/image/Image.h"
+
+#include "platform/image/ImagePixels.h"
+
+#include <QImage>
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace zelvo {
+
+namespace {
+
+constexpr double kHuge = 1e12;
+constexpr double kAlignTolerance = 1e-6;
+
+// The grid pixels whose centres lie in `r`.
+PixelRect coverOf(const Rect& r) {
+    if (r.isEmpty()) return {};
+    const auto lo = [](double v) { return static_cast<int>(std::clamp(std::ceil(v - 0.5), -1e8, 1e8)); };
+    const int x0 = lo(r.minX());
+    const int y0 = lo(r.minY());
+    return {x0, y0, lo(r.maxX()) - x0, lo(r.maxY()) - y0};
+}
+
+PixelRect unite(const PixelRect& a, const PixelRect& b) {
+    if (a.isEmpty()) return b;
+    if (b.isEmpty()) return a;
+    const int x0 = std::min(a.x, b.x);
+    const int y0 = std::min(a.y, b.y);
+    return {x0, y0, std::max(a.maxX(), b.maxX()) - x0, std::max(a.maxY(), b.maxY()) - y0};
+}
+
+PixelRect grow(const PixelRect& r, int by) {
+    return {r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by};
+}
+
+bool nearInteger(double v) { return std::abs(v - std::round(v)) < kAlignTolerance; }
+
+// Bilinear mix of four premultiplied words with weights summing to 256 * 256.
+inline std::uint32_t mix4(std::uint32_t p00, std::uint32_t p10, std::uint32_t p01, std::uint32_t p11,
+                          std::uint32_t w00, std::uint32_t w10, std::uint32_t w01, std::uint32_t w11) {
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const std::uint32_t v = ((p00 >> shift) & 0xff) * w00 + ((p10 >> shift) & 0xff) * w10 +
+                                ((p01 >> shift) & 0xff) * w01 + ((p11 >> shift) & 0xff) * w11;
+        out |= ((v + 32768) >> 16) << shift;
+    }
+    return out;
+}
+
+}  // namespace
+
+Rect Image::infiniteExtent() { return {-kHuge / 2, -kHuge / 2, kHuge, kHuge}; }
+
+bool Image::isInfinite() const { return extent_.width() >= kHuge / 4 || extent_.height() >= kHuge / 4; }
+
+Image Image::fromPixels(PixelBufferRef pixels, Point origin) {
+    Image out;
+    if (!pixels) return out;
+    out.sub_ = {0, 0, pixels->width(), pixels->height()};
+    out.pixels_ = std::move(pixels);
+    out.ox_ = origin.x;
+    out.oy_ = origin.y;
+    out.extent_ = {origin.x, origin.y, double(out.sub_.width), double(out.sub_.height)};
+    return out;
+}
+
+Image Image::fromQImage(const QImage& image, Point origin) {
+    if (image.isNull()) return {};
+    const QImage source = image.format() == QImage::Format_ARGB32_Premultiplied
+                              ? image
+                              : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    auto buffer = PixelBuffer::create(source.width(), source.height());
+    const std::size_t rowBytes = static_cast<std::size_t>(source.width()) * 4;
+    for (int y = 0; y < source.height(); ++y) std::memcpy(buffer->row(y), source.constScanLine(y), rowBytes);
+    return fromPixels(std::move(buffer), origin);
+}
+
+Image Image::solid(const Color& color, const Rect& extent) {
+    Image out;
+    out.outside_ = Outside::Color;
+    out.color_ = color.premultipliedArgb();
+    out.extent_ = extent.standardized().intersection(infiniteExtent());
+    return out;
+}
+
+bool Image::isAligned() const { return nearInteger(ox_) && nearInteger(oy_); }
+
+Rect Image::rasterRect() const { return {ox_, oy_, double(sub_.width), double(sub_.height)}; }
+
+PixelRect Image::rasterPixelRect() const {
+    return {static_cast<int>(std::lround(ox_)), static_cast<int>(std::lround(oy_)), sub_.width, sub_.height};
+}
+
+PixelRect Image::pixelBounds() const {
+    if (isEmpty() || isInfinite()) return {};
+    return coverOf(extent_);
+}
+
+void Image::renderInto(PixelBuffer& target, int x, int y) const {
+    const int width = target.width();
+    const int height = target.height();
+    const PixelRect area{x, y, width, height};
+    const PixelRect visible = coverOf(extent_);
+    // Columns and rows of the target that the extent covers.
+    const int c0 = std::clamp(visible.x - x, 0, width);
+    const int c1 = std::clamp(visible.maxX() - x, c0, width);
+    const int r0 = std::clamp(visible.y - y, 0, height);
+    const int r1 = std::clamp(visible.maxY() - y, r0, height);
+    const bool aligned = pixels_ && isAligned();
+    const int ix = aligned ? static_cast<int>(std::lround(ox_)) : 0;
+    const int iy = aligned ? static_cast<int>(std::lround(oy_)) : 0;
+    // Bilinear weights are the same for every pixel: the offset of the raster from the grid is fixed.
+    const double u0 = x + 0.5 - ox_ - 0.5;
+    const double v0 = y + 0.5 - oy_ - 0.5;
+    const double fu = u0 - std::floor(u0);
+    const double fv = v0 - std::floor(v0);
+    const auto wu = static_cast<std::uint32_t>(std::lround(fu * 256));
+    const auto wv = static_cast<std::uint32_t>(std::lround(fv * 256));
+    const int baseU = static_cast<int>(std::floor(u0));
+    const int baseV = static_cast<int>(std::floor(v0));
+
+    const auto fetch = [this](int sx, int sy) -> std::uint32_t {
+        if (sx < 0 || sy < 0 || sx >= sub_.width || sy >= sub_.height) {
+            if (outside_ == Outside::Transparent) return 0;
+            if (outside_ == Outside::Color) return color_;
+            sx = std::clamp(sx, 0, sub_.width - 1);
+            sy = std::clamp(sy, 0, sub_.height - 1);
+        }
+        return pixels_->pixel(sub_.x + sx, sub_.y + sy);
+    };
+
+    pixels::parallelRows(height, width, [&](int begin, int end) {
+        for (int row = begin; row < end; ++row) {
+            auto* out = reinterpret_cast<std::uint32_t*>(target.row(row));
+            if (row < r0 || row >= r1) {
+                std::memset(out, 0, static_cast<std::size_t>(width) * 4);
+                continue;
+            }
+            std::fill(out, out + c0, 0u);
+            std::fill(out + c1, out + width, 0u);
+            if (!pixels_) {
+                std::fill(out + c0, out + c1, color_);
+                continue;
+            }
+            if (aligned) {
+                const int sy = area.y + row - iy;
+                int col = c0;
+                // Straight copy where the row lies on the stored pixels.
+                const int inside0 = std::clamp(ix - x, c0, c1);
+                const int inside1 = std::clamp(ix + sub_.width - x, inside0, c1);
+                if (sy >= 0 && sy < sub_.height) {
+                    for (; col < inside0; ++col) out[col] = fetch(x + col - ix, sy);
+                    if (inside1 > inside0) {
+                        std::memcpy(out + inside0,
+                                    reinterpret_cast<const std::uint32_t*>(pixels_->row(sub_.y + sy)) +
+                                        sub_.x + (x + inside0 - ix),
+                                    static_cast<std::size_t>(inside1 - inside0) * 4);
+                    }
+                    col = inside1;
+                }
+                for (; col < c1; ++col) out[col] = fetch(x + col - ix, sy);
+                continue;
+            }
+            const int sy = baseV + row;
+            const std::uint32_t w00 = (256 - wu) * (256 - wv), w10 = wu * (256 - wv);
+            const std::uint32_t w01 = (256 - wu) * wv, w11 = wu * wv;
+            for (int col = c0; col < c1; ++col) {
+                const int sx = baseU + col;
+                out[col] = mix4(fetch(sx, sy), fetch(sx + 1, sy), fetch(sx, sy + 1), fetch(sx + 1, sy + 1),
+                                w00, w10, w01, w11);
+            }
+        }
+    });
+}
+
+PixelBufferRef Image::render(const PixelRect& area) const {
+    if (area.isEmpty()) return nullptr;
+    auto buffer = PixelBuffer::create(area.width, area.height);
+    renderInto(*buffer, area.x, area.y);
+    return buffer;
+}
+
+std::uint32_t Image::pixelAt(int x, int y) const {
+    auto buffer = PixelBuffer::create(1, 1);
+    renderInto(*buffer, x, y);
+    return buffer->pixel(0, 0);
+}
+
+Image Image::rendered() const {
+    if (isEmpty() || isInfinite()) return *this;
+    const PixelRect bounds = pixelBounds();
+    if (pixels_ && isAligned() && outside_ == Outside::Transparent && rasterPixelRect() == bounds)
+        return *this;
+    if (bounds.isEmpty()) return {};
+    Image out = fromPixels(render(bounds), Point{double(bounds.x), double(bounds.y)});
+    out.extent_ = extent_;
+    return out;
+}
+
+QImage Image::toQImage() const {
+    const Image ready = rendered();
+    if (!ready.pixels_ || ready.isInfinite()) return {};
+    // The QImage keeps the pixels alive through its cleanup hook; it is read-only, so writing to
+    // it detaches into a copy and never changes this image.
+    auto* keep = new PixelBufferRef(ready.pixels_);
+    const std::uint8_t* first = ready.pixels_->row(ready.sub_.y) + static_cast<std::size_t>(ready.sub_.x) * 4;
+    return QImage(
+        first, ready.sub_.width, ready.sub_.height, static_cast<qsizetype>(ready.pixels_->bytesPerRow()),
+        QImage::Format_ARGB32_Premultiplied, [](void* info) { delete static_cast<PixelBufferRef*>(info); },
+        keep);
+}
+
+Image Image::translated(double dx, double dy) const {
+    if (isEmpty()) return *this;
+    Image out = *this;
+    out.ox_ += dx;
+    out.oy_ += dy;
+    if (!isInfinite()) out.extent_ = extent_.offsetBy(dx, dy);
+    return out;
+}
+
+Image Image::cropped(const Rect& rect) const {
+    Image out = *this;
+    out.extent_ = extent_.intersection(rect.standardized());
+    if (out.extent_.isEmpty()) return {};
+    if (pixels_ && outside_ == Outside::Transparent) {
+        // Keep only the stored pixels whose centres stay inside; the rest would never show.
+        const double u0 = std::ceil(out.extent_.minX() - ox_ - 0.5);
+        const double v0 = std::ceil(out.extent_.minY() - oy_ - 0.5);
+        const double u1 = std::ceil(out.extent_.maxX() - ox_ - 0.5);
+        const double v1 = std::ceil(out.extent_.maxY() - oy_ - 0.5);
+        if (isAligned()) {
+            const int a0 = std::clamp(static_cast<int>(u0), 0, sub_.width);
+            const int b0 = std::clamp(static_cast<int>(v0), 0, sub_.height);
+            const int a1 = std::clamp(static_cast<int>(u1), a0, sub_.width);
+            const int b1 = std::clamp(static_cast<int>(v1), b0, sub_.height);
+            if (a1 <= a0 || b1 <= b0) return {};
+            out.sub_ = {sub_.x + a0, sub_.y + b0, a1 - a0, b1 - b0};
+            out.ox_ = ox_ + a0;
+            out.oy_ = oy_ + b0;
+        }
+    }
+    return out;
+}
+
+Image Image::clampedToExtent() const {
+    if (isEmpty() || isInfinite()) return *this;
+    Image base = rendered();
+    base.outside_ = Outside::Clamp;
+    base.extent_ = infiniteExtent();
+    return base;
+}
+
+Image Image::transformed(const AffineTransform& t) const {
+    if (isEmpty()) return *this;
+    if (t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1) return translated(t.tx, t.ty);
+    const double det = t.a * t.d - t.b * t.c;
+    if (!std::isfinite(det) || det == 0) return {};
+    if (!pixels_) {
+        Image out = *this;
+        if (!isInfinite()) out.extent_ = t.apply(extent_);
+        return out;
+    }
+    if (!isInfinite() && outside_ != Outside::Transparent) return rendered().transformed(t);
+
+    Image source = *this;
+    AffineTransform map = t;
+    // Shrinking below half size: average whole blocks first so bilinear sampling does not alias.
+    const double scaleX = std::hypot(t.a, t.b);
+    const double scaleY = std::hypot(t.c, t.d);
+    const int block = static_cast<int>(std::floor(1.0 / std::max(scaleX, scaleY)));
+    if (block >= 2 && outside_ == Outside::Transparent) {
+        const Image base = rendered();
+        const int w = (base.sub_.width + block - 1) / block * block;
+        const int h = (base.sub_.height + block - 1) / block * block;
+        cv::Mat padded;
+        const cv::Mat view = pixels::matOf(*base.pixels_)(
+            cv::Rect(base.sub_.x, base.sub_.y, base.sub_.width, base.sub_.height));
+        cv::copyMakeBorder(view, padded, 0, h - base.sub_.height, 0, w - base.sub_.width, cv::BORDER_CONSTANT,
+                           cv::Scalar::all(0));
+        auto small = PixelBuffer::create(w / block, h / block);
+        cv::Mat smallMat = pixels::matOf(*small);
+        cv::resize(padded, smallMat, smallMat.size(), 0, 0, cv::INTER_AREA);
+        source = fromPixels(std::move(small));
+        map = AffineTransform::scale(block, block)
+                  .concatenated(AffineTransform::translation(base.ox_, base.oy_))
+                  .concatenated(t);
+    }
+
+    const Rect sourceRect = source.rasterRect();
+    PixelRect area = coverOf(map.apply(sourceRect));
+    Rect extent = t.apply(extent_);
+    if (isInfinite()) {
+        area = grow(area, 2);
+        extent = infiniteExtent();
+    }
+    if (area.isEmpty()) return {};
+    // Output pixel centre -> source pixel coordinate (centres on integers), for OpenCV's inverse map.
+    const AffineTransform inv = map.inverted();
+    const double px = area.x + 0.5;
+    const double py = area.y + 0.5;
+    const double m[6] = {inv.a, inv.c, inv.a * px + inv.c * py + inv.tx - source.ox_ - 0.5,
+                         inv.b, inv.d, inv.b * px + inv.d * py + inv.ty - source.oy_ - 0.5};
+    const cv::Mat mat(2, 3, CV_64F, const_cast<double*>(m));
+    auto out = PixelBuffer::create(area.width, area.height);
+    cv::Mat outMat = pixels::matOf(*out);
+    const cv::Mat view = pixels::matOf(*source.pixels_)(
+        cv::Rect(source.sub_.x, source.sub_.y, source.sub_.width, source.sub_.height));
+    int border = cv::BORDER_CONSTANT;
+    cv::Scalar borderValue = cv::Scalar::all(0);
+    if (outside_ == Outside::Clamp) border = cv::BORDER_REPLICATE;
+    if (outside_ == Outside::Color) {
+        borderValue = cv::Scalar(color_ & 0xff, (color_ >> 8) & 0xff, (color_ >> 16) & 0xff, color_ >> 24);
+    }
+    cv::warpAffine(view, outMat, mat, outMat.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, border,
+                   borderValue);
+    Image result = fromPixels(std::move(out), Point{double(area.x), double(area.y)});
+    result.outside_ = outside_;
+    result.color_ = color_;
+    result.extent_ = isInfinite() ? extent : extent.intersection(result.extent_);
+    if (result.extent_.isEmpty()) return {};
+    return result;
+}
+
+namespace {
+
+// Where an image has stored pixels or a finite extent: the part that must be evaluated.
+PixelRect finitePartOf(const Image& im, const PixelRect& storedCover) {
+    if (im.isEmpty()) return {};
+    if (!im.isInfinite()) return coverOf(im.extent());
+    return storedCover.isEmpty() ? PixelRect{} : grow(storedCover, 1);
+}
+
+}  // namespace
+
+PixelRect Image::storedCover() const { return pixels_ ? coverOf(rasterRect()) : PixelRect{}; }
+
+std::uint32_t Image::beyondColor() const { return isInfinite() && outside_ == Outside::Color ? color_ : 0; }
+
+bool Image::clampsBeyond() const { return isInfinite() && outside_ == Outside::Clamp; }
+
+template <typename Blend>
+Image Image::combined(const Image& top, const Image& background, const Image* mask, Blend blend) {
+    const bool infinite = top.isInfinite() || background.isInfinite();
+    const Rect extent = infinite               ? infiniteExtent()
+                        : top.isEmpty()        ? background.extent_
+                        : background.isEmpty() ? top.extent_
+                                               : top.extent_.unionWith(background.extent_);
+    if (extent.isEmpty()) return {};
+    const std::uint32_t noMask = 0xffffffffu;
+    PixelRect area;
+    Outside outside = Outside::Transparent;
+    std::uint32_t outsideColor = 0;
+    if (!infinite) {
+        area = coverOf(extent);
+    } else {
+        // Evaluate where any input has stored pixels or a finite extent; beyond that, the inputs'
+        // extensions combined (exact for constant colours, edge repetition otherwise).
+        area =
+            unite(finitePartOf(top, top.storedCover()), finitePartOf(background, background.storedCover()));
+        if (mask) area = unite(area, finitePartOf(*mask, mask->storedCover()));
+        if (top.clampsBeyond() || background.clampsBeyond() || (mask && mask->clampsBeyond())) {
+            outside = Outside::Clamp;
+        } else {
+            outside = Outside::Color;
+            outsideColor =
+                blend(top.beyondColor(), background.beyondColor(), mask ? mask->beyondColor() : noMask);
+        }
+        if (area.isEmpty()) return solid(Color::fromPremultipliedArgb(outsideColor));
+    }
+    if (area.isEmpty()) return {};
+    auto out = PixelBuffer::create(area.width, area.height);
+    background.renderInto(*out, area.x, area.y);
+    const PixelBufferRef src = top.render(area);
+    const PixelBufferRef m = mask ? mask->render(area) : nullptr;
+    pixels::parallelRows(area.height, area.width, [&](int begin, int end) {
+        for (int row = begin; row < end; ++row) {
+            auto* d = reinterpret_cast<std::uint32_t*>(out->row(row));
+            const auto* s = reinterpret_cast<const std::uint32_t*>(src->row(row));
+            const auto* k = m ? reinterpret_cast<const std::uint32_t*>(m->row(row)) : nullptr;
+            for (int col = 0; col < area.width; ++col) d[col] = blend(s[col], d[col], k ? k[col] : noMask);
+        }
+    });
+    Image result = fromPixels(std::move(out), Point{double(area.x), double(area.y)});
+    result.outside_ = outside;
+    result.color_ = outsideColor;
+    result.extent_ = extent;
+    return result;
+}
+
+Image Image::composited(const Image& background) const {
+    if (isEmpty()) return background;
+    if (background.isEmpty()) return *this;
+    if (!pixels_ && !background.pixels_ && extent_ == background.extent_) {
+        return solid(Color::fromPremultipliedArgb(pixels::over(color_, background.color_)), extent_);
+    }
+    return combined(*this, background, nullptr,
+                    [](std::uint32_t s, std::uint32_t d, std::uint32_t) { return pixels::over(s, d); });
+}
+
+Image Image::screenBlended(const Image& background) const {
+    if (isEmpty()) return background;
+    if (background.isEmpty()) return *this;
+    return combined(*this, background, nullptr, [](std::uint32_t s, std::uint32_t d, std::uint32_t) {
+        // s + d - s * d on every premultiplied channel, alpha included.
+        std::uint32_t out = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const std::uint32_t a = (s >> shift) & 0xff;
+            const std::uint32_t b = (d >> shift) & 0xff;
+            out |= (a + b - pixels::mul255(a, b)) << shift;
+        }
+        return out;
+    });
+}
+
+Image Image::blendedWithMask(const Image& background, const Image& mask, MaskChannel channel) const {
+    // Beyond the mask's extent the mask is empty, so only the part of the input inside it matters.
+    const Image top = mask.isInfinite() ? *this : cropped(mask.extent_);
+    if (top.isEmpty()) return background;
+    const bool alphaMask = channel == MaskChannel::Alpha;
+    return combined(top, background, &mask, [alphaMask](std::uint32_t s, std::uint32_t d, std::uint32_t mk) {
+        std::uint32_t level;
+        if (alphaMask) {
+            level = mk >> 24;
+        } else {
+            // Luminance of the premultiplied mask: a white mask at alpha a reads a.
+            level = (((mk >> 16) & 0xff) * 54 + ((mk >> 8) & 0xff) * 183 + (mk & 0xff) * 19 + 128) >> 8;
+        }
+        if (level >= 255) return s;
+        if (level == 0) return d;
+        const std::uint32_t f = level + (level >> 7);  // 0..256
+        return pixels::lerpWord(s, d, f);
+    });
+}
+
+Color Image::areaAverage(const Rect& rect) const {
+    const PixelRect area = coverOf(rect.standardized().intersection(infiniteExtent()));
+    if (area.isEmpty()) return Color::clear();
+    const PixelBufferRef buffer = render(area);
+    double sum[4] = {0, 0, 0, 0};
+    for (int y = 0; y < area.height; ++y) {
+        const auto* p = reinterpret_cast<const std::uint32_t*>(buffer->row(y));
+        std::uint64_t row[4] = {0, 0, 0, 0};
+        for (int x = 0; x < area.width; ++x) {
+            row[0] += (p[x] >> 16) & 0xff;
+            row[1] += (p[x] >> 8) & 0xff;
+            row[2] += p[x] & 0xff;
+            row[3] += p[x] >> 24;
+        }
+        for (int i = 0; i < 4; ++i) sum[i] += double(row[i]);
+    }
+    const double n = double(area.width) * double(area.height) * 255.0;
+    const double a = sum[3] / n;
+    if (a <= 0) return Color::clear();
+    return {std::min(1.0, sum[0] / n / a), std::min(1.0, sum[1] / n / a), std::min(1.0, sum[2] / n / a), a};
+}
+
+}  // namespace zelvo

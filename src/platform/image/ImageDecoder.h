@@ -1,0 +1,33 @@
+#pragma once
+// Decoding of image files that come from outside (wallpapers, logos, backgrounds, masks): PNG, JPEG,
+// TIFF, WebP, BMP and GIF (its first frame), recognised by their content, never by the file name.
+// Images larger than the pixel limit are refused from their header, before any pixel memory is
+// taken, and Qt's own allocation limit stops the rest. Failures are zelvo::Error values of
+// Zelvo.MediaError; a damaged or hostile file never crashes. Any thread.
+
+#include "platform/image/Image.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace zelvo {
+
+struct ImageDecodeLimits {
+    std::int64_t maxPixels = 64'000'000;  // width * height
+    int maxSide = 16384;
+};
+
+// The formats accepted, as Qt names them ("png", "jpeg", ...).
+const std::vector<std::string>& acceptedImageFormats();
+
+// The decoded image at the origin, premultiplied BGRA, with the file's orientation applied.
+// Throws zelvo::Error: UnsupportedFormat, DamagedFile or ImageTooLarge.
+Image decodeImage(std::span<const std::uint8_t> bytes, const ImageDecodeLimits& limits = {});
+// The same from a local regular file, opened through the one safe open of outside files.
+Image decodeImageFile(const std::filesystem::path& path, const ImageDecodeLimits& limits = {});
+
+}  // namespace zelvo

@@ -1,0 +1,62 @@
+#pragma once
+// Pixel helpers shared by the Image sources: row-parallel loops, OpenCV views of pixel buffers and
+// premultiplied 8-bit arithmetic. Private to the module.
+
+#include "platform/media/PixelBuffer.h"
+
+#include <opencv2/core.hpp>
+
+#include <cstdint>
+#include <functional>
+
+namespace zelvo::pixels {
+
+// Runs `rows(begin, end)` over [0, count) in parallel stripes when the work is large enough to pay
+// for the threads. Each row is computed from its inputs alone, so the result does not depend on how
+// the rows are split.
+void parallelRows(int count, long pixelsPerRow, const std::function<void(int, int)>& rows);
+
+inline cv::Mat matOf(PixelBuffer& buffer) {
+    return cv::Mat(buffer.height(), buffer.width(), CV_8UC4, buffer.data(), buffer.bytesPerRow());
+}
+// OpenCV has no const Mat view; callers only read through it.
+inline cv::Mat matOf(const PixelBuffer& buffer) { return matOf(const_cast<PixelBuffer&>(buffer)); }
+
+// x * a / 255, rounded, for 8-bit x and a.
+inline std::uint32_t mul255(std::uint32_t x, std::uint32_t a) {
+    const std::uint32_t t = x * a + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+// Source-over of premultiplied words.
+inline std::uint32_t over(std::uint32_t src, std::uint32_t dst) {
+    const std::uint32_t sa = src >> 24;
+    if (sa == 255) return src;
+    if (sa == 0 && src == 0) return dst;
+    const std::uint32_t k = 255 - sa;
+    // Two channels at a time: (dst & 0x00ff00ff) * k keeps the halves apart.
+    std::uint32_t rb = (dst & 0x00ff00ffu) * k + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+    std::uint32_t ag = ((dst >> 8) & 0x00ff00ffu) * k + 0x00800080u;
+    ag = (ag + ((ag >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
+    return src + (rb | ag);
+}
+
+// Every channel of a premultiplied word times f / 256 (f from 0 to 256).
+inline std::uint32_t scaleWord(std::uint32_t p, std::uint32_t f) {
+    const std::uint32_t rb = ((p & 0x00ff00ffu) * f >> 8) & 0x00ff00ffu;
+    const std::uint32_t ag = (((p >> 8) & 0x00ff00ffu) * f) & 0xff00ff00u;
+    return rb | ag;
+}
+
+// s * f / 256 + d * (256 - f) / 256 on every channel, rounded (f from 0 to 256).
+inline std::uint32_t lerpWord(std::uint32_t s, std::uint32_t d, std::uint32_t f) {
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const std::uint32_t v = (((s >> shift) & 0xff) * f + ((d >> shift) & 0xff) * (256 - f) + 128) >> 8;
+        out |= v << shift;
+    }
+    return out;
+}
+
+}  // namespace zelvo::pixels

@@ -1,0 +1,31 @@
+#include "platform/image/ImageSurface.h"
+
+#include <QPainter>
+
+#include <utility>
+
+namespace zelvo {
+
+ImageSurface::ImageSurface(int width, int height, Point origin) : origin_(origin) {
+    if (width < 1 || height < 1) return;
+    buffer_ = PixelBuffer::create(width, height);
+    image_ = QImage(buffer_->data(), width, height, static_cast<qsizetype>(buffer_->bytesPerRow()),
+                    QImage::Format_ARGB32_Premultiplied);
+    image_.setDotsPerMeterX(kDotsPerMeter);
+    image_.setDotsPerMeterY(kDotsPerMeter);
+}
+
+void ImageSurface::preparePainter(QPainter& painter) const {
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+}
+
+Image ImageSurface::finish() {
+    if (!buffer_) return {};
+    // Drop the QImage first: nothing may write to the pixels once they are shared.
+    image_ = QImage();
+    return Image::fromPixels(std::exchange(buffer_, nullptr), origin_);
+}
+
+}  // namespace zelvo

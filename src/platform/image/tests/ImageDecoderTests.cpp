@@ -1,0 +1,160 @@
+#include "platform/image/ImageDecoder.h"
+
+#include "platform/media/MediaError.h"
+
+#include "ImageFixtures.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zelvo {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using fixture::argb;
+using fixture::near;
+
+Bytes encoded(const QImage& image, const char* format) {
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(95);
+    EXPECT_TRUE(writer.write(image)) << writer.errorString().toStdString();
+    return Bytes(data.begin(), data.end());
+}
+
+// A 5 x 4 straight-alpha picture: opaque red, and one half-transparent white pixel.
+QImage picture() {
+    QImage image(5, 4, QImage::Format_ARGB32);
+    image.fill(qRgba(255, 0, 0, 255));
+    image.setPixel(4, 3, qRgba(255, 255, 255, 128));
+    return image;
+}
+
+void put32(Bytes& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+std::uint32_t crc32(const std::uint8_t* data, std::size_t size) {
+    std::uint32_t crc = 0xffffffffu;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void putChunk(Bytes& out, const char* type, const Bytes& body) {
+    Bytes chunk(type, type + 4);
+    chunk.insert(chunk.end(), body.begin(), body.end());
+    put32(out, static_cast<std::uint32_t>(body.size()));
+    out.insert(out.end(), chunk.begin(), chunk.end());
+    put32(out, crc32(chunk.data(), chunk.size()));
+}
+
+// A PNG whose header claims width x height, followed by the start of its pixel data only.
+Bytes pngHeaderOnly(std::uint32_t width, std::uint32_t height) {
+    Bytes out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    Bytes header;
+    put32(header, width);
+    put32(header, height);
+    for (std::uint8_t b : {8, 6, 0, 0, 0}) header.push_back(b);  // 8-bit RGBA, no interlace
+    putChunk(out, "IHDR", header);
+    putChunk(out, "IDAT", Bytes{0x78, 0x9c, 0x63, 0x00});
+    return out;
+}
+
+// A 1 x 1 GIF whose one pixel is red (Qt reads GIF but does not write it).
+const Bytes kRedGif{'G',  'I',  'F',  '8',  '9',  'a',  0x01, 0x00, 0x01, 0x00, 0x80, 0x00,
+                    0x00, 0xff, 0x00, 0x00, 0x00, 0x00, 0x00, ',',  0x00, 0x00, 0x00, 0x00,
+                    0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 'D',  0x01, 0x00, ';'};
+
+void expectMediaError(const std::function<void()>& call, MediaErrorCode code) {
+    try {
+        call();
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.domain(), kMediaErrorDomain);
+        EXPECT_EQ(e.code(), static_cast<int>(code)) << e.description();
+        EXPECT_FALSE(e.description().empty());
+    }
+}
+
+TEST(ImageDecoder, DecodesPngAndJpegToPremultipliedPixels) {
+    const Image png = decodeImage(encoded(picture(), "png"));
+    EXPECT_EQ(png.extent(), Rect(0, 0, 5, 4));
+    EXPECT_EQ(png.pixelAt(0, 0), 0xffff0000u);
+    EXPECT_TRUE(near(png.pixelAt(4, 3), argb(128, 128, 128, 128), 1));
+
+    QImage blue(16, 16, QImage::Format_RGB32);
+    blue.fill(qRgb(20, 60, 200));
+    const Image jpeg = decodeImage(encoded(blue, "jpeg"));
+    EXPECT_EQ(jpeg.extent(), Rect(0, 0, 16, 16));
+    EXPECT_TRUE(near(jpeg.pixelAt(8, 8), argb(255, 20, 60, 200), 4));
+}
+
+TEST(ImageDecoder, OtherAcceptedFormats) {
+    for (const char* format : {"bmp", "tiff", "webp"}) {
+        const Image im = decodeImage(encoded(picture(), format));
+        EXPECT_EQ(im.extent(), Rect(0, 0, 5, 4)) << format;
+        EXPECT_TRUE(near(im.pixelAt(1, 1), 0xffff0000u, 4)) << format;
+    }
+    const Image gif = decodeImage(kRedGif);
+    EXPECT_EQ(gif.extent(), Rect(0, 0, 1, 1));
+    EXPECT_EQ(gif.pixelAt(0, 0), 0xffff0000u);
+}
+
+TEST(ImageDecoder, BadInputGivesErrorsNeverCrashes) {
+    const Bytes png = encoded(picture(), "png");
+    const Bytes truncated(png.begin(), png.begin() + 40);
+    expectMediaError([&] { decodeImage(truncated); }, MediaErrorCode::DamagedFile);
+    expectMediaError([&] { decodeImage(Bytes{}); }, MediaErrorCode::DamagedFile);
+    const std::string text = "just some words, not a picture";
+    expectMediaError([&] { decodeImage(Bytes(text.begin(), text.end())); },
+                     MediaErrorCode::UnsupportedFormat);
+    // Formats Qt can read but outside images may not use.
+    const std::string svg =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="4" height="4"/></svg>)";
+    expectMediaError([&] { decodeImage(Bytes(svg.begin(), svg.end())); }, MediaErrorCode::UnsupportedFormat);
+    expectMediaError([&] { decodeImage(encoded(picture(), "ico")); }, MediaErrorCode::UnsupportedFormat);
+}
+
+TEST(ImageDecoder, HugeImagesAreRefusedFromTheirHeader) {
+    // 100000 x 100000 pixels would need 40 GB: refused before any pixel memory is taken.
+    expectMediaError([] { decodeImage(pngHeaderOnly(100000, 100000)); }, MediaErrorCode::ImageTooLarge);
+    expectMediaError([] { decodeImage(pngHeaderOnly(20000, 10)); }, MediaErrorCode::ImageTooLarge);
+    const Bytes png = encoded(picture(), "png");
+    expectMediaError([&] { decodeImage(png, ImageDecodeLimits{19, 16384}); }, MediaErrorCode::ImageTooLarge);
+    EXPECT_FALSE(decodeImage(png, ImageDecodeLimits{20, 5}).isEmpty()) << "the limits are inclusive";
+}
+
+TEST(ImageDecoder, FilesGoThroughTheSafeOpen) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::filesystem::path folder = dir.path().toStdString();
+    const Bytes png = encoded(picture(), "png");
+    {
+        std::ofstream out(folder / "logo.jpg", std::ios::binary);  // the name does not decide the format
+        out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    }
+    EXPECT_EQ(decodeImageFile(folder / "logo.jpg").pixelAt(2, 2), 0xffff0000u);
+    std::filesystem::create_symlink(folder / "logo.jpg", folder / "link.png");
+    expectMediaError([&] { decodeImageFile(folder / "link.png"); }, MediaErrorCode::NotRegularFile);
+    expectMediaError([&] { decodeImageFile(folder / "missing.png"); }, MediaErrorCode::FileNotFound);
+    expectMediaError([&] { decodeImageFile(folder); }, MediaErrorCode::NotRegularFile);
+}
+
+}  // namespace
+}  // namespace zelvo

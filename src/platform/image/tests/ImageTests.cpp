@@ -1,0 +1,352 @@
+#include "platform/image/Image.h"
+
+#include "ImageFixtures.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace zelvo {
+namespace {
+
+using fixture::alphaOf;
+using fixture::argb;
+using fixture::blueOf;
+using fixture::filled;
+using fixture::greenOf;
+using fixture::near;
+using fixture::painted;
+using fixture::redOf;
+
+constexpr std::uint32_t kRed = 0xffff0000u;
+constexpr std::uint32_t kBlue = 0xff0000ffu;
+constexpr std::uint32_t kWhite = 0xffffffffu;
+
+TEST(ImageGeometry, PixelsKeepTheirPlaceAndExtent) {
+    const Image im = painted(4, 3, [](int x, int y) { return argb(255, x * 10, y * 10, 0); }, {10, 20});
+    EXPECT_EQ(im.extent(), Rect(10, 20, 4, 3));
+    EXPECT_EQ(im.pixelAt(10, 20), argb(255, 0, 0, 0));
+    EXPECT_EQ(im.pixelAt(13, 22), argb(255, 30, 20, 0));
+    EXPECT_EQ(im.pixelAt(9, 20), 0u) << "transparent outside the extent";
+    EXPECT_EQ(im.pixelAt(14, 20), 0u);
+}
+
+TEST(ImageGeometry, CropSharesPixelsAndKeepsPixelsWhoseCentresAreInside) {
+    const Image im = painted(10, 10, [](int x, int y) { return argb(255, x, y, 0); });
+    const Image crop = im.cropped(Rect(2.4, 3.6, 3.2, 2.0));
+    EXPECT_DOUBLE_EQ(crop.extent().minX(), 2.4);
+    EXPECT_DOUBLE_EQ(crop.extent().maxX(), 5.6);
+    EXPECT_DOUBLE_EQ(crop.extent().minY(), 3.6);
+    EXPECT_DOUBLE_EQ(crop.extent().maxY(), 5.6);
+    // Centres 2.5 .. 5.5 in x and 4.5 .. 5.5 in y.
+    EXPECT_EQ(crop.pixelBounds(), (PixelRect{2, 4, 4, 2}));
+    EXPECT_EQ(crop.pixelAt(2, 4), argb(255, 2, 4, 0));
+    EXPECT_EQ(crop.pixelAt(5, 5), argb(255, 5, 5, 0));
+    EXPECT_EQ(crop.pixelAt(6, 5), 0u);
+    EXPECT_EQ(crop.pixelAt(2, 3), 0u);
+    EXPECT_TRUE(im.cropped(Rect(20, 20, 5, 5)).isEmpty());
+}
+
+TEST(ImageGeometry, FractionalTranslationResamplesBilinearly) {
+    const Image im = filled(2, 1, kWhite).translated(0.5, 0);
+    EXPECT_EQ(im.extent(), Rect(0.5, 0, 2, 1));
+    // Pixel 0's centre (0.5) is on the extent's edge: half covered. Pixel 1 is fully covered.
+    EXPECT_TRUE(near(im.pixelAt(0, 0), argb(128, 128, 128, 128), 1));
+    EXPECT_EQ(im.pixelAt(1, 0), kWhite);
+    const Image back = im.translated(-0.5, 0);
+    EXPECT_EQ(back.pixelAt(0, 0), kWhite) << "whole steps undo the offset without loss";
+}
+
+TEST(ImageGeometry, ScaleAndRotationMapThePlane) {
+    // A 4x4 image with a red left half and a blue right half.
+    const Image im = painted(4, 4, [](int x, int) { return x < 2 ? kRed : kBlue; });
+    const Image big = im.transformed(AffineTransform::scale(2, 2));
+    EXPECT_EQ(big.extent(), Rect(0, 0, 8, 8));
+    EXPECT_EQ(big.pixelAt(1, 4), kRed);
+    EXPECT_EQ(big.pixelAt(6, 4), kBlue);
+    // A quarter turn about the origin sends +x to +y: the red half ends up on top.
+    const Image turned = im.transformed(AffineTransform::rotation(M_PI / 2));
+    EXPECT_NEAR(turned.extent().minX(), -4, 1e-9);
+    EXPECT_NEAR(turned.extent().minY(), 0, 1e-9);
+    EXPECT_TRUE(near(turned.pixelAt(-2, 0), kRed, 1));
+    EXPECT_TRUE(near(turned.pixelAt(-2, 3), kBlue, 1));
+}
+
+TEST(ImageGeometry, ShrinkingAveragesInsteadOfAliasing) {
+    // One-pixel stripes of black and white shrunk to a quarter read as mid grey, not as stripes.
+    const Image stripes = painted(64, 64, [](int x, int) { return x % 2 ? kWhite : 0xff000000u; });
+    const Image small = stripes.transformed(AffineTransform::scale(0.25, 0.25));
+    EXPECT_EQ(small.extent(), Rect(0, 0, 16, 16));
+    for (int x = 0; x < 16; x += 3) EXPECT_TRUE(near(small.pixelAt(x, 8), 0xff808080u, 3)) << x;
+}
+
+TEST(ImageGeometry, PremultipliedEdgesHaveNoDarkFringe) {
+    // A white square rotated and scaled by fractional amounts, laid over white: anti-aliased edges
+    // must blend to white, never to grey.
+    const Image square = filled(10, 10, kWhite);
+    const Image moved =
+        square.transformed(AffineTransform::rotation(0.3).concatenated(AffineTransform::scale(1.37, 1.37)))
+            .translated(5.3, 5.7);
+    const Image onWhite = moved.composited(Image::solid(Color::white(), Rect(-10, -10, 40, 40)));
+    for (int y = -5; y < 25; ++y) {
+        for (int x = -5; x < 25; ++x) ASSERT_TRUE(near(onWhite.pixelAt(x, y), kWhite, 1)) << x << "," << y;
+    }
+}
+
+TEST(ImageGeometry, ClampRepeatsEdgesOutwards) {
+    const Image im =
+        painted(2, 2, [](int x, int y) { return argb(255, x * 200, y * 200, 0); }).clampedToExtent();
+    EXPECT_TRUE(im.isInfinite());
+    EXPECT_EQ(im.pixelAt(-5, -5), argb(255, 0, 0, 0));
+    EXPECT_EQ(im.pixelAt(9, -3), argb(255, 200, 0, 0));
+    EXPECT_EQ(im.pixelAt(9, 9), argb(255, 200, 200, 0));
+    const Image back = im.cropped(Rect(-1, 0, 4, 1));
+    EXPECT_EQ(back.pixelBounds(), (PixelRect{-1, 0, 4, 1}));
+    EXPECT_EQ(back.pixelAt(2, 0), argb(255, 200, 0, 0));
+}
+
+TEST(ImageGeometry, QImageBridgeSharesPixels) {
+    const Image im = painted(3, 2, [](int x, int y) { return argb(255, x, y, 7); }, {4, 5});
+    const QImage q = im.toQImage();
+    ASSERT_EQ(q.format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(q.size(), QSize(3, 2));
+    EXPECT_EQ(q.pixel(2, 1), argb(255, 2, 1, 7));
+    EXPECT_EQ(q.constBits(), im.toQImage().constBits()) << "no copy for evaluated pixels";
+    const Image copy = Image::fromQImage(q, {4, 5});
+    EXPECT_EQ(copy.pixelAt(6, 6), argb(255, 2, 1, 7));
+    EXPECT_TRUE(Image::solid(Color::white()).toQImage().isNull());
+}
+
+TEST(ImageCompositing, SourceOverTable) {
+    struct Case {
+        std::uint32_t top, bottom, expected;
+    };
+    const Case cases[] = {
+        {kRed, kBlue, kRed},
+        {0u, kBlue, kBlue},
+        {argb(128, 128, 0, 0), kBlue, argb(255, 128, 0, 127)},
+        {argb(128, 0, 0, 128), argb(128, 128, 0, 0), argb(192, 64, 0, 128)},
+    };
+    for (const Case& c : cases) {
+        const Image out = filled(2, 2, c.top).composited(filled(2, 2, c.bottom));
+        EXPECT_TRUE(near(out.pixelAt(1, 1), c.expected, 1)) << std::hex << c.top << " over " << c.bottom;
+    }
+}
+
+TEST(ImageCompositing, UnionOfExtentsAndInfiniteBackgrounds) {
+    const Image top = filled(2, 2, kRed, {3, 3});
+    const Image bottom = filled(2, 2, kBlue, {0, 0});
+    const Image out = top.composited(bottom);
+    EXPECT_EQ(out.extent(), Rect(0, 0, 5, 5));
+    EXPECT_EQ(out.pixelAt(0, 0), kBlue);
+    EXPECT_EQ(out.pixelAt(4, 4), kRed);
+    EXPECT_EQ(out.pixelAt(0, 4), 0u);
+    // Over an endless colour the result stays endless and keeps that colour beyond the top image.
+    const Image onGreen = top.composited(Image::solid(Color{0, 1, 0, 1}));
+    EXPECT_TRUE(onGreen.isInfinite());
+    EXPECT_EQ(onGreen.pixelAt(-100, 50), 0xff00ff00u);
+    EXPECT_EQ(onGreen.pixelAt(3, 4), kRed);
+    const Image faded = Image::solid(Color::black().withAlpha(0.5), Rect(0, 0, 4, 4)).composited(bottom);
+    EXPECT_TRUE(near(faded.pixelAt(1, 1), argb(255, 0, 0, 128), 1));
+}
+
+TEST(ImageCompositing, ScreenBlend) {
+    const Image out =
+        filled(1, 1, argb(255, 128, 0, 255)).screenBlended(filled(1, 1, argb(255, 128, 255, 0)));
+    EXPECT_TRUE(near(out.pixelAt(0, 0), argb(255, 192, 255, 255), 1));
+}
+
+TEST(ImageCompositing, BlendWithMaskUsesLuminanceOrAlpha) {
+    const Image input = filled(4, 1, kRed);
+    const Image background = filled(4, 1, kBlue);
+    // White, black, mid grey, and (beyond the mask's extent) nothing.
+    const Image mask = painted(3, 1, [](int x, int) {
+        return x == 0 ? kWhite : x == 1 ? 0xff000000u : 0xff808080u;
+    });
+    const Image out = input.blendedWithMask(background, mask);
+    EXPECT_EQ(out.pixelAt(0, 0), kRed);
+    EXPECT_EQ(out.pixelAt(1, 0), kBlue);
+    EXPECT_TRUE(near(out.pixelAt(2, 0), argb(255, 128, 0, 127), 1));
+    EXPECT_EQ(out.pixelAt(3, 0), kBlue);
+    // Masking onto a clear background cuts the input to the mask's shape.
+    const Image cut = input.blendedWithMask(Image::solid(Color::clear(), input.extent()), mask);
+    EXPECT_EQ(cut.pixelAt(1, 0), 0u);
+    EXPECT_EQ(cut.pixelAt(3, 0), 0u);
+    const Image alphaMask = filled(4, 1, argb(64, 0, 0, 0));
+    EXPECT_TRUE(near(input.blendedWithMask(background, alphaMask, MaskChannel::Alpha).pixelAt(0, 0),
+                     argb(255, 64, 0, 191), 1));
+    EXPECT_EQ(input.blendedWithMask(background, alphaMask, MaskChannel::Luminance).pixelAt(0, 0), kBlue)
+        << "a black mask is empty by luminance whatever its alpha";
+}
+
+TEST(ImageColor, AdjustmentTable) {
+    // A 4-colour test image: orange, teal, grey, half-transparent green.
+    const std::uint32_t colours[4] = {argb(255, 255, 128, 0), argb(255, 0, 128, 128),
+                                      argb(255, 100, 100, 100), argb(128, 0, 128, 0)};
+    const Image im = painted(4, 1, [&](int x, int) { return colours[x]; });
+    struct Case {
+        const char* name;
+        Image out;
+        std::uint32_t expected[4];
+    };
+    const Case cases[] = {
+        {"saturation 0 gives grey",
+         im.colorControlsApplied(0, 1, 0),
+         {argb(255, 146, 146, 146), argb(255, 101, 101, 101), argb(255, 100, 100, 100),
+          argb(128, 91, 91, 91)}},
+        {"brightness adds to straight colour",
+         im.colorControlsApplied(0.1, 1, 1),
+         {argb(255, 255, 154, 26), argb(255, 26, 154, 154), argb(255, 126, 126, 126),
+          argb(128, 13, 128, 13)}},
+        {"contrast 2 about mid grey",
+         im.colorControlsApplied(0, 2, 1),
+         {argb(255, 255, 128, 0), argb(255, 0, 129, 129), argb(255, 73, 73, 73), argb(128, 0, 128, 0)}},
+        {"exposure +1 doubles",
+         im.exposureAdjusted(1),
+         {argb(255, 255, 255, 0), argb(255, 0, 255, 255), argb(255, 200, 200, 200), argb(128, 0, 128, 0)}},
+        {"inversion keeps alpha",
+         im.colorInverted(),
+         {argb(255, 0, 127, 255), argb(255, 255, 127, 127), argb(255, 155, 155, 155),
+          argb(128, 128, 0, 128)}},
+        {"opacity scales premultiplied channels",
+         im.withOpacity(0.5),
+         {argb(128, 128, 64, 0), argb(128, 0, 64, 64), argb(128, 50, 50, 50), argb(64, 0, 64, 0)}},
+        {"hue 0 is the identity", im.hueAdjusted(0), {colours[0], colours[1], colours[2], colours[3]}},
+        {"hue keeps greys", im.hueAdjusted(1.0), {0, 0, argb(255, 100, 100, 100), 0}},
+    };
+    for (const Case& c : cases) {
+        for (int x = 0; x < 4; ++x) {
+            if (c.expected[x] == 0) continue;
+            EXPECT_TRUE(near(c.out.pixelAt(x, 0), c.expected[x], 2)) << c.name << " at " << x;
+        }
+    }
+}
+
+TEST(ImageColor, HueHalfTurnSwapsOpposites) {
+    // Half a turn moves red towards cyan; a whole turn is the identity.
+    const Image red = filled(1, 1, kRed);
+    const std::uint32_t once = red.hueAdjusted(M_PI).pixelAt(0, 0);
+    EXPECT_LT(redOf(once), 100);
+    EXPECT_GT(greenOf(once), 60);
+    EXPECT_GT(blueOf(once), 60);
+    EXPECT_TRUE(near(red.hueAdjusted(2 * M_PI).pixelAt(0, 0), kRed, 1));
+}
+
+TEST(ImageColor, MatrixChainFoldsToOne) {
+    const ColorMatrix a = ColorMatrix::colorControls(0.1, 1.2, 0.8);
+    const ColorMatrix b = ColorMatrix::exposure(0.5);
+    const Image im = painted(3, 1, [](int x, int) { return argb(255, 60 * x, 200 - 50 * x, 90); });
+    const Image stepwise = im.colorMatrixApplied(a).colorMatrixApplied(b);
+    const Image folded = im.colorMatrixApplied(a.then(b));
+    for (int x = 0; x < 3; ++x) EXPECT_TRUE(near(stepwise.pixelAt(x, 0), folded.pixelAt(x, 0), 1));
+    // Solid colours are adjusted without pixels.
+    const Image solid = Image::solid(Color{0.5, 0.5, 0.5, 1}).exposureAdjusted(1);
+    EXPECT_TRUE(solid.isInfinite());
+    EXPECT_EQ(solid.pixelAt(1000, -1000), kWhite);
+}
+
+TEST(ImageFilters, GaussianRadiusIsSigma) {
+    // A one-pixel white line on black, endless upwards and downwards: the blurred profile across it is
+    // the Gaussian itself.
+    const double sigma = 3;
+    const Image line = painted(61, 5, [](int x, int) { return x == 30 ? kWhite : 0xff000000u; });
+    const Image blurred = line.clampedToExtent().gaussianBlurred(sigma).cropped(line.extent());
+    const double peak = redOf(blurred.pixelAt(30, 2));
+    EXPECT_NEAR(peak, 255 / (std::sqrt(2 * M_PI) * sigma), 2);
+    for (int d : {1, 2, 3, 5}) {
+        EXPECT_NEAR(redOf(blurred.pixelAt(30 + d, 2)), peak * std::exp(-0.5 * d * d / (sigma * sigma)), 1.5)
+            << d;
+    }
+}
+
+TEST(ImageFilters, BlurGrowsTheExtentAndLargeRadiiFollowTheSameCurve) {
+    const Image square = filled(20, 20, kWhite, {100, 100});
+    EXPECT_EQ(square.gaussianBlurred(2).extent(), Rect(94, 94, 32, 32));
+    // A straight edge of white on transparent, blurred with a large sigma: the profile is erfc.
+    const double sigma = 20;
+    const Image half = painted(400, 8, [](int x, int) { return x < 200 ? kWhite : 0u; }).clampedToExtent();
+    const Image blurred = half.gaussianBlurred(sigma).cropped(Rect(0, 0, 400, 8));
+    for (int d : {-40, -20, -5, 0, 5, 20, 40}) {
+        const double x = 200 + d + 0.5 - 200;
+        const double expected = 255 * 0.5 * std::erfc(x / (sigma * std::sqrt(2.0)));
+        EXPECT_NEAR(alphaOf(blurred.pixelAt(200 + d, 4)), expected, 4) << d;
+    }
+}
+
+TEST(ImageFilters, ClampedBlurKeepsEdgesOpaque) {
+    const Image im = filled(40, 30, kRed);
+    const Image plain = im.gaussianBlurred(5).cropped(im.extent());
+    const Image clamped = im.clampedToExtent().gaussianBlurred(5).cropped(im.extent());
+    EXPECT_LT(alphaOf(plain.pixelAt(0, 0)), 200) << "unclamped edges fade into the transparent surround";
+    EXPECT_EQ(clamped.pixelAt(0, 0), kRed);
+    EXPECT_EQ(clamped.pixelAt(39, 29), kRed);
+}
+
+TEST(ImageFilters, MotionBlurSpreadsAlongItsAngleOnly) {
+    const Image dot = painted(41, 41, [](int x, int y) { return x == 20 && y == 20 ? kWhite : 0u; });
+    const Image horizontal = dot.motionBlurred(6, 0);
+    EXPECT_EQ(horizontal.extent(), Rect(-6, -6, 53, 53));
+    EXPECT_GT(alphaOf(horizontal.pixelAt(25, 20)), 0);
+    EXPECT_EQ(alphaOf(horizontal.pixelAt(20, 25)), 0);
+    const Image vertical = dot.motionBlurred(6, M_PI / 2);
+    EXPECT_GT(alphaOf(vertical.pixelAt(20, 25)), 0);
+    EXPECT_EQ(alphaOf(vertical.pixelAt(25, 20)), 0);
+    EXPECT_NEAR(alphaOf(horizontal.pixelAt(17, 20)), alphaOf(horizontal.pixelAt(23, 20)), 2) << "centred";
+}
+
+TEST(ImageFilters, SharpenRaisesEdgeContrastAndVignetteDarkensCorners) {
+    const Image step = painted(
+        20, 4, [](int x, int) { return x < 10 ? argb(255, 100, 100, 100) : argb(255, 150, 150, 150); });
+    const Image sharp = step.luminanceSharpened(1.0);
+    EXPECT_LT(redOf(sharp.pixelAt(9, 2)), 100);
+    EXPECT_GT(redOf(sharp.pixelAt(10, 2)), 150);
+    EXPECT_EQ(sharp.pixelAt(2, 2), argb(255, 100, 100, 100)) << "flat areas stay";
+
+    const Image grey = filled(100, 60, argb(255, 200, 200, 200));
+    const Image vignette = grey.vignetted(0.8, 1);
+    EXPECT_TRUE(near(vignette.pixelAt(50, 30), argb(255, 200, 200, 200), 1));
+    EXPECT_LT(redOf(vignette.pixelAt(0, 0)), 60);
+    EXPECT_EQ(alphaOf(vignette.pixelAt(0, 0)), 255);
+}
+
+TEST(ImageGenerators, LinearGradientEndsAndMiddle) {
+    const Image g = Image::linearGradient({0, 0}, {100, 0}, {{0, Color::black()}, {1, Color::white()}},
+                                          Rect(0, 0, 100, 10));
+    EXPECT_EQ(g.extent(), Rect(0, 0, 100, 10));
+    EXPECT_TRUE(near(g.pixelAt(0, 5), 0xff000000u, 2));
+    EXPECT_TRUE(near(g.pixelAt(99, 5), kWhite, 2));
+    EXPECT_TRUE(near(g.pixelAt(50, 5), 0xff818181u, 2));
+    // Three stops out of order, and ends that extend.
+    const Image three = Image::linearGradient(
+        {10, 0}, {20, 0}, {{1, Color{0, 0, 1, 1}}, {0, Color{1, 0, 0, 1}}, {0.5, Color{0, 1, 0, 1}}},
+        Rect(0, 0, 30, 1));
+    EXPECT_EQ(three.pixelAt(2, 0), kRed);
+    EXPECT_TRUE(near(three.pixelAt(15, 0), 0xff00ff00u, 30));
+    EXPECT_EQ(three.pixelAt(27, 0), kBlue);
+}
+
+TEST(ImageGenerators, RadialGradientBetweenItsRadii) {
+    const Image g =
+        Image::radialGradient({50, 50}, 10, 30, Color::white(), Color::black(), Rect(0, 0, 100, 100));
+    EXPECT_EQ(g.pixelAt(52, 52), kWhite);
+    EXPECT_EQ(g.pixelAt(95, 50), 0xff000000u);
+    EXPECT_TRUE(near(g.pixelAt(69, 49), 0xff808080u, 8));
+}
+
+TEST(ImageMeasures, AreaAverage) {
+    const Image im = painted(10, 10, [](int x, int) { return x < 5 ? kWhite : 0xff000000u; });
+    const Color all = im.areaAverage(Rect(0, 0, 10, 10));
+    EXPECT_NEAR(all.red, 0.5, 1e-9);
+    EXPECT_NEAR(all.alpha, 1, 1e-9);
+    EXPECT_NEAR(im.areaAverage(Rect(0, 0, 5, 10)).green, 1, 1e-9);
+    // Half outside the extent counts as transparent: alpha halves, straight colour stays.
+    const Color edge = im.areaAverage(Rect(-5, 0, 10, 10));
+    EXPECT_NEAR(edge.alpha, 0.5, 1e-9);
+    EXPECT_NEAR(edge.red, 1, 1e-9);
+    EXPECT_EQ(im.areaAverage(Rect(3, 3, 0, 0)), Color::clear());
+}
+
+}  // namespace
+}  // namespace zelvo
