@@ -12,7 +12,8 @@ list(APPEND ZELVO_MODEL_SOURCES
   ThumbnailSettings.cpp
   TranscriptionSegment.cpp
   TranscriptionStyle.cpp
-  VideoContentKind.cpp)
+  VideoContentKind.cpp
+  ViewKeyframe.cpp)
 list(APPEND ZELVO_MODEL_TEST_SOURCES
   tests/AudioPanelSettingsTests.cpp
   tests/BackgroundSettingsTests.cpp
@@ -23,4 +24,5 @@ list(APPEND ZELVO_MODEL_TEST_SOURCES
   tests/LogoOverlayTests.cpp
   tests/ThumbnailSettingsTests.cpp
   tests/TranscriptionSegmentTests.cpp
-  tests/VideoContentKindTests.cpp)
+  tests/VideoContentKindTests.cpp
+  tests/ViewKeyframeTests.cpp)
