@@ -103,7 +103,7 @@ struct AffineTransform {
     AffineTransform translatedBy(double x, double y) const { return translation(x, y).concatenated(*this); }
     AffineTransform scaledBy(double sx, double sy) const { return scale(sx, sy).concatenated(*this); }
     AffineTransform rotatedBy(double radians) const { return rotation(radians).concatenated(*this); }
-    // Identity when the transform cannot be inverted.
+    // Unchanged when the transform cannot be inverted.
     AffineTransform inverted() const {
         const double det = a * d - b * c;
         if (det == 0 || !std::isfinite(det)) return *this;

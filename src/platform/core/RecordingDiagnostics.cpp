@@ -1,0 +1,19 @@
+#include "platform/core/RecordingDiagnostics.h"
+
+#include "platform/core/UserDefaults.h"
+
+namespace zelvo {
+
+RecordingDiagnostics::RecordingDiagnostics(const UserDefaults& defaults) : defaults_(defaults) {}
+
+bool RecordingDiagnostics::isEnabled() const {
+    std::call_once(once_, [this] { enabled_ = defaults_.boolValue(kKey, false); });
+    return enabled_;
+}
+
+bool RecordingDiagnostics::enabled() {
+    static const RecordingDiagnostics diagnostics(UserDefaults::standard());
+    return diagnostics.isEnabled();
+}
+
+}  // namespace zelvo

@@ -1,0 +1,74 @@
+#pragma once
+// The user-defaults store: one settings file (INI) of typed values under dotted keys such as
+// "editor.prefs.cursorSettings", "hasCompletedOnboarding" or "rc.systemAudioMode". Keys are kept
+// whole: dots and slashes never turn into groups. A value that is missing, damaged or of another
+// type reads as the caller's default. Every write reaches the file before the setter returns.
+// Thread: usable from any thread (one lock per store).
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+class QSettings;
+class QVariant;
+
+namespace zelvo {
+
+class UserDefaults {
+public:
+    using Bytes = std::vector<std::uint8_t>;
+
+    // A store on `file`; the file and its folder are made on the first write.
+    explicit UserDefaults(const std::filesystem::path& file);
+    ~UserDefaults();
+    UserDefaults(const UserDefaults&) = delete;
+    UserDefaults& operator=(const UserDefaults&) = delete;
+
+    // $XDG_CONFIG_HOME/zelvo/zelvo.conf (~/.config when the variable is unset or relative).
+    static std::filesystem::path standardFile();
+    // The program's store on standardFile().
+    static UserDefaults& standard();
+
+    const std::filesystem::path& file() const { return file_; }
+
+    bool contains(std::string_view key) const;
+    void remove(std::string_view key);
+
+    bool boolValue(std::string_view key, bool fallback) const;
+    std::int64_t intValue(std::string_view key, std::int64_t fallback) const;
+    // An integer value reads as a double too.
+    double doubleValue(std::string_view key, double fallback) const;
+    std::string stringValue(std::string_view key, std::string_view fallback) const;
+    Bytes bytesValue(std::string_view key, const Bytes& fallback) const;
+    std::vector<std::string> stringListValue(std::string_view key,
+                                             const std::vector<std::string>& fallback) const;
+
+    void setBool(std::string_view key, bool value);
+    void setInt(std::string_view key, std::int64_t value);
+    // Non-finite numbers are not stored (the key is left as it was).
+    void setDouble(std::string_view key, double value);
+    void setString(std::string_view key, std::string_view value);
+    void setBytes(std::string_view key, const Bytes& value);
+    void setStringList(std::string_view key, const std::vector<std::string>& value);
+
+    // A settings record: compact JSON held as a bytes value. Reading gives nothing when the key is
+    // missing, not bytes or not JSON.
+    void setRecord(std::string_view key, const nlohmann::json& record);
+    std::optional<nlohmann::json> record(std::string_view key) const;
+
+private:
+    void write(std::string_view key, const QVariant& value);
+
+    std::filesystem::path file_;
+    mutable std::mutex mutex_;
+    std::unique_ptr<QSettings> settings_;
+};
+
+}  // namespace zelvo

@@ -1,0 +1,200 @@
+#include "platform/core/UserDefaults.h"
+
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+namespace zelvo {
+namespace {
+
+std::string readText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void writeText(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+class UserDefaultsTest : public ::testing::Test {
+protected:
+    // Qt caches a settings file per path within a process; a copy under a new name is read from
+    // disk, as the next launch would read it.
+    std::unique_ptr<UserDefaults> reopenedCopy(const UserDefaults& store) {
+        const std::filesystem::path copy = folder / ("copy" + std::to_string(copies++) + ".conf");
+        std::filesystem::copy_file(store.file(), copy);
+        return std::make_unique<UserDefaults>(copy);
+    }
+
+    testing::TempFolder folder;
+    int copies = 0;
+};
+
+TEST_F(UserDefaultsTest, EveryTypeReadsBackExactlyInANewProcess) {
+    UserDefaults store(folder / "nested" / "zelvo.conf");
+    const UserDefaults::Bytes bytes = {0, 1, 0xFF, '\n', '@', ',', '"', 0x80};
+    const std::vector<std::string> list = {"", "a, b", "@start", "ü \"q\"", "line\nbreak"};
+    const std::string tricky = "@ByteArray(x), \"quoted\" ; = #hash\ttab\nnew ünï";
+    store.setBool("hasCompletedOnboarding", true);
+    store.setInt("rc.countdownSeconds", std::numeric_limits<std::int64_t>::min());
+    store.setDouble("rc.zoomLevel", 0.1);
+    store.setString("pendingSignInEmail", "a@example.com");
+    store.setString("rc.tricky", tricky);
+    store.setString("rc.empty", "");
+    store.setBytes("rc.bytes", bytes);
+    store.setStringList("editor.savedLayouts", list);
+    store.setStringList("rc.noLayouts", {});
+    // Dots, slashes and escapes are parts of one key, never groups.
+    store.setInt("editor.prefs.cursorSettings", 1);
+    store.setInt("a/b", 2);
+    store.setInt("a//b", 3);
+    store.setInt("/a/b/", 4);
+    store.setInt("a\\b", 5);
+    store.setInt("100%/x", 6);
+    store.setInt("General", 7);
+
+    const auto reopened = reopenedCopy(store);
+    for (const UserDefaults* s : {&store, reopened.get()}) {
+        EXPECT_TRUE(s->boolValue("hasCompletedOnboarding", false));
+        EXPECT_EQ(s->intValue("rc.countdownSeconds", 0), std::numeric_limits<std::int64_t>::min());
+        EXPECT_EQ(s->doubleValue("rc.zoomLevel", 0), 0.1);
+        EXPECT_EQ(s->stringValue("pendingSignInEmail", ""), "a@example.com");
+        EXPECT_EQ(s->stringValue("rc.tricky", ""), tricky);
+        EXPECT_EQ(s->stringValue("rc.empty", "fallback"), "");
+        EXPECT_EQ(s->bytesValue("rc.bytes", {}), bytes);
+        EXPECT_EQ(s->stringListValue("editor.savedLayouts", {}), list);
+        EXPECT_EQ(s->stringListValue("rc.noLayouts", {"fallback"}), std::vector<std::string>{});
+        EXPECT_EQ(s->intValue("editor.prefs.cursorSettings", 0), 1);
+        EXPECT_EQ(s->intValue("a/b", 0), 2);
+        EXPECT_EQ(s->intValue("a//b", 0), 3);
+        EXPECT_EQ(s->intValue("/a/b/", 0), 4);
+        EXPECT_EQ(s->intValue("a\\b", 0), 5);
+        EXPECT_EQ(s->intValue("100%/x", 0), 6);
+        EXPECT_EQ(s->intValue("General", 0), 7);
+        EXPECT_FALSE(s->contains("a"));
+        EXPECT_FALSE(s->contains("editor"));
+    }
+    EXPECT_NE(readText(store.file()).find("editor.prefs.cursorSettings="), std::string::npos);
+}
+
+TEST_F(UserDefaultsTest, MissingDamagedOrOtherTypedValuesGiveTheDefault) {
+    UserDefaults store(folder / "zelvo.conf");
+    store.setString("s", "hello");
+    store.setString("sTrue", "true");
+    store.setString("sNumber", "12");
+    store.setBool("b", true);
+    store.setInt("i", 12);
+    store.setDouble("d", 2.5);
+    store.setBytes("x", {'1'});
+    store.setStringList("l", {"a"});
+    store.setDouble("nan", std::numeric_limits<double>::quiet_NaN());
+
+    EXPECT_FALSE(store.boolValue("missing", false));
+    EXPECT_TRUE(store.boolValue("missing", true));
+    EXPECT_TRUE(store.boolValue("s", true));
+    EXPECT_FALSE(store.boolValue("sTrue", false));
+    EXPECT_FALSE(store.boolValue("i", false));
+    EXPECT_EQ(store.intValue("sNumber", -1), -1);
+    EXPECT_EQ(store.intValue("b", -1), -1);
+    EXPECT_EQ(store.intValue("d", -1), -1);
+    EXPECT_EQ(store.doubleValue("i", -1), 12.0);  // integers widen
+    EXPECT_EQ(store.doubleValue("s", -1), -1);
+    EXPECT_EQ(store.stringValue("i", "def"), "def");
+    EXPECT_EQ(store.stringValue("x", "def"), "def");
+    EXPECT_EQ(store.stringValue("l", "def"), "def");
+    EXPECT_EQ(store.bytesValue("s", {'d'}), UserDefaults::Bytes{'d'});
+    EXPECT_EQ(store.stringListValue("s", {"def"}), std::vector<std::string>{"def"});
+    EXPECT_FALSE(store.contains("nan"));
+    EXPECT_EQ(store.stringValue("", "def"), "def");
+    store.setBool("", true);
+    EXPECT_FALSE(store.contains(""));
+
+    // Values edited by hand, or by an older build, without their types.
+    writeText(
+        folder / "hand.conf",
+        "[General]\nhasCompletedOnboarding=yes\nplain=true\ncount=int:12x\nbig=int:99999999999999999999\n"
+        "ratio=double:nan\nlist=list:[1,2]\nbroken=list:[\"a\"\nrecord=@ByteArray({\"a\":)\n");
+    const UserDefaults hand(folder / "hand.conf");
+    EXPECT_TRUE(hand.contains("hasCompletedOnboarding"));
+    EXPECT_FALSE(hand.boolValue("hasCompletedOnboarding", false));
+    EXPECT_FALSE(hand.boolValue("plain", false));
+    EXPECT_EQ(hand.intValue("count", 3), 3);
+    EXPECT_EQ(hand.intValue("big", 3), 3);
+    EXPECT_EQ(hand.doubleValue("ratio", 1.5), 1.5);
+    EXPECT_EQ(hand.stringListValue("list", {"def"}), std::vector<std::string>{"def"});
+    EXPECT_EQ(hand.stringListValue("broken", {"def"}), std::vector<std::string>{"def"});
+    EXPECT_FALSE(hand.record("record").has_value());
+
+    // A file that is not a settings file at all reads as empty.
+    writeText(folder / "garbage.conf", std::string("\x00\xff[[[=\n\x01", 8));
+    const UserDefaults garbage(folder / "garbage.conf");
+    EXPECT_EQ(garbage.intValue("anything", 9), 9);
+    const UserDefaults absent(folder / "absent" / "zelvo.conf");
+    EXPECT_FALSE(absent.contains("anything"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "absent"));
+}
+
+TEST_F(UserDefaultsTest, RecordsAreCompactJsonBytesThatReadBackExactly) {
+    UserDefaults store(folder / "zelvo.conf");
+    const nlohmann::json record = {{"size", 32.5}, {"name", "Pointer ✓"}, {"on", true}, {"list", {1, 2, 3}}};
+    store.setRecord("editor.prefs.cursorSettings", record);
+    const std::string compact = record.dump();
+    const UserDefaults::Bytes stored = store.bytesValue("editor.prefs.cursorSettings", {});
+    EXPECT_EQ(std::string(stored.begin(), stored.end()), compact);
+    const auto reopened = reopenedCopy(store);
+    ASSERT_TRUE(reopened->record("editor.prefs.cursorSettings").has_value());
+    EXPECT_EQ(*reopened->record("editor.prefs.cursorSettings"), record);
+    EXPECT_EQ(reopened->record("editor.prefs.cursorSettings")->dump(), compact);
+
+    store.setString("rc.text", compact);  // JSON as text is a string, not a record
+    EXPECT_FALSE(store.record("rc.text").has_value());
+    store.setBytes("rc.notJson", {'{', 'x'});
+    EXPECT_FALSE(store.record("rc.notJson").has_value());
+    EXPECT_FALSE(store.record("missing").has_value());
+}
+
+TEST_F(UserDefaultsTest, RemoveAndContainsAndFilePermissions) {
+    UserDefaults store(folder / "made" / "zelvo.conf");
+    EXPECT_FALSE(store.contains("analyticsOptOut"));
+    store.setBool("analyticsOptOut", false);
+    store.setBool("showMenuBarIcon", true);
+    EXPECT_TRUE(store.contains("analyticsOptOut"));
+    store.remove("analyticsOptOut");
+    EXPECT_FALSE(store.contains("analyticsOptOut"));
+    EXPECT_TRUE(store.boolValue("analyticsOptOut", true));
+    const auto reopened = reopenedCopy(store);
+    EXPECT_FALSE(reopened->contains("analyticsOptOut"));
+    EXPECT_TRUE(reopened->contains("showMenuBarIcon"));
+
+    struct stat info {};
+    ASSERT_EQ(::stat((folder / "made").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+TEST(UserDefaultsFile, LivesUnderTheXdgConfigFolder) {
+    const char* saved = std::getenv("XDG_CONFIG_HOME");
+    const std::string restore = saved != nullptr ? saved : "";
+    ::setenv("XDG_CONFIG_HOME", "/srv/conf", 1);
+    EXPECT_EQ(UserDefaults::standardFile(), std::filesystem::path("/srv/conf/zelvo/zelvo.conf"));
+    ::setenv("XDG_CONFIG_HOME", "relative/conf", 1);
+    ::setenv("HOME", std::getenv("HOME") != nullptr ? std::getenv("HOME") : "/root", 1);
+    EXPECT_EQ(UserDefaults::standardFile(),
+              std::filesystem::path(std::getenv("HOME")) / ".config/zelvo/zelvo.conf");
+    if (saved != nullptr) {
+        ::setenv("XDG_CONFIG_HOME", restore.c_str(), 1);
+    } else {
+        ::unsetenv("XDG_CONFIG_HOME");
+    }
+}
+
+}  // namespace
+}  // namespace zelvo
