@@ -12,8 +12,6 @@ namespace zelvo {
 
 namespace {
 
-constexpr int kMaxBadPackets = 64;
-
 std::string quoted(const std::filesystem::path& path) { return "\"" + path.filename().string() + "\""; }
 
 }  // namespace
@@ -115,7 +113,6 @@ void AudioTrackDecoder::convert(const AVFrame* frame) {
 }
 
 bool AudioTrackDecoder::decodeMore() {
-    int badPackets = 0;
     ff::FramePtr frame = ff::makeFrame();
     for (;;) {
         const int rc = avcodec_receive_frame(codec_.get(), frame.get());
@@ -142,36 +139,12 @@ bool AudioTrackDecoder::decodeMore() {
             finished_ = true;
             return false;
         }
-        if (rc != AVERROR(EAGAIN))
-            throw mediaError(
-                MediaErrorCode::DecodeFailed,
-                "The file " + quoted(input_->path()) + " could not be decoded (" + ff::errorText(rc) + ").");
-        for (;;) {
-            if (flushed_) break;
-            if (av_read_frame(input_->format(), packet_.get()) < 0) {
-                avcodec_send_packet(codec_.get(), nullptr);
-                flushed_ = true;
-                break;
-            }
-            if (packet_->stream_index != stream_) {
-                av_packet_unref(packet_.get());
-                continue;
-            }
-            const int sent = avcodec_send_packet(codec_.get(), packet_.get());
-            av_packet_unref(packet_.get());
-            if (sent == AVERROR_INVALIDDATA) {
-                if (++badPackets > kMaxBadPackets)
-                    throw mediaError(
-                        MediaErrorCode::DecodeFailed,
-                        "The file " + quoted(input_->path()) + " is damaged and could not be decoded.");
-                continue;
-            }
-            if (sent < 0 && sent != AVERROR(EAGAIN))
-                throw mediaError(MediaErrorCode::DecodeFailed, "The file " + quoted(input_->path()) +
-                                                                   " could not be decoded (" +
-                                                                   ff::errorText(sent) + ").");
-            break;
+        if (rc != AVERROR(EAGAIN)) throw input_->decodeError(rc);
+        if (flushed_) {  // a decoder that wants input after the flush has nothing more to give
+            finished_ = true;
+            return false;
         }
+        if (!input_->sendNextPacket(codec_.get(), stream_, packet_.get())) flushed_ = true;
     }
 }
 

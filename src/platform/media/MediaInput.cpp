@@ -19,6 +19,8 @@ namespace {
 
 constexpr int kIoBufferSize = 64 * 1024;
 constexpr int kMaxStreams = 64;
+// Damaged packets in a row before a stream counts as unreadable.
+constexpr int kMaxBadPackets = 64;
 
 struct FormatFamily {
     MediaKinds kind;
@@ -202,6 +204,35 @@ ff::CodecContextPtr MediaInput::openDecoder(int streamIndex, int threadCount) co
                          "The file " + quoted(path()) + " could not be decoded (" + ff::errorText(rc) + ").");
     }
     return context;
+}
+
+bool MediaInput::sendNextPacket(AVCodecContext* codec, int streamIndex, AVPacket* scratch) const {
+    int badPackets = 0;
+    for (;;) {
+        if (av_read_frame(format_, scratch) < 0) {
+            avcodec_send_packet(codec, nullptr);
+            return false;
+        }
+        if (scratch->stream_index != streamIndex) {
+            av_packet_unref(scratch);
+            continue;
+        }
+        const int sent = avcodec_send_packet(codec, scratch);
+        av_packet_unref(scratch);
+        if (sent == AVERROR_INVALIDDATA) {
+            if (++badPackets > kMaxBadPackets)
+                throw mediaError(MediaErrorCode::DecodeFailed,
+                                 "The file " + quoted(path()) + " is damaged and could not be decoded.");
+            continue;
+        }
+        if (sent < 0 && sent != AVERROR(EAGAIN)) throw decodeError(sent);
+        return true;
+    }
+}
+
+Error MediaInput::decodeError(int averror) const {
+    return mediaError(MediaErrorCode::DecodeFailed, "The file " + quoted(path()) + " could not be decoded (" +
+                                                        ff::errorText(averror) + ").");
 }
 
 }  // namespace zelvo

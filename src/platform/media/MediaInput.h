@@ -4,6 +4,7 @@
 // nested opens; video sizes within limits. Private to platform/media sources (includes FFmpeg).
 // One owner thread at a time.
 
+#include "platform/core/Error.h"
 #include "platform/media/FFmpegHandles.h"
 #include "platform/media/OutsideFile.h"
 
@@ -51,6 +52,12 @@ public:
 
     // A decoder for the stream, opened with the size limits applied. Throws zelvo::Error.
     ff::CodecContextPtr openDecoder(int streamIndex, int threadCount = 1) const;
+    // Sends the stream's next packet to the decoder, passing over damaged ones up to a limit. At the
+    // end of the file, or where a cut-off file stops, sends the flush instead and returns false.
+    // Throws zelvo::Error.
+    bool sendNextPacket(AVCodecContext* codec, int streamIndex, AVPacket* scratch) const;
+    // The error for a failed decoder call.
+    Error decodeError(int averror) const;
 
 private:
     MediaInput(OutsideFile file, MediaSizeLimits limits);

@@ -9,8 +9,6 @@ namespace {
 
 // A forward jump longer than this seeks; a shorter one decodes through.
 constexpr double kJumpSeconds = 2.0;
-// Damaged packets in a row before the stream counts as unreadable.
-constexpr int kMaxBadPackets = 64;
 
 std::string quoted(const std::filesystem::path& path) { return "\"" + path.filename().string() + "\""; }
 
@@ -39,7 +37,6 @@ VideoTrackDecoder::VideoTrackDecoder(const Asset& asset, std::int32_t trackID, i
 }
 
 bool VideoTrackDecoder::decodeNext(Decoded& out) {
-    int badPackets = 0;
     for (;;) {
         ff::FramePtr frame = ff::makeFrame();
         const int rc = avcodec_receive_frame(codec_.get(), frame.get());
@@ -53,37 +50,10 @@ bool VideoTrackDecoder::decodeNext(Decoded& out) {
             return true;
         }
         if (rc == AVERROR_EOF) return false;
-        if (rc != AVERROR(EAGAIN))
-            throw mediaError(
-                MediaErrorCode::DecodeFailed,
-                "The file " + quoted(input_->path()) + " could not be decoded (" + ff::errorText(rc) + ").");
+        if (rc != AVERROR(EAGAIN)) throw input_->decodeError(rc);
         if (flushed_) return false;
-        for (;;) {
-            if (av_read_frame(input_->format(), packet_.get()) < 0) {
-                // End of file, or a cut-off one: what was read so far is what the track holds.
-                avcodec_send_packet(codec_.get(), nullptr);
-                flushed_ = true;
-                break;
-            }
-            if (packet_->stream_index != stream_) {
-                av_packet_unref(packet_.get());
-                continue;
-            }
-            const int sent = avcodec_send_packet(codec_.get(), packet_.get());
-            av_packet_unref(packet_.get());
-            if (sent == AVERROR_INVALIDDATA) {
-                if (++badPackets > kMaxBadPackets)
-                    throw mediaError(
-                        MediaErrorCode::DecodeFailed,
-                        "The file " + quoted(input_->path()) + " is damaged and could not be decoded.");
-                continue;
-            }
-            if (sent < 0 && sent != AVERROR(EAGAIN))
-                throw mediaError(MediaErrorCode::DecodeFailed, "The file " + quoted(input_->path()) +
-                                                                   " could not be decoded (" +
-                                                                   ff::errorText(sent) + ").");
-            break;
-        }
+        // End of file, or a cut-off one: what was read so far is what the track holds.
+        if (!input_->sendNextPacket(codec_.get(), stream_, packet_.get())) flushed_ = true;
     }
 }
 
