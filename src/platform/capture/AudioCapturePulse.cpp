@@ -1,0 +1,402 @@
+#include "platform/capture/AudioCapturePulse.h"
+
+#include "platform/capture/CaptureError.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Log.h"
+#include "platform/core/SerialQueue.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+
+namespace zelvo {
+
+namespace {
+
+struct MainloopDeleter {
+    void operator()(pa_threaded_mainloop* m) const {
+        pa_threaded_mainloop_stop(m);
+        pa_threaded_mainloop_free(m);
+    }
+};
+struct ContextDeleter {
+    void operator()(pa_context* c) const {
+        pa_context_disconnect(c);
+        pa_context_unref(c);
+    }
+};
+struct StreamDeleter {
+    void operator()(pa_stream* s) const { pa_stream_unref(s); }
+};
+struct OperationDeleter {
+    void operator()(pa_operation* o) const { pa_operation_unref(o); }
+};
+using MainloopPtr = std::unique_ptr<pa_threaded_mainloop, MainloopDeleter>;
+using ContextPtr = std::unique_ptr<pa_context, ContextDeleter>;
+using StreamPtr = std::unique_ptr<pa_stream, StreamDeleter>;
+using OperationPtr = std::unique_ptr<pa_operation, OperationDeleter>;
+
+// Buffers are stamped by counting samples from an anchor, which keeps them gapless. When the count
+// and the server's latency report part by more than this (clock drift, an overrun, a latency
+// change), the anchor moves; below it, the report's jitter is ignored.
+constexpr std::int64_t kReanchorNanos = 70'000'000;
+constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
+
+class MainloopLock {
+public:
+    explicit MainloopLock(pa_threaded_mainloop* loop) : loop_(loop) { pa_threaded_mainloop_lock(loop_); }
+    ~MainloopLock() { pa_threaded_mainloop_unlock(loop_); }
+    MainloopLock(const MainloopLock&) = delete;
+    MainloopLock& operator=(const MainloopLock&) = delete;
+
+private:
+    pa_threaded_mainloop* loop_;
+};
+
+AudioFormat deliveredFormat(const pa_sample_spec& spec) {
+    const bool int16 =
+        spec.format == PA_SAMPLE_S16LE || spec.format == PA_SAMPLE_S16BE || spec.format == PA_SAMPLE_U8;
+    return {static_cast<int>(spec.rate), spec.channels,
+            int16 ? AudioFormat::Sample::Int16 : AudioFormat::Sample::Float32};
+}
+
+pa_sample_spec sampleSpec(const AudioFormat& format) {
+    pa_sample_spec spec{};
+    spec.format = format.sample == AudioFormat::Sample::Float32 ? PA_SAMPLE_FLOAT32LE : PA_SAMPLE_S16LE;
+    spec.rate = static_cast<std::uint32_t>(format.sampleRate);
+    spec.channels = static_cast<std::uint8_t>(format.channels);
+    return spec;
+}
+
+// One context on one threaded main loop, shared by the queries and the streams made from it.
+class PulseConnection {
+public:
+    explicit PulseConnection(const std::string& server) {
+        loop_.reset(pa_threaded_mainloop_new());
+        if (!loop_) throw captureError(CaptureErrorCode::SoundServerUnavailable, "no main loop");
+        context_.reset(pa_context_new(pa_threaded_mainloop_get_api(loop_.get()), "Zelvo"));
+        if (!context_) throw captureError(CaptureErrorCode::SoundServerUnavailable, "no context");
+        pa_context_set_state_callback(context_.get(), &PulseConnection::onState, loop_.get());
+        if (pa_context_connect(context_.get(), server.empty() ? nullptr : server.c_str(),
+                               PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
+            pa_threaded_mainloop_start(loop_.get()) < 0) {
+            throw captureError(CaptureErrorCode::SoundServerUnavailable,
+                               pa_strerror(pa_context_errno(context_.get())));
+        }
+        MainloopLock lock(loop_.get());
+        for (;;) {
+            const pa_context_state_t state = pa_context_get_state(context_.get());
+            if (state == PA_CONTEXT_READY) break;
+            if (!PA_CONTEXT_IS_GOOD(state)) {
+                const std::string reason = pa_strerror(pa_context_errno(context_.get()));
+                pa_context_set_state_callback(context_.get(), nullptr, nullptr);
+                context_.reset();  // with the lock held, before the loop stops
+                throw captureError(CaptureErrorCode::SoundServerUnavailable, reason);
+            }
+            pa_threaded_mainloop_wait(loop_.get());
+        }
+    }
+
+    ~PulseConnection() {
+        {
+            MainloopLock lock(loop_.get());
+            pa_context_set_state_callback(context_.get(), nullptr, nullptr);
+            context_.reset();
+        }
+        loop_.reset();
+    }
+
+    pa_threaded_mainloop* loop() const { return loop_.get(); }
+    pa_context* context() const { return context_.get(); }
+    bool isReady() {
+        MainloopLock lock(loop());
+        return pa_context_get_state(context()) == PA_CONTEXT_READY;
+    }
+
+    // With the lock held: waits until the operation is done or the connection broke.
+    bool wait(pa_operation* raw) {
+        OperationPtr operation(raw);
+        if (!operation) return false;
+        while (pa_operation_get_state(operation.get()) == PA_OPERATION_RUNNING) {
+            if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context()))) return false;
+            pa_threaded_mainloop_wait(loop());
+        }
+        return pa_operation_get_state(operation.get()) == PA_OPERATION_DONE;
+    }
+
+private:
+    static void onState(pa_context*, void* loop) {
+        pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
+    }
+
+    MainloopPtr loop_;
+    ContextPtr context_;
+};
+
+struct ServerState {
+    pa_threaded_mainloop* loop = nullptr;
+    std::vector<AudioSource> sources;
+    std::string defaultSource;
+    std::string defaultSink;
+};
+
+void onSourceInfo(pa_context*, const pa_source_info* info, int eol, void* userdata) {
+    auto* state = static_cast<ServerState*>(userdata);
+    if (eol != 0 || info == nullptr) {
+        pa_threaded_mainloop_signal(state->loop, 0);
+        return;
+    }
+    AudioSource source;
+    source.name = info->name ? info->name : "";
+    source.description = info->description ? info->description : source.name;
+    source.isMonitor = info->monitor_of_sink != PA_INVALID_INDEX;
+    source.monitoredSink = info->monitor_of_sink_name ? info->monitor_of_sink_name : "";
+    source.nativeFormat = deliveredFormat(info->sample_spec);
+    state->sources.push_back(std::move(source));
+}
+
+void onServerInfo(pa_context*, const pa_server_info* info, void* userdata) {
+    auto* state = static_cast<ServerState*>(userdata);
+    if (info != nullptr) {
+        state->defaultSource = info->default_source_name ? info->default_source_name : "";
+        state->defaultSink = info->default_sink_name ? info->default_sink_name : "";
+    }
+    pa_threaded_mainloop_signal(state->loop, 0);
+}
+
+// What the queued deliveries share with the stream; they run only while it is alive.
+struct Delivery {
+    AudioStreamCallbacks callbacks;
+    std::atomic<bool> alive{true};
+};
+
+class PulseStream final : public AudioCaptureStream {
+public:
+    PulseStream(std::shared_ptr<PulseConnection> connection, const std::string& sourceName,
+                const AudioFormat& format, std::shared_ptr<SerialQueue> queue, AudioStreamCallbacks callbacks)
+        : connection_(std::move(connection)),
+          queue_(std::move(queue)),
+          format_(format),
+          delivery_(std::make_shared<Delivery>()) {
+        delivery_->callbacks = std::move(callbacks);
+        const pa_sample_spec spec = sampleSpec(format_);
+        pa_channel_map map;
+        pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
+
+        MainloopLock lock(connection_->loop());
+        stream_.reset(pa_stream_new(connection_->context(), "Zelvo capture", &spec, &map));
+        if (!stream_)
+            throw captureError(CaptureErrorCode::AudioStreamFailed,
+                               pa_strerror(pa_context_errno(connection_->context())));
+        pa_stream_set_state_callback(stream_.get(), &PulseStream::onState, this);
+        pa_stream_set_read_callback(stream_.get(), &PulseStream::onRead, this);
+        pa_buffer_attr attributes{};
+        attributes.maxlength = static_cast<std::uint32_t>(-1);
+        attributes.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(10'000, &spec));
+        // A recording must not move silently to another input when its own goes away.
+        const auto flags =
+            static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
+                                           PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_DONT_MOVE);
+        if (pa_stream_connect_record(stream_.get(), sourceName.c_str(), &attributes, flags) < 0) {
+            detach();
+            throw captureError(CaptureErrorCode::AudioSourceNotFound, sourceName);
+        }
+        for (;;) {
+            const pa_stream_state_t state = pa_stream_get_state(stream_.get());
+            if (state == PA_STREAM_READY) break;
+            if (!PA_STREAM_IS_GOOD(state)) {
+                const std::string reason = pa_strerror(pa_context_errno(connection_->context()));
+                detach();
+                throw captureError(CaptureErrorCode::AudioSourceNotFound, sourceName + ": " + reason);
+            }
+            pa_threaded_mainloop_wait(connection_->loop());
+        }
+        running_ = true;
+    }
+
+    ~PulseStream() override { stop(); }
+
+    void stop() override {
+        {
+            MainloopLock lock(connection_->loop());
+            if (stream_) {
+                running_ = false;
+                detach();
+            }
+        }
+        if (delivery_->alive.exchange(false)) queue_->sync([] {});
+    }
+
+private:
+    // With the lock held.
+    void detach() {
+        pa_stream_set_state_callback(stream_.get(), nullptr, nullptr);
+        pa_stream_set_read_callback(stream_.get(), nullptr, nullptr);
+        if (pa_stream_get_state(stream_.get()) != PA_STREAM_UNCONNECTED) pa_stream_disconnect(stream_.get());
+        stream_.reset();
+    }
+
+    static void onState(pa_stream* stream, void* userdata) {
+        auto* self = static_cast<PulseStream*>(userdata);
+        const pa_stream_state_t state = pa_stream_get_state(stream);
+        pa_threaded_mainloop_signal(self->connection_->loop(), 0);
+        if (self->running_ && (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED)) {
+            self->running_ = false;
+            log("[AudioCapture] record stream ended: ",
+                pa_strerror(pa_context_errno(self->connection_->context())));
+            self->queue_->async([delivery = self->delivery_] {
+                if (delivery->alive && delivery->callbacks.onStop) {
+                    delivery->callbacks.onStop(captureError(CaptureErrorCode::AudioSourceNotFound));
+                }
+            });
+        }
+    }
+
+    static void onRead(pa_stream* stream, std::size_t, void* userdata) {
+        auto* self = static_cast<PulseStream*>(userdata);
+        // The oldest unread frame was captured before the unread data piled up, plus the input's
+        // own delay and the transport. (The stream's latency report is not used: for a monitor it
+        // counts the output's buffer, which lies ahead of the sound, not behind it.)
+        const std::int64_t now = hostTime().value();
+        const auto bytesPerSecond =
+            static_cast<std::int64_t>(self->format_.bytesPerFrame()) * self->format_.sampleRate;
+        std::int64_t latencyNanos =
+            static_cast<std::int64_t>(pa_stream_readable_size(stream)) * kNanosPerSecond / bytesPerSecond;
+        if (const pa_timing_info* timing = pa_stream_get_timing_info(stream)) {
+            latencyNanos += static_cast<std::int64_t>(timing->source_usec + timing->transport_usec) * 1000;
+        }
+        self->anchor(now - latencyNanos);
+        const auto bytesPerFrame = static_cast<std::size_t>(self->format_.bytesPerFrame());
+        while (pa_stream_readable_size(stream) > 0) {
+            const void* data = nullptr;
+            std::size_t bytes = 0;
+            if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0) break;
+            const auto frames = static_cast<std::int64_t>(bytes / bytesPerFrame);
+            if (data != nullptr && frames > 0) self->deliver(static_cast<const std::uint8_t*>(data), frames);
+            self->frames_ += frames;  // a hole keeps its place on the time line
+            pa_stream_drop(stream);
+        }
+    }
+
+    std::int64_t stampOf(std::int64_t frames) const {
+        return anchorNanos_ + frames * kNanosPerSecond / format_.sampleRate;
+    }
+
+    // `measured`: the host time at which the next unread frame was captured.
+    void anchor(std::int64_t measured) {
+        if (!anchored_ || std::llabs(stampOf(frames_) - measured) > kReanchorNanos) {
+            if (anchored_) log("[AudioCapture] re-anchoring the sample clock");
+            anchorNanos_ = measured - frames_ * kNanosPerSecond / format_.sampleRate;
+            anchored_ = true;
+        }
+    }
+
+    void deliver(const std::uint8_t* data, std::int64_t frames) {
+        AudioBuffer buffer;
+        buffer.format = format_;
+        buffer.frameCount = static_cast<int>(frames);
+        buffer.presentationTime = MediaTime(stampOf(frames_), HostClock::kTimescale);
+        buffer.duration = MediaTime(frames, format_.sampleRate);
+        buffer.data = std::make_shared<const std::vector<std::uint8_t>>(
+            data,
+            data + static_cast<std::size_t>(frames) * static_cast<std::size_t>(format_.bytesPerFrame()));
+        queue_->async([delivery = delivery_, buffer = std::move(buffer)] {
+            if (delivery->alive && delivery->callbacks.onBuffer) delivery->callbacks.onBuffer(buffer);
+        });
+    }
+
+    std::shared_ptr<PulseConnection> connection_;
+    std::shared_ptr<SerialQueue> queue_;
+    AudioFormat format_;
+    std::shared_ptr<Delivery> delivery_;
+    StreamPtr stream_;
+    // The rest is touched only with the main loop's lock held or on its thread.
+    bool running_ = false;
+    bool anchored_ = false;
+    std::int64_t anchorNanos_ = 0;
+    std::int64_t frames_ = 0;
+};
+
+class AudioCapturePulse final : public AudioCapture {
+public:
+    explicit AudioCapturePulse(std::string server) : server_(std::move(server)) {}
+
+    CapturePermission accessStatus() override {
+        try {
+            return sources().empty() ? CapturePermission::Denied : CapturePermission::Authorized;
+        } catch (const Error&) {
+            return CapturePermission::Denied;
+        }
+    }
+
+    std::vector<AudioSource> sources() override { return serverState().sources; }
+
+    std::optional<std::string> defaultSourceName() override {
+        ServerState state = serverState();
+        if (state.defaultSource.empty()) return std::nullopt;
+        return state.defaultSource;
+    }
+
+    std::optional<std::string> systemAudioSourceName() override {
+        ServerState state = serverState();
+        for (const AudioSource& source : state.sources) {
+            if (source.isMonitor && !state.defaultSink.empty() && source.monitoredSink == state.defaultSink) {
+                return source.name;
+            }
+        }
+        return std::nullopt;
+    }
+
+    std::unique_ptr<AudioCaptureStream> startStream(const std::string& sourceName,
+                                                    std::optional<AudioFormat> format,
+                                                    std::shared_ptr<SerialQueue> queue,
+                                                    AudioStreamCallbacks callbacks) override {
+        if (!queue) throw captureError(CaptureErrorCode::InvalidConfiguration, "no queue");
+        if (format && (format->sampleRate < 1 || format->channels < 1 ||
+                       format->channels > static_cast<int>(PA_CHANNELS_MAX))) {
+            throw captureError(CaptureErrorCode::InvalidConfiguration, "audio format");
+        }
+        std::optional<AudioFormat> chosen = format;
+        if (!chosen) {
+            for (const AudioSource& source : sources()) {
+                if (source.name == sourceName) chosen = source.nativeFormat;
+            }
+            if (!chosen) throw captureError(CaptureErrorCode::AudioSourceNotFound, sourceName);
+        }
+        return std::make_unique<PulseStream>(connection(), sourceName, *chosen, std::move(queue),
+                                             std::move(callbacks));
+    }
+
+private:
+    std::shared_ptr<PulseConnection> connection() {
+        if (connection_ && !connection_->isReady()) connection_.reset();
+        if (!connection_) connection_ = std::make_shared<PulseConnection>(server_);
+        return connection_;
+    }
+
+    ServerState serverState() {
+        auto c = connection();
+        ServerState state;
+        state.loop = c->loop();
+        MainloopLock lock(c->loop());
+        if (!c->wait(pa_context_get_server_info(c->context(), &onServerInfo, &state)) ||
+            !c->wait(pa_context_get_source_info_list(c->context(), &onSourceInfo, &state))) {
+            throw captureError(CaptureErrorCode::SoundServerUnavailable,
+                               pa_strerror(pa_context_errno(c->context())));
+        }
+        return state;
+    }
+
+    std::string server_;
+    std::shared_ptr<PulseConnection> connection_;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioCapture> makeAudioCapturePulse(std::string server) {
+    return std::make_unique<AudioCapturePulse>(std::move(server));
+}
+
+}  // namespace zelvo

@@ -1,0 +1,185 @@
+// Audio capture against the test sound server: a null output ("zelvo_null") whose monitor is the
+// default input.
+
+#include "platform/capture/AudioCapturePulse.h"
+#include "platform/capture/CaptureError.h"
+#include "platform/core/Clock.h"
+#include "platform/core/SerialQueue.h"
+
+#include "FrameCollector.h"
+#include "IntegrationEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <pulse/simple.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <thread>
+
+namespace zelvo {
+namespace {
+
+using test::Collector;
+
+constexpr int kRate = 48000;
+
+// Plays a sine into an output until destroyed.
+class TonePlayer {
+public:
+    TonePlayer(const char* sink, double frequency) {
+        pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, kRate, 2};
+        int error = 0;
+        simple_ = pa_simple_new(nullptr, "zelvo-test", PA_STREAM_PLAYBACK, sink, "tone", &spec, nullptr,
+                                nullptr, &error);
+        if (simple_ == nullptr) return;
+        thread_ = std::thread([this, frequency] {
+            std::vector<float> block(2 * 480);
+            long n = 0;
+            while (!stop_) {
+                for (std::size_t i = 0; i < block.size(); i += 2, ++n) {
+                    block[i] = block[i + 1] =
+                        static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * frequency * n / kRate));
+                }
+                int e = 0;
+                if (pa_simple_write(simple_, block.data(), block.size() * sizeof(float), &e) < 0) break;
+            }
+        });
+    }
+    ~TonePlayer() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        if (simple_ != nullptr) pa_simple_free(simple_);
+    }
+    bool isPlaying() const { return simple_ != nullptr; }
+
+private:
+    pa_simple* simple_ = nullptr;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// The share of a signal's energy at one frequency (Goertzel), 0 to 1.
+double energyShareAt(const std::vector<float>& samples, double frequency) {
+    const double w = 2 * std::numbers::pi * frequency / kRate;
+    double s1 = 0, s2 = 0, total = 0;
+    for (float x : samples) {
+        const double s0 = x + 2 * std::cos(w) * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+        total += static_cast<double>(x) * x;
+    }
+    const double power = s1 * s1 + s2 * s2 - 2 * std::cos(w) * s1 * s2;
+    return total > 0 ? 2 * power / (static_cast<double>(samples.size()) * total) : 0;
+}
+
+class AudioCapturePulseTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ZELVO_REQUIRE_ENV("PULSE_SERVER");
+        capture_ = makeAudioCapturePulse();
+    }
+
+    std::unique_ptr<AudioCapture> capture_;
+    std::shared_ptr<SerialQueue> queue_ = std::make_shared<SerialQueue>("audio.test");
+};
+
+TEST_F(AudioCapturePulseTest, ListsTheNullOutputsMonitorAsDefaultInputAndSystemAudio) {
+    EXPECT_EQ(capture_->accessStatus(), CapturePermission::Authorized);
+    const auto sources = capture_->sources();
+    const auto it = std::find_if(sources.begin(), sources.end(),
+                                 [](const AudioSource& s) { return s.name == "zelvo_null.monitor"; });
+    ASSERT_NE(it, sources.end());
+    EXPECT_TRUE(it->isMonitor);
+    EXPECT_EQ(it->monitoredSink, "zelvo_null");
+    EXPECT_EQ(it->nativeFormat, (AudioFormat{48000, 2, AudioFormat::Sample::Int16}));
+    EXPECT_EQ(capture_->defaultSourceName(), "zelvo_null.monitor");
+    EXPECT_EQ(capture_->systemAudioSourceName(), "zelvo_null.monitor");
+}
+
+TEST_F(AudioCapturePulseTest, SystemAudioCarriesThePlayedToneOnTheHostClock) {
+    Collector<AudioBuffer> buffers;
+    auto stream = capture_->startStream("zelvo_null.monitor", AudioFormat{}, queue_,
+                                        {[&](const AudioBuffer& b) { buffers.add(b); }, nullptr});
+    ASSERT_TRUE(buffers.waitFor(5));
+    const MediaTime toneStart = hostTime();
+    TonePlayer tone("zelvo_null", 1000);
+    ASSERT_TRUE(tone.isPlaying());
+    // Well over half a second of sound, at about 10 ms a buffer.
+    ASSERT_TRUE(buffers.waitFor(buffers.items().size() + 70));
+    stream->stop();
+
+    const auto all = buffers.items();
+    std::vector<float> samples;
+    std::optional<MediaTime> firstSound;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const AudioBuffer& b = all[i];
+        ASSERT_EQ(b.format, AudioFormat{});
+        EXPECT_EQ(b.duration, MediaTime(b.frameCount, kRate));
+        if (i > 0) {
+            // Consecutive buffers follow each other without gaps or overlaps.
+            const MediaTime expected = all[i - 1].presentationTime + all[i - 1].duration;
+            EXPECT_LT(std::abs((b.presentationTime - expected).seconds()), 0.002) << i;
+        }
+        for (int f = 0; f < b.frameCount; ++f) {
+            const float x = b.floats()[2 * f];
+            if (!firstSound && std::fabs(x) > 0.1f) firstSound = b.presentationTime + MediaTime(f, kRate);
+            samples.push_back(x);
+        }
+    }
+    // The tone is stamped when it was played, not a buffer's latency earlier or later.
+    ASSERT_TRUE(firstSound.has_value());
+    EXPECT_GT(*firstSound, toneStart);
+    EXPECT_LT(*firstSound, toneStart + MediaTime(1, 4));
+
+    samples.erase(samples.begin(), samples.end() - kRate / 4);
+    const float peak = *std::max_element(samples.begin(), samples.end(),
+                                         [](float a, float b) { return std::fabs(a) < std::fabs(b); });
+    EXPECT_GT(std::fabs(peak), 0.3f);
+    EXPECT_GT(energyShareAt(samples, 1000), 0.5);
+}
+
+TEST_F(AudioCapturePulseTest, NativeFormatIsTheInputsOwn) {
+    Collector<AudioBuffer> buffers;
+    auto stream = capture_->startStream("zelvo_null.monitor", std::nullopt, queue_,
+                                        {[&](const AudioBuffer& b) { buffers.add(b); }, nullptr});
+    ASSERT_TRUE(buffers.waitFor(2));
+    stream->stop();
+    const AudioBuffer first = buffers.items().front();
+    EXPECT_EQ(first.format, (AudioFormat{48000, 2, AudioFormat::Sample::Int16}));
+    EXPECT_EQ(first.data->size(), static_cast<std::size_t>(first.frameCount) * 4);
+}
+
+TEST_F(AudioCapturePulseTest, UnknownInputIsRefusedAndAVanishingOneEndsTheStream) {
+    try {
+        capture_->startStream("zelvo_no_such_input", AudioFormat{}, queue_, {});
+        ADD_FAILURE() << "no error";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.code(), static_cast<int>(CaptureErrorCode::AudioSourceNotFound));
+    }
+
+    const std::string sink = "zelvo_vanish_" + std::to_string(getpid());
+    FILE* pipe = popen(("pactl load-module module-null-sink sink_name=" + sink).c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char index[32] = {};
+    const bool loaded = std::fgets(index, sizeof index, pipe) != nullptr;
+    pclose(pipe);
+    ASSERT_TRUE(loaded);
+
+    Collector<AudioBuffer> buffers;
+    auto stream = capture_->startStream(
+        sink + ".monitor", AudioFormat{}, queue_,
+        {[&](const AudioBuffer& b) { buffers.add(b); }, [&](const Error& e) { buffers.fail(e); }});
+    ASSERT_TRUE(buffers.waitFor(1));
+    ASSERT_EQ(std::system(("pactl unload-module " + std::string(index)).c_str()), 0);
+    ASSERT_TRUE(buffers.waitForFailure());
+    EXPECT_EQ(buffers.failure()->code(), static_cast<int>(CaptureErrorCode::AudioSourceNotFound));
+    stream->stop();
+}
+
+}  // namespace
+}  // namespace zelvo

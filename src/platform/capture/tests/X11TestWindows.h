@@ -1,0 +1,66 @@
+#pragma once
+// Plain coloured windows on the test display, made through a connection of the test's own.
+
+#include <cstdint>
+#include <string>
+
+struct xcb_connection_t;
+
+namespace zelvo::test {
+
+struct TestWindowSpec {
+    int x = 0, y = 0, width = 100, height = 100;
+    std::uint32_t rgb = 0xFF0000;
+    std::string title;
+    std::string instance = "zelvo-test";
+    std::string windowClass = "ZelvoTest";
+    std::uint32_t pid = 0;  // 0 leaves _NET_WM_PID unset
+
+    TestWindowSpec withTitle(std::string text) const {
+        TestWindowSpec s = *this;
+        s.title = std::move(text);
+        return s;
+    }
+    TestWindowSpec withPid(std::uint32_t id) const {
+        TestWindowSpec s = *this;
+        s.pid = id;
+        return s;
+    }
+    TestWindowSpec withClass(std::string instanceName, std::string className) const {
+        TestWindowSpec s = *this;
+        s.instance = std::move(instanceName);
+        s.windowClass = std::move(className);
+        return s;
+    }
+};
+
+inline TestWindowSpec square(int x, int y, int width, int height, std::uint32_t rgb) {
+    TestWindowSpec s;
+    s.x = x;
+    s.y = y;
+    s.width = width;
+    s.height = height;
+    s.rgb = rgb;
+    return s;
+}
+
+class X11TestWindows {
+public:
+    X11TestWindows();  // on $DISPLAY
+    ~X11TestWindows();
+    X11TestWindows(const X11TestWindows&) = delete;
+    X11TestWindows& operator=(const X11TestWindows&) = delete;
+
+    // Created, mapped and on screen when it returns; stacked above the earlier ones.
+    std::uint32_t create(const TestWindowSpec& spec);
+    void move(std::uint32_t window, int x, int y);
+    void destroy(std::uint32_t window);
+    void raise(std::uint32_t window);
+    void sync();
+
+private:
+    xcb_connection_t* connection_ = nullptr;
+    std::uint32_t root_ = 0;
+};
+
+}  // namespace zelvo::test
