@@ -73,14 +73,8 @@ std::shared_ptr<PixelBuffer> FrameConverter::toBGRA(const AVFrame* frame, int wi
     const int rows = sws_scale(context_, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
     if (rows != height)
         throw mediaError(MediaErrorCode::DecodeFailed, "A decoded picture could not be converted.");
-    if (desc != nullptr && (desc->flags & AV_PIX_FMT_FLAG_ALPHA)) {
-        premultiply(*buffer);
-    } else {
-        for (int y = 0; y < height; ++y) {  // formats without alpha are opaque
-            auto* p = reinterpret_cast<std::uint32_t*>(buffer->row(y));
-            for (int x = 0; x < width; ++x) p[x] |= 0xff000000u;
-        }
-    }
+    // swscale writes opaque alpha for formats without one.
+    if (desc != nullptr && (desc->flags & AV_PIX_FMT_FLAG_ALPHA)) premultiply(*buffer);
     return buffer;
 }
 

@@ -220,7 +220,8 @@ void writeMovie(const std::filesystem::path& path, const MovieSpec& spec) {
         if (std::isinf(nextVideo) && std::isinf(nextAudio)) break;
         if (nextVideo <= nextAudio) {
             check(av_frame_make_writable(bgra.get()), "writable");
-            const std::uint32_t colour = frameColour(spec.firstIndex + framesDone);
+            const std::uint32_t colour = (frameColour(spec.firstIndex + framesDone) & 0x00ffffffu) |
+                                         static_cast<std::uint32_t>(spec.alpha & 0xff) << 24;
             for (int y = 0; y < spec.height; ++y) {
                 auto* row = reinterpret_cast<std::uint32_t*>(bgra->data[0] + y * bgra->linesize[0]);
                 for (int x = 0; x < spec.width; ++x)

@@ -53,6 +53,7 @@ struct MovieSpec {
     int firstIndex = 0;  // the colour index of the first frame
     VideoCodec video = VideoCodec::H264;
     int keyInterval = 10;
+    int alpha = 255;                // straight alpha of the frame colour; only Png keeps it
     bool markCorner = false;        // a white 8 x 8 square at the top-left, to see orientation
     int rotationDegrees = 0;        // written as the display matrix of the video track
     std::vector<ToneTrack> audio;   // one AAC track per entry, 48 kHz stereo, lasting the video's length

@@ -39,7 +39,8 @@ public:
 
     PixelBufferRef render(const VideoCompositionRequest& request) override {
         calls_.fetch_add(1);
-        if (request.compositionTime() == failAt) throw Error("Test.Compositor", -2, "Cannot allocate output buffer");
+        if (request.compositionTime() == failAt)
+            throw Error("Test.Compositor", -2, "Cannot allocate output buffer");
         if (waitForCompanion) awaitCompanion();
         Seen seen{request.compositionTime().seconds(), {}, request.videoCompositionInstruction() != nullptr};
         std::uint32_t colour = 0xff000000u;
@@ -150,6 +151,7 @@ TEST(VideoTrackDecoder, DecodesInOrderAndSeeksOnlyOnJumps) {
     for (int k = 0; k < 45; ++k) {
         const auto frame = decoder.frameAt(MediaTime(k, 30));
         ASSERT_EQ(fixture::frameIndexOfColour(frame->pixel(10, 10)), k) << k;
+        ASSERT_EQ(frame->pixel(10, 10) >> 24, 0xffu);  // opaque
         // Halfway between two frames shows the earlier one, from the same buffer.
         EXPECT_EQ(decoder.frameAt(MediaTime(2 * k + 1, 60)), frame);
     }
@@ -164,6 +166,20 @@ TEST(VideoTrackDecoder, DecodesInOrderAndSeeksOnlyOnJumps) {
     EXPECT_EQ(fixture::frameIndexOfColour(decoder.frameAt(MediaTime(100, 1))->pixel(0, 0)),
               149);  // past the end
     EXPECT_EQ(fixture::frameIndexOfColour(decoder.frameAt(MediaTime(-1, 1))->pixel(0, 0)), 0);
+}
+
+TEST(VideoTrackDecoder, PicturesWithAlphaArePremultiplied) {
+    fixture::TestFolder folder;
+    fixture::MovieSpec spec;
+    spec.frameCount = 2;
+    spec.video = fixture::VideoCodec::Png;
+    spec.alpha = 128;
+    spec.firstIndex = 0xfff;  // every channel at 248
+    fixture::writeMovie(folder.file("alpha.mov"), spec);
+    VideoTrackDecoder decoder(*Asset::open(folder.file("alpha.mov")), 1);
+    const std::uint32_t pixel = decoder.frameAt(MediaTime::zero())->pixel(5, 5);
+    EXPECT_EQ(pixel >> 24, 128u);
+    for (int shift : {0, 8, 16}) EXPECT_EQ((pixel >> shift) & 0xff, (248u * 128 + 127) / 255) << shift;
 }
 
 TEST_F(VideoReaderTest, EveryOutputFrameShowsTheMappedSourceFrame) {
