@@ -259,6 +259,15 @@ std::optional<std::string> pathFromFileUrl(std::string_view url) {
     return out;
 }
 
+bool isValidUrlString(std::string_view url) {
+    if (url.empty()) return false;
+    for (char ch : url) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c <= 0x20 || c == 0x7F) return false;
+    }
+    return true;
+}
+
 void encode(Json& out, const Uuid& value) { out = value.toString(); }
 
 void decode(const Json& in, Uuid& value) {
@@ -317,6 +326,18 @@ const Json* Decoder::find(const char* key) const {
     const auto it = in_.find(key);
     if (it == in_.end() || it->is_null()) return nullptr;
     return &*it;
+}
+
+void Decoder::url(const char* key, std::string& value) {
+    (*this)(key, value);
+    if (find(key) && !isValidUrlString(value))
+        throw DecodingError(DecodingError::Reason::dataCorrupted, "Invalid URL string.", {{key, {}}});
+}
+
+void Decoder::url(const char* key, std::optional<std::string>& value) {
+    (*this)(key, value);
+    if (value && !isValidUrlString(*value))
+        throw DecodingError(DecodingError::Reason::dataCorrupted, "Invalid URL string.", {{key, {}}});
 }
 
 void Decoder::missing(const char* key) const {

@@ -170,6 +170,7 @@ std::optional<Data> base64Decode(std::string_view text);
 // "file://" followed by the percent-encoded absolute path, and back.
 std::string fileUrlFromPath(std::string_view absolutePath);
 std::optional<std::string> pathFromFileUrl(std::string_view url);
+bool isValidUrlString(std::string_view url);
 
 void encode(Json& out, const Uuid& value);
 void decode(const Json& in, Uuid& value);
@@ -353,6 +354,9 @@ public:
         }
         codeAt({key, {}}, [&] { encodeValue(out_[key], value); });
     }
+    // A URL field, written as its absolute string.
+    void url(const char* key, const std::string& value) { (*this)(key, value); }
+    void url(const char* key, const std::optional<std::string>& value) { (*this)(key, value); }
     // A value computed for the occasion (a derived or renamed key).
     void put(const char* key, Json value) { out_[key] = std::move(value); }
     Json& object() { return out_; }
@@ -386,6 +390,9 @@ public:
             value = std::move(decoded);
         });
     }
+    // A URL field: a string that parses as a URL (not empty, no blanks or control characters).
+    void url(const char* key, std::string& value);
+    void url(const char* key, std::optional<std::string>& value);
     // The value under `key`, or null when the key is missing or holds null.
     const Json* find(const char* key) const;
     bool contains(const char* key) const { return find(key) != nullptr; }

@@ -7,8 +7,18 @@ list(APPEND ZELVO_MODEL_SOURCES
   ShadowSettings.cpp
   ChromaKeySettings.cpp
   ColorCorrection.cpp
-  LayerAnimation.cpp)
+  LayerAnimation.cpp
+  CapturedSource.cpp
+  VideoLayer.cpp
+  LayerLook.cpp
+  CursorEvent.cpp
+  DrawingStroke.cpp
+  TouchGesture.cpp
+  Timeline.cpp)
 list(APPEND ZELVO_MODEL_TEST_SOURCES
   tests/CodingTests.cpp
   tests/MaskShapeTests.cpp
-  tests/LayerDressingTests.cpp)
+  tests/LayerDressingTests.cpp
+  tests/VideoLayerTests.cpp
+  tests/CursorEventTests.cpp
+  tests/TimelineTests.cpp)

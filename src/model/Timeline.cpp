@@ -1,0 +1,264 @@
+#include "model/Timeline.h"
+
+#include <algorithm>
+
+#include "model/VideoLayer.h"
+
+namespace zelvo {
+namespace {
+
+using TrackType = Track::TrackType;
+
+constexpr EnumCase<TrackType> kTrackTypes[] = {
+    {TrackType::screenVideo, "Screen"},       {TrackType::cameraVideo, "Camera"},
+    {TrackType::backgroundAudio, "Music"},    {TrackType::voiceAudio, "Voice"},
+    {TrackType::systemAudio, "System Audio"}, {TrackType::transcription, "Captions"},
+    {TrackType::cursorEvents, "Cursor"},      {TrackType::logo, "Logo"},
+    {TrackType::overlays, "Overlays"},        {TrackType::drawing, "Drawing"},
+};
+
+constexpr auto kClipKeys = [](auto& io, auto& c) {
+    io("id", c.id);
+    io("layerID", c.layerID);
+    io("startTime", c.startTime);
+    io("duration", c.duration);
+    io("trimIn", c.trimIn);
+    io("trimOut", c.trimOut);
+    io("speed", c.speed);
+    io("isDisabled", c.isDisabled);
+};
+
+constexpr auto kTrackKeys = [](auto& io, auto& t) {
+    io("id", t.id);
+    io("name", t.name);
+    io("type", t.type);
+    io("clips", t.clips);
+    io("isMuted", t.isMuted);
+    io("isSolo", t.isSolo);
+    io("volume", t.volume);
+    io("height", t.height);
+    io.url("sourceURL", t.sourceURL);
+};
+
+constexpr auto kMarkerKeys = [](auto& io, auto& m) {
+    io("id", m.id);
+    io("time", m.time);
+    io("label", m.label);
+    io("color", m.color);
+};
+
+template <class T>
+std::shared_ptr<const std::vector<T>> emptyList() {
+    static const auto empty = std::make_shared<const std::vector<T>>();
+    return empty;
+}
+
+Track trackWithClip(std::string name, TrackType type, Clip clip) {
+    Track track;
+    track.name = std::move(name);
+    track.type = type;
+    track.clips = {std::move(clip)};
+    return track;
+}
+
+}  // namespace
+
+const EnumTable<TrackType>& enumTable(TrackType) {
+    static constexpr EnumTable<TrackType> table{"TrackType", kTrackTypes};
+    return table;
+}
+
+bool Track::isAudio() const {
+    return type == TrackType::backgroundAudio || type == TrackType::voiceAudio ||
+           type == TrackType::systemAudio;
+}
+
+bool Track::isVideo() const { return type == TrackType::screenVideo || type == TrackType::cameraVideo; }
+
+Timeline::Timeline(double duration)
+    : duration_(duration),
+      outPoint_(duration),
+      cursorEvents_(emptyList<CursorEvent>()),
+      keyEvents_(emptyList<KeyEvent>()) {}
+
+Timeline::ObserverToken Timeline::addObserver(Observer observer) {
+    observers_.emplace_back(nextToken_, std::move(observer));
+    return nextToken_++;
+}
+
+void Timeline::removeObserver(ObserverToken token) {
+    std::erase_if(observers_, [token](const auto& entry) { return entry.first == token; });
+}
+
+void Timeline::notify(Property property) {
+    // A copy, so that an observer may add or remove observers.
+    const auto observers = observers_;
+    for (const auto& [token, observer] : observers) observer(property);
+}
+
+void Timeline::setTracks(std::vector<Track> tracks) {
+    tracks_ = std::move(tracks);
+    notify(Property::tracks);
+}
+
+void Timeline::setDuration(double seconds) {
+    duration_ = seconds;
+    notify(Property::duration);
+}
+
+void Timeline::setPlayhead(double seconds) {
+    playhead_ = seconds;
+    notify(Property::playhead);
+}
+
+void Timeline::setInPoint(double seconds) {
+    inPoint_ = seconds;
+    notify(Property::inPoint);
+}
+
+void Timeline::setOutPoint(double seconds) {
+    outPoint_ = seconds;
+    notify(Property::outPoint);
+}
+
+void Timeline::setMarkers(std::vector<Marker> markers) {
+    markers_ = std::move(markers);
+    notify(Property::markers);
+}
+
+void Timeline::setCursorEvents(CursorEventList events) {
+    cursorEvents_ = events ? std::move(events) : emptyList<CursorEvent>();
+    notify(Property::cursorEvents);
+    ++cursorEventsRevision_;
+}
+
+void Timeline::setCursorEvents(std::vector<CursorEvent> events) {
+    setCursorEvents(std::make_shared<const std::vector<CursorEvent>>(std::move(events)));
+}
+
+void Timeline::setCursorEvent(std::size_t index, CursorEvent event) {
+    if (index >= cursorEvents_->size()) return;
+    auto copy = std::make_shared<std::vector<CursorEvent>>(*cursorEvents_);
+    (*copy)[index] = std::move(event);
+    setCursorEvents(CursorEventList(std::move(copy)));
+}
+
+void Timeline::setKeyEvents(KeyEventList events) {
+    keyEvents_ = events ? std::move(events) : emptyList<KeyEvent>();
+    notify(Property::keyEvents);
+}
+
+void Timeline::setKeyEvents(std::vector<KeyEvent> events) {
+    setKeyEvents(std::make_shared<const std::vector<KeyEvent>>(std::move(events)));
+}
+
+void Timeline::setDrawingStrokes(std::vector<DrawingStroke> strokes) {
+    drawingStrokes_ = std::move(strokes);
+    notify(Property::drawingStrokes);
+}
+
+void Timeline::setTouchGestures(std::vector<TouchGesture> gestures) {
+    touchGestures_ = std::move(gestures);
+    notify(Property::touchGestures);
+}
+
+void Timeline::appendTrack(Track track) {
+    auto tracks = tracks_;
+    tracks.push_back(std::move(track));
+    setTracks(std::move(tracks));
+}
+
+void Timeline::addTrack(const VideoLayer& layer) {
+    Clip clip;
+    clip.layerID = layer.id;
+    clip.startTime = layer.trimStart;
+    clip.duration = layer.trimEnd.value_or(duration_) - layer.trimStart;
+    appendTrack(trackWithClip(layer.name,
+                              layer.isCameraLayer() ? TrackType::cameraVideo : TrackType::screenVideo,
+                              std::move(clip)));
+}
+
+void Timeline::addDrawingTrack(std::vector<DrawingStroke> strokes) {
+    if (strokes.empty()) return;
+    const double start = strokes.front().startTime;
+    const double end = strokes.back().lastPointTime() + strokes.back().fadeDuration;
+    setDrawingStrokes(std::move(strokes));
+    Clip clip;
+    clip.layerID = Uuid::random();
+    clip.startTime = start;
+    clip.duration = end - start;
+    appendTrack(trackWithClip("Drawing", TrackType::drawing, std::move(clip)));
+}
+
+std::vector<Track> Timeline::audioTracks() const {
+    std::vector<Track> out;
+    std::copy_if(tracks_.begin(), tracks_.end(), std::back_inserter(out),
+                 [](const Track& t) { return t.isAudio(); });
+    return out;
+}
+
+std::vector<Track> Timeline::videoTracks() const {
+    std::vector<Track> out;
+    std::copy_if(tracks_.begin(), tracks_.end(), std::back_inserter(out),
+                 [](const Track& t) { return t.isVideo(); });
+    return out;
+}
+
+void encode(Json& out, const Clip& c) { encodeRecord(out, c, kClipKeys); }
+void decode(const Json& in, Clip& c) { decodeRecord(in, c, DecoderKind::strict, kClipKeys); }
+void encode(Json& out, const Track& t) { encodeRecord(out, t, kTrackKeys); }
+void decode(const Json& in, Track& t) { decodeRecord(in, t, DecoderKind::strict, kTrackKeys); }
+void encode(Json& out, const Marker& m) { encodeRecord(out, m, kMarkerKeys); }
+void decode(const Json& in, Marker& m) { decodeRecord(in, m, DecoderKind::strict, kMarkerKeys); }
+
+void encode(Json& out, const Timeline& t) {
+    Encoder io(out);
+    io("tracks", t.tracks());
+    io("duration", t.duration());
+    io("inPoint", t.inPoint());
+    io("outPoint", t.outPoint());
+    io("markers", t.markers());
+    io("cursorEvents", t.cursorEvents());
+    io("keyEvents", t.keyEvents());
+    io("drawingStrokes", t.drawingStrokes());
+    io("touchGestures", t.touchGestures());
+}
+
+void Timeline::assignFromJson(const Json& in) {
+    std::vector<Track> tracks;
+    double duration = 0, inPoint = 0, outPoint = 0;
+    std::vector<Marker> markers;
+    std::vector<CursorEvent> cursorEvents;
+    std::vector<KeyEvent> keyEvents;
+    std::vector<DrawingStroke> strokes;
+    std::vector<TouchGesture> gestures;
+    Decoder strict(in, DecoderKind::strict);
+    strict("tracks", tracks);
+    strict("duration", duration);
+    strict("inPoint", inPoint);
+    strict("outPoint", outPoint);
+    strict("markers", markers);
+    strict("cursorEvents", cursorEvents);
+    Decoder lenient(in, DecoderKind::lenient);
+    lenient("keyEvents", keyEvents);
+    lenient("drawingStrokes", strokes);
+    lenient("touchGestures", gestures);
+
+    setTracks(std::move(tracks));
+    setDuration(duration);
+    setInPoint(inPoint);
+    setOutPoint(outPoint);
+    setMarkers(std::move(markers));
+    setCursorEvents(std::move(cursorEvents));
+    setKeyEvents(std::move(keyEvents));
+    setDrawingStrokes(std::move(strokes));
+    setTouchGestures(std::move(gestures));
+}
+
+std::unique_ptr<Timeline> Timeline::fromJson(const Json& in) {
+    auto timeline = std::make_unique<Timeline>();
+    timeline->assignFromJson(in);
+    return timeline;
+}
+
+}  // namespace zelvo
