@@ -1,5 +1,6 @@
 #include "platform/core/TimerSource.h"
 
+#include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 
 #include <QtCore/QTimer>
@@ -13,13 +14,14 @@ namespace {
 class QtTimerHandle final : public TimerHandle {
 public:
     QtTimerHandle(std::chrono::nanoseconds interval, TimerRepeat repeat, std::function<void()> callback)
-        : callback_(std::make_shared<std::function<void()>>(std::move(callback))) {
-        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(std::max(interval, {}));
+        : interval_(std::max(interval, std::chrono::nanoseconds::zero())),
+          repeat_(repeat),
+          next_(now() + interval_),
+          callback_(std::make_shared<std::function<void()>>(std::move(callback))) {
         timer_->setTimerType(Qt::PreciseTimer);
-        timer_->setSingleShot(repeat == TimerRepeat::once);
-        timer_->setInterval(ms);
+        timer_->setSingleShot(true);
         QObject::connect(timer_, &QTimer::timeout, [this] { fire(); });
-        timer_->start();
+        arm();
     }
 
     ~QtTimerHandle() override {
@@ -35,7 +37,27 @@ public:
     }
 
 private:
+    static std::chrono::nanoseconds now() { return std::chrono::nanoseconds(hostTime().value()); }
+
+    // QTimer counts whole milliseconds. A repeating timer is re-armed against its own schedule
+    // (start + n * interval) rather than the moment it fired, so a 1/60 s timer fires 60 times a
+    // second on average; ticks missed while the loop was busy are skipped, not run in a burst.
+    void arm() {
+        const auto delay = std::max(next_ - now(), std::chrono::nanoseconds::zero());
+        timer_->start(std::chrono::ceil<std::chrono::milliseconds>(delay));
+    }
+
     void fire() {
+        if (repeat_ == TimerRepeat::repeating) {
+            const std::chrono::nanoseconds current = now();
+            if (interval_ == std::chrono::nanoseconds::zero()) {
+                next_ = current;
+            } else {
+                next_ += interval_;
+                if (next_ <= current) next_ += ((current - next_) / interval_ + 1) * interval_;
+            }
+            arm();
+        }
         // The callback and this handle may be destroyed by the callback itself.
         const std::shared_ptr<std::function<void()>> callback = callback_;
         bool alive = true;
@@ -50,6 +72,9 @@ private:
         if (alive) firing_ = nullptr;
     }
 
+    std::chrono::nanoseconds interval_;
+    TimerRepeat repeat_;
+    std::chrono::nanoseconds next_;
     QTimer* timer_ = new QTimer;
     std::shared_ptr<std::function<void()>> callback_;
     bool* firing_ = nullptr;

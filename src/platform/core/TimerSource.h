@@ -24,7 +24,8 @@ public:
                                                std::function<void()> callback) = 0;
 };
 
-// QTimer-backed (precise timers, millisecond resolution). Thread: a timer fires on the thread that
+// QTimer-backed (precise timers, millisecond resolution; repeating timers keep to their schedule
+// on average, skipping ticks missed while the loop was busy). Thread: a timer fires on the thread that
 // started it, which must run a Qt event loop (normally the main thread); drop its handle there too.
 class QtTimerSource final : public TimerSource {
 public:
