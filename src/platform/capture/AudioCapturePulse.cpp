@@ -1,6 +1,7 @@
 #include "platform/capture/AudioCapturePulse.h"
 
 #include "platform/capture/CaptureError.h"
+#include "platform/capture/StreamDelivery.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/core/SerialQueue.h"
@@ -166,21 +167,13 @@ void onServerInfo(pa_context*, const pa_server_info* info, void* userdata) {
     pa_threaded_mainloop_signal(state->loop, 0);
 }
 
-// What the queued deliveries share with the stream; they run only while it is alive.
-struct Delivery {
-    AudioStreamCallbacks callbacks;
-    std::atomic<bool> alive{true};
-};
-
 class PulseStream final : public AudioCaptureStream {
 public:
-    PulseStream(std::shared_ptr<PulseConnection> connection, const std::string& sourceName,
+    PulseStream(std::shared_ptr<PulseConnection> connection, const AudioSource& source,
                 const AudioFormat& format, std::shared_ptr<SerialQueue> queue, AudioStreamCallbacks callbacks)
         : connection_(std::move(connection)),
-          queue_(std::move(queue)),
           format_(format),
-          delivery_(std::make_shared<Delivery>()) {
-        delivery_->callbacks = std::move(callbacks);
+          delivery_(std::move(queue), std::move(callbacks.onBuffer), std::move(callbacks.onStop)) {
         const pa_sample_spec spec = sampleSpec(format_);
         pa_channel_map map;
         pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
@@ -199,9 +192,9 @@ public:
         const auto flags =
             static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
                                            PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_DONT_MOVE);
-        if (pa_stream_connect_record(stream_.get(), sourceName.c_str(), &attributes, flags) < 0) {
+        if (pa_stream_connect_record(stream_.get(), source.name.c_str(), &attributes, flags) < 0) {
             detach();
-            throw captureError(CaptureErrorCode::AudioSourceNotFound, sourceName);
+            throw captureError(CaptureErrorCode::AudioSourceNotFound, source.name);
         }
         for (;;) {
             const pa_stream_state_t state = pa_stream_get_state(stream_.get());
@@ -209,7 +202,7 @@ public:
             if (!PA_STREAM_IS_GOOD(state)) {
                 const std::string reason = pa_strerror(pa_context_errno(connection_->context()));
                 detach();
-                throw captureError(CaptureErrorCode::AudioSourceNotFound, sourceName + ": " + reason);
+                throw captureError(CaptureErrorCode::AudioSourceNotFound, source.name + ": " + reason);
             }
             pa_threaded_mainloop_wait(connection_->loop());
         }
@@ -226,7 +219,7 @@ public:
                 detach();
             }
         }
-        if (delivery_->alive.exchange(false)) queue_->sync([] {});
+        delivery_.close();
     }
 
 private:
@@ -246,11 +239,7 @@ private:
             self->running_ = false;
             log("[AudioCapture] record stream ended: ",
                 pa_strerror(pa_context_errno(self->connection_->context())));
-            self->queue_->async([delivery = self->delivery_] {
-                if (delivery->alive && delivery->callbacks.onStop) {
-                    delivery->callbacks.onStop(captureError(CaptureErrorCode::AudioSourceNotFound));
-                }
-            });
+            self->delivery_.fail(captureError(CaptureErrorCode::AudioSourceNotFound));
         }
     }
 
@@ -258,7 +247,8 @@ private:
         auto* self = static_cast<PulseStream*>(userdata);
         // The oldest unread frame was captured before the unread data piled up, plus the input's
         // own delay and the transport. (The stream's latency report is not used: for a monitor it
-        // counts the output's buffer, which lies ahead of the sound, not behind it.)
+        // counts the output's buffer, which lies ahead of the sound, not behind it.) An idle output
+        // may render its silence in long blocks; the anchor then moves once sound starts.
         const std::int64_t now = hostTime().value();
         const auto bytesPerSecond =
             static_cast<std::int64_t>(self->format_.bytesPerFrame()) * self->format_.sampleRate;
@@ -302,15 +292,12 @@ private:
         buffer.data = std::make_shared<const std::vector<std::uint8_t>>(
             data,
             data + static_cast<std::size_t>(frames) * static_cast<std::size_t>(format_.bytesPerFrame()));
-        queue_->async([delivery = delivery_, buffer = std::move(buffer)] {
-            if (delivery->alive && delivery->callbacks.onBuffer) delivery->callbacks.onBuffer(buffer);
-        });
+        delivery_.post(std::move(buffer));
     }
 
     std::shared_ptr<PulseConnection> connection_;
-    std::shared_ptr<SerialQueue> queue_;
     AudioFormat format_;
-    std::shared_ptr<Delivery> delivery_;
+    StreamDelivery<AudioBuffer> delivery_;
     StreamPtr stream_;
     // The rest is touched only with the main loop's lock held or on its thread.
     bool running_ = false;
@@ -358,15 +345,13 @@ public:
                        format->channels > static_cast<int>(PA_CHANNELS_MAX))) {
             throw captureError(CaptureErrorCode::InvalidConfiguration, "audio format");
         }
-        std::optional<AudioFormat> chosen = format;
-        if (!chosen) {
-            for (const AudioSource& source : sources()) {
-                if (source.name == sourceName) chosen = source.nativeFormat;
-            }
-            if (!chosen) throw captureError(CaptureErrorCode::AudioSourceNotFound, sourceName);
+        std::optional<AudioSource> source;
+        for (AudioSource& candidate : sources()) {
+            if (candidate.name == sourceName) source = std::move(candidate);
         }
-        return std::make_unique<PulseStream>(connection(), sourceName, *chosen, std::move(queue),
-                                             std::move(callbacks));
+        if (!source) throw captureError(CaptureErrorCode::AudioSourceNotFound, sourceName);
+        return std::make_unique<PulseStream>(connection(), *source, format.value_or(source->nativeFormat),
+                                             std::move(queue), std::move(callbacks));
     }
 
 private:

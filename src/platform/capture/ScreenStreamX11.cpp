@@ -16,7 +16,6 @@ extern "C" {
 #include <xcb/xfixes.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -320,74 +319,35 @@ private:
     SwsPtr sws_;
 };
 
-struct ScreenStreamX11::Delivery {
-    ScreenStreamCallbacks callbacks;
-    std::atomic<bool> alive{true};
-    std::atomic<int> pending{0};
-};
-
 ScreenStreamX11::ScreenStreamX11(const std::string& displayName, const ScreenContentFilter& filter,
                                  const ScreenStreamConfiguration& configuration,
                                  std::shared_ptr<SerialQueue> queue, ScreenStreamCallbacks callbacks)
     : grabber_(std::make_unique<StreamGrabber>(displayName, filter, configuration)),
-      queue_(std::move(queue)),
-      delivery_(std::make_shared<Delivery>()) {
-    delivery_->callbacks = std::move(callbacks);
-    interval_ = configuration.minimumFrameInterval;
-    if (!interval_.isNumeric() || !(interval_.seconds() > 0)) interval_ = MediaTime(1, 60);
-    thread_ = std::thread([this] { run(); });
+      delivery_(std::move(queue), std::move(callbacks.onFrame), std::move(callbacks.onStop)) {
+    ticker_ = std::make_unique<FrameTicker>(configuration.minimumFrameInterval, [this] { return tick(); });
 }
 
 ScreenStreamX11::~ScreenStreamX11() { stop(); }
 
 void ScreenStreamX11::stop() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_all();
-    if (thread_.joinable()) thread_.join();
-    if (delivery_->alive.exchange(false)) queue_->sync([] {});
+    ticker_->stop();
+    delivery_.close();
 }
 
-void ScreenStreamX11::run() {
-    using Clock = std::chrono::steady_clock;  // CLOCK_MONOTONIC, as the host clock
-    const auto interval =
-        std::chrono::nanoseconds(static_cast<std::int64_t>(std::llround(interval_.seconds() * 1e9)));
-    auto next = Clock::now();
-    std::unique_lock lock(mutex_);
-    while (!stopping_) {
-        if (wake_.wait_until(lock, next, [this] { return stopping_; })) break;
-        lock.unlock();
-        next += interval;
-        const auto now = Clock::now();
-        if (next < now) next = now + interval;  // fell behind: skip the missed slots
-
-        if (delivery_->pending.load() >= kMaxPendingFrames) {
-            dropped_.fetch_add(1);
-        } else {
-            const MediaTime stamp = hostTime();
-            StreamGrabber::Result result = grabber_->grab();
-            if (result.failure) {
-                log("[ScreenCapture] stream ended: ", result.failure->description());
-                queue_->async([delivery = delivery_, failure = *result.failure] {
-                    if (delivery->alive && delivery->callbacks.onStop) delivery->callbacks.onStop(failure);
-                });
-                lock.lock();
-                break;
-            }
-            if (result.image) {
-                delivery_->pending.fetch_add(1);
-                queue_->async(
-                    [delivery = delivery_, frame = ScreenFrame{result.image, stamp, FrameStatus::Complete}] {
-                        delivery->pending.fetch_sub(1);
-                        if (delivery->alive && delivery->callbacks.onFrame)
-                            delivery->callbacks.onFrame(frame);
-                    });
-            }
-        }
-        lock.lock();
+bool ScreenStreamX11::tick() {
+    if (delivery_.pending() >= kMaxPendingFrames) {
+        dropped_.fetch_add(1);
+        return true;
     }
+    const MediaTime stamp = hostTime();
+    StreamGrabber::Result result = grabber_->grab();
+    if (result.failure) {
+        log("[ScreenCapture] stream ended: ", result.failure->description());
+        delivery_.fail(*result.failure);
+        return false;
+    }
+    if (result.image) delivery_.post({result.image, stamp, FrameStatus::Complete});
+    return true;
 }
 
 }  // namespace zelvo::x11

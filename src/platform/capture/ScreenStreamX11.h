@@ -7,12 +7,12 @@
 
 #include "platform/capture/ScreenCapture.h"
 
+#include "platform/capture/FrameTicker.h"
+#include "platform/capture/StreamDelivery.h"
+
 #include <atomic>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 
 namespace zelvo::x11 {
 
@@ -30,19 +30,12 @@ public:
     std::int64_t droppedFrames() const override { return dropped_.load(); }
 
 private:
-    struct Delivery;
-
-    void run();
+    bool tick();
 
     std::unique_ptr<StreamGrabber> grabber_;
-    std::shared_ptr<SerialQueue> queue_;
-    std::shared_ptr<Delivery> delivery_;
-    MediaTime interval_;
+    StreamDelivery<ScreenFrame> delivery_;
     std::atomic<std::int64_t> dropped_{0};
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool stopping_ = false;
-    std::thread thread_;
+    std::unique_ptr<FrameTicker> ticker_;
 };
 
 }  // namespace zelvo::x11

@@ -120,8 +120,8 @@ TEST_F(AudioCapturePulseTest, SystemAudioCarriesThePlayedToneOnTheHostClock) {
         const AudioBuffer& b = all[i];
         ASSERT_EQ(b.format, AudioFormat{});
         EXPECT_EQ(b.duration, MediaTime(b.frameCount, kRate));
-        if (i > 0) {
-            // Consecutive buffers follow each other without gaps or overlaps.
+        if (firstSound && i > 0) {
+            // While sound plays, consecutive buffers follow each other without gaps or overlaps.
             const MediaTime expected = all[i - 1].presentationTime + all[i - 1].duration;
             EXPECT_LT(std::abs((b.presentationTime - expected).seconds()), 0.002) << i;
         }
