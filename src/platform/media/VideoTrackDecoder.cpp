@@ -57,6 +57,16 @@ bool VideoTrackDecoder::decodeNext(Decoded& out) {
     }
 }
 
+bool VideoTrackDecoder::keyFrameAfterCurrent(std::int64_t target) const {
+    // A seek lands on the key frame before the target; when that is no later than the current
+    // picture (a long group of pictures), decoding on is cheaper than decoding that stretch again.
+    AVStream* stream = input_->format()->streams[stream_];
+    const int index = av_index_search_timestamp(stream, target, AVSEEK_FLAG_BACKWARD);
+    if (index < 0) return true;
+    const AVIndexEntry* entry = avformat_index_get_entry(stream, index);
+    return entry == nullptr || entry->timestamp > current_.pts;
+}
+
 void VideoTrackDecoder::seekTo(std::int64_t target) {
     AVFormatContext* format = input_->format();
     if (av_seek_frame(format, stream_, target, AVSEEK_FLAG_BACKWARD) < 0 &&
@@ -81,10 +91,10 @@ const AVFrame* VideoTrackDecoder::locate(const MediaTime& sourceTime) {
     const std::int64_t target = toAVTimestamp(sourceTime, timeBase_);
     const auto jump = static_cast<std::int64_t>(kJumpSeconds * timeBase_.den / std::max(timeBase_.num, 1));
     const bool started = current_.frame != nullptr || decoded_ > 0;
-    if (current_.frame != nullptr ? (target < current_.pts || target > current_.pts + jump)
-                                  : (started || target > jump)) {
-        seekTo(target);
-    }
+    const bool seek = current_.frame != nullptr ? target < current_.pts || (target > current_.pts + jump &&
+                                                                            keyFrameAfterCurrent(target))
+                                                : started || target > jump;
+    if (seek) seekTo(target);
     if (!current_.frame && !decodeNext(current_)) {
         endOfStream_ = true;
         throw mediaError(MediaErrorCode::DecodeFailed,

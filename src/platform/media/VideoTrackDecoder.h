@@ -40,6 +40,7 @@ private:
     const AVFrame* locate(const MediaTime& sourceTime);
     bool decodeNext(Decoded& out);
     void seekTo(std::int64_t target);
+    bool keyFrameAfterCurrent(std::int64_t target) const;
 
     std::unique_ptr<MediaInput> input_;
     ff::CodecContextPtr codec_;

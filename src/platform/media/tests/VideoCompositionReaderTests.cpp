@@ -168,6 +168,19 @@ TEST(VideoTrackDecoder, DecodesInOrderAndSeeksOnlyOnJumps) {
     EXPECT_EQ(fixture::frameIndexOfColour(decoder.frameAt(MediaTime(-1, 1))->pixel(0, 0)), 0);
 }
 
+TEST(VideoTrackDecoder, LongGroupsOfPicturesDecodeOnInsteadOfSeekingBack) {
+    fixture::TestFolder folder;
+    fixture::MovieSpec spec;
+    spec.frameCount = 150;
+    spec.keyInterval = 150;  // one key frame for all five seconds
+    fixture::writeMovie(folder.file("m.mov"), spec);
+    VideoTrackDecoder decoder(*Asset::open(folder.file("m.mov")), 1);
+    EXPECT_EQ(fixture::frameIndexOfColour(decoder.frameAt(MediaTime(1, 30))->pixel(0, 0)), 1);
+    EXPECT_EQ(fixture::frameIndexOfColour(decoder.frameAt(MediaTime(120, 30))->pixel(0, 0)), 120);
+    EXPECT_EQ(decoder.seekCount(), 0);
+    EXPECT_LE(decoder.decodedFrameCount(), 122);
+}
+
 TEST(VideoTrackDecoder, PicturesWithAlphaArePremultiplied) {
     fixture::TestFolder folder;
     fixture::MovieSpec spec;
