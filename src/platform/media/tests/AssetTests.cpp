@@ -88,6 +88,18 @@ TEST(Asset, FormatsOfOtherContainersAndCodecs) {
 
     const AssetRef mp4 = Asset::open(folder.file("clip.mp4"));
     EXPECT_EQ(mp4->tracks(MediaType::Video).at(0).formatName(), "mp4v");
+
+    MovieSpec sound;
+    sound.video = fixture::VideoCodec::None;
+    sound.audio = {{440, 0.5}};
+    sound.audioSeconds = 0.5;
+    sound.container = "ipod";
+    fixture::writeMovie(folder.file("voice.m4a"), sound);
+    const AssetRef m4a = Asset::open(folder.file("voice.m4a"));
+    ASSERT_EQ(m4a->tracks().size(), 1u);
+    EXPECT_EQ(m4a->tracks()[0].mediaType, MediaType::Audio);
+    EXPECT_EQ(m4a->tracks()[0].formatName(), "mp4a");
+    EXPECT_NEAR(m4a->duration().seconds(), 0.5, 0.03);
 }
 
 TEST(Asset, ErrorsAreMediaErrors) {
