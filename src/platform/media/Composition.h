@@ -46,6 +46,8 @@ public:
     // Removes the media in `range`; later media moves earlier to close the gap.
     void removeTimeRange(const MediaTimeRange& range);
     // Stretches or squeezes the media of `range` to `duration`; later media moves by the difference.
+    // A range reaching past the track's end scales the part that holds media at the same ratio.
+    // Throws zelvo::Error for a duration that is not positive.
     void scaleTimeRange(const MediaTimeRange& range, const MediaTime& duration);
 
     // The segment that covers composition time `t`, or null past the end or before zero.
