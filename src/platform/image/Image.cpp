@@ -64,8 +64,7 @@ Image Image::fromPixels(PixelBufferRef pixels, Point origin) {
     if (!pixels) return out;
     out.sub_ = {0, 0, pixels->width(), pixels->height()};
     out.pixels_ = std::move(pixels);
-    out.ox_ = origin.x;
-    out.oy_ = origin.y;
+    out.map_ = AffineTransform::translation(origin.x, origin.y);
     out.extent_ = {origin.x, origin.y, double(out.sub_.width), double(out.sub_.height)};
     return out;
 }
@@ -75,7 +74,7 @@ Image Image::fromQImage(const QImage& image, Point origin) {
     const QImage source = image.format() == QImage::Format_ARGB32_Premultiplied
                               ? image
                               : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    auto buffer = PixelBuffer::create(source.width(), source.height());
+    auto buffer = pixels::acquireBuffer(source.width(), source.height());
     const std::size_t rowBytes = static_cast<std::size_t>(source.width()) * 4;
     for (int y = 0; y < source.height(); ++y) std::memcpy(buffer->row(y), source.constScanLine(y), rowBytes);
     return fromPixels(std::move(buffer), origin);
@@ -89,12 +88,15 @@ Image Image::solid(const Color& color, const Rect& extent) {
     return out;
 }
 
-bool Image::isAligned() const { return nearInteger(ox_) && nearInteger(oy_); }
+bool Image::isTranslation() const { return map_.a == 1 && map_.b == 0 && map_.c == 0 && map_.d == 1; }
 
-Rect Image::rasterRect() const { return {ox_, oy_, double(sub_.width), double(sub_.height)}; }
+bool Image::isAligned() const { return isTranslation() && nearInteger(map_.tx) && nearInteger(map_.ty); }
+
+Rect Image::rasterRect() const { return map_.apply(Rect(0, 0, double(sub_.width), double(sub_.height))); }
 
 PixelRect Image::rasterPixelRect() const {
-    return {static_cast<int>(std::lround(ox_)), static_cast<int>(std::lround(oy_)), sub_.width, sub_.height};
+    return {static_cast<int>(std::lround(map_.tx)), static_cast<int>(std::lround(map_.ty)), sub_.width,
+            sub_.height};
 }
 
 PixelRect Image::pixelBounds() const {
@@ -113,11 +115,15 @@ void Image::renderInto(PixelBuffer& target, int x, int y) const {
     const int r0 = std::clamp(visible.y - y, 0, height);
     const int r1 = std::clamp(visible.maxY() - y, r0, height);
     const bool aligned = pixels_ && isAligned();
-    const int ix = aligned ? static_cast<int>(std::lround(ox_)) : 0;
-    const int iy = aligned ? static_cast<int>(std::lround(oy_)) : 0;
+    if (pixels_ && !isTranslation()) {
+        warpInto(target, x, y, PixelRect{c0, r0, c1 - c0, r1 - r0});
+        return;
+    }
+    const int ix = aligned ? static_cast<int>(std::lround(map_.tx)) : 0;
+    const int iy = aligned ? static_cast<int>(std::lround(map_.ty)) : 0;
     // Bilinear weights are the same for every pixel: the offset of the raster from the grid is fixed.
-    const double u0 = x + 0.5 - ox_ - 0.5;
-    const double v0 = y + 0.5 - oy_ - 0.5;
+    const double u0 = x + 0.5 - map_.tx - 0.5;
+    const double v0 = y + 0.5 - map_.ty - 0.5;
     const double fu = u0 - std::floor(u0);
     const double fv = v0 - std::floor(v0);
     const auto wu = static_cast<std::uint32_t>(std::lround(fu * 256));
@@ -181,13 +187,13 @@ void Image::renderInto(PixelBuffer& target, int x, int y) const {
 
 PixelBufferRef Image::render(const PixelRect& area) const {
     if (area.isEmpty()) return nullptr;
-    auto buffer = PixelBuffer::create(area.width, area.height);
+    auto buffer = pixels::acquireBuffer(area.width, area.height);
     renderInto(*buffer, area.x, area.y);
     return buffer;
 }
 
 std::uint32_t Image::pixelAt(int x, int y) const {
-    auto buffer = PixelBuffer::create(1, 1);
+    auto buffer = pixels::acquireBuffer(1, 1);
     renderInto(*buffer, x, y);
     return buffer->pixel(0, 0);
 }
@@ -219,8 +225,7 @@ QImage Image::toQImage() const {
 Image Image::translated(double dx, double dy) const {
     if (isEmpty()) return *this;
     Image out = *this;
-    out.ox_ += dx;
-    out.oy_ += dy;
+    out.map_ = map_.concatenated(AffineTransform::translation(dx, dy));
     if (!isInfinite()) out.extent_ = extent_.offsetBy(dx, dy);
     return out;
 }
@@ -231,10 +236,10 @@ Image Image::cropped(const Rect& rect) const {
     if (out.extent_.isEmpty()) return {};
     if (pixels_ && outside_ == Outside::Transparent) {
         // Keep only the stored pixels whose centres stay inside; the rest would never show.
-        const double u0 = std::ceil(out.extent_.minX() - ox_ - 0.5);
-        const double v0 = std::ceil(out.extent_.minY() - oy_ - 0.5);
-        const double u1 = std::ceil(out.extent_.maxX() - ox_ - 0.5);
-        const double v1 = std::ceil(out.extent_.maxY() - oy_ - 0.5);
+        const double u0 = std::ceil(out.extent_.minX() - map_.tx - 0.5);
+        const double v0 = std::ceil(out.extent_.minY() - map_.ty - 0.5);
+        const double u1 = std::ceil(out.extent_.maxX() - map_.tx - 0.5);
+        const double v1 = std::ceil(out.extent_.maxY() - map_.ty - 0.5);
         if (isAligned()) {
             const int a0 = std::clamp(static_cast<int>(u0), 0, sub_.width);
             const int b0 = std::clamp(static_cast<int>(v0), 0, sub_.height);
@@ -242,8 +247,7 @@ Image Image::cropped(const Rect& rect) const {
             const int b1 = std::clamp(static_cast<int>(v1), b0, sub_.height);
             if (a1 <= a0 || b1 <= b0) return {};
             out.sub_ = {sub_.x + a0, sub_.y + b0, a1 - a0, b1 - b0};
-            out.ox_ = ox_ + a0;
-            out.oy_ = oy_ + b0;
+            out.map_ = AffineTransform::translation(map_.tx + a0, map_.ty + b0);
         }
     }
     return out;
@@ -269,49 +273,54 @@ Image Image::transformed(const AffineTransform& t) const {
     }
     if (!isInfinite() && outside_ != Outside::Transparent) return rendered().transformed(t);
 
-    Image source = *this;
-    AffineTransform map = t;
-    // Shrinking below half size: average whole blocks first so bilinear sampling does not alias.
-    const double scaleX = std::hypot(t.a, t.b);
-    const double scaleY = std::hypot(t.c, t.d);
-    const int block = static_cast<int>(std::floor(1.0 / std::max(scaleX, scaleY)));
+    // Lazy: the pixels are resampled when they are rendered, and only where they are asked for.
+    Image out = *this;
+    out.map_ = map_.concatenated(t);
+    if (!isInfinite()) out.extent_ = t.apply(extent_);
+    // Shrinking below half size: average whole blocks now, once, so that sampling does not alias.
+    const double scale = std::max(std::hypot(out.map_.a, out.map_.b), std::hypot(out.map_.c, out.map_.d));
+    const int block = scale > 0 ? static_cast<int>(std::floor(1.0 / scale)) : 1;
     if (block >= 2 && outside_ == Outside::Transparent) {
-        const Image base = rendered();
-        const int w = (base.sub_.width + block - 1) / block * block;
-        const int h = (base.sub_.height + block - 1) / block * block;
+        const int w = (sub_.width + block - 1) / block * block;
+        const int h = (sub_.height + block - 1) / block * block;
         cv::Mat padded;
-        const cv::Mat view = pixels::matOf(*base.pixels_)(
-            cv::Rect(base.sub_.x, base.sub_.y, base.sub_.width, base.sub_.height));
-        cv::copyMakeBorder(view, padded, 0, h - base.sub_.height, 0, w - base.sub_.width, cv::BORDER_CONSTANT,
+        const cv::Mat view = pixels::matOf(*pixels_)(cv::Rect(sub_.x, sub_.y, sub_.width, sub_.height));
+        cv::copyMakeBorder(view, padded, 0, h - sub_.height, 0, w - sub_.width, cv::BORDER_CONSTANT,
                            cv::Scalar::all(0));
-        auto small = PixelBuffer::create(w / block, h / block);
+        auto small = pixels::acquireBuffer(w / block, h / block);
         cv::Mat smallMat = pixels::matOf(*small);
         cv::resize(padded, smallMat, smallMat.size(), 0, 0, cv::INTER_AREA);
-        source = fromPixels(std::move(small));
-        map = AffineTransform::scale(block, block)
-                  .concatenated(AffineTransform::translation(base.ox_, base.oy_))
-                  .concatenated(t);
+        out.sub_ = {0, 0, small->width(), small->height()};
+        out.pixels_ = std::move(small);
+        out.map_ = AffineTransform::scale(block, block).concatenated(out.map_);
     }
+    return out;
+}
 
-    const Rect sourceRect = source.rasterRect();
-    PixelRect area = coverOf(map.apply(sourceRect));
-    Rect extent = t.apply(extent_);
-    if (isInfinite()) {
-        area = grow(area, 2);
-        extent = infiniteExtent();
+void Image::warpInto(PixelBuffer& target, int x, int y, const PixelRect& visible) const {
+    const auto clearRows = [&](int begin, int end) {
+        for (int row = begin; row < end; ++row) std::memset(target.row(row), 0, target.bytesPerRow());
+    };
+    if (visible.isEmpty()) {
+        clearRows(0, target.height());
+        return;
     }
-    if (area.isEmpty()) return {};
-    // Output pixel centre -> source pixel coordinate (centres on integers), for OpenCV's inverse map.
-    const AffineTransform inv = map.inverted();
-    const double px = area.x + 0.5;
-    const double py = area.y + 0.5;
-    const double m[6] = {inv.a, inv.c, inv.a * px + inv.c * py + inv.tx - source.ox_ - 0.5,
-                         inv.b, inv.d, inv.b * px + inv.d * py + inv.ty - source.oy_ - 0.5};
+    clearRows(0, visible.y);
+    clearRows(visible.maxY(), target.height());
+    for (int row = visible.y; row < visible.maxY(); ++row) {
+        auto* out = reinterpret_cast<std::uint32_t*>(target.row(row));
+        std::fill(out, out + visible.x, 0u);
+        std::fill(out + visible.maxX(), out + target.width(), 0u);
+    }
+    // Target pixel centre -> stored pixel coordinate (centres on integers), for OpenCV's inverse map.
+    const AffineTransform inv = map_.inverted();
+    const double px = x + visible.x + 0.5;
+    const double py = y + visible.y + 0.5;
+    const double m[6] = {inv.a, inv.c, inv.a * px + inv.c * py + inv.tx - 0.5,
+                         inv.b, inv.d, inv.b * px + inv.d * py + inv.ty - 0.5};
     const cv::Mat mat(2, 3, CV_64F, const_cast<double*>(m));
-    auto out = PixelBuffer::create(area.width, area.height);
-    cv::Mat outMat = pixels::matOf(*out);
-    const cv::Mat view = pixels::matOf(*source.pixels_)(
-        cv::Rect(source.sub_.x, source.sub_.y, source.sub_.width, source.sub_.height));
+    cv::Mat outMat = pixels::matOf(target)(cv::Rect(visible.x, visible.y, visible.width, visible.height));
+    const cv::Mat view = pixels::matOf(*pixels_)(cv::Rect(sub_.x, sub_.y, sub_.width, sub_.height));
     int border = cv::BORDER_CONSTANT;
     cv::Scalar borderValue = cv::Scalar::all(0);
     if (outside_ == Outside::Clamp) border = cv::BORDER_REPLICATE;
@@ -320,12 +329,6 @@ Image Image::transformed(const AffineTransform& t) const {
     }
     cv::warpAffine(view, outMat, mat, outMat.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, border,
                    borderValue);
-    Image result = fromPixels(std::move(out), Point{double(area.x), double(area.y)});
-    result.outside_ = outside_;
-    result.color_ = color_;
-    result.extent_ = isInfinite() ? extent : extent.intersection(result.extent_);
-    if (result.extent_.isEmpty()) return {};
-    return result;
 }
 
 namespace {
@@ -375,7 +378,7 @@ Image Image::combined(const Image& top, const Image& background, const Image* ma
         if (area.isEmpty()) return solid(Color::fromPremultipliedArgb(outsideColor));
     }
     if (area.isEmpty()) return {};
-    auto out = PixelBuffer::create(area.width, area.height);
+    auto out = pixels::acquireBuffer(area.width, area.height);
     background.renderInto(*out, area.x, area.y);
     const PixelBufferRef src = top.render(area);
     const PixelBufferRef m = mask ? mask->render(area) : nullptr;

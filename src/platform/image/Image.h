@@ -5,8 +5,8 @@
 // the integer grid covers [i, i + 1) x [j, j + 1). The extent is the area where the image is
 // visible; it may be fractional (an image placed or cropped at non-integer coordinates) or infinite
 // (constant colours, images clamped to their edges). Operations return new images and share pixels
-// where they can: translation and cropping are lazy (a fractional position is resolved by bilinear
-// resampling when pixels are next needed), everything else is evaluated at once, parallel over rows.
+// where they can: transforms and crops are lazy (resolved by bilinear resampling of the requested
+// area when pixels are next needed), everything else is evaluated at once, parallel over rows.
 // A pixel belongs to an extent when its centre lies inside it. Outside its extent an image is
 // transparent.
 //
@@ -89,8 +89,8 @@ public:
     // image is already evaluated, else renders once. Null for empty and infinite images.
     QImage toQImage() const;
 
-    // Geometry. Affine transforms resample bilinearly (with an area prefilter when shrinking below
-    // half size); pure translations are lazy.
+    // Geometry, all lazy: pixels are resampled bilinearly when rendered, and only where they are asked
+    // for (shrinking below half size averages whole blocks first, once).
     Image transformed(const AffineTransform& transform) const;
     Image translated(double dx, double dy) const;
     Image cropped(const Rect& rect) const;
@@ -130,7 +130,9 @@ public:
 private:
     enum class Outside : std::uint8_t { Transparent, Clamp, Color };
 
+    bool isTranslation() const;
     bool isAligned() const;
+    void warpInto(PixelBuffer& target, int x, int y, const PixelRect& visible) const;
     PixelRect rasterPixelRect() const;
     Rect rasterRect() const;
     PixelRect storedCover() const;
@@ -142,9 +144,8 @@ private:
     Image filteredArea(int grow, Filter filter) const;
 
     PixelBufferRef pixels_;
-    PixelRect sub_;  // the part of pixels_ that belongs to the image
-    double ox_ = 0;  // plane position of sub_'s top-left corner
-    double oy_ = 0;
+    PixelRect sub_;        // the part of pixels_ that belongs to the image
+    AffineTransform map_;  // from sub_'s pixel space (pixel (i, j) covers [i, i + 1)) to the plane
     Outside outside_ = Outside::Transparent;  // what lies beyond sub_ inside the extent
     std::uint32_t color_ = 0;                 // premultiplied; the colour beyond sub_ or of a solid
     Rect extent_;

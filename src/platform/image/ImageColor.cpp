@@ -58,7 +58,7 @@ Image Image::colorMatrixApplied(const ColorMatrix& matrix) const {
     Image out = *this;
     out.color_ = map(color_);
     if (!pixels_) return out;
-    auto buffer = PixelBuffer::create(sub_.width, sub_.height);
+    auto buffer = pixels::acquireBuffer(sub_.width, sub_.height);
     pixels::parallelRows(sub_.height, sub_.width, [&](int begin, int end) {
         for (int y = begin; y < end; ++y) {
             const auto* s = reinterpret_cast<const std::uint32_t*>(pixels_->row(sub_.y + y)) + sub_.x;

@@ -40,7 +40,7 @@ Image Image::filteredArea(int grow, Filter filter) const {
         const PixelRect bounds = base.pixelBounds();
         const PixelRect area{bounds.x - grow, bounds.y - grow, bounds.width + 2 * grow,
                              bounds.height + 2 * grow};
-        auto buffer = PixelBuffer::create(area.width, area.height);
+        auto buffer = pixels::acquireBuffer(area.width, area.height);
         base.renderInto(*buffer, area.x, area.y);
         filter(*buffer, cv::BORDER_CONSTANT);
         Image out = fromPixels(std::move(buffer), Point{double(area.x), double(area.y)});
@@ -49,9 +49,8 @@ Image Image::filteredArea(int grow, Filter filter) const {
     }
     // Infinite: evaluate the stored part with a margin of its own extension, and keep extending it.
     const PixelRect stored = storedCover();
-    const PixelRect area{stored.x - 2 * grow, stored.y - 2 * grow, stored.width + 4 * grow,
-                         stored.height + 4 * grow};
-    auto buffer = PixelBuffer::create(area.width, area.height);
+    const PixelRect area{stored.x - grow, stored.y - grow, stored.width + 2 * grow, stored.height + 2 * grow};
+    auto buffer = pixels::acquireBuffer(area.width, area.height);
     renderInto(*buffer, area.x, area.y);
     filter(*buffer, cv::BORDER_REPLICATE);
     Image out = fromPixels(std::move(buffer), Point{double(area.x), double(area.y)});
@@ -91,9 +90,10 @@ Image Image::motionBlurred(double radius, double radians) const {
 
 Image Image::luminanceSharpened(double sharpness, double radius) const {
     if (isEmpty() || sharpness == 0 || !pixels_) return *this;
-    if (!isInfinite() && outside_ != Outside::Transparent)
+    if (!isInfinite() && (outside_ != Outside::Transparent || !isTranslation())) {
         return rendered().luminanceSharpened(sharpness, radius);
-    auto blurred = PixelBuffer::create(sub_.width, sub_.height);
+    }
+    auto blurred = pixels::acquireBuffer(sub_.width, sub_.height);
     cv::Mat source = pixels::matOf(*pixels_)(cv::Rect(sub_.x, sub_.y, sub_.width, sub_.height));
     cv::Mat blurMat = pixels::matOf(*blurred);
     cv::GaussianBlur(source, blurMat, cv::Size(0, 0), radius, radius, cv::BORDER_REPLICATE);
@@ -104,7 +104,7 @@ Image Image::luminanceSharpened(double sharpness, double radius) const {
                 0.0721f * float(p & 0xff)) /
                a;
     };
-    auto out = PixelBuffer::create(sub_.width, sub_.height);
+    auto out = pixels::acquireBuffer(sub_.width, sub_.height);
     const float k = static_cast<float>(sharpness);
     pixels::parallelRows(sub_.height, sub_.width, [&](int begin, int end) {
         for (int y = begin; y < end; ++y) {
@@ -138,7 +138,7 @@ Image Image::vignetted(double intensity, double radius) const {
     if (isEmpty() || intensity == 0 || isInfinite() || !(radius > 0)) return *this;
     const Image base = rendered();
     const PixelRect bounds = base.pixelBounds();
-    auto out = PixelBuffer::create(bounds.width, bounds.height);
+    auto out = pixels::acquireBuffer(bounds.width, bounds.height);
     base.renderInto(*out, bounds.x, bounds.y);
     const double cx = extent_.midX();
     const double cy = extent_.midY();

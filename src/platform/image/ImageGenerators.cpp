@@ -49,7 +49,7 @@ Image generate(const Rect& extent, Position position, const std::vector<std::uin
     const int width = static_cast<int>(std::ceil(extent.maxX() - 0.5) - x0);
     const int height = static_cast<int>(std::ceil(extent.maxY() - 0.5) - y0);
     if (width <= 0 || height <= 0) return {};
-    auto buffer = PixelBuffer::create(width, height);
+    auto buffer = pixels::acquireBuffer(width, height);
     pixels::parallelRows(height, width, [&](int begin, int end) {
         for (int y = begin; y < end; ++y) {
             auto* row = reinterpret_cast<std::uint32_t*>(buffer->row(y));

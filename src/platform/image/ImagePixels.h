@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace zelvo::pixels {
 
@@ -15,6 +16,13 @@ namespace zelvo::pixels {
 // for the threads. Each row is computed from its inputs alone, so the result does not depend on how
 // the rows are split.
 void parallelRows(int count, long pixelsPerRow, const std::function<void(int, int)>& rows);
+
+enum class Fill { Any, Clear };
+
+// A pixel buffer from a small process-wide pool of recently released ones. Fresh memory for whole
+// frames costs a page fault per 4 KB, so buffers of frame size are recycled instead of freed; the
+// pool keeps a bounded number of bytes. `Fill::Any` is for callers that write every pixel.
+std::shared_ptr<PixelBuffer> acquireBuffer(int width, int height, Fill fill = Fill::Any);
 
 inline cv::Mat matOf(PixelBuffer& buffer) {
     return cv::Mat(buffer.height(), buffer.width(), CV_8UC4, buffer.data(), buffer.bytesPerRow());

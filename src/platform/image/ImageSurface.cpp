@@ -1,5 +1,7 @@
 #include "platform/image/ImageSurface.h"
 
+#include "platform/image/ImagePixels.h"
+
 #include <QPainter>
 
 #include <utility>
@@ -8,7 +10,7 @@ namespace zelvo {
 
 ImageSurface::ImageSurface(int width, int height, Point origin) : origin_(origin) {
     if (width < 1 || height < 1) return;
-    buffer_ = PixelBuffer::create(width, height);
+    buffer_ = pixels::acquireBuffer(width, height, pixels::Fill::Clear);
     image_ = QImage(buffer_->data(), width, height, static_cast<qsizetype>(buffer_->bytesPerRow()),
                     QImage::Format_ARGB32_Premultiplied);
     image_.setDotsPerMeterX(kDotsPerMeter);

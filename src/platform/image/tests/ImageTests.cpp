@@ -74,6 +74,31 @@ TEST(ImageGeometry, ScaleAndRotationMapThePlane) {
     EXPECT_TRUE(near(turned.pixelAt(-2, 3), kBlue, 1));
 }
 
+TEST(ImageGeometry, CroppingATransformRendersOnlyWhatIsAskedForWithTheSamePixels) {
+    const Image im = painted(64, 36, [](int x, int y) { return argb(255, x * 4, y * 7, (x * y) & 0xff); });
+    const AffineTransform zoom = AffineTransform::translation(-20, -10)
+                                     .concatenated(AffineTransform::scale(1.6, 1.6))
+                                     .concatenated(AffineTransform::translation(20, 10))
+                                     .concatenated(AffineTransform::rotation(0.05));
+    const Image whole = im.transformed(zoom).rendered();
+    const Image part = im.transformed(zoom).cropped(Rect(10, 5, 30, 20));
+    EXPECT_EQ(part.pixelBounds(), (PixelRect{10, 5, 30, 20}));
+    for (int y = 5; y < 25; y += 3) {
+        for (int x = 10; x < 40; x += 4) EXPECT_EQ(part.pixelAt(x, y), whole.pixelAt(x, y)) << x << "," << y;
+    }
+}
+
+TEST(ImageGeometry, TransformsOfEndlessImagesKeepTheirExtension) {
+    const Image edge = painted(4, 4, [](int x, int) { return x < 2 ? kRed : kBlue; }).clampedToExtent();
+    const Image turned = edge.transformed(AffineTransform::rotation(M_PI / 4));
+    EXPECT_TRUE(turned.isInfinite());
+    // Far along +x (source: beyond the right, blue edge) and far along -x (the red edge).
+    EXPECT_TRUE(near(turned.pixelAt(300, 300), kBlue, 1));
+    EXPECT_TRUE(near(turned.pixelAt(-300, -300), kRed, 1));
+    const Image onColour = filled(2, 2, kRed).composited(Image::solid(Color{0, 1, 0, 1}));
+    EXPECT_EQ(onColour.transformed(AffineTransform::scale(3, 3)).pixelAt(-50, 40), 0xff00ff00u);
+}
+
 TEST(ImageGeometry, ShrinkingAveragesInsteadOfAliasing) {
     // One-pixel stripes of black and white shrunk to a quarter read as mid grey, not as stripes.
     const Image stripes = painted(64, 64, [](int x, int) { return x % 2 ? kWhite : 0xff000000u; });
