@@ -35,12 +35,11 @@ constexpr auto kBackgroundKeys = [](auto& io, auto& b) {
 }  // namespace
 
 const EnumTable<BackgroundType>& enumTable(BackgroundType) {
-    static constexpr EnumTable<BackgroundType> table{"BackgroundSettings.BackgroundType", kTypes};
+    static constexpr EnumTable<BackgroundType> table{"BackgroundType", kTypes};
     return table;
 }
 const EnumTable<AnimatedGradientStyle>& enumTable(AnimatedGradientStyle) {
-    static constexpr EnumTable<AnimatedGradientStyle> table{"BackgroundSettings.AnimatedGradientStyle",
-                                                            kGradientStyles};
+    static constexpr EnumTable<AnimatedGradientStyle> table{"AnimatedGradientStyle", kGradientStyles};
     return table;
 }
 

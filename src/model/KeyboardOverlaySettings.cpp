@@ -36,11 +36,11 @@ constexpr auto kKeyboardKeys = [](auto& io, auto& k) {
 }  // namespace
 
 const EnumTable<OverlayStyle>& enumTable(OverlayStyle) {
-    static constexpr EnumTable<OverlayStyle> table{"KeyboardOverlaySettings.OverlayStyle", kStyles};
+    static constexpr EnumTable<OverlayStyle> table{"OverlayStyle", kStyles};
     return table;
 }
 const EnumTable<OverlayPosition>& enumTable(OverlayPosition) {
-    static constexpr EnumTable<OverlayPosition> table{"KeyboardOverlaySettings.OverlayPosition", kPositions};
+    static constexpr EnumTable<OverlayPosition> table{"OverlayPosition", kPositions};
     return table;
 }
 

@@ -1,9 +1,12 @@
 # Export, view keyframes, cursor, captions, background, brand, opening slide and small settings.
 # Paths relative to src/model.
 list(APPEND ZELVO_MODEL_SOURCES
+  AnimationSettings.cpp
   AudioPanelSettings.cpp
   BackgroundSettings.cpp
   CloserSettings.cpp
+  CursorSet.cpp
+  CursorSettings.cpp
   ExportSettings.cpp
   KeyboardOverlaySettings.cpp
   Layout.cpp
@@ -15,13 +18,17 @@ list(APPEND ZELVO_MODEL_SOURCES
   VideoContentKind.cpp
   ViewKeyframe.cpp)
 list(APPEND ZELVO_MODEL_TEST_SOURCES
+  tests/AnimationSettingsTests.cpp
   tests/AudioPanelSettingsTests.cpp
   tests/BackgroundSettingsTests.cpp
   tests/CloserSettingsTests.cpp
+  tests/CursorSetTests.cpp
+  tests/CursorSettingsTests.cpp
   tests/ExportSettingsTests.cpp
   tests/KeyboardOverlaySettingsTests.cpp
   tests/LayoutTests.cpp
   tests/LogoOverlayTests.cpp
+  tests/SettingsFixtureTests.cpp
   tests/ThumbnailSettingsTests.cpp
   tests/TranscriptionSegmentTests.cpp
   tests/VideoContentKindTests.cpp

@@ -54,15 +54,15 @@ constexpr auto kThumbnailKeys = [](auto& io, auto& t) {
 }  // namespace
 
 const EnumTable<ThumbnailMode>& enumTable(ThumbnailMode) {
-    static constexpr EnumTable<ThumbnailMode> table{"ThumbnailSettings.ThumbnailMode", kModes};
+    static constexpr EnumTable<ThumbnailMode> table{"ThumbnailMode", kModes};
     return table;
 }
 const EnumTable<FrameCaptureSource>& enumTable(FrameCaptureSource) {
-    static constexpr EnumTable<FrameCaptureSource> table{"ThumbnailSettings.FrameCaptureSource", kSources};
+    static constexpr EnumTable<FrameCaptureSource> table{"FrameCaptureSource", kSources};
     return table;
 }
 const EnumTable<TextPresetName>& enumTable(TextPresetName) {
-    static constexpr EnumTable<TextPresetName> table{"ThumbnailSettings.TextPresetName", kPresetNames};
+    static constexpr EnumTable<TextPresetName> table{"TextPresetName", kPresetNames};
     return table;
 }
 

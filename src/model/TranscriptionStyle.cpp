@@ -47,11 +47,11 @@ const EnumTable<CaptionAlignment>& enumTable(CaptionAlignment) {
     return table;
 }
 const EnumTable<CaptionStyle>& enumTable(CaptionStyle) {
-    static constexpr EnumTable<CaptionStyle> table{"TranscriptionStyle.CaptionStyle", kCaptionStyles};
+    static constexpr EnumTable<CaptionStyle> table{"CaptionStyle", kCaptionStyles};
     return table;
 }
 const EnumTable<KaraokeMode>& enumTable(KaraokeMode) {
-    static constexpr EnumTable<KaraokeMode> table{"TranscriptionStyle.KaraokeMode", kKaraokeModes};
+    static constexpr EnumTable<KaraokeMode> table{"KaraokeMode", kKaraokeModes};
     return table;
 }
 

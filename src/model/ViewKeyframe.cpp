@@ -32,7 +32,7 @@ constexpr auto kKeyframeKeys = [](auto& io, auto& k) {
 }  // namespace
 
 const EnumTable<ViewEasing>& enumTable(ViewEasing) {
-    static constexpr EnumTable<ViewEasing> table{"ViewKeyframe.ViewEasing", kEasings};
+    static constexpr EnumTable<ViewEasing> table{"ViewEasing", kEasings};
     return table;
 }
 

@@ -34,12 +34,11 @@ TEST(BackgroundSettings, StrictReading) {
     } cases[] = {
         {"animatedGradient", "aurora", "no error"},
         {"animatedGradient", "Aurora",
-         "animatedGradient: Cannot initialize BackgroundSettings.AnimatedGradientStyle from invalid String "
+         "animatedGradient: Cannot initialize AnimatedGradientStyle from invalid String "
          "value "
          "Aurora"},
         {"type", "Wallpaper", "no error"},
-        {"type", "wallpaper",
-         "type: Cannot initialize BackgroundSettings.BackgroundType from invalid String value wallpaper"},
+        {"type", "wallpaper", "type: Cannot initialize BackgroundType from invalid String value wallpaper"},
     };
     for (const auto& c : cases) {
         Json j = defaults;

@@ -32,12 +32,11 @@ TEST(ThumbnailSettings, LenientReading) {
     EXPECT_EQ(fromJson<ThumbnailSettings>(Json::parse(R"({"mode": "Image", "stillDuration": 5})")), expected);
 
     EXPECT_EQ(testing::decodeFailure<ThumbnailSettings>(Json::parse(R"({"mode": "image"})")),
-              "mode: Cannot initialize ThumbnailSettings.ThumbnailMode from invalid String value image");
+              "mode: Cannot initialize ThumbnailMode from invalid String value image");
     EXPECT_EQ(testing::decodeFailure<ThumbnailSettings>(Json::parse(R"({"textPosition": [0.5]})")),
               "textPosition: expected a two-element array, found 1");
-    EXPECT_EQ(
-        testing::decodeFailure<ThumbnailSettings>(Json::parse(R"({"textPreset": "cinematic"})")),
-        "textPreset: Cannot initialize ThumbnailSettings.TextPresetName from invalid String value cinematic");
+    EXPECT_EQ(testing::decodeFailure<ThumbnailSettings>(Json::parse(R"({"textPreset": "cinematic"})")),
+              "textPreset: Cannot initialize TextPresetName from invalid String value cinematic");
 }
 
 TEST(ThumbnailSettings, DefaultEncodingLeavesOutTheThreeOptionals) {

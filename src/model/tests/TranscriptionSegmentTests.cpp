@@ -65,14 +65,13 @@ TEST(TranscriptionStyle, RawStrings) {
     } cases[] = {
         {"karaokeMode", "Fill", "no error"},
         {"karaokeMode", "progressive",
-         "karaokeMode: Cannot initialize TranscriptionStyle.KaraokeMode from invalid String value "
+         "karaokeMode: Cannot initialize KaraokeMode from invalid String value "
          "progressive"},
         {"alignment", "Right", "no error"},
         {"alignment", "center",
          "alignment: Cannot initialize CaptionAlignment from invalid String value center"},
         {"style", "Kinetic", "no error"},
-        {"style", "kinetic",
-         "style: Cannot initialize TranscriptionStyle.CaptionStyle from invalid String value kinetic"},
+        {"style", "kinetic", "style: Cannot initialize CaptionStyle from invalid String value kinetic"},
     };
     for (const auto& c : cases) {
         Json j = style;

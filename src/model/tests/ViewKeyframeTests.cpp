@@ -60,7 +60,7 @@ TEST(ViewKeyframe, StrictReading) {
     Json lowerEasing = keyframeWithStates(Json::array());
     lowerEasing["easing"] = "ease in/out";
     EXPECT_EQ(decodeFailure<ViewKeyframe>(lowerEasing),
-              "easing: Cannot initialize ViewKeyframe.ViewEasing from invalid String value ease in/out");
+              "easing: Cannot initialize ViewEasing from invalid String value ease in/out");
     Json withoutDuration = keyframeWithStates(Json::array());
     withoutDuration.erase("transitionDuration");
     EXPECT_EQ(decodeFailure<ViewKeyframe>(withoutDuration), "transitionDuration: key not found");
