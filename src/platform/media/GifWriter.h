@@ -3,7 +3,8 @@
 // libimagequant, and FFmpeg's gif encoder and muxer write it. Frame delays are whole hundredths of a
 // second with the rounding carried from frame to frame, so the animation keeps its overall timing.
 // The file is written under a temporary name beside the destination and renamed into place by
-// finish(). One owner thread; cancel() may be called from any thread.
+// finish(). Palettes are chosen for several frames at once on the writer's own threads; frames are
+// encoded in order on the owner's thread. One owner thread; cancel() may be called from any thread.
 
 #include "platform/media/PixelBuffer.h"
 
@@ -13,11 +14,11 @@
 namespace zelvo {
 
 struct GifWriterSettings {
-    int loopCount = 0;         // repetitions; 0 repeats forever
-    int speed = 4;             // libimagequant: 1 (slowest, best palettes) to 10
-    float dithering = 1.0f;    // error diffusion, 0 (none) to 1 (full)
-    int minimumQuality = 0;    // libimagequant's quality floor, 0..100
-    int maximumQuality = 100;  // and its target
+    int loopCount = 0;          // repetitions; 0 repeats forever
+    int maximumColours = 128;   // per frame, 2..256
+    float dithering = 0.25f;    // error diffusion, 0 (none) to 1 (full)
+    int speed = 4;              // libimagequant: 1 (slowest, best palettes) to 10
+    int quantizingThreads = 0;  // 0: up to four, by the processor count
 };
 
 class GifWriter {

@@ -425,7 +425,8 @@ struct MovieWriter::Impl {
         }
     }
 
-    // Ends the run: releases FFmpeg, removes the partial file unless it was committed, publishes.
+    // Ends the run: releases FFmpeg, removes the partial file unless it was committed, publishes the
+    // status, runs the completion, and only then counts as done.
     void settle(Status final, std::optional<Error> failure) {
         releaseEncoders();
         if (file) file->discard();
@@ -438,12 +439,14 @@ struct MovieWriter::Impl {
             }
             queue.clear();
             videoPending = audioPending = 0;
-            done = true;
             callback = std::move(completion);
             final = status;
             changed.notify_all();
         }
         if (callback) callback(final);
+        std::lock_guard lock(mutex);
+        done = true;
+        changed.notify_all();
     }
 
     void releaseEncoders() {

@@ -123,7 +123,8 @@ public:
     void finishWriting(Completion completion = {});
     // Stops at once: queued media is dropped and the partial file removed (on the writer's thread).
     void cancelWriting();
-    // Blocks until the writer has completed, failed or been cancelled and its files are settled.
+    // Blocks until the writer has completed, failed or been cancelled, its files are settled and the
+    // completion has run.
     Status waitUntilDone() const;
 
     Status status() const;

@@ -11,3 +11,7 @@ list(APPEND ZELVO_MEDIA_TEST_SOURCES
 
 pkg_check_modules(IMAGEQUANT REQUIRED IMPORTED_TARGET imagequant)
 list(APPEND ZELVO_MEDIA_PRIVATE_DEPS PkgConfig::IMAGEQUANT)
+
+# The GIF writer runs libimagequant on its own threads and keeps its OpenMP teams to one thread there.
+find_package(OpenMP REQUIRED COMPONENTS CXX)
+list(APPEND ZELVO_MEDIA_PRIVATE_DEPS OpenMP::OpenMP_CXX)

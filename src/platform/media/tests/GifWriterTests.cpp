@@ -128,6 +128,32 @@ TEST(GifWriter, EachFrameGetsItsOwnPalette) {
     }
 }
 
+TEST(GifWriter, AFrameBackOnTheFirstPaletteAfterAnotherKeepsItsColours) {
+    // A blinking caret: the third frame is the first again. The encoder would store it as the
+    // difference to the second frame by palette index, which means other colours there.
+    auto first = PixelBuffer::create(32, 8);
+    auto second = PixelBuffer::create(32, 8);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            first->setPixel(x, y, x < 16 ? 0xffff0000u : 0xff00ff00u);
+            second->setPixel(x, y, x < 16 ? 0xff0000ffu : 0xffffff00u);
+        }
+    }
+    TestFolder folder;
+    GifWriter writer(folder.file("blink.gif"));
+    writer.addFrame(*first, 0.1);
+    writer.addFrame(*second, 0.1);
+    writer.addFrame(*first, 0.1);
+    writer.finish();
+    const decoded::Media media = decoded::decode(folder.file("blink.gif"));
+    ASSERT_EQ(media.pictures.size(), 3u);
+    for (int f : {0, 2}) {
+        EXPECT_EQ(media.pictures[std::size_t(f)].pixels->pixel(4, 4) & 0xffffffu, 0xff0000u) << f;
+        EXPECT_EQ(media.pictures[std::size_t(f)].pixels->pixel(20, 4) & 0xffffffu, 0x00ff00u) << f;
+    }
+    EXPECT_EQ(media.pictures[1].pixels->pixel(4, 4) & 0xffffffu, 0x0000ffu);
+}
+
 TEST(GifWriter, CancelAndFailuresLeaveTheOldFile) {
     TestFolder folder;
     const auto path = folder.file("anim.gif");
