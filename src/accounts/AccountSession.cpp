@@ -67,7 +67,8 @@ void AccountSession::signOut(AuthenticationState& state) {
 }
 
 std::optional<std::string> AccountSession::signInLink(const QUrl& url) const {
-    if (url.host() == "emailSignIn") {
+    // URL hosts are case-insensitive (QUrl lower-cases them).
+    if (url.host().compare(QLatin1String("emailSignIn"), Qt::CaseInsensitive) == 0) {
         const std::string link = QUrlQuery(url).queryItemValue("link", QUrl::FullyDecoded).toStdString();
         if (!link.empty() && auth_.isSignInWithEmailLink(link)) return link;
     }
