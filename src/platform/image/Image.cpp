@@ -349,7 +349,8 @@ std::uint32_t Image::beyondColor() const { return isInfinite() && outside_ == Ou
 bool Image::clampsBeyond() const { return isInfinite() && outside_ == Outside::Clamp; }
 
 template <typename Blend>
-Image Image::combined(const Image& top, const Image& background, const Image* mask, Blend blend) {
+Image Image::combined(const Image& top, const Image& background, const Image* mask, Blend blend,
+                      RowBlend rowBlend) {
     const bool infinite = top.isInfinite() || background.isInfinite();
     const Rect extent = infinite               ? infiniteExtent()
                         : top.isEmpty()        ? background.extent_
@@ -380,16 +381,42 @@ Image Image::combined(const Image& top, const Image& background, const Image* ma
     if (area.isEmpty()) return {};
     auto out = pixels::acquireBuffer(area.width, area.height);
     background.renderInto(*out, area.x, area.y);
-    const PixelBufferRef src = top.render(area);
-    const PixelBufferRef m = mask ? mask->render(area) : nullptr;
-    pixels::parallelRows(area.height, area.width, [&](int begin, int end) {
-        for (int row = begin; row < end; ++row) {
-            auto* d = reinterpret_cast<std::uint32_t*>(out->row(row));
-            const auto* s = reinterpret_cast<const std::uint32_t*>(src->row(row));
-            const auto* k = m ? reinterpret_cast<const std::uint32_t*>(m->row(row)) : nullptr;
-            for (int col = 0; col < area.width; ++col) d[col] = blend(s[col], d[col], k ? k[col] : noMask);
+    if (!mask && top.pixels_ && top.isAligned() && top.outside_ == Outside::Transparent) {
+        // Stored pixels on the grid: blend straight from them, and only where they are (a clear
+        // source leaves the background as it is).
+        const PixelRect r = top.rasterPixelRect();
+        const int x0 = std::max(r.x, area.x);
+        const int x1 = std::min(r.maxX(), area.maxX());
+        const int y0 = std::max(r.y, area.y);
+        const int y1 = std::min(r.maxY(), area.maxY());
+        if (x1 > x0 && y1 > y0) {
+            pixels::parallelRows(y1 - y0, x1 - x0, [&](int begin, int end) {
+                for (int row = begin; row < end; ++row) {
+                    auto* d = reinterpret_cast<std::uint32_t*>(out->row(y0 - area.y + row)) + (x0 - area.x);
+                    const auto* s = reinterpret_cast<const std::uint32_t*>(
+                                        top.pixels_->row(top.sub_.y + y0 - r.y + row)) +
+                                    top.sub_.x + (x0 - r.x);
+                    if (rowBlend) {
+                        rowBlend(s, d, x1 - x0);
+                    } else {
+                        for (int col = 0; col < x1 - x0; ++col) d[col] = blend(s[col], d[col], noMask);
+                    }
+                }
+            });
         }
-    });
+    } else {
+        const PixelBufferRef src = top.render(area);
+        const PixelBufferRef m = mask ? mask->render(area) : nullptr;
+        pixels::parallelRows(area.height, area.width, [&](int begin, int end) {
+            for (int row = begin; row < end; ++row) {
+                auto* d = reinterpret_cast<std::uint32_t*>(out->row(row));
+                const auto* s = reinterpret_cast<const std::uint32_t*>(src->row(row));
+                const auto* k = m ? reinterpret_cast<const std::uint32_t*>(m->row(row)) : nullptr;
+                for (int col = 0; col < area.width; ++col)
+                    d[col] = blend(s[col], d[col], k ? k[col] : noMask);
+            }
+        });
+    }
     Image result = fromPixels(std::move(out), Point{double(area.x), double(area.y)});
     result.outside_ = outside;
     result.color_ = outsideColor;
@@ -403,8 +430,9 @@ Image Image::composited(const Image& background) const {
     if (!pixels_ && !background.pixels_ && extent_ == background.extent_) {
         return solid(Color::fromPremultipliedArgb(pixels::over(color_, background.color_)), extent_);
     }
-    return combined(*this, background, nullptr,
-                    [](std::uint32_t s, std::uint32_t d, std::uint32_t) { return pixels::over(s, d); });
+    return combined(
+        *this, background, nullptr,
+        [](std::uint32_t s, std::uint32_t d, std::uint32_t) { return pixels::over(s, d); }, &pixels::overRow);
 }
 
 Image Image::screenBlended(const Image& background) const {

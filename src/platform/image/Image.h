@@ -138,8 +138,10 @@ private:
     PixelRect storedCover() const;
     std::uint32_t beyondColor() const;
     bool clampsBeyond() const;
+    using RowBlend = void (*)(const std::uint32_t* source, std::uint32_t* target, int count);
     template <typename Blend>
-    static Image combined(const Image& top, const Image& background, const Image* mask, Blend blend);
+    static Image combined(const Image& top, const Image& background, const Image* mask, Blend blend,
+                          RowBlend rowBlend = nullptr);
     template <typename Filter>
     Image filteredArea(int grow, Filter filter) const;
 

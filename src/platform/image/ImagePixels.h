@@ -50,6 +50,9 @@ inline std::uint32_t over(std::uint32_t src, std::uint32_t dst) {
     return src + (rb | ag);
 }
 
+// Source-over of a row of premultiplied words onto another, with the same rounding as over().
+void overRow(const std::uint32_t* source, std::uint32_t* target, int count);
+
 // Every channel of a premultiplied word times f / 256 (f from 0 to 256).
 inline std::uint32_t scaleWord(std::uint32_t p, std::uint32_t f) {
     const std::uint32_t rb = ((p & 0x00ff00ffu) * f >> 8) & 0x00ff00ffu;

@@ -160,6 +160,35 @@ TEST(ImageCompositing, SourceOverTable) {
     }
 }
 
+TEST(ImageCompositing, SourceOverIsExactForAnyPremultipliedPair) {
+    // Pseudo-random premultiplied pixels on an odd width, so that every lane and the tail are hit.
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    const auto pixel = [&](int, int) {
+        const std::uint32_t a = next() & 0xff;
+        const auto channel = [&] { return a == 0 ? 0u : next() % (a + 1); };
+        return argb(int(a), int(channel()), int(channel()), int(channel()));
+    };
+    const Image top = painted(37, 5, pixel);
+    const Image bottom = painted(37, 5, pixel);
+    const Image out = top.composited(bottom);
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 37; ++x) {
+            const std::uint32_t s = top.pixelAt(x, y);
+            const std::uint32_t d = bottom.pixelAt(x, y);
+            std::uint32_t expected = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                const double v = ((s >> shift) & 0xff) + ((d >> shift) & 0xff) * (255.0 - (s >> 24)) / 255.0;
+                expected |= std::uint32_t(std::lround(v)) << shift;
+            }
+            ASSERT_EQ(out.pixelAt(x, y), expected) << x << "," << y;
+        }
+    }
+}
+
 TEST(ImageCompositing, UnionOfExtentsAndInfiniteBackgrounds) {
     const Image top = filled(2, 2, kRed, {3, 3});
     const Image bottom = filled(2, 2, kBlue, {0, 0});
