@@ -12,7 +12,7 @@ namespace zelvo {
 namespace {
 
 // Above this sigma the blur runs on a reduced copy: the kernel would otherwise grow with the radius.
-constexpr double kDirectSigma = 8.0;
+constexpr double kDirectSigma = 5.0;
 
 void gaussianBlurBuffer(PixelBuffer& buffer, double sigma, int border) {
     cv::Mat mat = pixels::matOf(buffer);

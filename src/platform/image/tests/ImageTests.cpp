@@ -318,14 +318,17 @@ TEST(ImageFilters, GaussianRadiusIsSigma) {
 TEST(ImageFilters, BlurGrowsTheExtentAndLargeRadiiFollowTheSameCurve) {
     const Image square = filled(20, 20, kWhite, {100, 100});
     EXPECT_EQ(square.gaussianBlurred(2).extent(), Rect(94, 94, 32, 32));
-    // A straight edge of white on transparent, blurred with a large sigma: the profile is erfc.
-    const double sigma = 20;
+    // A straight edge of white on transparent, blurred with larger sigmas (computed on a reduced
+    // copy): the profile is still erfc.
     const Image half = painted(400, 8, [](int x, int) { return x < 200 ? kWhite : 0u; }).clampedToExtent();
-    const Image blurred = half.gaussianBlurred(sigma).cropped(Rect(0, 0, 400, 8));
-    for (int d : {-40, -20, -5, 0, 5, 20, 40}) {
-        const double x = 200 + d + 0.5 - 200;
-        const double expected = 255 * 0.5 * std::erfc(x / (sigma * std::sqrt(2.0)));
-        EXPECT_NEAR(alphaOf(blurred.pixelAt(200 + d, 4)), expected, 4) << d;
+    for (const double sigma : {6.0, 20.0, 50.0}) {
+        const Image blurred = half.gaussianBlurred(sigma).cropped(Rect(0, 0, 400, 8));
+        for (const double k : {-2.0, -1.0, -0.25, 0.0, 0.25, 1.0, 2.0}) {
+            const int d = static_cast<int>(std::lround(k * sigma));
+            const double x = d + 0.5;
+            const double expected = 255 * 0.5 * std::erfc(x / (sigma * std::sqrt(2.0)));
+            EXPECT_NEAR(alphaOf(blurred.pixelAt(200 + d, 4)), expected, 4) << sigma << " at " << d;
+        }
     }
 }
 
