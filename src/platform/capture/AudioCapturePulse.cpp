@@ -8,7 +8,9 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -39,10 +41,18 @@ using ContextPtr = std::unique_ptr<pa_context, ContextDeleter>;
 using StreamPtr = std::unique_ptr<pa_stream, StreamDeleter>;
 using OperationPtr = std::unique_ptr<pa_operation, OperationDeleter>;
 
-// Buffers are stamped by counting samples from an anchor, which keeps them gapless. When the count
-// and the server's latency report part by more than this (clock drift, an overrun, a latency
-// change), the anchor moves; below it, the report's jitter is ignored.
-constexpr std::int64_t kReanchorNanos = 70'000'000;
+// Buffers are stamped by counting samples from an anchor, which keeps them gapless. Each arrival
+// gives an estimate of the anchor (arrival time minus what was already buffered) that can only be
+// late, never early, for a real input: a late thread or a full socket delays it. So the anchor
+// follows the earliest estimate, slewed by at most kSlewNanos an arrival so that consecutive
+// buffers never overlap by more; it jumps forward only when every estimate of a whole window lies
+// more than kJumpNanos later (samples were lost, or the input's clock runs slow).
+constexpr std::int64_t kSlewNanos = 500'000;
+constexpr std::int64_t kJumpNanos = 70'000'000;
+constexpr std::int64_t kWindowNanos = 1'000'000'000;
+// Arrivals larger than this are blocks rendered ahead or a backlog: they anchor only until the
+// first ordinary arrival.
+constexpr std::int64_t kOrdinaryArrivalNanos = 50'000'000;
 constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
 
 class MainloopLock {
@@ -247,17 +257,20 @@ private:
         auto* self = static_cast<PulseStream*>(userdata);
         // The oldest unread frame was captured before the unread data piled up, plus the input's
         // own delay and the transport. (The stream's latency report is not used: for a monitor it
-        // counts the output's buffer, which lies ahead of the sound, not behind it.) An idle output
-        // may render its silence in long blocks; the anchor then moves once sound starts.
+        // counts the output's buffer, which lies ahead of the sound, not behind it.)
         const std::int64_t now = hostTime().value();
         const auto bytesPerSecond =
             static_cast<std::int64_t>(self->format_.bytesPerFrame()) * self->format_.sampleRate;
-        std::int64_t latencyNanos =
+        const std::int64_t unread =
             static_cast<std::int64_t>(pa_stream_readable_size(stream)) * kNanosPerSecond / bytesPerSecond;
+        const bool ordinary = unread <= kOrdinaryArrivalNanos;
+        std::int64_t delay = unread;
         if (const pa_timing_info* timing = pa_stream_get_timing_info(stream)) {
-            latencyNanos += static_cast<std::int64_t>(timing->source_usec + timing->transport_usec) * 1000;
+            delay += static_cast<std::int64_t>(timing->transport_usec) * 1000;
+            if (ordinary) delay += static_cast<std::int64_t>(timing->source_usec) * 1000;
         }
-        self->anchor(now - latencyNanos);
+        self->estimate(now, now - delay - self->frames_ * kNanosPerSecond / self->format_.sampleRate,
+                       ordinary);
         const auto bytesPerFrame = static_cast<std::size_t>(self->format_.bytesPerFrame());
         while (pa_stream_readable_size(stream) > 0) {
             const void* data = nullptr;
@@ -274,12 +287,26 @@ private:
         return anchorNanos_ + frames * kNanosPerSecond / format_.sampleRate;
     }
 
-    // `measured`: the host time at which the next unread frame was captured.
-    void anchor(std::int64_t measured) {
-        if (!anchored_ || std::llabs(stampOf(frames_) - measured) > kReanchorNanos) {
-            if (anchored_) log("[AudioCapture] re-anchoring the sample clock");
-            anchorNanos_ = measured - frames_ * kNanosPerSecond / format_.sampleRate;
+    void estimate(std::int64_t now, std::int64_t anchor, bool ordinary) {
+        if (!anchored_ || (provisional_ && ordinary)) {
+            anchorNanos_ = anchor;
             anchored_ = true;
+            provisional_ = !ordinary;
+            windowStart_ = now;
+            windowMinimum_ = INT64_MAX;
+            return;
+        }
+        if (!ordinary) return;
+        if (anchor < anchorNanos_) anchorNanos_ -= std::min(kSlewNanos, anchorNanos_ - anchor);
+        windowMinimum_ = std::min(windowMinimum_, anchor);
+        if (now - windowStart_ >= kWindowNanos) {
+            if (windowMinimum_ > anchorNanos_ + kJumpNanos) {
+                log("[AudioCapture] the input fell behind by ", (windowMinimum_ - anchorNanos_) / 1'000'000,
+                    " ms; moving its time line");
+                anchorNanos_ = windowMinimum_;
+            }
+            windowStart_ = now;
+            windowMinimum_ = INT64_MAX;
         }
     }
 
@@ -302,7 +329,10 @@ private:
     // The rest is touched only with the main loop's lock held or on its thread.
     bool running_ = false;
     bool anchored_ = false;
+    bool provisional_ = false;
     std::int64_t anchorNanos_ = 0;
+    std::int64_t windowStart_ = 0;
+    std::int64_t windowMinimum_ = 0;
     std::int64_t frames_ = 0;
 };
 

@@ -30,7 +30,7 @@ void FrameTicker::run() {
         lock.unlock();
         next += interval_;
         const auto now = Clock::now();
-        if (next < now) next = now + interval_;
+        if (next < now) next = now;  // late: one call at once, the other missed slots are skipped
         const bool more = tick_();
         lock.lock();
         if (!more) break;

@@ -1,7 +1,7 @@
 #pragma once
 // Calls a function on a thread of its own once per interval of the monotonic clock until it is
-// stopped or the function says to end. Slots missed because a call ran long are skipped, not
-// caught up.
+// stopped or the function says to end. After a call that ran long (or a late wake-up) the next
+// call comes at once; further missed slots are skipped, not caught up.
 // Thread: constructed and stopped by the owner; the function runs on the ticker's thread.
 
 #include "platform/core/MediaTime.h"

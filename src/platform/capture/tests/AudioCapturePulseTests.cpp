@@ -77,6 +77,30 @@ double energyShareAt(const std::vector<float>& samples, double frequency) {
     return total > 0 ? 2 * power / (static_cast<double>(samples.size()) * total) : 0;
 }
 
+// A module of the test sound server, loaded through pactl for the test's lifetime.
+class LoadedModule {
+public:
+    explicit LoadedModule(const std::string& arguments) {
+        FILE* pipe = popen(("pactl load-module " + arguments).c_str(), "r");
+        if (pipe == nullptr) return;
+        char text[32] = {};
+        if (std::fgets(text, sizeof text, pipe) != nullptr) index_ = text;
+        pclose(pipe);
+        while (!index_.empty() && (index_.back() == '\n' || index_.back() == ' ')) index_.pop_back();
+    }
+    ~LoadedModule() { unload(); }
+    bool isLoaded() const { return !index_.empty(); }
+    bool unload() {
+        if (index_.empty()) return false;
+        const bool done = std::system(("pactl unload-module " + index_).c_str()) == 0;
+        index_.clear();
+        return done;
+    }
+
+private:
+    std::string index_;
+};
+
 class AudioCapturePulseTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -163,22 +187,53 @@ TEST_F(AudioCapturePulseTest, UnknownInputIsRefusedAndAVanishingOneEndsTheStream
     }
 
     const std::string sink = "zelvo_vanish_" + std::to_string(getpid());
-    FILE* pipe = popen(("pactl load-module module-null-sink sink_name=" + sink).c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    char index[32] = {};
-    const bool loaded = std::fgets(index, sizeof index, pipe) != nullptr;
-    pclose(pipe);
-    ASSERT_TRUE(loaded);
+    LoadedModule output("module-null-sink sink_name=" + sink);
+    ASSERT_TRUE(output.isLoaded());
 
     Collector<AudioBuffer> buffers;
     auto stream = capture_->startStream(
         sink + ".monitor", AudioFormat{}, queue_,
         {[&](const AudioBuffer& b) { buffers.add(b); }, [&](const Error& e) { buffers.fail(e); }});
     ASSERT_TRUE(buffers.waitFor(1));
-    ASSERT_EQ(std::system(("pactl unload-module " + std::string(index)).c_str()), 0);
+    ASSERT_TRUE(output.unload());
     ASSERT_TRUE(buffers.waitForFailure());
     EXPECT_EQ(buffers.failure()->code(), static_cast<int>(CaptureErrorCode::AudioSourceNotFound));
     stream->stop();
+}
+
+TEST_F(AudioCapturePulseTest, MicrophoneIsAnInputWhoseSoundArrivesGapless) {
+    // A microphone stand-in: an input fed from an output of its own that plays a 440 Hz tone.
+    const std::string suffix = std::to_string(getpid());
+    LoadedModule speaker("module-null-sink rate=48000 sink_name=zelvo_speaker_" + suffix);
+    ASSERT_TRUE(speaker.isLoaded());
+    const std::string name = "zelvo_microphone_" + suffix;
+    LoadedModule microphone("module-virtual-source source_name=" + name + " master=zelvo_speaker_" + suffix +
+                            ".monitor");
+    ASSERT_TRUE(microphone.isLoaded());
+    const auto sources = capture_->sources();
+    const auto it =
+        std::find_if(sources.begin(), sources.end(), [&](const AudioSource& s) { return s.name == name; });
+    ASSERT_NE(it, sources.end());
+    EXPECT_FALSE(it->isMonitor);
+    TonePlayer tone(("zelvo_speaker_" + suffix).c_str(), 440);
+    ASSERT_TRUE(tone.isPlaying());
+
+    Collector<AudioBuffer> buffers;
+    auto stream = capture_->startStream(name, AudioFormat{}, queue_,
+                                        {[&](const AudioBuffer& b) { buffers.add(b); }, nullptr});
+    ASSERT_TRUE(buffers.waitFor(60));
+    stream->stop();
+    const auto all = buffers.items();
+    std::vector<float> samples;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (i > 0 && !samples.empty() && std::fabs(samples.back()) > 0) {
+            const MediaTime expected = all[i - 1].presentationTime + all[i - 1].duration;
+            EXPECT_LT(std::abs((all[i].presentationTime - expected).seconds()), 0.002) << i;
+        }
+        for (int f = 0; f < all[i].frameCount; ++f) samples.push_back(all[i].floats()[2 * f + 1]);
+    }
+    samples.erase(samples.begin(), samples.end() - kRate / 4);
+    EXPECT_GT(energyShareAt(samples, 440), 0.5);
 }
 
 }  // namespace
