@@ -7,6 +7,7 @@ list(APPEND ZELVO_MODEL_SOURCES
   CloserSettings.cpp
   CursorSet.cpp
   CursorSettings.cpp
+  DiagnosticsLog.cpp
   ExportSettings.cpp
   KeyboardOverlaySettings.cpp
   Layout.cpp
@@ -24,6 +25,7 @@ list(APPEND ZELVO_MODEL_TEST_SOURCES
   tests/CloserSettingsTests.cpp
   tests/CursorSetTests.cpp
   tests/CursorSettingsTests.cpp
+  tests/DiagnosticsLogTests.cpp
   tests/ExportSettingsTests.cpp
   tests/KeyboardOverlaySettingsTests.cpp
   tests/LayoutTests.cpp
