@@ -53,6 +53,8 @@ constexpr std::int64_t kWindowNanos = 1'000'000'000;
 // Arrivals larger than this are blocks rendered ahead or a backlog: they anchor only until the
 // first ordinary arrival.
 constexpr std::int64_t kOrdinaryArrivalNanos = 50'000'000;
+// About ten seconds of 10 ms buffers.
+constexpr int kMaxPendingBuffers = 1000;
 constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
 
 class MainloopLock {
@@ -249,7 +251,9 @@ private:
             self->running_ = false;
             log("[AudioCapture] record stream ended: ",
                 pa_strerror(pa_context_errno(self->connection_->context())));
-            self->delivery_.fail(captureError(CaptureErrorCode::AudioSourceNotFound));
+            const bool serverGone = !PA_CONTEXT_IS_GOOD(pa_context_get_state(self->connection_->context()));
+            self->delivery_.fail(captureError(serverGone ? CaptureErrorCode::SoundServerUnavailable
+                                                         : CaptureErrorCode::AudioSourceNotFound));
         }
     }
 
@@ -319,7 +323,11 @@ private:
         buffer.data = std::make_shared<const std::vector<std::uint8_t>>(
             data,
             data + static_cast<std::size_t>(frames) * static_cast<std::size_t>(format_.bytesPerFrame()));
-        delivery_.post(std::move(buffer));
+        // A consumer that stopped taking buffers costs it sound, not unbounded memory; the time
+        // line goes on, so what follows keeps its place.
+        if (!delivery_.post(std::move(buffer), kMaxPendingBuffers) && (dropped_++ % 100) == 0) {
+            log("[AudioCapture] the consumer is not keeping up; dropping sound");
+        }
     }
 
     std::shared_ptr<PulseConnection> connection_;
@@ -334,6 +342,7 @@ private:
     std::int64_t windowStart_ = 0;
     std::int64_t windowMinimum_ = 0;
     std::int64_t frames_ = 0;
+    std::int64_t dropped_ = 0;
 };
 
 class AudioCapturePulse final : public AudioCapture {
