@@ -17,6 +17,7 @@ extern "C" {
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,6 +53,14 @@ struct Options {
 
 double now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Processor seconds (user and system) used so far by this process or by its waited-for children.
+double cpuSeconds(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 // Runs a program without a shell; its standard error goes to `errorFile` when given.
@@ -232,19 +241,26 @@ void benchTranscode(const Options& options, const fs::path& work) {
              "-b:v",      "25M",
              "-pix_fmt",  "yuv420p",
              in.string()});
-    std::vector<double> ours, theirs;
+    std::vector<double> ours, theirs, oursCpu, theirsCpu;
     for (int r = 0; r < options.runs; ++r) {
         double t = now();
+        double cpu = cpuSeconds(RUSAGE_SELF);
         transcodeOurs(in, work / "ours.mp4", 1920, 1080, {60, 1});
         ours.push_back(now() - t);
+        oursCpu.push_back(cpuSeconds(RUSAGE_SELF) - cpu);
         t = now();
+        cpu = cpuSeconds(RUSAGE_CHILDREN);
         mustRun({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i", in.string(), "-c:v",
                  "libx264", "-preset", "veryfast", "-b:v", "25M", (work / "ffmpeg.mp4").string()});
         theirs.push_back(now() - t);
-        std::printf("  run %d: ours %.3f s, ffmpeg %.3f s\n", r + 1, ours.back(), theirs.back());
+        theirsCpu.push_back(cpuSeconds(RUSAGE_CHILDREN) - cpu);
+        std::printf("  run %d: ours %.3f s (cpu %.2f s), ffmpeg %.3f s (cpu %.2f s)\n", r + 1, ours.back(),
+                    oursCpu.back(), theirs.back(), theirsCpu.back());
     }
     const double a = median(ours), b = median(theirs);
     std::printf("transcode: median ours %.3f s, ffmpeg %.3f s, ratio %.3f (goal <= 1.15)\n", a, b, a / b);
+    std::printf("           processor time ours %.2f s, ffmpeg %.2f s, ratio %.3f\n", median(oursCpu),
+                median(theirsCpu), median(oursCpu) / median(theirsCpu));
     std::printf("           sizes ours %.1f MB, ffmpeg %.1f MB\n", fs::file_size(work / "ours.mp4") / 1e6,
                 fs::file_size(work / "ffmpeg.mp4") / 1e6);
 }

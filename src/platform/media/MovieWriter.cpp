@@ -173,7 +173,12 @@ struct Command {
     std::vector<float> samples;  // interleaved
     int frameCount = 0;
     MediaTime time;
+    ff::FramePtr converted;        // the frame in the encoder's format, stamped
+    std::optional<Error> failure;  // the conversion's
 };
+
+// Converted frames waiting for the encoder: enough to keep it busy while the next one converts.
+constexpr std::size_t kConvertedLimit = 2;
 
 }  // namespace
 
@@ -210,7 +215,10 @@ struct MovieWriter::Impl {
     bool cancelRequested = false;
     bool done = false;
     Completion completion;
-    std::thread worker;
+    std::thread worker;     // encodes and writes
+    std::thread converter;  // turns BGRA frames into the encoder's format ahead of the encoder
+    std::deque<Command> converted;
+    bool stopConverter = false;
 
     // Owned by the worker once writing started.
     std::optional<PartialFile> file;
@@ -220,7 +228,6 @@ struct MovieWriter::Impl {
     ff::SwsPtr scaler;
     int scalerSourceWidth = 0;
     int scalerSourceHeight = 0;
-    ff::FramePtr videoFrame;
     std::int64_t lastVideoPts = AV_NOPTS_VALUE;
     bool straightAlpha = false;
     std::vector<std::uint8_t> straightPixels;
@@ -340,16 +347,6 @@ struct MovieWriter::Impl {
         if (rc < 0)
             throw ffmpegWriterError(WriterErrorCode::EncoderUnavailable,
                                     "The video stream could not be set up", rc);
-        videoFrame = ff::makeFrame();
-        videoFrame->format = c->pix_fmt;
-        videoFrame->width = c->width;
-        videoFrame->height = c->height;
-        videoFrame->color_range = c->color_range;
-        videoFrame->colorspace = c->colorspace;
-        videoFrame->color_primaries = c->color_primaries;
-        videoFrame->color_trc = c->color_trc;
-        rc = av_frame_get_buffer(videoFrame.get(), 0);
-        if (rc < 0) throw std::bad_alloc();
     }
 
     void openAudio() {
@@ -383,25 +380,70 @@ struct MovieWriter::Impl {
         planes.assign(static_cast<std::size_t>(a.channelCount), {});
     }
 
-    // --- the worker
+    // --- the threads
 
+    void releasePending(Command::Type type) {
+        if (type == Command::Type::Finish) return;
+        int& pending = type == Command::Type::Video ? videoPending : audioPending;
+        pending = std::max(0, pending - 1);
+        changed.notify_all();
+    }
+
+    // The converter: takes appends in order, converts frames, hands everything on to the encoder.
+    void convert() {
+        for (;;) {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return cancelRequested || stopConverter || !queue.empty(); });
+            if (cancelRequested || stopConverter) return;
+            Command command = std::move(queue.front());
+            queue.pop_front();
+            lock.unlock();
+            if (command.type == Command::Type::Video) {
+                try {
+                    command.converted = convertVideo(*command.frame, command.time);
+                } catch (const Error& e) {
+                    command.failure = e;
+                } catch (const std::bad_alloc&) {
+                    command.failure =
+                        writerError(WriterErrorCode::EncodeFailed, "Out of memory while encoding.");
+                }
+                command.frame.reset();
+                if (!command.converted && !command.failure) {  // dropped
+                    lock.lock();
+                    releasePending(Command::Type::Video);
+                    continue;
+                }
+            }
+            const bool last = command.type == Command::Type::Finish;
+            lock.lock();
+            changed.wait(
+                lock, [&] { return cancelRequested || stopConverter || converted.size() < kConvertedLimit; });
+            if (cancelRequested || stopConverter) return;
+            converted.push_back(std::move(command));
+            changed.notify_all();
+            if (last) return;
+        }
+    }
+
+    // The encoder: encodes and writes what the converter hands on, in order.
     void run() {
         for (;;) {
             std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return cancelRequested || !queue.empty(); });
+            changed.wait(lock, [&] { return cancelRequested || !converted.empty(); });
             if (cancelRequested) {
-                queue.clear();
                 lock.unlock();
                 settle(Status::Cancelled, std::nullopt);
                 return;
             }
-            Command command = std::move(queue.front());
-            queue.pop_front();
+            Command command = std::move(converted.front());
+            converted.pop_front();
+            changed.notify_all();
             lock.unlock();
             try {
+                if (command.failure) throw *command.failure;
                 switch (command.type) {
                     case Command::Type::Video:
-                        encodeVideo(*command.frame, command.time);
+                        writePackets(videoCodec.get(), videoStream, command.converted.get());
                         break;
                     case Command::Type::Audio:
                         encodeAudio(command.samples, command.frameCount, command.time);
@@ -419,15 +461,19 @@ struct MovieWriter::Impl {
                 return;
             }
             lock.lock();
-            int& pending = command.type == Command::Type::Video ? videoPending : audioPending;
-            pending = std::max(0, pending - 1);
-            changed.notify_all();
+            releasePending(command.type);
         }
     }
 
     // Ends the run: releases FFmpeg, removes the partial file unless it was committed, publishes the
     // status, runs the completion, and only then counts as done.
     void settle(Status final, std::optional<Error> failure) {
+        {
+            std::lock_guard lock(mutex);
+            stopConverter = true;
+            changed.notify_all();
+        }
+        if (converter.joinable()) converter.join();
         releaseEncoders();
         if (file) file->discard();
         Completion callback;
@@ -438,6 +484,7 @@ struct MovieWriter::Impl {
                 if (failure) error = std::move(failure);
             }
             queue.clear();
+            converted.clear();
             videoPending = audioPending = 0;
             callback = std::move(completion);
             final = status;
@@ -498,11 +545,13 @@ struct MovieWriter::Impl {
         scalerSourceHeight = sourceHeight;
     }
 
-    void encodeVideo(const PixelBuffer& frame, const MediaTime& time) {
+    // The frame in the encoder's format and time base; null when it comes before the session or
+    // out of order.
+    ff::FramePtr convertVideo(const PixelBuffer& frame, const MediaTime& time) {
         const MediaTime relative = time - sessionStart;
-        if (!relative.isNumeric() || relative < MediaTime::zero()) return;
+        if (!relative.isNumeric() || relative < MediaTime::zero()) return nullptr;
         const std::int64_t pts = toAVTimestamp(relative, videoCodec->time_base);
-        if (lastVideoPts != AV_NOPTS_VALUE && pts <= lastVideoPts) return;  // out of order
+        if (lastVideoPts != AV_NOPTS_VALUE && pts <= lastVideoPts) return nullptr;
         // A frame one pixel larger than an odd movie size is cropped, not scaled.
         const int width = frame.width() == encodedWidth + 1 ? encodedWidth : frame.width();
         const int height = frame.height() == encodedHeight + 1 ? encodedHeight : frame.height();
@@ -520,14 +569,22 @@ struct MovieWriter::Impl {
             source->data[0] = const_cast<std::uint8_t*>(frame.data());
             source->linesize[0] = static_cast<int>(frame.bytesPerRow());
         }
-        int rc = av_frame_make_writable(videoFrame.get());
-        if (rc < 0) throw std::bad_alloc();
-        rc = sws_scale_frame(scaler.get(), videoFrame.get(), source.get());
+        const AVCodecContext* c = videoCodec.get();
+        ff::FramePtr out = ff::makeFrame();
+        out->format = c->pix_fmt;
+        out->width = c->width;
+        out->height = c->height;
+        out->color_range = c->color_range;
+        out->colorspace = c->colorspace;
+        out->color_primaries = c->color_primaries;
+        out->color_trc = c->color_trc;
+        if (av_frame_get_buffer(out.get(), 0) < 0) throw std::bad_alloc();
+        const int rc = sws_scale_frame(scaler.get(), out.get(), source.get());
         if (rc < 0)
             throw ffmpegWriterError(WriterErrorCode::EncodeFailed, "The frame could not be converted", rc);
-        videoFrame->pts = pts;
+        out->pts = pts;
         lastVideoPts = pts;
-        writePackets(videoCodec.get(), videoStream, videoFrame.get());
+        return out;
     }
 
     void encodeAudio(const std::vector<float>& samples, int frameCount, const MediaTime& time) {
@@ -643,6 +700,7 @@ MovieWriter::MovieWriter(std::filesystem::path destination, MovieWriterSettings 
 MovieWriter::~MovieWriter() {
     cancelWriting();
     if (impl_->worker.joinable()) impl_->worker.join();
+    if (impl_->converter.joinable()) impl_->converter.join();
 }
 
 const std::filesystem::path& MovieWriter::destination() const { return impl_->destination; }
@@ -675,6 +733,7 @@ bool MovieWriter::startWriting() {
         return false;
     }
     d.status = Status::Writing;
+    d.converter = std::thread([&d] { d.convert(); });
     d.worker = std::thread([&d] { d.run(); });
     return true;
 }
@@ -699,7 +758,7 @@ bool MovieWriter::waitUntilReady(MediaKind kind) const {
 
 bool MovieWriter::appendVideo(PixelBufferRef frame, const MediaTime& presentationTime) {
     if (!frame) return false;
-    Command command{Command::Type::Video, std::move(frame), {}, 0, presentationTime};
+    Command command{Command::Type::Video, std::move(frame), {}, 0, presentationTime, nullptr, std::nullopt};
     return impl_->enqueue(std::move(command), MediaKind::Video);
 }
 
@@ -707,8 +766,10 @@ bool MovieWriter::appendAudio(const float* interleaved, int frameCount, const Me
     if (interleaved == nullptr || frameCount <= 0 || !impl_->settings.audio) return false;
     if (!isReadyForMoreMediaData(MediaKind::Audio)) return false;
     const std::size_t count = static_cast<std::size_t>(frameCount) * impl_->settings.audio->channelCount;
-    Command command{Command::Type::Audio, nullptr, std::vector<float>(interleaved, interleaved + count),
-                    frameCount, presentationTime};
+    Command command{
+        Command::Type::Audio, nullptr,          std::vector<float>(interleaved, interleaved + count),
+        frameCount,           presentationTime, nullptr,
+        std::nullopt};
     return impl_->enqueue(std::move(command), MediaKind::Audio);
 }
 
@@ -719,7 +780,8 @@ bool MovieWriter::appendAudio(const std::int16_t* interleaved, int frameCount,
     const std::size_t count = static_cast<std::size_t>(frameCount) * impl_->settings.audio->channelCount;
     std::vector<float> samples(count);
     for (std::size_t i = 0; i < count; ++i) samples[i] = static_cast<float>(interleaved[i]) / 32768.0f;
-    Command command{Command::Type::Audio, nullptr, std::move(samples), frameCount, presentationTime};
+    Command command{Command::Type::Audio, nullptr, std::move(samples), frameCount,
+                    presentationTime,     nullptr, std::nullopt};
     return impl_->enqueue(std::move(command), MediaKind::Audio);
 }
 
@@ -737,7 +799,8 @@ void MovieWriter::finishWriting(Completion completion) {
         if (current == Status::Writing && !impl_->finishRequested) {
             impl_->finishRequested = true;
             impl_->completion = std::move(completion);
-            impl_->queue.push_back(Command{Command::Type::Finish, nullptr, {}, 0, MediaTime::invalid()});
+            impl_->queue.push_back(
+                Command{Command::Type::Finish, nullptr, {}, 0, MediaTime::invalid(), nullptr, std::nullopt});
             impl_->changed.notify_all();
             return;
         }
