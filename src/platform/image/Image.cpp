@@ -20,7 +20,10 @@ constexpr double kAlignTolerance = 1e-6;
 
 // The grid pixels whose centres lie in `r`.
 PixelRect coverOf(const Rect& r) {
-    if (r.isEmpty()) return {};
+    if (r.isEmpty() || !std::isfinite(r.minX()) || !std::isfinite(r.minY()) || !std::isfinite(r.maxX()) ||
+        !std::isfinite(r.maxY())) {
+        return {};
+    }
     const auto lo = [](double v) { return static_cast<int>(std::clamp(std::ceil(v - 0.5), -1e8, 1e8)); };
     const int x0 = lo(r.minX());
     const int y0 = lo(r.minY());
@@ -186,7 +189,7 @@ void Image::renderInto(PixelBuffer& target, int x, int y) const {
 }
 
 PixelBufferRef Image::render(const PixelRect& area) const {
-    if (area.isEmpty()) return nullptr;
+    if (!pixels::fits(area.width, area.height)) return nullptr;
     auto buffer = pixels::acquireBuffer(area.width, area.height);
     renderInto(*buffer, area.x, area.y);
     return buffer;
@@ -203,8 +206,9 @@ Image Image::rendered() const {
     const PixelRect bounds = pixelBounds();
     if (pixels_ && isAligned() && outside_ == Outside::Transparent && rasterPixelRect() == bounds)
         return *this;
-    if (bounds.isEmpty()) return {};
-    Image out = fromPixels(render(bounds), Point{double(bounds.x), double(bounds.y)});
+    PixelBufferRef pixels = render(bounds);
+    if (!pixels) return {};
+    Image out = fromPixels(std::move(pixels), Point{double(bounds.x), double(bounds.y)});
     out.extent_ = extent_;
     return out;
 }
@@ -224,6 +228,7 @@ QImage Image::toQImage() const {
 
 Image Image::translated(double dx, double dy) const {
     if (isEmpty()) return *this;
+    if (!std::isfinite(dx) || !std::isfinite(dy)) return {};
     Image out = *this;
     out.map_ = map_.concatenated(AffineTransform::translation(dx, dy));
     if (!isInfinite()) out.extent_ = extent_.offsetBy(dx, dy);
@@ -378,7 +383,7 @@ Image Image::combined(const Image& top, const Image& background, const Image* ma
         }
         if (area.isEmpty()) return solid(Color::fromPremultipliedArgb(outsideColor));
     }
-    if (area.isEmpty()) return {};
+    if (!pixels::fits(area.width, area.height)) return {};
     auto out = pixels::acquireBuffer(area.width, area.height);
     background.renderInto(*out, area.x, area.y);
     if (!mask && top.pixels_ && top.isAligned() && top.outside_ == Outside::Transparent) {
@@ -473,12 +478,16 @@ Image Image::blendedWithMask(const Image& background, const Image& mask, MaskCha
 Color Image::areaAverage(const Rect& rect) const {
     const PixelRect area = coverOf(rect.standardized().intersection(infiniteExtent()));
     if (area.isEmpty()) return Color::clear();
-    const PixelBufferRef buffer = render(area);
+    // Only what lies inside the extent is read; the rest counts as transparent.
+    const PixelRect inside = coverOf(rect.standardized().intersection(extent_));
+    if (inside.isEmpty()) return Color::clear();
+    const PixelBufferRef buffer = render(inside);
+    if (!buffer) return Color::clear();
     double sum[4] = {0, 0, 0, 0};
-    for (int y = 0; y < area.height; ++y) {
+    for (int y = 0; y < inside.height; ++y) {
         const auto* p = reinterpret_cast<const std::uint32_t*>(buffer->row(y));
         std::uint64_t row[4] = {0, 0, 0, 0};
-        for (int x = 0; x < area.width; ++x) {
+        for (int x = 0; x < inside.width; ++x) {
             row[0] += (p[x] >> 16) & 0xff;
             row[1] += (p[x] >> 8) & 0xff;
             row[2] += p[x] & 0xff;

@@ -8,7 +8,7 @@
 // where they can: transforms and crops are lazy (resolved by bilinear resampling of the requested
 // area when pixels are next needed), everything else is evaluated at once, parallel over rows.
 // A pixel belongs to an extent when its centre lies inside it. Outside its extent an image is
-// transparent.
+// transparent. An operation that would make a raster beyond 2^27 pixels gives an empty image.
 //
 // Blur radius convention, for the whole system: every Gaussian blur "radius" (filters, drop shadows,
 // glows, text shadows) is the Gaussian's standard deviation (sigma) in output pixels. A blurred image
@@ -112,7 +112,8 @@ public:
     Image exposureAdjusted(double ev) const;
     Image colorInverted() const;
 
-    // Filters over neighbourhoods. Radii are in pixels; see the blur radius convention above.
+    // Filters over neighbourhoods. Radii are in pixels; see the blur radius convention above. Blur
+    // radii are capped at 500 and motion blur radii at 200.
     Image gaussianBlurred(double radius) const;
     // Averages along a line of 2 * radius through each pixel at `radians` (0 along +x, turning
     // towards +y); the image grows by the radius along the line.

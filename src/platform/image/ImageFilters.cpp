@@ -13,6 +13,8 @@ namespace {
 
 // Above this sigma the blur runs on a reduced copy: the kernel would otherwise grow with the radius.
 constexpr double kDirectSigma = 5.0;
+constexpr double kMaxBlurRadius = 500;
+constexpr double kMaxMotionRadius = 200;
 
 void gaussianBlurBuffer(PixelBuffer& buffer, double sigma, int border) {
     cv::Mat mat = pixels::matOf(buffer);
@@ -37,9 +39,11 @@ template <typename Filter>
 Image Image::filteredArea(int grow, Filter filter) const {
     if (!isInfinite()) {
         const Image base = rendered();
+        if (base.isEmpty()) return {};
         const PixelRect bounds = base.pixelBounds();
         const PixelRect area{bounds.x - grow, bounds.y - grow, bounds.width + 2 * grow,
                              bounds.height + 2 * grow};
+        if (!pixels::fits(area.width, area.height)) return {};
         auto buffer = pixels::acquireBuffer(area.width, area.height);
         base.renderInto(*buffer, area.x, area.y);
         filter(*buffer, cv::BORDER_CONSTANT);
@@ -50,6 +54,7 @@ Image Image::filteredArea(int grow, Filter filter) const {
     // Infinite: evaluate the stored part with a margin of its own extension, and keep extending it.
     const PixelRect stored = storedCover();
     const PixelRect area{stored.x - grow, stored.y - grow, stored.width + 2 * grow, stored.height + 2 * grow};
+    if (!pixels::fits(area.width, area.height)) return *this;
     auto buffer = pixels::acquireBuffer(area.width, area.height);
     renderInto(*buffer, area.x, area.y);
     filter(*buffer, cv::BORDER_REPLICATE);
@@ -62,6 +67,7 @@ Image Image::filteredArea(int grow, Filter filter) const {
 
 Image Image::gaussianBlurred(double radius) const {
     if (isEmpty() || !(radius > 0) || (!pixels_ && isInfinite())) return *this;
+    radius = std::min(radius, kMaxBlurRadius);
     const int grow = static_cast<int>(std::ceil(3 * radius));
     return filteredArea(
         grow, [radius](PixelBuffer& buffer, int border) { gaussianBlurBuffer(buffer, radius, border); });
@@ -69,6 +75,7 @@ Image Image::gaussianBlurred(double radius) const {
 
 Image Image::motionBlurred(double radius, double radians) const {
     if (isEmpty() || !(radius > 0) || (!pixels_ && isInfinite())) return *this;
+    radius = std::min(radius, kMaxMotionRadius);
     const int grow = static_cast<int>(std::ceil(radius));
     const int size = 2 * grow + 1;
     cv::Mat kernel = cv::Mat::zeros(size, size, CV_32F);
@@ -137,6 +144,7 @@ Image Image::luminanceSharpened(double sharpness, double radius) const {
 Image Image::vignetted(double intensity, double radius) const {
     if (isEmpty() || intensity == 0 || isInfinite() || !(radius > 0)) return *this;
     const Image base = rendered();
+    if (base.isEmpty()) return base;
     const PixelRect bounds = base.pixelBounds();
     auto out = pixels::acquireBuffer(bounds.width, bounds.height);
     base.renderInto(*out, bounds.x, bounds.y);

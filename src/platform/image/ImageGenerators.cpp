@@ -43,12 +43,12 @@ std::vector<std::uint32_t> rampOf(std::vector<GradientStop> stops) {
 
 template <typename Position>
 Image generate(const Rect& extent, Position position, const std::vector<std::uint32_t>& ramp) {
-    if (extent.isEmpty() || extent.width() > 1e6 || extent.height() > 1e6) return {};
+    if (extent.isEmpty() || !(extent.width() < 1e8) || !(extent.height() < 1e8)) return {};
     const double x0 = std::ceil(extent.minX() - 0.5);
     const double y0 = std::ceil(extent.minY() - 0.5);
     const int width = static_cast<int>(std::ceil(extent.maxX() - 0.5) - x0);
     const int height = static_cast<int>(std::ceil(extent.maxY() - 0.5) - y0);
-    if (width <= 0 || height <= 0) return {};
+    if (!pixels::fits(width, height)) return {};
     auto buffer = pixels::acquireBuffer(width, height);
     pixels::parallelRows(height, width, [&](int begin, int end) {
         for (int y = begin; y < end; ++y) {

@@ -17,6 +17,13 @@ namespace zelvo::pixels {
 // the rows are split.
 void parallelRows(int count, long pixelsPerRow, const std::function<void(int, int)>& rows);
 
+// The largest raster an operation makes (512 MB); larger requests give nothing instead of
+// exhausting memory.
+constexpr std::int64_t kMaxPixels = std::int64_t(1) << 27;
+inline bool fits(int width, int height) {
+    return width > 0 && height > 0 && std::int64_t(width) * std::int64_t(height) <= kMaxPixels;
+}
+
 enum class Fill { Any, Clear };
 
 // A pixel buffer from a small process-wide pool of recently released ones. Fresh memory for whole

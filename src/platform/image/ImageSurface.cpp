@@ -9,7 +9,7 @@
 namespace zelvo {
 
 ImageSurface::ImageSurface(int width, int height, Point origin) : origin_(origin) {
-    if (width < 1 || height < 1) return;
+    if (!pixels::fits(width, height)) return;
     buffer_ = pixels::acquireBuffer(width, height, pixels::Fill::Clear);
     image_ = QImage(buffer_->data(), width, height, static_cast<qsizetype>(buffer_->bytesPerRow()),
                     QImage::Format_ARGB32_Premultiplied);

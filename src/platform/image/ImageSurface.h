@@ -19,7 +19,8 @@ namespace zelvo {
 class ImageSurface {
 public:
     // `width` x `height` pixels whose top-left corner sits at `origin` in the plane. Sizes below one
-    // pixel give a null surface: painting on it does nothing and finish() returns an empty image.
+    // pixel or beyond 2^27 pixels give a null surface: painting on it does nothing and finish()
+    // returns an empty image.
     ImageSurface(int width, int height, Point origin = {});
     ImageSurface(const ImageSurface&) = delete;
     ImageSurface& operator=(const ImageSurface&) = delete;

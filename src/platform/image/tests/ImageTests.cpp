@@ -132,6 +132,21 @@ TEST(ImageGeometry, ClampRepeatsEdgesOutwards) {
     EXPECT_EQ(back.pixelAt(2, 0), argb(255, 200, 0, 0));
 }
 
+TEST(ImageGeometry, OversizedOrNonFiniteRequestsGiveNothing) {
+    const Image im = filled(10, 10, kWhite);
+    EXPECT_TRUE(im.transformed(AffineTransform::scale(1e5, 1e5)).rendered().isEmpty());
+    // A small part of it renders as usual.
+    EXPECT_EQ(im.transformed(AffineTransform::scale(1e5, 1e5))
+                  .cropped(Rect(1e5, 1e5, 4, 4))
+                  .pixelAt(100002, 100002),
+              kWhite);
+    EXPECT_TRUE(im.transformed(AffineTransform{NAN, 0, 0, 1, 0, 0}).isEmpty());
+    EXPECT_TRUE(im.translated(INFINITY, 0).isEmpty());
+    EXPECT_EQ(im.gaussianBlurred(INFINITY).extent(), Rect(-1500, -1500, 3010, 3010))
+        << "the radius is capped";
+    EXPECT_TRUE(Image::solid(Color::white(), Rect(0, 0, 1e7, 1e7)).gaussianBlurred(2).isEmpty());
+}
+
 TEST(ImageGeometry, QImageBridgeSharesPixels) {
     const Image im = painted(3, 2, [](int x, int y) { return argb(255, x, y, 7); }, {4, 5});
     const QImage q = im.toQImage();
