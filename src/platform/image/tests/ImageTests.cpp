@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <thread>
+#include <vector>
 
 namespace zelvo {
 namespace {
@@ -405,6 +408,37 @@ TEST(ImageGenerators, RadialGradientBetweenItsRadii) {
     EXPECT_EQ(g.pixelAt(52, 52), kWhite);
     EXPECT_EQ(g.pixelAt(95, 50), 0xff000000u);
     EXPECT_TRUE(near(g.pixelAt(69, 49), 0xff808080u, 8));
+}
+
+TEST(ImageThreads, ConcurrentFramesMatchTheSerialResult) {
+    // Several frames composed at once on worker threads, as the export does: the results are the
+    // same as one frame composed alone, whatever the sharing of pixels and recycled buffers.
+    const Image background =
+        painted(640, 360, [](int x, int y) { return argb(255, x & 0xff, y & 0xff, 40); });
+    const Image layer =
+        painted(320, 180, [](int x, int y) { return argb(200, 150, (x * y) & 0xff & 0xc8, 20); });
+    const auto compose = [&](int i) {
+        const Image placed = layer
+                                 .transformed(AffineTransform::scale(1.3, 1.3).concatenated(
+                                     AffineTransform::translation(40.5 + i, 30.25)))
+                                 .colorControlsApplied(0.05, 1.1, 0.9);
+        return placed.composited(background.gaussianBlurred(4)).cropped(Rect(0, 0, 640, 360)).rendered();
+    };
+    std::vector<Image> serial;
+    for (int i = 0; i < 8; ++i) serial.push_back(compose(i));
+    std::vector<Image> parallel(8);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i) threads.emplace_back([&, i] { parallel[i] = compose(i); });
+    for (std::thread& t : threads) t.join();
+    for (int i = 0; i < 8; ++i) {
+        const QImage a = serial[i].toQImage();
+        const QImage b = parallel[i].toQImage();
+        ASSERT_EQ(a.size(), b.size());
+        for (int y = 0; y < a.height(); ++y) {
+            ASSERT_EQ(0, std::memcmp(a.constScanLine(y), b.constScanLine(y), std::size_t(a.width()) * 4))
+                << i;
+        }
+    }
 }
 
 TEST(ImageMeasures, AreaAverage) {
