@@ -104,7 +104,8 @@ public:
     Image blendedWithMask(const Image& background, const Image& mask,
                           MaskChannel channel = MaskChannel::Luminance) const;
 
-    // Colour, applied to straight colour and premultiplied again; results are clamped to 0..1.
+    // Colour, applied to straight colour and premultiplied again; results are clamped to 0..1. On a
+    // transformed image they apply to the stored pixels, ahead of the pending resampling.
     Image colorMatrixApplied(const ColorMatrix& matrix) const;
     Image withOpacity(double opacity) const;  // alpha times `opacity`
     Image colorControlsApplied(double brightness, double contrast, double saturation) const;
