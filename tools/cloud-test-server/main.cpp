@@ -225,9 +225,13 @@ void routeIdentityToolkit(httplib::Server& http, TestCloud& cloud, const std::st
                  sendJson(res, 200, {{"oobCodes", codes}});
              });
 
-    http.Post("/__test/expireOobCodes", [&cloud](const httplib::Request&, httplib::Response& res) {
+    // Expires the links sent to one address (every link without one), so parallel tests keep theirs.
+    http.Post("/__test/expireOobCodes", [&cloud](const httplib::Request& req, httplib::Response& res) {
+        const std::string email = text(parseBody(req), "email");
         const std::lock_guard lock(cloud.mutex);
-        for (auto& [code, entry] : cloud.oobCodes) entry.expired = true;
+        for (auto& [code, entry] : cloud.oobCodes) {
+            if (email.empty() || entry.email == email) entry.expired = true;
+        }
         sendJson(res, 200, json::object());
     });
 }
@@ -366,6 +370,11 @@ void routeRest(httplib::Server& http, TestCloud& cloud) {
         sendJson(res, 200, json::object());
     });
 
+    http.Post("/__test/appcast", [&cloud](const httplib::Request& req, httplib::Response& res) {
+        const std::lock_guard lock(cloud.mutex);
+        cloud.appcast = req.body;
+        sendJson(res, 200, json::object());
+    });
     http.Get("/appcast.xml", [&cloud](const httplib::Request&, httplib::Response& res) {
         const std::lock_guard lock(cloud.mutex);
         res.set_content(cloud.appcast, "application/rss+xml");

@@ -3,6 +3,7 @@
 #include "accounts/AuthService.h"
 #include "accounts/RemoteConfigService.h"
 #include "accounts/SessionCredentials.h"
+#include "accounts/UpdateService.h"
 #include "accounts/UserRecordService.h"
 #include "platform/cloud/HttpAnalyticsClient.h"
 #include "platform/cloud/testing/CloudTesting.h"
@@ -159,7 +160,7 @@ TEST_F(CloudFlowTest, WrongExpiredAndForeignLinksFailAndKeepThePendingAddress) {
         << refused.errorText();
     EXPECT_EQ(auth->pendingEmail(), "bea@example.com");
 
-    testing::testServerPost("/__test/expireOobCodes");
+    testing::testServerPost("/__test/expireOobCodes", {{"email", "bea@example.com"}});
     const auto expired = runTask(auth->completeEmailLinkSignIn(link));
     EXPECT_EQ(expired.errorText(), "The action code has expired. [Zelvo.FirebaseAuthError 3]");
     EXPECT_TRUE(auth->emailLinkSent());
@@ -354,6 +355,37 @@ TEST_F(CloudFlowTest, AnalyticsUploadsBatchesOnTheFlushIntervalAndNothingAfterAn
     client.optOutTracking();
     client.track("Playback Paused", {});
     EXPECT_EQ(client.queuedEvents(), 0u);
+}
+
+TEST_F(CloudFlowTest, TheUpdaterOffersTheNewestVersionAboveTheRunningOne) {
+    ZELVO_REQUIRE_ENV("ZELVO_CLOUD_TEST_HTTP");
+    const std::string feed = std::string(std::getenv("ZELVO_CLOUD_TEST_HTTP")) + "/appcast.xml";
+    QNetworkAccessManager poster;
+    QNetworkRequest request(
+        QUrl(QString::fromStdString(std::string(std::getenv("ZELVO_CLOUD_TEST_HTTP")) + "/__test/appcast")));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/rss+xml");
+    QNetworkReply* reply = poster.post(request, QByteArray(R"(<?xml version="1.0"?>
+<rss version="2.0" xmlns:sparkle="http://www.andymatuschak.org/xml-namespaces/sparkle"><channel>
+<item><title>Zelvo 1.10</title><enclosure url="https://downloads.example/zelvo-1.10.deb" sparkle:version="1.10"/></item>
+<item><title>Zelvo 1.9</title><enclosure url="https://downloads.example/zelvo-1.9.deb" sparkle:version="1.9"/></item>
+</channel></rss>)"));
+    ASSERT_TRUE(testing::waitUntil([reply] { return reply->isFinished(); }));
+    reply->deleteLater();
+
+    AppcastUpdater updater(http, feed, "1.2", true);
+    const auto newer = runTask(updater.check());
+    ASSERT_TRUE(newer.value) << newer.errorText();
+    ASSERT_TRUE(*newer.value);
+    EXPECT_EQ((*newer.value)->version, "1.10");
+    EXPECT_EQ((*newer.value)->downloadUrl, "https://downloads.example/zelvo-1.10.deb");
+    AppcastUpdater current(http, feed, "1.10", true);
+    const auto none = runTask(current.check());
+    ASSERT_TRUE(none.value);
+    EXPECT_FALSE(*none.value);
+
+    // A feed that is not https never starts the updater.
+    UpdateService service(http, feed, "1.2");
+    EXPECT_FALSE(service.updaterController().canCheckForUpdates());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "accounts/UserRecordService.h"
 #include "accounts/views/EmailLinkView.h"
 #include "accounts/views/SignInView.h"
+#include "accounts/views/UpdatePrompt.h"
 #include "platform/cloud/testing/CloudTesting.h"
 #include "platform/cloud/testing/MemorySecretStore.h"
 #include "platform/core/UserDefaults.h"
@@ -161,6 +162,27 @@ TEST_F(SignInScreenTest, AFailedGoogleSignInShowsTheErrorText) {
     EXPECT_FALSE(view.googleRow()->isLoading());
     EXPECT_FALSE(state.authenticated);
     EXPECT_TRUE(tracks().empty());
+}
+
+TEST_F(SignInScreenTest, ANewerVersionIsOfferedForDownloadInTheBrowser) {
+    AppcastUpdater updater(http, "https://updates.example/appcast.xml", "1.2", true);
+    QUrl opened;
+    bool answer = false;
+    UpdatePrompt prompt(
+        updater, nullptr,
+        [&](QWidget*, const QString&, const QString& text) {
+            EXPECT_EQ(text, "Zelvo 1.10 is available. Download it now?");
+            return answer;
+        },
+        [&](const QUrl& url) {
+            opened = url;
+            return true;
+        });
+    emit updater.updateFound(AppcastItem{"Zelvo 1.10", "1.10", "https://downloads.example/zelvo-1.10.deb"});
+    EXPECT_TRUE(opened.isEmpty());
+    answer = true;
+    emit updater.updateFound(AppcastItem{"Zelvo 1.10", "1.10", "https://downloads.example/zelvo-1.10.deb"});
+    EXPECT_EQ(opened, QUrl("https://downloads.example/zelvo-1.10.deb"));
 }
 
 // Writes the screen's picture into the test's working folder, for people to look at after a run.
