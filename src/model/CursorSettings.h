@@ -2,9 +2,11 @@
 // How the recorded cursor is drawn and which click effects apply. Plain value; the editor changes
 // it on the main thread, the compositor reads its own copy on any thread.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/CodableColor.h"
@@ -12,6 +14,14 @@
 #include "model/LayerAnimation.h"
 
 namespace zelvo {
+
+// The click effects the cursor panel offers; the drawing code also knows "Dot", and any other name
+// draws nothing.
+inline constexpr std::array<std::string_view, 4> kClickEffectChoices{"None", "Spotlight", "Ripple",
+                                                                     "Arrow Flash"};
+// The click sounds; "None" or an unknown name plays nothing.
+inline constexpr std::array<std::string_view, 5> kClickSoundChoices{"None", "Click", "Clack", "Pop",
+                                                                    "Soft Click"};
 
 struct CursorSettings {
     // The cursor styles of the older settings form; only read, to migrate them into cursor sets.
@@ -48,8 +58,8 @@ struct CursorSettings {
     bool clickHighlightEnabled = false;
     CodableColor clickHighlightColor{1, 1, 0, 0.6};
     double clickHighlightRadius = 30;
-    std::string clickEffect = "None";  // "None", "Spotlight", "Ripple", "Arrow Flash", "Dot"
-    std::string clickSound = "None";   // "None", "Click", "Clack", "Pop", "Soft Click"
+    std::string clickEffect = "None";  // see kClickEffectChoices
+    std::string clickSound = "None";   // see kClickSoundChoices
     bool cameraCursorHideOnExit = false;
     double cameraCursorSize = 2.5;
     double cameraCursorDistance = 1.4;
