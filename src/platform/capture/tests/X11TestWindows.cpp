@@ -28,24 +28,24 @@ X11TestWindows::X11TestWindows() {
 
 X11TestWindows::~X11TestWindows() { xcb_disconnect(connection_); }
 
-std::uint32_t X11TestWindows::create(const TestWindowSpec& spec) {
+std::uint32_t X11TestWindows::create(const TestWindowOptions& options) {
     const xcb_window_t window = xcb_generate_id(connection_);
-    const std::uint32_t values[] = {spec.rgb};
-    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window, root_, static_cast<std::int16_t>(spec.x),
-                      static_cast<std::int16_t>(spec.y), static_cast<std::uint16_t>(spec.width),
-                      static_cast<std::uint16_t>(spec.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+    const std::uint32_t values[] = {options.rgb};
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window, root_, static_cast<std::int16_t>(options.x),
+                      static_cast<std::int16_t>(options.y), static_cast<std::uint16_t>(options.width),
+                      static_cast<std::uint16_t>(options.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                       XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL, values);
-    if (!spec.title.empty()) {
+    if (!options.title.empty()) {
         xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, atom(connection_, "_NET_WM_NAME"),
                             atom(connection_, "UTF8_STRING"), 8,
-                            static_cast<std::uint32_t>(spec.title.size()), spec.title.data());
+                            static_cast<std::uint32_t>(options.title.size()), options.title.data());
     }
-    std::string classes = spec.instance + '\0' + spec.windowClass + '\0';
+    std::string classes = options.instance + '\0' + options.windowClass + '\0';
     xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
                         static_cast<std::uint32_t>(classes.size()), classes.data());
-    if (spec.pid != 0) {
+    if (options.pid != 0) {
         xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, atom(connection_, "_NET_WM_PID"),
-                            XCB_ATOM_CARDINAL, 32, 1, &spec.pid);
+                            XCB_ATOM_CARDINAL, 32, 1, &options.pid);
     }
     xcb_map_window(connection_, window);
     sync();

@@ -8,7 +8,7 @@ struct xcb_connection_t;
 
 namespace zelvo::test {
 
-struct TestWindowSpec {
+struct TestWindowOptions {
     int x = 0, y = 0, width = 100, height = 100;
     std::uint32_t rgb = 0xFF0000;
     std::string title;
@@ -16,26 +16,26 @@ struct TestWindowSpec {
     std::string windowClass = "ZelvoTest";
     std::uint32_t pid = 0;  // 0 leaves _NET_WM_PID unset
 
-    TestWindowSpec withTitle(std::string text) const {
-        TestWindowSpec s = *this;
+    TestWindowOptions withTitle(std::string text) const {
+        TestWindowOptions s = *this;
         s.title = std::move(text);
         return s;
     }
-    TestWindowSpec withPid(std::uint32_t id) const {
-        TestWindowSpec s = *this;
+    TestWindowOptions withPid(std::uint32_t id) const {
+        TestWindowOptions s = *this;
         s.pid = id;
         return s;
     }
-    TestWindowSpec withClass(std::string instanceName, std::string className) const {
-        TestWindowSpec s = *this;
+    TestWindowOptions withClass(std::string instanceName, std::string className) const {
+        TestWindowOptions s = *this;
         s.instance = std::move(instanceName);
         s.windowClass = std::move(className);
         return s;
     }
 };
 
-inline TestWindowSpec square(int x, int y, int width, int height, std::uint32_t rgb) {
-    TestWindowSpec s;
+inline TestWindowOptions square(int x, int y, int width, int height, std::uint32_t rgb) {
+    TestWindowOptions s;
     s.x = x;
     s.y = y;
     s.width = width;
@@ -52,7 +52,7 @@ public:
     X11TestWindows& operator=(const X11TestWindows&) = delete;
 
     // Created, mapped and on screen when it returns; stacked above the earlier ones.
-    std::uint32_t create(const TestWindowSpec& spec);
+    std::uint32_t create(const TestWindowOptions& options);
     void move(std::uint32_t window, int x, int y);
     void destroy(std::uint32_t window);
     void raise(std::uint32_t window);
