@@ -54,28 +54,6 @@ constexpr std::array<std::int8_t, 256> makeBase64Values() {
 }
 constexpr std::array<std::int8_t, 256> kBase64Values = makeBase64Values();
 
-// Escapes every "/" as "\/". A slash can only appear inside strings of serialised JSON.
-std::string escapeSlashes(std::string text) {
-    std::size_t slashes = 0;
-    for (char c : text) slashes += c == '/';
-    if (slashes == 0) return text;
-    std::string out;
-    out.reserve(text.size() + slashes);
-    for (char c : text) {
-        if (c == '/') out.push_back('\\');
-        out.push_back(c);
-    }
-    return out;
-}
-
-std::string dumpChecked(const Json& document, int indent) {
-    try {
-        return escapeSlashes(document.dump(indent));
-    } catch (const Json::exception& e) {
-        throw EncodingError(std::string("text is no valid UTF-8: ") + e.what());
-    }
-}
-
 [[noreturn]] void throwWrongKeyCount() {
     throw DecodingError(DecodingError::Reason::typeMismatch, "Invalid number of keys found, expected one.");
 }
@@ -370,9 +348,17 @@ std::pair<std::size_t, const Json*> oneKeyMember(const Json& in,
     return {*found, payload};
 }
 
-std::string writePrettySorted(const Json& document) { return dumpChecked(document, 2); }
+std::string writePrettySorted(const Json& document) {
+    JsonWriter out(JsonWriter::Style::pretty);
+    out.value(document);
+    return out.take();
+}
 
-std::string writeCompact(const Json& document) { return dumpChecked(document, -1); }
+std::string writeCompact(const Json& document) {
+    JsonWriter out(JsonWriter::Style::compact);
+    out.value(document);
+    return out.take();
+}
 
 Json parseJson(std::string_view text) {
     try {

@@ -436,16 +436,11 @@ std::string writeCompact(const Json& document);
 Json parseJson(std::string_view text);
 
 template <class T>
-std::string encodePretty(const T& value) {
-    return writePrettySorted(toJson(value));
-}
-template <class T>
-std::string encodeCompact(const T& value) {
-    return writeCompact(toJson(value));
-}
-template <class T>
 T decodeText(std::string_view text) {
     return fromJson<T>(parseJson(text));
 }
 
 }  // namespace zelvo
+
+// encodePretty and encodeCompact, which write records straight to text.
+#include "model/JsonWriter.h"

@@ -98,6 +98,21 @@ void decode(const Json& in, CursorEvent::EventType& t) {
 
 void encode(Json& out, const CursorEvent& e) { encodeRecord(out, e, kCursorEventKeys); }
 void decode(const Json& in, CursorEvent& e) { decodeRecord(in, e, DecoderKind::strict, kCursorEventKeys); }
+void write(JsonWriter& out, const CursorEvent::EventType& t) {
+    out.beginObject();
+    out.key(t.caseName());
+    if (t.kind == Kind::scroll) {
+        codeAt({"scroll", {}}, [&] { writeRecord<2>(out, t, kScrollKeys); });
+    } else {
+        out.beginObject();
+        out.endObject();
+    }
+    out.endObject();
+}
+
+void write(JsonWriter& out, const CursorEvent& e) { writeRecord<6>(out, e, kCursorEventKeys); }
+void write(JsonWriter& out, const KeyEvent& e) { writeRecord<5>(out, e, kKeyEventKeys); }
+
 void encode(Json& out, const KeyEvent& e) { encodeRecord(out, e, kKeyEventKeys); }
 void decode(const Json& in, KeyEvent& e) { decodeRecord(in, e, DecoderKind::strict, kKeyEventKeys); }
 

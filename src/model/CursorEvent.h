@@ -78,5 +78,9 @@ void encode(Json& out, const CursorEvent& value);
 void decode(const Json& in, CursorEvent& value);
 void encode(Json& out, const KeyEvent& value);
 void decode(const Json& in, KeyEvent& value);
+// Straight to text, for the long lists.
+void write(JsonWriter& out, const CursorEvent::EventType& value);
+void write(JsonWriter& out, const CursorEvent& value);
+void write(JsonWriter& out, const KeyEvent& value);
 
 }  // namespace zelvo

@@ -1,6 +1,8 @@
 # Coding rules, layers, events and the timeline. Paths relative to src/model.
 list(APPEND ZELVO_MODEL_SOURCES
   Coding.cpp
+  JsonWriter.cpp
+  JsonStreamReader.cpp
   CodableColor.cpp
   MaskShape.cpp
   VideoEffect.cpp

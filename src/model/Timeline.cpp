@@ -224,7 +224,41 @@ void encode(Json& out, const Timeline& t) {
     io("touchGestures", t.touchGestures());
 }
 
-void Timeline::assignFromJson(const Json& in) {
+void write(JsonWriter& out, const Timeline& t) {
+    // Keys in sorted order, which the pretty form needs and the compact form does not mind.
+    out.beginObject();
+    auto field = [&](const char* key, const auto& value) {
+        out.key(key);
+        codeAt({key, {}}, [&] { writeValue(out, value); });
+    };
+    field("cursorEvents", t.cursorEvents());
+    field("drawingStrokes", t.drawingStrokes());
+    field("duration", t.duration());
+    field("inPoint", t.inPoint());
+    field("keyEvents", t.keyEvents());
+    field("markers", t.markers());
+    field("outPoint", t.outPoint());
+    field("touchGestures", t.touchGestures());
+    field("tracks", t.tracks());
+    out.endObject();
+}
+
+std::vector<StreamedArray> Timeline::streamedArrays(const std::vector<std::string>& path,
+                                                    StreamedEvents& into) {
+    auto at = [&](const char* key) {
+        auto full = path;
+        full.emplace_back(key);
+        return full;
+    };
+    return {
+        {at("cursorEvents"), [&into] { into.cursorEvents.emplace().reserve(1024); },
+         [&into](const Json& e) { decodeValue(e, into.cursorEvents->emplace_back()); }},
+        {at("keyEvents"), [&into] { into.keyEvents.emplace(); },
+         [&into](const Json& e) { decodeValue(e, into.keyEvents->emplace_back()); }},
+    };
+}
+
+void Timeline::assignFromJson(const Json& in, StreamedEvents streamed) {
     std::vector<Track> tracks;
     double duration = 0, inPoint = 0, outPoint = 0;
     std::vector<Marker> markers;
@@ -238,9 +272,11 @@ void Timeline::assignFromJson(const Json& in) {
     strict("inPoint", inPoint);
     strict("outPoint", outPoint);
     strict("markers", markers);
-    strict("cursorEvents", cursorEvents);
+    strict("cursorEvents", cursorEvents);  // a streamed list left an empty array behind
+    if (streamed.cursorEvents) cursorEvents = std::move(*streamed.cursorEvents);
     Decoder lenient(in, DecoderKind::lenient);
     lenient("keyEvents", keyEvents);
+    if (streamed.keyEvents) keyEvents = std::move(*streamed.keyEvents);
     lenient("drawingStrokes", strokes);
     lenient("touchGestures", gestures);
 
@@ -255,10 +291,17 @@ void Timeline::assignFromJson(const Json& in) {
     setTouchGestures(std::move(gestures));
 }
 
-std::unique_ptr<Timeline> Timeline::fromJson(const Json& in) {
+std::unique_ptr<Timeline> Timeline::fromJson(const Json& in, StreamedEvents streamed) {
     auto timeline = std::make_unique<Timeline>();
-    timeline->assignFromJson(in);
+    timeline->assignFromJson(in, std::move(streamed));
     return timeline;
+}
+
+std::unique_ptr<Timeline> Timeline::fromText(std::string_view text) {
+    StreamedEvents streamed;
+    const auto arrays = streamedArrays({}, streamed);
+    const Json document = parseJsonStreaming(text, arrays);
+    return fromJson(document, std::move(streamed));
 }
 
 }  // namespace zelvo

@@ -13,6 +13,7 @@
 #include "model/CodableColor.h"
 #include "model/CursorEvent.h"
 #include "model/DrawingStroke.h"
+#include "model/JsonStreamReader.h"
 #include "model/TouchGesture.h"
 
 namespace zelvo {
@@ -144,10 +145,21 @@ public:
     std::vector<Track> audioTracks() const;
     std::vector<Track> videoTracks() const;
 
+    // The event lists of a timeline read straight from the text of the document that holds it.
+    struct StreamedEvents {
+        std::optional<std::vector<CursorEvent>> cursorEvents;
+        std::optional<std::vector<KeyEvent>> keyEvents;
+    };
+    // The arrays to stream for a timeline at `path` (keys from the document's root).
+    static std::vector<StreamedArray> streamedArrays(const std::vector<std::string>& path,
+                                                     StreamedEvents& into);
+
     // Reads a whole timeline, then assigns its properties in key order (the revision advances once).
-    // On an error nothing is assigned.
-    void assignFromJson(const Json& in);
-    static std::unique_ptr<Timeline> fromJson(const Json& in);
+    // On an error nothing is assigned. `streamed` holds the lists already read from the text.
+    void assignFromJson(const Json& in, StreamedEvents streamed = {});
+    static std::unique_ptr<Timeline> fromJson(const Json& in, StreamedEvents streamed = {});
+    // A timeline document, its event lists streamed.
+    static std::unique_ptr<Timeline> fromText(std::string_view text);
 
 private:
     void notify(Property property);
@@ -176,5 +188,6 @@ void decode(const Json& in, Track& value);
 void encode(Json& out, const Marker& value);
 void decode(const Json& in, Marker& value);
 void encode(Json& out, const Timeline& value);
+void write(JsonWriter& out, const Timeline& value);
 
 }  // namespace zelvo

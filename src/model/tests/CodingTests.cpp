@@ -213,6 +213,22 @@ TEST(Coding, ColorIsStrict) {
               "The given data was not valid JSON.");
 }
 
+TEST(Coding, WriterTextForms) {
+    const Json doc = Json::parse(R"({"b":[1,2.5,{"c":[],"d":{}},"x/y\n\u0001\"é"],"a":{"k":true,"n":null},
+                                      "e":-7,"f":1e-7,"g":3.0})");
+    std::string expected = doc.dump(2);
+    for (std::size_t i = 0; (i = expected.find('/', i)) != std::string::npos; i += 2)
+        expected.insert(i, "\\");
+    EXPECT_EQ(writePrettySorted(doc), expected);
+    EXPECT_EQ(Json::parse(writeCompact(doc)), doc);
+    try {
+        writeCompact(Json{{"name", std::string("bad \xC3")}});
+        ADD_FAILURE() << "written";
+    } catch (const EncodingError& e) {
+        EXPECT_EQ(e.description(), "name: text is no valid UTF-8");
+    }
+}
+
 TEST(Coding, Base64AndFileUrls) {
     for (const char* text : {"", "Zg==", "Zm8=", "Zm9v", "Zm9vYg=="}) {
         auto bytes = base64Decode(text);

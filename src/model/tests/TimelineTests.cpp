@@ -109,6 +109,44 @@ TEST(Timeline, HandWrittenFixtureAndRoundTrip) {
     EXPECT_EQ(back->touchGestures(), t->touchGestures());
 }
 
+TEST(Timeline, StreamedReadingAndDirectWritingMatchTheJsonValuePath) {
+    const auto t = Timeline::fromJson(fixture());
+    for (const auto style : {JsonWriter::Style::pretty, JsonWriter::Style::compact}) {
+        const std::string text = writeText(*t, style);
+        EXPECT_EQ(text, style == JsonWriter::Style::pretty ? writePrettySorted(toJson(*t)) : text);
+        const auto back = Timeline::fromText(text);
+        EXPECT_EQ(toJson(*back), toJson(*t));
+        EXPECT_EQ(back->cursorEventsRevision(), 1);
+    }
+    Json broken = fixture();
+    broken["cursorEvents"][1]["type"]["move"] = Json::object();
+    EXPECT_EQ(decodeFailure([&] { Timeline::fromText(broken.dump()); }),
+              "cursorEvents[1].type: Invalid number of keys found, expected one.");
+    broken = fixture();
+    broken["keyEvents"][0].erase("isShortcut");
+    EXPECT_EQ(decodeFailure([&] { Timeline::fromText(broken.dump()); }),
+              "keyEvents[0].isShortcut: key not found");
+    broken = fixture();
+    broken["cursorEvents"] = 5;
+    EXPECT_EQ(decodeFailure([&] { Timeline::fromText(broken.dump()); }),
+              "cursorEvents: expected an array but found a number");
+    broken.erase("cursorEvents");
+    EXPECT_EQ(decodeFailure([&] { Timeline::fromText(broken.dump()); }), "cursorEvents: key not found");
+    EXPECT_EQ(decodeFailure([] { Timeline::fromText("{\"tracks\": ["); }).substr(0, 34),
+              "The given data was not valid JSON.");
+
+    // A timeline inside a larger document.
+    Timeline::StreamedEvents streamed;
+    const auto arrays = Timeline::streamedArrays({"project", "timeline"}, streamed);
+    const Json project = {{"project", {{"timeline", fixture()}, {"cursorEvents", Json::array({1})}}}};
+    const Json document = parseJsonStreaming(project.dump(), arrays);
+    EXPECT_EQ(document["project"]["timeline"]["cursorEvents"], Json::array());
+    EXPECT_EQ(document["project"]["cursorEvents"], Json::array({1}));
+    const auto nested = Timeline::fromJson(document["project"]["timeline"], std::move(streamed));
+    EXPECT_EQ(nested->cursorEvents(), t->cursorEvents());
+    EXPECT_EQ(nested->keyEvents(), t->keyEvents());
+}
+
 TEST(Timeline, RequiredAndOptionalKeys) {
     const Json full = fixture();
     for (const char* key : {"keyEvents", "drawingStrokes", "touchGestures"}) {
