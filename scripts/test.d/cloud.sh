@@ -36,13 +36,14 @@ printf 'zelvo-test' | DBUS_SESSION_BUS_ADDRESS=$secret_bus HOME=$work/secrets/ho
   XDG_DATA_HOME=$work/secrets/data XDG_RUNTIME_DIR=$work/secrets/runtime \
   gnome-keyring-daemon --foreground --unlock --components=secrets >"$work/secrets/keyring.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 1 100); do
+default_collection() {
   DBUS_SESSION_BUS_ADDRESS=$secret_bus dbus-send --session --print-reply --dest=org.freedesktop.secrets \
-    /org/freedesktop/secrets org.freedesktop.Secret.Service.ReadAlias string:default 2>/dev/null |
-    grep -q collection && break
+    /org/freedesktop/secrets org.freedesktop.Secret.Service.ReadAlias string:default 2>/dev/null
+}
+for _ in $(seq 1 100); do
+  [[ $(default_collection) == *collection* ]] && break
   sleep 0.1
 done
-DBUS_SESSION_BUS_ADDRESS=$secret_bus dbus-send --session --print-reply --dest=org.freedesktop.secrets \
-  /org/freedesktop/secrets org.freedesktop.Secret.Service.ReadAlias string:default 2>/dev/null | grep -q collection ||
+[[ $(default_collection) == *collection* ]] ||
   { echo "test: gnome-keyring did not start" >&2; cat "$work/secrets/keyring.log" >&2; return 1; }
 export ZELVO_TEST_SECRET_SERVICE_BUS=$secret_bus
