@@ -165,6 +165,40 @@ TEST(MovieWriter, H264IsHighProfileAtTheRequestedRateAndKeyFrameInterval) {
     }
 }
 
+TEST(MovieWriter, H264SettingsReachTheEncoder) {
+    // libx264 records its options in the stream itself.
+    const struct {
+        const char* name;
+        std::optional<H264Preset> preset;
+        bool realTime;
+        bool reordering;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"export default", std::nullopt, false, true, {"subme=2", "bframes=3", "keyint=30", "bitrate=5000"}},
+        {"live default", std::nullopt, true, true, {"subme=0", "bframes=0", "keyint=30"}},
+        {"explicit medium", H264Preset::Medium, false, true, {"subme=7"}},
+        {"no reordering", std::nullopt, false, false, {"subme=2", "bframes=0"}},
+    };
+    TestFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VideoSettings video = smallVideo();
+        video.preset = c.preset;
+        video.expectsMediaDataInRealTime = c.realTime;
+        video.allowFrameReordering = c.reordering;
+        video.maxKeyFrameInterval = 30;
+        video.averageBitRate = 5'000'000;
+        const auto path = folder.file(std::string(c.name) + ".mp4");
+        MovieWriter writer(path, videoOnly(MovieContainer::Mp4, video));
+        ASSERT_TRUE(writer.startWriting());
+        writer.startSession(MediaTime::zero());
+        ASSERT_EQ(writeFrames(writer, 2, 64, 36), Status::Completed);
+        const std::string bytes = readText(path);
+        for (const auto& option : c.expected)
+            EXPECT_NE(bytes.find(" " + option + " "), std::string::npos) << option;
+    }
+}
+
 TEST(MovieWriter, RefusesCombinationsItCannotWrite) {
     TestFolder folder;
     const struct {
