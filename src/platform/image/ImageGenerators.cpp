@@ -55,7 +55,7 @@ Image generate(const Rect& extent, Position position, const std::vector<std::uin
             auto* row = reinterpret_cast<std::uint32_t*>(buffer->row(y));
             for (int x = 0; x < width; ++x) {
                 const double t = std::clamp(position(x0 + x + 0.5, y0 + y + 0.5), 0.0, 1.0);
-                row[x] = ramp[static_cast<std::size_t>(std::lround(t * kRampSize))];
+                row[x] = ramp[static_cast<std::size_t>(t * kRampSize + 0.5)];
             }
         }
     });
@@ -69,9 +69,9 @@ Image Image::linearGradient(Point start, Point end, std::vector<GradientStop> st
     const double dx = end.x - start.x;
     const double dy = end.y - start.y;
     const double length2 = dx * dx + dy * dy;
-    const auto position = [&](double x, double y) {
-        return length2 > 0 ? ((x - start.x) * dx + (y - start.y) * dy) / length2 : 0.0;
-    };
+    const double ux = length2 > 0 ? dx / length2 : 0.0;
+    const double uy = length2 > 0 ? dy / length2 : 0.0;
+    const auto position = [&](double x, double y) { return (x - start.x) * ux + (y - start.y) * uy; };
     return generate(extent.standardized(), position, rampOf(std::move(stops)));
 }
 
