@@ -253,6 +253,22 @@ TEST(ImageCompositing, BlendWithMaskUsesLuminanceOrAlpha) {
         << "a black mask is empty by luminance whatever its alpha";
 }
 
+TEST(ImageCompositing, EndlessBackgroundsStayEndless) {
+    const Image blue = Image::solid(Color{0, 0, 1, 1});
+    const Image red = filled(6, 6, kRed, {10, 10});
+    const Image mask = filled(2, 2, kWhite, {12, 12});
+    const Image masked = red.blendedWithMask(blue, mask);
+    EXPECT_TRUE(masked.isInfinite());
+    EXPECT_EQ(masked.pixelAt(12, 12), kRed);
+    EXPECT_EQ(masked.pixelAt(10, 10), kBlue) << "outside the mask the background shows";
+    EXPECT_EQ(masked.pixelAt(-1000, 1000), kBlue);
+    const Image screened = filled(2, 2, argb(255, 255, 0, 0)).screenBlended(blue);
+    EXPECT_EQ(screened.pixelAt(1, 1), argb(255, 255, 0, 255));
+    EXPECT_EQ(screened.pixelAt(50, 50), kBlue);
+    const Image veiled = Image::solid(Color::white().withAlpha(0.5)).composited(blue);
+    EXPECT_EQ(veiled.pixelAt(7, 7), argb(255, 128, 128, 255));
+}
+
 TEST(ImageColor, AdjustmentTable) {
     // A 4-colour test image: orange, teal, grey, half-transparent green.
     const std::uint32_t colours[4] = {argb(255, 255, 128, 0), argb(255, 0, 128, 128),
