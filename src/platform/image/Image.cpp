@@ -110,7 +110,6 @@ PixelRect Image::pixelBounds() const {
 void Image::renderInto(PixelBuffer& target, int x, int y) const {
     const int width = target.width();
     const int height = target.height();
-    const PixelRect area{x, y, width, height};
     const PixelRect visible = coverOf(extent_);
     // Columns and rows of the target that the extent covers.
     const int c0 = std::clamp(visible.x - x, 0, width);
@@ -158,22 +157,29 @@ void Image::renderInto(PixelBuffer& target, int x, int y) const {
                 continue;
             }
             if (aligned) {
-                const int sy = area.y + row - iy;
-                int col = c0;
-                // Straight copy where the row lies on the stored pixels.
+                int sy = y + row - iy;
+                const bool onStored = sy >= 0 && sy < sub_.height;
+                if (!onStored && outside_ != Outside::Clamp) {
+                    std::fill(out + c0, out + c1, outside_ == Outside::Color ? color_ : 0u);
+                    continue;
+                }
+                sy = std::clamp(sy, 0, sub_.height - 1);
+                const auto* source =
+                    reinterpret_cast<const std::uint32_t*>(pixels_->row(sub_.y + sy)) + sub_.x;
+                // The stored part of the row is copied; beyond it lies the edge pixel, the colour or
+                // nothing.
                 const int inside0 = std::clamp(ix - x, c0, c1);
                 const int inside1 = std::clamp(ix + sub_.width - x, inside0, c1);
-                if (sy >= 0 && sy < sub_.height) {
-                    for (; col < inside0; ++col) out[col] = fetch(x + col - ix, sy);
-                    if (inside1 > inside0) {
-                        std::memcpy(out + inside0,
-                                    reinterpret_cast<const std::uint32_t*>(pixels_->row(sub_.y + sy)) +
-                                        sub_.x + (x + inside0 - ix),
-                                    static_cast<std::size_t>(inside1 - inside0) * 4);
-                    }
-                    col = inside1;
+                const std::uint32_t before = outside_ == Outside::Clamp   ? source[0]
+                                             : outside_ == Outside::Color ? color_
+                                                                          : 0u;
+                const std::uint32_t after = outside_ == Outside::Clamp ? source[sub_.width - 1] : before;
+                std::fill(out + c0, out + inside0, before);
+                if (inside1 > inside0) {
+                    std::memcpy(out + inside0, source + (x + inside0 - ix),
+                                static_cast<std::size_t>(inside1 - inside0) * 4);
                 }
-                for (; col < c1; ++col) out[col] = fetch(x + col - ix, sy);
+                std::fill(out + std::max(inside1, inside0), out + c1, after);
                 continue;
             }
             const int sy = baseV + row;
