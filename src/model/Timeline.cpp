@@ -128,8 +128,9 @@ void Timeline::setMarkers(std::vector<Marker> markers) {
 
 void Timeline::setCursorEvents(CursorEventList events) {
     cursorEvents_ = events ? std::move(events) : emptyList<CursorEvent>();
-    notify(Property::cursorEvents);
+    // Advanced before the notice, so that observers see the revision of the list they are told about.
     ++cursorEventsRevision_;
+    notify(Property::cursorEvents);
 }
 
 void Timeline::setCursorEvents(std::vector<CursorEvent> events) {
@@ -172,7 +173,8 @@ void Timeline::addTrack(const VideoLayer& layer) {
     Clip clip;
     clip.layerID = layer.id;
     clip.startTime = layer.trimStart;
-    clip.duration = layer.trimEnd.value_or(duration_) - layer.trimStart;
+    // A trim start beyond the end would give a clip that ends before it begins.
+    clip.duration = std::max(0.0, layer.trimEnd.value_or(duration_) - layer.trimStart);
     appendTrack(trackWithClip(layer.name,
                               layer.isCameraLayer() ? TrackType::cameraVideo : TrackType::screenVideo,
                               std::move(clip)));

@@ -57,11 +57,16 @@ TEST(Timeline, NewTimeline) {
 TEST(Timeline, CursorEventsRevisionAndObservers) {
     Timeline t(1);
     std::vector<Timeline::Property> seen;
-    const auto token = t.addObserver([&](Timeline::Property p) { seen.push_back(p); });
+    std::vector<std::int64_t> revisions;
+    const auto token = t.addObserver([&](Timeline::Property p) {
+        seen.push_back(p);
+        revisions.push_back(t.cursorEventsRevision());
+    });
     t.setCursorEvents(std::vector<CursorEvent>(3));
     t.setCursorEvents(t.sharedCursorEvents());
     t.setCursorEvent(1, CursorEvent{});
     EXPECT_EQ(t.cursorEventsRevision(), 3);
+    EXPECT_EQ(revisions, (std::vector<std::int64_t>{1, 2, 3}));
     t.setPlayhead(0.5);
     EXPECT_EQ(seen.size(), 4u);
     EXPECT_EQ(seen.back(), Timeline::Property::playhead);
@@ -199,6 +204,11 @@ TEST(Timeline, AddTrackForALayer) {
     EXPECT_EQ(c.clips[0].duration, 9);
     EXPECT_EQ(t.tracks()[1].type, TrackType::screenVideo);
     EXPECT_EQ(t.tracks()[1].clips[0].duration, 2);
+    window.trimStart = 12;  // beyond the timeline's end
+    window.trimEnd.reset();
+    t.addTrack(window);
+    EXPECT_EQ(t.tracks()[2].clips[0].startTime, 12);
+    EXPECT_EQ(t.tracks()[2].clips[0].duration, 0);
 }
 
 TEST(Timeline, AddDrawingTrack) {
