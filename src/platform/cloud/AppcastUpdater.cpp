@@ -70,14 +70,17 @@ AppcastUpdater::AppcastUpdater(HttpClient& http, std::string feedUrl, std::strin
 
 QCoro::Task<std::optional<AppcastItem>> AppcastUpdater::check() {
     if (!started_) throw Error(kUpdaterErrorDomain, 1, "The updater is not started.");
-    const HttpResponse response = co_await http_.get(QUrl(QString::fromStdString(feedUrl_)));
+    // Nothing of this object is touched after the wait: it may be gone by then.
+    const std::string current = currentVersion_;
+    const QUrl feed(QString::fromStdString(feedUrl_));
+    const HttpResponse response = co_await http_.get(feed);
     if (!response.ok()) {
         throw Error(kUpdaterErrorDomain, 2,
                     "The update feed could not be read (HTTP " + std::to_string(response.status) + ").");
     }
     std::optional<AppcastItem> newest;
     for (AppcastItem& item : parseAppcast(response.body)) {
-        if (!compareSemver(currentVersion_, item.version)) continue;
+        if (!compareSemver(current, item.version)) continue;
         if (!newest || compareSemver(newest->version, item.version)) newest = std::move(item);
     }
     co_return newest;
