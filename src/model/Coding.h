@@ -26,6 +26,12 @@
 // std::optional, and any type with encode/decode overloads. Enumerations with payloads write
 // themselves with `encodeOneKey` and read with `oneKeyMember`. Errors carry the coding path
 // ("layers[2].mask.cornerRadius"): nested calls go through `codeAt`, which adds the key on the way out.
+//
+// Writing text: `encodePretty` (project and preset files) and `encodeCompact` (preference blobs)
+// write through `JsonWriter`. A record on a hot path (the event lists) can also declare
+// `void write(JsonWriter&, const T&)` and define it as `writeRecord(out, value, kKeys)` from the same
+// key table, which skips the intermediate JSON value. Large arrays are read element by element with
+// `parseJsonStreaming` (JsonStreamReader.h).
 
 #include <cmath>
 #include <concepts>

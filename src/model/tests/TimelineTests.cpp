@@ -152,6 +152,21 @@ TEST(Timeline, StreamedReadingAndDirectWritingMatchTheJsonValuePath) {
     EXPECT_EQ(nested->keyEvents(), t->keyEvents());
 }
 
+TEST(Timeline, NonFiniteNumbersFailTheDirectWriterToo) {
+    Timeline t(1);
+    std::vector<CursorEvent> events(2);
+    events[1].type = CursorEvent::EventType::scroll(0, std::nan(""));
+    t.setCursorEvents(std::move(events));
+    for (const auto style : {JsonWriter::Style::pretty, JsonWriter::Style::compact}) {
+        try {
+            writeText(t, style);
+            ADD_FAILURE() << "written";
+        } catch (const EncodingError& e) {
+            EXPECT_EQ(e.codingPathText(), "cursorEvents[1].type.scroll.deltaY");
+        }
+    }
+}
+
 TEST(Timeline, RequiredAndOptionalKeys) {
     const Json full = fixture();
     for (const char* key : {"keyEvents", "drawingStrokes", "touchGestures"}) {
