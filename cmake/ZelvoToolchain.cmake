@@ -17,7 +17,12 @@ if(ZELVO_SANITIZE)
 endif()
 
 # Warnings apply to our own targets only (see zelvo_apply_warnings), never to system headers.
-set(ZELVO_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wimplicit-fallthrough)
+set(ZELVO_WARNINGS -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Wimplicit-fallthrough)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND ZELVO_WARNINGS -Wshadow=local)
+else()
+  list(APPEND ZELVO_WARNINGS -Wshadow-uncaptured-local)
+endif()
 if(ZELVO_WERROR)
   list(APPEND ZELVO_WARNINGS -Werror)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
