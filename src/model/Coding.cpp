@@ -116,7 +116,10 @@ Json encodeNumber(double value) {
 
 double decodeNumber(const Json& in) {
     if (!in.is_number()) throwTypeMismatch(in, "a number");
-    return in.get<double>();
+    const double value = in.get<double>();
+    // The parser turns 1e999 into an infinity, which could never be written back.
+    if (!std::isfinite(value)) throwCorrupted("number out of range");
+    return value;
 }
 
 std::int64_t decodeInteger(const Json& in) {
@@ -363,7 +366,7 @@ std::string writeCompact(const Json& document) {
 Json parseJson(std::string_view text) {
     try {
         return Json::parse(text);
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {  // a syntax error, or a number out of range
         throwCorrupted(std::string("The given data was not valid JSON. ") + e.what());
     }
 }

@@ -24,3 +24,9 @@ list(APPEND ZELVO_MODEL_TEST_SOURCES
   tests/VideoLayerTests.cpp
   tests/CursorEventTests.cpp
   tests/TimelineTests.cpp)
+
+# The readers of project JSON under a fuzzer (a replay of the seeds without clang).
+zelvo_fuzzer(zelvo_model_project_json_fuzzer
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/ProjectJsonFuzzer.cpp
+  DEPS zelvo_model
+  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus)

@@ -136,6 +136,7 @@ TEST(Coding, PresentValuesOfTheWrongFormAreErrorsUnderBothKinds) {
         {"count", 3000000000LL, "count: number 3000000000 does not fit"},
         {"easing", "ease in/out", "easing: Cannot initialize Easing from invalid String value ease in/out"},
         {"id", "not-a-uuid", "id: Attempted to decode UUID from invalid UUID string not-a-uuid"},
+        {"width", std::numeric_limits<double>::infinity(), "width: number out of range"},
         {"bytes", "AAE", "bytes: text is no Base64"},
         {"bytes", "A=EC", "bytes: text is no Base64"},
         {"frame", Json::parse("[[1,2],[3]]"), "frame[1]: expected a two-element array, found 1"},
@@ -209,8 +210,9 @@ TEST(Coding, ColorIsStrict) {
               (CodableColor{1, 0, 0, 1}));
     EXPECT_EQ(decodeFailure([] { decodeText<CodableColor>(R"({"red":1,"green":0,"blue":0})"); }),
               "alpha: key not found");
-    EXPECT_EQ(decodeFailure([] { decodeText<CodableColor>("{\"red\":1,"); }).substr(0, 34),
-              "The given data was not valid JSON.");
+    for (const char* text : {"{\"red\":1,", "{\"red\":1e999}"})
+        EXPECT_EQ(decodeFailure([&] { decodeText<CodableColor>(text); }).substr(0, 34),
+                  "The given data was not valid JSON.");
 }
 
 TEST(Coding, WriterTextForms) {

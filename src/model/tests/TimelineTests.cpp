@@ -137,8 +137,9 @@ TEST(Timeline, StreamedReadingAndDirectWritingMatchTheJsonValuePath) {
               "cursorEvents: expected an array but found a number");
     broken.erase("cursorEvents");
     EXPECT_EQ(decodeFailure([&] { Timeline::fromText(broken.dump()); }), "cursorEvents: key not found");
-    EXPECT_EQ(decodeFailure([] { Timeline::fromText("{\"tracks\": ["); }).substr(0, 34),
-              "The given data was not valid JSON.");
+    for (const char* text : {"{\"tracks\": [", "{\"cursorEvents\": [1e999]}"})
+        EXPECT_EQ(decodeFailure([&] { Timeline::fromText(text); }).substr(0, 34),
+                  "The given data was not valid JSON.");
 
     // A timeline inside a larger document.
     Timeline::StreamedEvents streamed;
