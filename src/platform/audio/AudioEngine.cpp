@@ -14,7 +14,6 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <limits>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -23,11 +22,9 @@ namespace zelvo {
 
 namespace {
 
-// A play without a time starts with the next frame the mixer renders.
-constexpr std::int64_t kStartNow = std::numeric_limits<std::int64_t>::min();
 // Blocks one voice may decode before the next voice gets its turn.
 constexpr int kFeedTurn = 8;
-constexpr auto kFeedInterval = std::chrono::milliseconds(5);
+constexpr auto kFeedInterval = std::chrono::milliseconds(10);
 
 std::int64_t framesOf(double seconds) { return std::llround(seconds * kOutputRate); }
 
@@ -146,7 +143,7 @@ public:
     double deviceCurrentTime() const override { return core_->output->deviceTime(); }
 
     bool prepareToPlay() override { return true; }
-    bool play() override { return start(kStartNow); }
+    bool play() override { return start(MixerCommand::kNow); }
     bool playAtTime(double deviceTime) override {
         if (!std::isfinite(deviceTime)) return false;
         return start(framesOf(deviceTime));

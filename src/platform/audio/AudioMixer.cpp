@@ -47,7 +47,7 @@ void AudioMixer::apply(const MixerCommand& command, std::int64_t renderHead) {
             voice->serial = command.serial;
             // A start already past plays on from where it would be had it started on time.
             voice->startFrame = std::max(command.frame, renderHead);
-            voice->skip = command.frame < renderHead ? renderHead - command.frame : 0;
+            voice->skip = command.frame == MixerCommand::kNow ? 0 : voice->startFrame - command.frame;
             if (voice->drained) finish(*voice);
             return;
         case MixerCommand::Kind::Pause:

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -17,6 +18,9 @@ namespace zelvo {
 
 struct MixerCommand {
     enum class Kind { Add, Remove, Play, Pause, Seek, Volume };
+    // A Play frame meaning the next frame rendered.
+    static constexpr std::int64_t kNow = std::numeric_limits<std::int64_t>::min();
+
     Kind kind = Kind::Add;
     AudioVoice* voice = nullptr;
     std::int64_t frame = 0;       // Play: the device frame of the first sample

@@ -28,6 +28,12 @@ bool BlockRing::peek(std::uint32_t& index) const {
     return true;
 }
 
+std::uint32_t BlockRing::size() const {
+    const std::uint32_t head = head_.load(std::memory_order_acquire);
+    const std::uint32_t tail = tail_.load(std::memory_order_acquire);
+    return (tail + kSlots - head) % kSlots;
+}
+
 void BlockRing::pop() {
     const std::uint32_t head = head_.load(std::memory_order_relaxed);
     head_.store((head + 1) % kSlots, std::memory_order_release);
@@ -148,6 +154,8 @@ int AudioVoice::feed(int maxBlocks) {
     if (wanted.generation != current_.generation) restart(wanted);
     int filled = 0;
     while (filled < maxBlocks && !streamDone_) {
+        const bool starting = emittedFrames_ < std::int64_t{kReserveBlocks} * kBlockFrames;
+        if (!starting && spent_.size() <= kReserveBlocks) break;
         std::uint32_t index = 0;
         if (!spent_.peek(index)) break;
         try {

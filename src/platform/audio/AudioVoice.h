@@ -23,6 +23,9 @@ class TempoStage;
 
 inline constexpr int kBlockFrames = 1024;
 inline constexpr int kBlocksPerVoice = 96;  // about two seconds decoded ahead
+// Blocks kept back for the start of a new generation, so a seek can be decoded before the mixer
+// has handed back the blocks of the old place.
+inline constexpr int kReserveBlocks = 16;
 
 struct AudioBlock {
     std::uint64_t generation = 0;
@@ -51,6 +54,8 @@ public:
     bool push(std::uint32_t index);
     bool peek(std::uint32_t& index) const;
     void pop();
+    // Exact on the consumer's side, a lower bound on the producer's.
+    std::uint32_t size() const;
 
 private:
     static constexpr std::uint32_t kSlots = kBlocksPerVoice + 1;
