@@ -1,0 +1,186 @@
+#include "state/EditorPreferences.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "model/Layout.h"
+#include "platform/core/UserDefaults.h"
+#include "state/StylePreset.h"
+
+namespace zelvo {
+
+EditorPreferences::EditorPreferences(UserDefaults& store, BundleResources bundle)
+    : store_(store), bundle_(std::move(bundle)) {}
+
+template <class T>
+std::optional<T> EditorPreferences::readRecord(std::string_view key) const {
+    auto json = store_.record(key);
+    if (!json) return std::nullopt;
+    try {
+        return fromJson<T>(*json);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+template <class T>
+void EditorPreferences::writeRecord(std::string_view key, const T& value) const {
+    Json json;
+    try {
+        json = toJson(value);
+    } catch (const std::exception&) {
+        return;  // an unencodable value leaves the stored one
+    }
+    store_.setRecord(key, json);
+}
+
+BackgroundSettings EditorPreferences::loadPreferredBackground() const {
+    if (auto stored = readRecord<BackgroundSettings>(PreferenceKey::background)) return *stored;
+    BackgroundSettings fallback;
+    fallback.imageURL = bundle_.bundledBackgroundURL(BundleResources::kDefaultBackground);
+    return fallback;
+}
+
+CursorSettings EditorPreferences::loadPreferredCursor() const {
+    return readRecord<CursorSettings>(PreferenceKey::cursor).value_or(CursorSettings{});
+}
+
+TouchVisualizationSettings EditorPreferences::loadPreferredTouch() const {
+    return readRecord<TouchVisualizationSettings>(PreferenceKey::touch)
+        .value_or(TouchVisualizationSettings{});
+}
+
+AnimationSettings EditorPreferences::loadPreferredAnimation() const {
+    return readRecord<AnimationSettings>(PreferenceKey::animation).value_or(AnimationSettings{});
+}
+
+std::optional<LogoOverlay> EditorPreferences::loadLogo() const {
+    return readRecord<LogoOverlay>(PreferenceKey::logoOverlay);
+}
+
+std::vector<LogoVariantSet> EditorPreferences::loadLogoSets() const {
+    return readRecord<std::vector<LogoVariantSet>>(PreferenceKey::logoSets)
+        .value_or(std::vector<LogoVariantSet>{});
+}
+
+CloserSettings EditorPreferences::loadCloser() const {
+    auto stored = readRecord<CloserSettings>(PreferenceKey::closer);
+    if (!stored) return CloserSettings{};
+    // A closer that carries its own movie bytes keeps them; only one with no clip at all gets the
+    // bundled one.
+    if (stored->isEnabled && !stored->videoURL && !stored->videoData)
+        stored->videoURL = bundle_.bundledCloserURL();
+    return *stored;
+}
+
+MaskShape EditorPreferences::loadPreferredCameraMask() const {
+    return readRecord<MaskShape>(PreferenceKey::cameraMask).value_or(MaskShape{});
+}
+
+std::optional<double> EditorPreferences::loadPreferredCameraCornerRadius() const {
+    if (!store_.contains(PreferenceKey::cameraCornerRadius)) return std::nullopt;
+    return store_.doubleValue(PreferenceKey::cameraCornerRadius, 0) / 100;
+}
+
+double EditorPreferences::loadPreferredCameraPadding() const {
+    return store_.doubleValue(PreferenceKey::cameraPadding, -1);
+}
+
+std::optional<std::pair<Point, Size>> EditorPreferences::loadInstantCameraLayout() const {
+    auto props = readRecord<Layout::LayerProps>(PreferenceKey::instantCameraLayout);
+    if (!props) return std::nullopt;
+    return std::pair{props->position, props->size};
+}
+
+bool EditorPreferences::loadInstantCameraShadow() const {
+    return store_.boolValue(PreferenceKey::instantCameraShadow, true);
+}
+
+bool EditorPreferences::loadInstantContainerShadow() const {
+    return store_.boolValue(PreferenceKey::instantContainerShadow, true);
+}
+
+void EditorPreferences::persistBackground(const BackgroundSettings& value) const {
+    BackgroundSettings stored = value;
+    if (stored.type == BackgroundSettings::BackgroundType::image && stored.imageURL) {
+        auto path = pathFromFileUrl(*stored.imageURL);
+        std::error_code error;
+        if (path && !std::filesystem::exists(*path, error)) stored.imageURL.reset();
+    }
+    writeRecord(PreferenceKey::background, stored);
+}
+
+void EditorPreferences::persistCursor(const CursorSettings& value) const {
+    CursorSettings stored = value;
+    stored.customCursorImageData.reset();
+    writeRecord(PreferenceKey::cursor, stored);
+}
+
+void EditorPreferences::persistTouch(const TouchVisualizationSettings& value) const {
+    writeRecord(PreferenceKey::touch, value);
+}
+
+void EditorPreferences::persistAnimation(const AnimationSettings& value) const {
+    writeRecord(PreferenceKey::animation, value);
+}
+
+void EditorPreferences::persistLogo(const std::optional<LogoOverlay>& value) const {
+    if (value) {
+        try {
+            store_.setRecord(PreferenceKey::logoOverlay, toJson(*value));
+            return;
+        } catch (const std::exception&) {
+        }
+    }
+    store_.remove(PreferenceKey::logoOverlay);
+}
+
+void EditorPreferences::persistLogoSets(const std::vector<LogoVariantSet>& value) const {
+    std::vector<LogoVariantSet> stored = value;
+    for (auto& set : stored) {
+        if (!set.isBundled) continue;
+        set.darkImageData.reset();
+        set.lightImageData.reset();
+        set.colorImageData.reset();
+    }
+    writeRecord(PreferenceKey::logoSets, stored);
+}
+
+void EditorPreferences::persistCloser(const CloserSettings& value) const {
+    writeRecord(PreferenceKey::closer, value);
+}
+
+void EditorPreferences::persistCameraMask(const MaskShape& value) const {
+    writeRecord(PreferenceKey::cameraMask, value);
+}
+
+void EditorPreferences::persistCameraPreferences(const MaskShape& mask, double cornerRadius,
+                                                 double padding) const {
+    persistCameraMask(mask);
+    store_.setDouble(PreferenceKey::cameraCornerRadius, cornerRadius * 100);
+    store_.setDouble(PreferenceKey::cameraPadding, padding);
+}
+
+void EditorPreferences::persistInstantCameraLayout(Point position, Size size) const {
+    writeRecord(PreferenceKey::instantCameraLayout, Layout::LayerProps{position, size, 0});
+}
+
+void EditorPreferences::applyAsDefaults(const StylePreset& preset) const {
+    persistBackground(preset.background);
+    persistCursor(preset.cursorSettings);
+    persistAnimation(preset.animationSettings);
+    persistLogo(preset.logoOverlay);
+    persistLogoSets(preset.logoSets);
+    persistCloser(preset.closerSettings);
+    if (preset.cameraLook)
+        persistCameraPreferences(preset.cameraLook->mask, preset.cameraLook->cornerRadius,
+                                 preset.cameraLook->padding);
+    if (preset.instantCameraLayout)
+        persistInstantCameraLayout(preset.instantCameraLayout->origin, preset.instantCameraLayout->size);
+    store_.setBool(PreferenceKey::instantCameraShadow, preset.instantCameraShadow);
+    store_.setBool(PreferenceKey::instantContainerShadow, preset.instantContainerShadow);
+}
+
+}  // namespace zelvo

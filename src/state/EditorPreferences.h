@@ -1,0 +1,93 @@
+#pragma once
+// The user's look between projects, kept in the user-defaults store: background, cursor, touch,
+// animation, logo, logo sets, closer, camera mask, corner radius and padding, and the Instant camera
+// placement and shadows. Readers give the default when a key is missing or unreadable; writers never
+// report an error. Thread: main thread (the store itself may be shared).
+
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "model/AnimationSettings.h"
+#include "model/BackgroundSettings.h"
+#include "model/CloserSettings.h"
+#include "model/CursorSettings.h"
+#include "model/LogoOverlay.h"
+#include "model/MaskShape.h"
+#include "platform/core/Geometry.h"
+#include "state/BundleResources.h"
+#include "state/TouchVisualizationSettings.h"
+
+namespace zelvo {
+
+class UserDefaults;
+struct StylePreset;
+
+namespace PreferenceKey {
+inline constexpr std::string_view background = "editor.prefs.background";
+inline constexpr std::string_view cursor = "editor.prefs.cursor";
+inline constexpr std::string_view touch = "editor.preferredTouchSettings";
+inline constexpr std::string_view animation = "editor.prefs.animation";
+inline constexpr std::string_view logoOverlay = "brand.logoOverlay";
+inline constexpr std::string_view logoSets = "brand.logoSets";
+inline constexpr std::string_view closer = "brand.closerSettings";
+inline constexpr std::string_view cameraMask = "editor.prefs.cameraMask";
+inline constexpr std::string_view cameraCornerRadius = "editor.prefs.cameraCornerRadius";
+inline constexpr std::string_view cameraPadding = "editor.prefs.cameraPadding";
+inline constexpr std::string_view instantCameraLayout = "editor.prefs.instantCameraLayout";
+inline constexpr std::string_view instantCameraShadow = "editor.prefs.instantCameraShadow";
+inline constexpr std::string_view instantContainerShadow = "editor.prefs.instantContainerShadow";
+inline constexpr std::string_view savedLayouts = "editor.savedLayouts";
+}  // namespace PreferenceKey
+
+class EditorPreferences {
+public:
+    EditorPreferences(UserDefaults& store, BundleResources bundle);
+
+    UserDefaults& store() const { return store_; }
+    const BundleResources& bundle() const { return bundle_; }
+
+    BackgroundSettings loadPreferredBackground() const;
+    CursorSettings loadPreferredCursor() const;
+    TouchVisualizationSettings loadPreferredTouch() const;
+    AnimationSettings loadPreferredAnimation() const;
+    std::optional<LogoOverlay> loadLogo() const;
+    std::vector<LogoVariantSet> loadLogoSets() const;
+    CloserSettings loadCloser() const;
+    MaskShape loadPreferredCameraMask() const;
+    // The stored radius (already divided by 100), or nothing when none was stored; a stored 0 is a
+    // real choice of square corners.
+    std::optional<double> loadPreferredCameraCornerRadius() const;
+    // -1 when not set.
+    double loadPreferredCameraPadding() const;
+    std::optional<std::pair<Point, Size>> loadInstantCameraLayout() const;
+    bool loadInstantCameraShadow() const;
+    bool loadInstantContainerShadow() const;
+
+    void persistBackground(const BackgroundSettings& value) const;
+    void persistCursor(const CursorSettings& value) const;
+    void persistTouch(const TouchVisualizationSettings& value) const;
+    void persistAnimation(const AnimationSettings& value) const;
+    void persistLogo(const std::optional<LogoOverlay>& value) const;
+    void persistLogoSets(const std::vector<LogoVariantSet>& value) const;
+    void persistCloser(const CloserSettings& value) const;
+    void persistCameraMask(const MaskShape& value) const;
+    void persistCameraPreferences(const MaskShape& mask, double cornerRadius, double padding) const;
+    void persistInstantCameraLayout(Point position, Size size) const;
+
+    // Makes the preset's style the stored defaults (audio, opening-slide, keyboard-overlay and
+    // screen-look settings are not stored).
+    void applyAsDefaults(const StylePreset& preset) const;
+
+private:
+    template <class T>
+    std::optional<T> readRecord(std::string_view key) const;
+    template <class T>
+    void writeRecord(std::string_view key, const T& value) const;
+
+    UserDefaults& store_;
+    BundleResources bundle_;
+};
+
+}  // namespace zelvo

@@ -1,0 +1,276 @@
+#pragma once
+// The model the editor's views read and change for the open project: layers, timeline, selection,
+// playhead, style settings, captions, view keyframes, saved layouts and the undo history. Every
+// published property has a getter, a setter and a change signal; `changed()` comes before any of
+// them changes. Preference-backed setters write the user-defaults store unless
+// `suppressPreferencePersistence` is raised. Thread: main thread.
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <QObject>
+#include <QPointer>
+
+#include "model/AnimationSettings.h"
+#include "model/AudioPanelSettings.h"
+#include "model/BackgroundSettings.h"
+#include "model/CloserSettings.h"
+#include "model/CursorSettings.h"
+#include "model/ExportSettings.h"
+#include "model/KeyboardOverlaySettings.h"
+#include "model/Layout.h"
+#include "model/LogoOverlay.h"
+#include "model/ThumbnailSettings.h"
+#include "model/Timeline.h"
+#include "model/TranscriptionSegment.h"
+#include "model/VideoLayer.h"
+#include "model/ViewKeyframe.h"
+#include "state/EditorPreferences.h"
+#include "state/RightPanelMode.h"
+#include "state/TouchVisualizationSettings.h"
+
+namespace zelvo {
+
+struct TimeSpan {
+    double start = 0;
+    double end = 0;
+    bool operator==(const TimeSpan&) const = default;
+};
+
+class EditorState : public QObject {
+    Q_OBJECT
+
+public:
+    // Reads the saved layouts and the stored preferences; writes nothing.
+    explicit EditorState(EditorPreferences preferences, QObject* parent = nullptr);
+    ~EditorState() override;
+
+    const EditorPreferences& preferences() const { return preferences_; }
+
+    const std::vector<VideoLayer>& layers() const { return layers_; }
+    void setLayers(std::vector<VideoLayer> layers);
+
+    Timeline& timeline() const { return *timeline_; }
+    // Replaces the timeline object; its notices are forwarded from then on.
+    void setTimeline(std::unique_ptr<Timeline> timeline);
+
+    double editorCanvasHeight() const { return editorCanvasHeight_; }
+    void setEditorCanvasHeight(double height) { editorCanvasHeight_ = height; }
+
+    RightPanelMode rightPanelMode() const { return rightPanelMode_; }
+    void setRightPanelMode(RightPanelMode mode);
+    const std::optional<Uuid>& selectedLayerID() const { return selectedLayerID_; }
+    void setSelectedLayerID(std::optional<Uuid> id);
+    bool isDraggingLayer() const { return isDraggingLayer_; }
+    void setIsDraggingLayer(bool dragging);
+    const std::optional<Uuid>& selectedClipID() const { return selectedClipID_; }
+    void setSelectedClipID(std::optional<Uuid> id);
+    const std::optional<Uuid>& selectedKeyframeID() const { return selectedKeyframeID_; }
+    void setSelectedKeyframeID(std::optional<Uuid> id);
+    const std::optional<Uuid>& selectedZoomEventID() const { return selectedZoomEventID_; }
+    void setSelectedZoomEventID(std::optional<Uuid> id);
+    const std::optional<Uuid>& selectedTouchGestureID() const { return selectedTouchGestureID_; }
+    void setSelectedTouchGestureID(std::optional<Uuid> id);
+    double playhead() const { return playhead_; }
+    void setPlayhead(double seconds);
+    bool isPlaying() const { return isPlaying_; }
+    void setIsPlaying(bool playing);
+    const std::optional<TimeSpan>& selectedTimeRange() const { return selectedTimeRange_; }
+    void setSelectedTimeRange(std::optional<TimeSpan> range);
+
+    // Written to the store on every assignment, suppressed or not.
+    const std::vector<Layout>& savedLayouts() const { return savedLayouts_; }
+    void setSavedLayouts(std::vector<Layout> layouts);
+
+    bool suppressPreferencePersistence() const { return suppressPreferencePersistence_; }
+    void setSuppressPreferencePersistence(bool suppress) { suppressPreferencePersistence_ = suppress; }
+
+    // Preference-backed.
+    const BackgroundSettings& background() const { return background_; }
+    void setBackground(BackgroundSettings value);
+    const std::optional<LogoOverlay>& logoOverlay() const { return logoOverlay_; }
+    void setLogoOverlay(std::optional<LogoOverlay> value);
+    const std::vector<LogoVariantSet>& logoSets() const { return logoSets_; }
+    void setLogoSets(std::vector<LogoVariantSet> value);
+    // Also rebuilds the overlays track, suppressed or not.
+    const CloserSettings& closerSettings() const { return closerSettings_; }
+    void setCloserSettings(CloserSettings value);
+    const CursorSettings& cursorSettings() const { return cursorSettings_; }
+    void setCursorSettings(CursorSettings value);
+    const TouchVisualizationSettings& touchSettings() const { return touchSettings_; }
+    void setTouchSettings(TouchVisualizationSettings value);
+    const AnimationSettings& animationSettings() const { return animationSettings_; }
+    void setAnimationSettings(AnimationSettings value);
+
+    const std::optional<std::string>& backgroundMusicURL() const { return backgroundMusicURL_; }
+    void setBackgroundMusicURL(std::optional<std::string> url);
+    double backgroundMusicVolume() const { return backgroundMusicVolume_; }
+    void setBackgroundMusicVolume(double volume);
+    double backgroundMusicTrimStart() const { return backgroundMusicTrimStart_; }
+    void setBackgroundMusicTrimStart(double seconds);
+    double backgroundMusicTrimEnd() const { return backgroundMusicTrimEnd_; }
+    void setBackgroundMusicTrimEnd(double seconds);
+    const std::vector<float>& backgroundMusicWaveform() const { return backgroundMusicWaveform_; }
+    void setBackgroundMusicWaveform(std::vector<float> samples);
+
+    const std::vector<TranscriptionSegment>& transcriptionSegments() const { return transcriptionSegments_; }
+    void setTranscriptionSegments(std::vector<TranscriptionSegment> segments);
+    bool showCaptions() const { return showCaptions_; }
+    void setShowCaptions(bool show);
+    bool transcriptCorrectionMode() const { return transcriptCorrectionMode_; }
+    void setTranscriptCorrectionMode(bool on);
+
+    const std::optional<VideoResolution>& originalRecordingResolution() const {
+        return originalRecordingResolution_;
+    }
+    void setOriginalRecordingResolution(std::optional<VideoResolution> resolution);
+    const AudioPanelSettings& audioSettings() const { return audioSettings_; }
+    void setAudioSettings(AudioPanelSettings value);
+    // Also rebuilds the overlays track; never stored as a preference.
+    const ThumbnailSettings& thumbnailSettings() const { return thumbnailSettings_; }
+    void setThumbnailSettings(ThumbnailSettings value);
+    const KeyboardOverlaySettings& keyboardOverlaySettings() const { return keyboardOverlaySettings_; }
+    void setKeyboardOverlaySettings(KeyboardOverlaySettings value);
+
+    // Every assignment rebuilds `cachedSortedKeyframes`.
+    const std::vector<ViewKeyframe>& viewKeyframes() const { return viewKeyframes_; }
+    void setViewKeyframes(std::vector<ViewKeyframe> keyframes);
+    // `viewKeyframes` by time, ties in list order.
+    const std::vector<ViewKeyframe>& cachedSortedKeyframes() const { return cachedSortedKeyframes_; }
+
+    // Undo and redo: whole snapshots of the editable state, at most `maxUndoLevels` deep.
+    static constexpr std::size_t maxUndoLevels = 20;
+    void pushUndo();
+    void undo();
+    void redo();
+    bool canUndo() const { return canUndo_; }
+    bool canRedo() const { return canRedo_; }
+    std::size_t undoDepth() const { return undoStack_.size(); }
+    std::size_t redoDepth() const { return redoStack_.size(); }
+    bool isRestoringSnapshot() const { return isRestoringSnapshot_; }
+
+    // Rebuilds the generated "Overlays" track from the opening slide, the closer and the duration.
+    void syncOverlaysTrack();
+
+    // Audio players follow the audio tracks; run after anything that replaces or changes them.
+    void buildAudioPlayers();
+
+    // The saved layouts in the store; empty when missing or unreadable.
+    std::vector<Layout> loadLayouts() const;
+    void persistLayouts() const;
+
+signals:
+    void changed();
+    void layersChanged();
+    void timelineChanged();
+    // A property of the current timeline object was assigned.
+    void timelinePropertyChanged(zelvo::Timeline::Property property);
+    void rightPanelModeChanged();
+    void selectedLayerIDChanged();
+    void isDraggingLayerChanged();
+    void selectedClipIDChanged();
+    void selectedKeyframeIDChanged();
+    void selectedZoomEventIDChanged();
+    void selectedTouchGestureIDChanged();
+    void playheadChanged();
+    void isPlayingChanged();
+    void selectedTimeRangeChanged();
+    void savedLayoutsChanged();
+    void backgroundChanged();
+    void logoOverlayChanged();
+    void logoSetsChanged();
+    void closerSettingsChanged();
+    void cursorSettingsChanged();
+    void touchSettingsChanged();
+    void animationSettingsChanged();
+    void backgroundMusicURLChanged();
+    void backgroundMusicVolumeChanged();
+    void backgroundMusicTrimStartChanged();
+    void backgroundMusicTrimEndChanged();
+    void backgroundMusicWaveformChanged();
+    void transcriptionSegmentsChanged();
+    void showCaptionsChanged();
+    void transcriptCorrectionModeChanged();
+    void originalRecordingResolutionChanged();
+    void audioSettingsChanged();
+    void thumbnailSettingsChanged();
+    void keyboardOverlaySettingsChanged();
+    void viewKeyframesChanged();
+    void canUndoChanged();
+    void canRedoChanged();
+
+private:
+    // The captured fields; the big event lists are shared, not copied.
+    struct EditorSnapshot {
+        std::vector<VideoLayer> layers;
+        std::vector<Track> tracks;
+        std::optional<Uuid> selectedLayerID;
+        std::optional<Uuid> selectedClipID;
+        BackgroundSettings background;
+        CursorSettings cursorSettings;
+        std::vector<TranscriptionSegment> transcriptionSegments;
+        std::vector<ViewKeyframe> viewKeyframes;
+        CursorEventList cursorEvents;
+        KeyEventList keyEvents;
+        std::vector<TouchGesture> touchGestures;
+        double timelineDuration = 0;
+        double timelineOutPoint = 0;
+    };
+
+    template <class T, class Signal>
+    void assign(T& field, T value, Signal signal);
+    void observeTimeline();
+    void setCanUndo(bool value);
+    void setCanRedo(bool value);
+    EditorSnapshot snapshot() const;
+    void restore(const EditorSnapshot& snapshot);
+
+    EditorPreferences preferences_;
+    std::vector<VideoLayer> layers_;
+    std::unique_ptr<Timeline> timeline_;
+    Timeline::ObserverToken timelineObserver_ = 0;
+    double editorCanvasHeight_ = 1080;
+    RightPanelMode rightPanelMode_ = RightPanelMode::layouts;
+    std::optional<Uuid> selectedLayerID_;
+    bool isDraggingLayer_ = false;
+    std::optional<Uuid> selectedClipID_;
+    std::optional<Uuid> selectedKeyframeID_;
+    std::optional<Uuid> selectedZoomEventID_;
+    double playhead_ = 0;
+    bool isPlaying_ = false;
+    std::optional<TimeSpan> selectedTimeRange_;
+    std::vector<Layout> savedLayouts_;
+    bool suppressPreferencePersistence_ = false;
+    BackgroundSettings background_;
+    std::optional<std::string> backgroundMusicURL_;
+    double backgroundMusicVolume_ = 0.3;
+    double backgroundMusicTrimStart_ = 0;
+    double backgroundMusicTrimEnd_ = 0;
+    std::vector<float> backgroundMusicWaveform_;
+    std::vector<TranscriptionSegment> transcriptionSegments_;
+    bool showCaptions_ = true;
+    bool transcriptCorrectionMode_ = false;
+    std::optional<LogoOverlay> logoOverlay_;
+    std::vector<LogoVariantSet> logoSets_;
+    CloserSettings closerSettings_;
+    CursorSettings cursorSettings_;
+    TouchVisualizationSettings touchSettings_;
+    std::optional<Uuid> selectedTouchGestureID_;
+    std::optional<VideoResolution> originalRecordingResolution_;
+    AnimationSettings animationSettings_;
+    AudioPanelSettings audioSettings_;
+    ThumbnailSettings thumbnailSettings_;
+    KeyboardOverlaySettings keyboardOverlaySettings_;
+    std::vector<ViewKeyframe> viewKeyframes_;
+    std::vector<ViewKeyframe> cachedSortedKeyframes_;
+    std::deque<EditorSnapshot> undoStack_;
+    std::vector<EditorSnapshot> redoStack_;
+    bool isRestoringSnapshot_ = false;
+    bool canUndo_ = false;
+    bool canRedo_ = false;
+};
+
+}  // namespace zelvo

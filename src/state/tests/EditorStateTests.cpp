@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <QtTest/QSignalSpy>
+
+#include "state/tests/StateFixture.h"
+
+namespace zelvo {
+namespace {
+
+using testing::StateFixture;
+
+TEST(EditorState, NewInstanceOnAnEmptyStore) {
+    StateFixture f;
+    auto editor = f.editor();
+    EXPECT_TRUE(editor->layers().empty());
+    EXPECT_EQ(editor->timeline().duration(), 0);
+    EXPECT_EQ(editor->rightPanelMode(), RightPanelMode::layouts);
+    EXPECT_TRUE(editor->savedLayouts().empty());
+    EXPECT_EQ(editor->backgroundMusicVolume(), 0.3);
+    EXPECT_TRUE(editor->showCaptions());
+    EXPECT_FALSE(editor->canUndo());
+    EXPECT_FALSE(editor->canRedo());
+    EXPECT_EQ(editor->editorCanvasHeight(), 1080);
+    EXPECT_EQ(rawValue(RightPanelMode::transcript), "Transcript");
+}
+
+// Each preference-backed setter, as (assign a changed value, read back from a new editor).
+struct PreferenceSetter {
+    const char* name;
+    void (*assign)(EditorState&);
+    bool (*storedInto)(const EditorState&);
+};
+
+const PreferenceSetter kPreferenceSetters[] = {
+    {"background",
+     [](EditorState& e) {
+         auto v = e.background();
+         v.contentPadding = 0.1;
+         e.setBackground(v);
+     },
+     [](const EditorState& e) { return e.background().contentPadding == 0.1; }},
+    {"logoOverlay",
+     [](EditorState& e) {
+         LogoOverlay logo;
+         logo.size = 0.2;
+         e.setLogoOverlay(logo);
+     },
+     [](const EditorState& e) { return e.logoOverlay() && e.logoOverlay()->size == 0.2; }},
+    {"logoSets", [](EditorState& e) { e.setLogoSets({testing::logoSet("A")}); },
+     [](const EditorState& e) { return e.logoSets().size() == 1; }},
+    {"closerSettings",
+     [](EditorState& e) { e.setCloserSettings(testing::closer(true, {}, "file:///c.mov")); },
+     [](const EditorState& e) { return e.closerSettings().isEnabled; }},
+    {"cursorSettings",
+     [](EditorState& e) {
+         auto v = e.cursorSettings();
+         v.scale = 2.5;
+         e.setCursorSettings(v);
+     },
+     [](const EditorState& e) { return e.cursorSettings().scale == 2.5; }},
+    {"touchSettings",
+     [](EditorState& e) {
+         auto v = e.touchSettings();
+         v.size = 44;
+         e.setTouchSettings(v);
+     },
+     [](const EditorState& e) { return e.touchSettings().size == 44; }},
+    {"animationSettings",
+     [](EditorState& e) {
+         auto v = e.animationSettings();
+         v.motionBlur = 0.9;
+         e.setAnimationSettings(v);
+     },
+     [](const EditorState& e) { return e.animationSettings().motionBlur == 0.9; }},
+};
+
+TEST(EditorState, PreferenceSettersWriteUnlessSuppressed) {
+    for (const auto& setter : kPreferenceSetters) {
+        StateFixture f;
+        {
+            auto editor = f.editor();
+            QSignalSpy changed(editor.get(), &EditorState::changed);
+            editor->setSuppressPreferencePersistence(true);
+            setter.assign(*editor);
+            EXPECT_TRUE(setter.storedInto(*editor)) << setter.name;
+            EXPECT_GE(changed.count(), 1) << setter.name;
+        }
+        EXPECT_FALSE(std::filesystem::exists(f.storeFile)) << setter.name << " wrote while suppressed";
+        {
+            auto editor = f.editor();
+            setter.assign(*editor);
+        }
+        f.reopenStore();
+        EXPECT_TRUE(setter.storedInto(*f.editor())) << setter.name << " did not reload";
+    }
+}
+
+TEST(EditorState, OverlaySettingsSyncTheTrackAndLayoutsAlwaysPersist) {
+    StateFixture f;
+    auto editor = f.editor();
+    editor->timeline().setDuration(10);
+    editor->setSuppressPreferencePersistence(true);
+    editor->setCloserSettings(testing::closer(true));
+    ASSERT_EQ(editor->timeline().tracks().size(), 1u);
+    EXPECT_EQ(editor->timeline().tracks()[0].type, Track::TrackType::overlays);
+    editor->setSuppressPreferencePersistence(false);
+
+    ThumbnailSettings slide;
+    slide.isEnabled = true;
+    editor->setThumbnailSettings(slide);
+    EXPECT_EQ(editor->timeline().tracks()[0].clips.size(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(f.storeFile));
+
+    editor->setSuppressPreferencePersistence(true);
+    Layout layout;
+    layout.name = "Side by side";
+    editor->setSavedLayouts({layout});
+    f.reopenStore();
+    auto reloaded = f.editor();
+    ASSERT_EQ(reloaded->savedLayouts().size(), 1u);
+    EXPECT_EQ(reloaded->savedLayouts()[0].name, "Side by side");
+}
+
+TEST(EditorState, SortedKeyframeCacheFollowsEveryAssignment) {
+    StateFixture f;
+    auto editor = f.editor();
+    const auto a = testing::keyframe(3, "a"), b = testing::keyframe(1, "b"), c = testing::keyframe(3, "c");
+    editor->setViewKeyframes({a, b, c});
+    std::vector<std::string> names;
+    for (const auto& k : editor->cachedSortedKeyframes()) names.push_back(k.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"b", "a", "c"}));
+    editor->setViewKeyframes({c, a, b});
+    names.clear();
+    for (const auto& k : editor->cachedSortedKeyframes()) names.push_back(k.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"b", "c", "a"}));
+}
+
+TEST(EditorState, TimelineNoticesAreForwardedFromTheCurrentTimelineOnly) {
+    StateFixture f;
+    auto editor = f.editor();
+    QSignalSpy forwarded(editor.get(), &EditorState::timelinePropertyChanged);
+    editor->timeline().setPlayhead(2);
+    EXPECT_EQ(forwarded.count(), 1);
+    editor->setTimeline(std::make_unique<Timeline>(5));
+    editor->timeline().setDuration(6);
+    EXPECT_EQ(forwarded.count(), 2);
+}
+
+}  // namespace
+}  // namespace zelvo
