@@ -1,0 +1,172 @@
+// Milliseconds per composited 1920 x 1080 frame of the standard scene (a padded, rounded, shadowed
+// screen layer on a wallpaper; a circular camera with a border), of the same scene with the beauty
+// filter and with an animated gradient background, on one thread and on all cores; and, in the same
+// run, what libx264 (veryfast, 25 Mbit/s) needs to encode one such frame. Prints the figures and the
+// ratio compositing / encoding.
+#include "compositor/TarnwickCompositor.h"
+
+#include <QGuiApplication>
+#include <opencv2/core.hpp>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace zelvo {
+namespace {
+
+constexpr int kW = 1920, kH = 1080, kFrames = 40;
+
+using Clock = std::chrono::steady_clock;
+
+// Detail everywhere so nothing can skip flat areas; `shift` moves it from frame to frame.
+Image pattern(int w, int h, int shift) {
+    auto buffer = PixelBuffer::create(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t r = ((x + shift) * 255 / w) & 0xff, g = (y * 255 / h) & 0xff,
+                                b = ((x ^ (y + shift)) & 0xff);
+            buffer->setPixel(x, y, 0xff000000u | r << 16 | g << 8 | b);
+        }
+    return Image::fromPixels(std::move(buffer));
+}
+
+enum class Scene { standard, beauty, animatedGradient };
+
+TarnwickInstruction makeScene(Scene scene) {
+    TarnwickInstructionInputs in;
+    in.timeRange = {MediaTime::zero(), MediaTime::fromSeconds(60)};
+    in.background.type = scene == Scene::animatedGradient ? BackgroundSettings::BackgroundType::gradient
+                                                          : BackgroundSettings::BackgroundType::wallpaper;
+    if (scene == Scene::animatedGradient)
+        in.background.animatedGradient = BackgroundSettings::AnimatedGradientStyle::aurora;
+    in.backgroundImage = pattern(2560, 1440, 7).rendered();
+    in.cursorSettings.isVisible = true;
+
+    ExportLayerInfo screen;
+    screen.trackID = 1;
+    screen.isScreen = true;
+    screen.contentPadding = 0.055;
+    screen.contentCornerRadius = 12;
+    screen.layer.shadow.isEnabled = true;
+    screen.layer.shadow.radius = 30;
+    screen.renderSize = {kW, kH};
+    screen.maskImage = ExportLayerInfo::makeMask(screen);
+
+    ExportLayerInfo camera;
+    camera.trackID = 2;
+    camera.isScreen = false;
+    camera.layer.source.type = CapturedSourceType::camera;
+    camera.layer.position = {0.88, 0.8};
+    camera.layer.size = {0.18, 0.32};
+    camera.layer.mask = MaskShape(MaskShape::Kind::circle);
+    camera.layer.border.isEnabled = true;
+    camera.layer.border.width = 6;
+    camera.layer.beautyFilter.isEnabled = scene == Scene::beauty;
+    camera.layer.beautyFilter.preset = BeautyPreset::warmGlow;
+    camera.renderSize = {kW, kH};
+    in.layerInfos = {screen, camera};
+    return TarnwickInstruction(std::move(in));
+}
+
+double msPerFrame(const TarnwickInstruction& ins, const std::vector<SourceFrames>& frames,
+                  std::vector<PixelBufferRef>* keep) {
+    const auto start = Clock::now();
+    for (int i = 0; i < kFrames; ++i) {
+        const Image out =
+            TarnwickCompositor::compositeFrame(ins, frames[i % frames.size()], {kW, kH}, i / 30.0);
+        auto pixels = out.render({0, 0, kW, kH});
+        if (keep) keep->push_back(std::move(pixels));
+    }
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / kFrames;
+}
+
+double x264MsPerFrame(const std::vector<PixelBufferRef>& frames) {
+    const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
+    if (!codec) return -1;
+    AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    ctx->width = kW;
+    ctx->height = kH;
+    ctx->pix_fmt = AV_PIX_FMT_YUV420P;
+    ctx->time_base = {1, 30};
+    ctx->framerate = {30, 1};
+    ctx->bit_rate = 25'000'000;
+    av_opt_set(ctx->priv_data, "preset", "veryfast", 0);
+    if (avcodec_open2(ctx, codec, nullptr) < 0) return -1;
+    SwsContext* sws = sws_getContext(kW, kH, AV_PIX_FMT_BGRA, kW, kH, AV_PIX_FMT_YUV420P, SWS_BILINEAR,
+                                     nullptr, nullptr, nullptr);
+    AVFrame* frame = av_frame_alloc();
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->width = kW;
+    frame->height = kH;
+    av_frame_get_buffer(frame, 0);
+    AVPacket* packet = av_packet_alloc();
+    const auto start = Clock::now();
+    const int count = int(frames.size()) * 3;
+    for (int i = 0; i < count; ++i) {
+        av_frame_make_writable(frame);
+        const auto& src = frames[i % frames.size()];
+        const std::uint8_t* planes[] = {src->data()};
+        const int strides[] = {int(src->bytesPerRow())};
+        sws_scale(sws, planes, strides, 0, kH, frame->data, frame->linesize);
+        frame->pts = i;
+        avcodec_send_frame(ctx, frame);
+        while (avcodec_receive_packet(ctx, packet) == 0) av_packet_unref(packet);
+    }
+    avcodec_send_frame(ctx, nullptr);
+    while (avcodec_receive_packet(ctx, packet) == 0) av_packet_unref(packet);
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / count;
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    sws_freeContext(sws);
+    avcodec_free_context(&ctx);
+    return ms;
+}
+
+int run() {
+    std::vector<SourceFrames> frames;
+    for (int i = 0; i < 4; ++i)
+        frames.push_back(
+            {{1, pattern(kW, kH, i * 13).rendered()}, {2, pattern(1280, 720, i * 5).rendered()}});
+
+    struct Row {
+        const char* name;
+        Scene scene;
+    } rows[] = {{"standard", Scene::standard},
+                {"beauty filter", Scene::beauty},
+                {"animated gradient", Scene::animatedGradient}};
+    const int cores = cv::getNumberOfCPUs();
+    std::vector<PixelBufferRef> composed;
+    double standardAll = 0;
+    for (const auto& row : rows) {
+        const TarnwickInstruction ins = makeScene(row.scene);
+        msPerFrame(ins, frames, nullptr);  // warm-up
+        cv::setNumThreads(1);
+        const double one = msPerFrame(ins, frames, nullptr);
+        cv::setNumThreads(-1);
+        const double all = msPerFrame(ins, frames, row.scene == Scene::standard ? &composed : nullptr);
+        if (row.scene == Scene::standard) standardAll = all;
+        std::printf("%-18s %8.2f ms/frame on 1 thread  %8.2f ms/frame on %d cores\n", row.name, one, all,
+                    cores);
+    }
+    const double x264 = x264MsPerFrame(composed);
+    std::printf("libx264 veryfast 25 Mbit/s: %8.2f ms/frame (BGRA to 4:2:0 included)\n", x264);
+    if (x264 > 0) std::printf("standard scene / encoding: %.2f (goal <= 0.25)\n", standardAll / x264);
+    return 0;
+}
+
+}  // namespace
+}  // namespace zelvo
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    return zelvo::run();
+}

@@ -1,0 +1,53 @@
+#pragma once
+// One video layer of an export or Instant frame: its track, a copy of the layer, and the canvas
+// values its look depends on. render() turns one source picture into the layer as placed on the
+// output frame. Read-only once made; render() may run on several threads at once.
+
+#include "model/VideoLayer.h"
+#include "model/ViewKeyframe.h"
+#include "platform/core/Geometry.h"
+#include "platform/image/Image.h"
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace zelvo {
+
+struct ExportLayerInfo {
+    std::int32_t trackID = 0;
+    VideoLayer layer;
+    bool isScreen = true;            // every source but a camera
+    double contentPadding = 0;       // fraction of the layer on each side; 0 for cameras
+    double contentCornerRadius = 0;  // points of the editor canvas; 0 for cameras
+    AffineTransform preferredTransform;
+    Size naturalSize;
+    std::optional<Image> maskImage;  // the layer's own mask, made once; the shadow's shape fallback
+    Size renderSize;
+    double cornerRadiusReferenceHeight = 1080;
+    std::vector<std::pair<double, double>> hiddenRanges;  // closed, seconds
+
+    // The layer's box on a frame of `renderSize` for the given size: content and layer padding off.
+    Size targetSize(Size renderSize, Size layerSize) const;
+    bool isHiddenAt(double time) const;
+
+    // Oriented, fitted, masked, bordered, colour-corrected, beautified, faded, mirrored, shadowed,
+    // turned about its anchor and placed, in frame pixels (top-left origin). Empty when nothing shows.
+    Image render(const Image& source, Size renderSize, const ViewKeyframe::LayerState* keyframeOverride,
+                 double time) const;
+
+    // The mask the record keeps, for the layer's own box without overrides.
+    static std::optional<Image> makeMask(const ExportLayerInfo& info);
+};
+
+// The layer's colour correction (tone, hue, temperature, tint, sharpness, vignette) on its image.
+Image applyColorCorrection(const ColorCorrection& correction, const Image& image);
+// A drop shadow in the mask's shape (the full box without one) over (0, 0, w, h), blurred and moved
+// by its offset; place it by the layer box's origin.
+Image renderSolidShadow(const ShadowSettings& shadow, const std::optional<Image>& mask, double w, double h);
+// The same with a ring of the gradient colours; empty with fewer than two colours.
+Image renderGradientShadow(const ShadowSettings& shadow, const std::optional<Image>& mask, double w,
+                           double h);
+
+}  // namespace zelvo

@@ -1,0 +1,40 @@
+#include "compositor/TarnwickInstruction.h"
+
+#include <algorithm>
+
+namespace zelvo {
+
+double sampleAverageLuminance(const Image& image, const Rect& rect) {
+    if (!(rect.width() > 0) || !(rect.height() > 0)) return 0.5;
+    const Color c = image.areaAverage(rect);
+    const auto level = [&](double v) { return std::round(std::clamp(v * c.alpha, 0.0, 1.0) * 255) / 255; };
+    return 0.299 * level(c.red) + 0.587 * level(c.green) + 0.114 * level(c.blue);
+}
+
+Image TarnwickInstruction::renderOverlays(const Image& base, double, Size size) const {
+    if (!logoOverlay) return base;
+    const double W = size.width, H = size.height;
+    const Point f = logoCentreFraction(logoOverlay->preset);
+    const Point centre{W * f.x, H * f.y};
+    const Image* img = logoImage ? &*logoImage : nullptr;
+    if (logoOverlay->autoSwitch && logoVariantSet && (logoDarkImage || logoLightImage)) {
+        const double q = W * logoOverlay->size * 0.5;
+        const Rect sample = Rect{centre.x - q / 2, centre.y - q / 2, q, q}.intersection({0, 0, W, H});
+        const double lum = sampleAverageLuminance(base, sample);
+        if (lum > 0.5 && logoDarkImage)
+            img = &*logoDarkImage;
+        else if (lum <= 0.5 && logoLightImage)
+            img = &*logoLightImage;
+    }
+    if (!img || img->isEmpty()) return base;
+    const Rect e = img->extent();
+    const double l = W * logoOverlay->size;
+    const double s = std::min(l / e.height(), l / e.width());
+    Image logo = img->transformed(AffineTransform::scale(s, s));
+    const Point at = logo.extent().center();
+    logo = logo.translated(centre.x - at.x, centre.y - at.y);
+    if (logoOverlay->opacity < 1) logo = logo.withOpacity(std::max(logoOverlay->opacity, 0.0));
+    return logo.composited(base);
+}
+
+}  // namespace zelvo

@@ -1,0 +1,165 @@
+#include "compositor/TarnwickCompositor.h"
+
+#include "compositor/BackgroundRenderer.h"
+#include "compositor/CursorRenderer.h"
+#include "compositor/OpeningSlide.h"
+#include "platform/core/Error.h"
+#include "platform/image/ImageDecoder.h"
+
+#include <cmath>
+
+namespace zelvo {
+
+namespace {
+
+Image decodedOrEmpty(const Data& bytes) {
+    try {
+        return decodeImage(bytes);
+    } catch (const std::exception&) {
+        return {};  // a slide image that does not decode leaves the frame as it was
+    }
+}
+
+Image scaledAbout(const Image& image, double scale, Point pivot) {
+    return image.transformed(AffineTransform::translation(-pivot.x, -pivot.y)
+                                 .concatenated(AffineTransform::scale(scale, scale))
+                                 .concatenated(AffineTransform::translation(pivot.x, pivot.y)));
+}
+
+struct HeldLayer {
+    Image image;
+    Point anchor;
+};
+
+}  // namespace
+
+PixelBufferRef TarnwickCompositor::render(const VideoCompositionRequest& request) {
+    const auto* instruction = dynamic_cast<const TarnwickInstruction*>(request.videoCompositionInstruction());
+    if (!instruction) throw Error(kErrorDomain, -1, "Invalid instruction type");
+    const auto& context = request.renderContext();
+    std::shared_ptr<PixelBuffer> out =
+        context.width > 0 && context.height > 0 ? context.newPixelBuffer() : nullptr;
+    if (!out) throw Error(kErrorDomain, -2, "Cannot allocate output buffer");
+
+    SourceFrames sources;
+    const auto add = [&](std::int32_t track) {
+        if (auto frame = request.sourceFrameByTrackID(track))
+            sources[track] = Image::fromPixels(std::move(frame));
+        else
+            sources.erase(track);
+    };
+    for (const auto& info : instruction->layerInfos) add(info.trackID);
+    if (instruction->closerTrackID() != 0) add(instruction->closerTrackID());
+
+    const Image frame = compositeFrame(*instruction, sources, {double(context.width), double(context.height)},
+                                       request.compositionTime().seconds());
+    frame.renderInto(*out, 0, 0);
+    return out;
+}
+
+Image TarnwickCompositor::compositeFrame(const TarnwickInstruction& ins, const SourceFrames& sources,
+                                         Size size, double t) {
+    const double W = size.width, H = size.height;
+    const Rect frameRect{0, 0, W, H};
+    Image base = ins.renderBackground(size, t);
+    const auto states = ins.interpolatedLayerStates(t);
+    const auto zoom = ins.clickZoomState(t);
+    const bool cameraMode = ins.cursorSettings.isVisible && ins.cursorSettings.cameraCursorEnabled;
+    const bool zooming = zoom && zoom->scale > 1.001;
+
+    // Every camera layer is held apart during a zoom, in order, so none vanishes.
+    std::vector<HeldLayer> held;
+    for (const auto& info : ins.layerInfos) {
+        if (info.isHiddenAt(t)) continue;
+        const auto source = sources.find(info.trackID);
+        if (source == sources.end()) continue;
+        const ViewKeyframe::LayerState* ov = nullptr;
+        if (states) {
+            if (const auto it = states->find(info.layer.id); it != states->end()) ov = &it->second;
+        }
+        if (cameraMode && !info.isScreen) continue;  // shown in the cursor bubble instead
+        Image layer = info.render(source->second, size, ov, t);
+        if (zooming && !info.isScreen)
+            held.push_back({std::move(layer), info.layer.anchorPoint});
+        else
+            base = layer.composited(base);
+    }
+
+    if (ins.cursorSettings.isVisible && !ins.cursorSettings.touchCursorMode) {
+        const Rect area = ins.screenUnionFrame(size, states ? &*states : nullptr);
+        if (Image cursor = renderCursor(ins.cursorEvents, ins.cursorSettings, t, area, size);
+            !cursor.isEmpty())
+            base = cursor.composited(base);
+    }
+
+    if (zooming) {
+        const Rect r = ins.screenUnionFrame(size, states ? &*states : nullptr);
+        const Point pivot{r.minX() + zoom->focus.x * r.width(), r.minY() + zoom->focus.y * r.height()};
+        base = scaledAbout(base, zoom->scale, pivot).cropped(frameRect);
+    }
+    for (const auto& h : held) {
+        Image layer = h.image;
+        const Rect e = layer.extent();
+        if (zoom->cameraScale < 0.999 && e.width() > 0 && e.height() > 0)
+            layer = scaledAbout(layer, zoom->cameraScale,
+                                {e.minX() + h.anchor.x * e.width(), e.minY() + h.anchor.y * e.height()});
+        base = layer.composited(base);
+    }
+
+    base = ins.renderOverlays(base, t, size);
+
+    // Opening slide.
+    const auto& slide = ins.thumbnailSettings;
+    if (slide.isEnabled) {
+        using Mode = ThumbnailSettings::ThumbnailMode;
+        switch (slide.mode) {
+            case Mode::currentFrame:
+                if (t < 1.0 && slide.frameImageData) {
+                    if (Image still = decodedOrEmpty(*slide.frameImageData); !still.isEmpty())
+                        base = aspectFillImage(still, size);
+                }
+                break;
+            case Mode::uploadedImage:
+                if (t < slide.stillDuration) {
+                    if (slide.imageData) {
+                        if (Image still = decodedOrEmpty(*slide.imageData); !still.isEmpty())
+                            base = aspectFillImage(still, size);
+                    }
+                    if (slide.imageTextEnabled && !slide.overlayText.empty())
+                        base = renderThumbnailText(slide, 1, size).composited(base);
+                }
+                break;
+            case Mode::textOverlay:
+                if (!slide.overlayText.empty() && t < slide.fadeDuration) {
+                    const double f = std::max(1 - t / slide.fadeDuration, 0.0);
+                    if (slide.backgroundBlur > 0)
+                        base = base.clampedToExtent()
+                                   .gaussianBlurred(H / 1080 * f * slide.backgroundBlur * 8)
+                                   .cropped(frameRect);
+                    base = renderThumbnailText(slide, f, size).composited(base);
+                }
+                break;
+            case Mode::video:
+                break;
+        }
+    }
+
+    // Closing clip, covering the frame.
+    if (ins.closerTrackID() != 0 && t >= ins.closerStartTime()) {
+        if (const auto it = sources.find(ins.closerTrackID()); it != sources.end()) {
+            const Rect e = it->second.extent();
+            if (e.width() > 0 && e.height() > 0) base = aspectFillImage(it->second, size).composited(base);
+        }
+    }
+
+    // Fade to black.
+    const double d = ins.timeRange().duration.seconds();
+    const double f = ins.fadeOutDuration;
+    if (f > 0 && d - f < t && f < d) {
+        const double alpha = std::min((t - (d - f)) / f, 1.0);
+        base = Image::solid(Color::black().withAlpha(alpha), frameRect).composited(base);
+    }
+    return base.cropped(frameRect);
+}
+
+}  // namespace zelvo

@@ -1,0 +1,29 @@
+#pragma once
+// Draws every frame of an export and of Instant mode from a TarnwickInstruction: background, layers,
+// cursor and overlays, click zoom with the camera held apart, captions and key presses, opening
+// slide, closing clip and fade to black. Keeps no state between frames; render() and
+// compositeFrame() may run on several threads at once.
+
+#include "compositor/TarnwickInstruction.h"
+#include "platform/media/VideoComposition.h"
+
+#include <map>
+
+namespace zelvo {
+
+using SourceFrames = std::map<std::int32_t, Image>;
+
+class TarnwickCompositor final : public VideoCompositor {
+public:
+    static constexpr const char* kErrorDomain = "TarnwickCompositor";
+
+    // Throws Error (domain "TarnwickCompositor") -1 "Invalid instruction type" or -2 "Cannot allocate
+    // output buffer".
+    PixelBufferRef render(const VideoCompositionRequest& request) override;
+
+    // The composed frame over (0, 0, renderSize), top-left origin; no side effects.
+    static Image compositeFrame(const TarnwickInstruction& instruction, const SourceFrames& sources,
+                                Size renderSize, double time);
+};
+
+}  // namespace zelvo

@@ -1,0 +1,109 @@
+#include "compositor/TarnwickInstruction.h"
+
+#include "compositor/BackgroundRenderer.h"
+
+#include <algorithm>
+
+namespace zelvo {
+
+TarnwickInstruction::TarnwickInstruction(TarnwickInstructionInputs inputs)
+    : TarnwickInstructionInputs(std::move(inputs)) {
+    std::vector<std::int32_t> tracks;
+    for (const auto& info : layerInfos) tracks.push_back(info.trackID);
+    requiredTracks_ = std::move(tracks);
+    bursts_ =
+        buildClickZoomBursts(cursorEvents, cursorSettings.clickZoomDuration, animationSettings.screenStyle);
+}
+
+void TarnwickInstruction::setCloserOverlay(std::int32_t trackID, double startTime, Size renderSize) {
+    closerTrackID_ = trackID;
+    closerStartTime_ = startTime;
+    closerRenderSize_ = renderSize;
+    auto tracks = requiredTracks_.value_or(std::vector<std::int32_t>{});
+    tracks.push_back(trackID);
+    requiredTracks_ = std::move(tracks);
+}
+
+Image TarnwickInstruction::renderBackground(Size size, double time) const {
+    return zelvo::renderBackground(background, backgroundImage, backgroundBlur(), size, time);
+}
+
+double viewKeyframeEasing(ViewKeyframe::ViewEasing easing, double p) {
+    switch (easing) {
+        case ViewKeyframe::ViewEasing::linear:
+            return p;
+        case ViewKeyframe::ViewEasing::easeIn:
+            return p * p;
+        case ViewKeyframe::ViewEasing::easeOut:
+            return 1 - (1 - p) * (1 - p);
+        case ViewKeyframe::ViewEasing::easeInOut:
+        case ViewKeyframe::ViewEasing::spring:
+            return p < 0.5 ? 2 * p * p : 1 - (2 - 2 * p) * (2 - 2 * p) / 2;
+    }
+    return p;
+}
+
+std::optional<LayerStates> TarnwickInstruction::interpolatedLayerStates(double t) const {
+    if (viewKeyframes.empty()) return std::nullopt;
+    if (viewKeyframes.size() == 1) return LayerStates(viewKeyframes[0].layerStates);
+    std::vector<const ViewKeyframe*> sorted;
+    for (const auto& k : viewKeyframes) sorted.push_back(&k);
+    std::stable_sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->time < b->time; });
+    if (t <= sorted.front()->time) return LayerStates(sorted.front()->layerStates);
+    if (t >= sorted.back()->time) return LayerStates(sorted.back()->layerStates);
+    std::size_t i = 0;
+    while (i + 1 < sorted.size() && !(sorted[i]->time <= t && t < sorted[i + 1]->time)) ++i;
+    const ViewKeyframe& a = *sorted[i];
+    const ViewKeyframe& b = *sorted[std::min(i + 1, sorted.size() - 1)];
+    if (!(b.time - a.time > 0)) return LayerStates(a.layerStates);
+    const double e = viewKeyframeEasing(b.easing, (t - a.time) / (b.time - a.time));
+    const auto mix = [e](double x, double y) { return x + (y - x) * e; };
+    LayerStates out = b.layerStates;
+    for (const auto& [id, sa] : a.layerStates) {
+        const auto it = b.layerStates.find(id);
+        if (it == b.layerStates.end()) {
+            out[id] = sa;
+            continue;
+        }
+        const auto& sb = it->second;
+        ViewKeyframe::LayerState s = e < 0.5 ? sa : sb;
+        s.position = {mix(sa.position.x, sb.position.x), mix(sa.position.y, sb.position.y)};
+        s.size = {mix(sa.size.width, sb.size.width), mix(sa.size.height, sb.size.height)};
+        s.cornerRadius = mix(sa.cornerRadius, sb.cornerRadius);
+        s.opacity = mix(sa.opacity, sb.opacity);
+        out[id] = s;
+    }
+    return out;
+}
+
+std::optional<ClickZoomResult> TarnwickInstruction::clickZoomState(double t) const {
+    return zelvo::clickZoomState(bursts_, cursorEvents, cursorSettings, animationSettings.screenStyle, t);
+}
+
+Point TarnwickInstruction::interpolatedCursorPosition(double t, Point fallback) const {
+    return zelvo::interpolatedCursorPosition(cursorEvents, t, fallback);
+}
+
+Rect TarnwickInstruction::screenUnionFrame(Size render, const LayerStates* overrides) const {
+    const Rect whole{0, 0, render.width, render.height};
+    std::optional<Rect> united;
+    for (const auto& info : layerInfos) {
+        if (!info.isScreen) continue;
+        Point position = info.layer.position;
+        Size size = info.layer.size;
+        if (overrides) {
+            if (const auto it = overrides->find(info.layer.id); it != overrides->end()) {
+                position = it->second.position;
+                size = it->second.size;
+            }
+        }
+        const Size box = info.targetSize(render, size);
+        const Rect r{render.width * position.x - box.width / 2, render.height * position.y - box.height / 2,
+                     box.width, box.height};
+        united = united ? united->unionWith(r) : r;
+    }
+    if (!united || united->isEmpty()) return whole;
+    return *united;
+}
+
+}  // namespace zelvo

@@ -1,0 +1,95 @@
+#pragma once
+// The render model of one export (or one Instant frame): every input the compositor draws a frame
+// from, with its clicks grouped into zoom bursts once. Built on the caller's thread, then only read
+// by the compositor's threads (the caller makes its last change before the first frame).
+
+#include "compositor/ClickZoom.h"
+#include "compositor/ExportLayerInfo.h"
+#include "model/AnimationSettings.h"
+#include "model/BackgroundSettings.h"
+#include "model/CursorEvent.h"
+#include "model/CursorSettings.h"
+#include "model/DrawingStroke.h"
+#include "model/KeyboardOverlaySettings.h"
+#include "model/LogoOverlay.h"
+#include "model/ThumbnailSettings.h"
+#include "model/TouchGesture.h"
+#include "model/TranscriptionSegment.h"
+#include "model/ViewKeyframe.h"
+#include "platform/image/Image.h"
+#include "platform/media/VideoComposition.h"
+
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace zelvo {
+
+using LayerStates = std::unordered_map<Uuid, ViewKeyframe::LayerState>;
+
+// The inputs in the order the instruction stores them.
+struct TarnwickInstructionInputs {
+    MediaTimeRange timeRange;
+    std::vector<ExportLayerInfo> layerInfos;  // drawing order, bottom first
+    BackgroundSettings background;
+    std::optional<Image> backgroundImage;
+    std::vector<TranscriptionSegment> captionSegments;
+    std::optional<LogoOverlay> logoOverlay;
+    std::optional<Image> logoImage;
+    std::optional<LogoVariantSet> logoVariantSet;
+    std::optional<Image> logoDarkImage;
+    std::optional<Image> logoLightImage;
+    std::vector<KeyEvent> keyEvents;
+    std::optional<KeyboardOverlaySettings> keyboardOverlaySettings;
+    std::vector<ViewKeyframe> viewKeyframes;
+    std::vector<CursorEvent> cursorEvents;  // sorted by time
+    CursorSettings cursorSettings;
+    AnimationSettings animationSettings;
+    ThumbnailSettings thumbnailSettings;
+    std::vector<DrawingStroke> drawingStrokes;
+    std::vector<TouchGesture> touchGestures;
+    double fadeOutDuration = 0;
+};
+
+class TarnwickInstruction final : public VideoCompositionInstruction, public TarnwickInstructionInputs {
+public:
+    explicit TarnwickInstruction(TarnwickInstructionInputs inputs);
+
+    MediaTimeRange timeRange() const override { return TarnwickInstructionInputs::timeRange; }
+    std::optional<std::vector<std::int32_t>> requiredSourceTrackIDs() const override {
+        return requiredTracks_;
+    }
+    void setTimeRange(const MediaTimeRange& range) { TarnwickInstructionInputs::timeRange = range; }
+    void setFadeOutDuration(double seconds) { fadeOutDuration = seconds; }
+    // The closing clip covers the frame from `startTime`; its track is read too.
+    void setCloserOverlay(std::int32_t trackID, double startTime, Size renderSize);
+
+    double backgroundBlur() const { return background.backgroundBlur; }
+    std::int32_t closerTrackID() const { return closerTrackID_; }
+    double closerStartTime() const { return closerStartTime_; }
+    Size closerRenderSize() const { return closerRenderSize_; }
+    const std::vector<ClickZoomBurst>& clickZoomBursts() const { return bursts_; }
+
+    // Per-frame queries.
+    Image renderBackground(Size size, double time) const;
+    std::optional<LayerStates> interpolatedLayerStates(double time) const;
+    std::optional<ClickZoomResult> clickZoomState(double time) const;
+    // The union of the screen layers' boxes in frame pixels (top-left origin); the whole frame
+    // without screen layers.
+    Rect screenUnionFrame(Size renderSize, const LayerStates* overrides) const;
+    Point interpolatedCursorPosition(double time, Point fallback) const;
+    // The logo over `base`; drawn after the click zoom, so never magnified.
+    Image renderOverlays(const Image& base, double time, Size renderSize) const;
+
+private:
+    std::optional<std::vector<std::int32_t>> requiredTracks_;
+    std::int32_t closerTrackID_ = 0;
+    double closerStartTime_ = 0;
+    Size closerRenderSize_;
+    std::vector<ClickZoomBurst> bursts_;
+};
+
+// The eased share of the way from one view keyframe to the next, by the easing of the next.
+double viewKeyframeEasing(ViewKeyframe::ViewEasing easing, double p);
+
+}  // namespace zelvo

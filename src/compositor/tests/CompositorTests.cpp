@@ -1,0 +1,157 @@
+#include "compositor/BackgroundRenderer.h"
+#include "compositor/TarnwickCompositor.h"
+#include "platform/core/Error.h"
+
+#include <gtest/gtest.h>
+
+namespace zelvo {
+namespace {
+
+const Size kSize{192, 108};
+
+Image solid(const Color& c, double w = 192, double h = 108) { return Image::solid(c, {0, 0, w, h}); }
+
+TarnwickInstructionInputs colourScene(double seconds = 10) {
+    TarnwickInstructionInputs in;
+    in.timeRange = {MediaTime::zero(), MediaTime::fromSeconds(seconds)};
+    in.background.type = BackgroundSettings::BackgroundType::color;
+    in.background.color = {0, 1, 0, 1};
+    in.cursorSettings.isVisible = false;
+    return in;
+}
+
+ExportLayerInfo layer(std::int32_t track, bool isScreen, Point position, Size size) {
+    ExportLayerInfo info;
+    info.trackID = track;
+    info.isScreen = isScreen;
+    info.layer.position = position;
+    info.layer.size = size;
+    return info;
+}
+
+TEST(Background, ColourGradientAndFallbacks) {
+    BackgroundSettings bg;
+    bg.type = BackgroundSettings::BackgroundType::gradient;
+    bg.gradientColors = {{1, 0, 0, 1}, {0, 0, 1, 1}};
+    const Image g = renderBackground(bg, std::nullopt, 0, kSize, 0);
+    EXPECT_EQ(g.pixelAt(0, 0), 0xffff0000u);
+    EXPECT_EQ(g.pixelAt(191, 107), 0xff0000ffu);
+    bg.gradientColors = {};
+    EXPECT_EQ(renderBackground(bg, std::nullopt, 0, kSize, 0).pixelAt(5, 5),
+              (Color{0.1, 0.1, 0.1, 1}.premultipliedArgb()));
+    bg.type = BackgroundSettings::BackgroundType::wallpaper;
+    EXPECT_EQ(renderBackground(bg, std::nullopt, 0, kSize, 0).pixelAt(0, 0),
+              (Color{0.1, 0.15, 0.35, 1}.premultipliedArgb()));
+    // An image covers the frame (1000 x 500 on 192 x 108: scaled by 0.216, sides cut) and a blur keeps
+    // the edges opaque.
+    const Image wide = solid({1, 1, 0, 1}, 1000, 500);
+    const Image covered = renderBackground(bg, wide, 10, kSize, 0);
+    EXPECT_EQ(covered.pixelAt(0, 0) >> 24, 255u);
+    EXPECT_EQ(covered.pixelAt(191, 107) >> 24, 255u);
+}
+
+TEST(Compositor, LayersHiddenRangesAndFade) {
+    auto in = colourScene();
+    auto screen = layer(1, true, {0.5, 0.5}, {0.5, 0.5});
+    screen.hiddenRanges = {{2, 3}};
+    in.layerInfos = {screen};
+    in.fadeOutDuration = 1.5;
+    const TarnwickInstruction ins(in);
+    const SourceFrames sources{{1, solid({1, 0, 0, 1})}};
+    EXPECT_EQ(TarnwickCompositor::compositeFrame(ins, sources, kSize, 1).pixelAt(96, 54), 0xffff0000u);
+    EXPECT_EQ(TarnwickCompositor::compositeFrame(ins, sources, kSize, 2).pixelAt(96, 54), 0xff00ff00u);
+    EXPECT_EQ(TarnwickCompositor::compositeFrame(ins, sources, kSize, 3).pixelAt(96, 54), 0xff00ff00u);
+    EXPECT_EQ(TarnwickCompositor::compositeFrame(ins, {}, kSize, 1).pixelAt(96, 54), 0xff00ff00u);
+    // Fade: none at 8.5 s, half at 9.25 s, black at 10 s.
+    EXPECT_EQ(TarnwickCompositor::compositeFrame(ins, sources, kSize, 8.5).pixelAt(5, 5), 0xff00ff00u);
+    EXPECT_NEAR(
+        double((TarnwickCompositor::compositeFrame(ins, sources, kSize, 9.25).pixelAt(5, 5) >> 8) & 0xff),
+        127.5, 1.5);
+    EXPECT_EQ(TarnwickCompositor::compositeFrame(ins, sources, kSize, 10).pixelAt(5, 5), 0xff000000u);
+}
+
+TEST(Compositor, ClickZoomMagnifiesScreenAndHoldsEveryCamera) {
+    auto in = colourScene(20);
+    in.cursorSettings.isVisible = true;
+    in.cursorSettings.cameraCursorEnabled = false;
+    in.cursorSettings.clickZoomScale = 2;
+    in.cursorSettings.clickZoomDuration = 1;
+    in.cursorSettings.clickZoomShrinkCamera = false;
+    CursorEvent click;
+    click.timestamp = 10;
+    click.type.kind = CursorEvent::EventType::Kind::leftClick;
+    click.position = {0.5, 0.5};
+    in.cursorEvents = {click};
+    in.layerInfos = {layer(1, true, {0.5, 0.5}, {0.5, 0.5}), layer(2, false, {0.1, 0.1}, {0.1, 0.1}),
+                     layer(3, false, {0.9, 0.9}, {0.1, 0.1})};
+    const TarnwickInstruction ins(in);
+    const SourceFrames sources{{1, solid({1, 0, 0, 1})}, {2, solid({0, 0, 1, 1})}, {3, solid({1, 1, 1, 1})}};
+    // Before the zoom the screen layer's box is 96 x 54 in the middle; in the zoom it doubles.
+    EXPECT_EQ(TarnwickCompositor::compositeFrame(ins, sources, kSize, 5).pixelAt(30, 54), 0xff00ff00u);
+    const Image zoomed = TarnwickCompositor::compositeFrame(ins, sources, kSize, 10.3);
+    EXPECT_EQ(zoomed.pixelAt(30, 54), 0xffff0000u);
+    // Both camera layers stay where they are, unmagnified.
+    EXPECT_EQ(zoomed.pixelAt(19, 11), 0xff0000ffu);
+    EXPECT_EQ(zoomed.pixelAt(172, 97), 0xffffffffu);
+}
+
+TEST(Compositor, CloserCoversTheFrame) {
+    auto in = colourScene();
+    TarnwickInstruction ins(in);
+    ins.setCloserOverlay(9, 4, kSize);
+    const SourceFrames sources{{9, solid({1, 0, 1, 1}, 100, 100)}};
+    EXPECT_EQ(TarnwickCompositor::compositeFrame(ins, sources, kSize, 3.9).pixelAt(0, 0), 0xff00ff00u);
+    EXPECT_EQ(TarnwickCompositor::compositeFrame(ins, sources, kSize, 4).pixelAt(0, 0), 0xffff00ffu);
+    EXPECT_EQ(TarnwickCompositor::compositeFrame(ins, sources, kSize, 4).pixelAt(191, 107), 0xffff00ffu);
+}
+
+TEST(Overlays, LogoPlacementAndVariants) {
+    auto in = colourScene();
+    in.background.color = {1, 1, 1, 1};  // bright
+    in.logoOverlay = LogoOverlay{};
+    in.logoOverlay->preset = LogoPosition::bottomRight;
+    in.logoOverlay->size = 0.1;
+    in.logoImage = solid({1, 0, 0, 1}, 50, 100);
+    in.logoVariantSet = LogoVariantSet{};
+    in.logoLightImage = solid({0, 0, 1, 1}, 50, 100);
+    const TarnwickInstruction plain(in);
+    // Fits a 19.2 px square centred at (176.64, 99.36): 9.6 x 19.2.
+    const Image a = TarnwickCompositor::compositeFrame(plain, {}, kSize, 1);
+    EXPECT_EQ(a.pixelAt(176, 97), 0xffff0000u);  // only a light variant on a bright frame: the plain logo
+    EXPECT_EQ(a.pixelAt(168, 97), 0xffffffffu);
+    in.logoDarkImage = solid({0, 1, 0, 1}, 50, 100);
+    EXPECT_EQ(TarnwickCompositor::compositeFrame(TarnwickInstruction(in), {}, kSize, 1).pixelAt(176, 97),
+              0xff00ff00u);
+}
+
+class OtherInstruction : public VideoCompositionInstruction {
+public:
+    MediaTimeRange timeRange() const override { return {}; }
+    std::optional<std::vector<std::int32_t>> requiredSourceTrackIDs() const override { return {}; }
+};
+
+TEST(Compositor, RequestsRenderOrFailWithTheirCodes) {
+    TarnwickCompositor compositor;
+    const VideoCompositionRenderContext context{192, 108};
+    const VideoCompositionRequest wrong(MediaTime::zero(), std::make_shared<OtherInstruction>(), {}, context);
+    try {
+        compositor.render(wrong);
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_EQ(e.code(), -1);
+        EXPECT_EQ(e.description(), "Invalid instruction type");
+    }
+    auto ins = std::make_shared<TarnwickInstruction>(colourScene());
+    const VideoCompositionRequest noBuffer(MediaTime::zero(), ins, {}, VideoCompositionRenderContext{0, 0});
+    try {
+        compositor.render(noBuffer);
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_EQ(e.code(), -2);
+    }
+    const auto out = compositor.render(VideoCompositionRequest(MediaTime::fromSeconds(1), ins, {}, context));
+    EXPECT_EQ(out->pixel(10, 10), 0xff00ff00u);
+}
+
+}  // namespace
+}  // namespace zelvo
