@@ -22,6 +22,7 @@ struct Account {
 };
 
 struct OobCode {
+    std::uint64_t sequence;  // the order of sending
     std::string email;
     std::string link;
     bool used = false;
@@ -50,7 +51,8 @@ public:
     const std::string projectId;
     const std::filesystem::path dataDir;
 
-    std::map<std::string, OobCode> oobCodes;               // by code
+    std::map<std::string, OobCode> oobCodes;  // by code
+    std::uint64_t nextSequence = 0;
     std::map<std::string, Account> accountsByKey;          // "<provider>:<email or sub>"
     std::map<std::string, OAuthCode> oauthCodes;           // by code
     std::map<std::string, nlohmann::json> googleIdTokens;  // issued token -> claims

@@ -11,6 +11,7 @@
 #include <grpcpp/grpcpp.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <iostream>
@@ -121,7 +122,7 @@ void routeIdentityToolkit(httplib::Server& http, TestCloud& cloud, const std::st
         const std::string link = base + "/__/auth/action?apiKey=" + percentEncode(cloud.apiKey) +
                                  "&mode=signIn&oobCode=" + code +
                                  "&continueUrl=" + percentEncode(text(body, "continueUrl")) + "&lang=en";
-        cloud.oobCodes[code] = {email, link, false, false};
+        cloud.oobCodes[code] = {cloud.nextSequence++, email, link, false, false};
         std::cout << "[cloud-test-server] Sign-in link for " << email << ": " << link << std::endl;
         sendJson(res, 200, {{"kind", "identitytoolkit#GetOobConfirmationCodeResponse"}, {"email", email}});
     });
@@ -215,8 +216,14 @@ void routeIdentityToolkit(httplib::Server& http, TestCloud& cloud, const std::st
     http.Get(R"(/emulator/v1/projects/([^/]+)/oobCodes)",
              [&cloud](const httplib::Request&, httplib::Response& res) {
                  const std::lock_guard lock(cloud.mutex);
+                 // In the order they were sent.
+                 std::vector<std::pair<std::string, zelvo::testcloud::OobCode>> sent(cloud.oobCodes.begin(),
+                                                                                     cloud.oobCodes.end());
+                 std::sort(sent.begin(), sent.end(), [](const auto& a, const auto& b) {
+                     return a.second.sequence < b.second.sequence;
+                 });
                  json codes = json::array();
-                 for (const auto& [code, entry] : cloud.oobCodes) {
+                 for (const auto& [code, entry] : sent) {
                      codes.push_back({{"email", entry.email},
                                       {"oobCode", code},
                                       {"oobLink", entry.link},

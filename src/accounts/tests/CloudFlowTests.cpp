@@ -19,6 +19,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtCore/QUrlQuery>
+#include <QtCore/QUuid>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 
@@ -27,6 +28,12 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::runTask;
+
+// Addresses of this run only, so that runs against one server never meet each other's accounts.
+std::string uniqueEmail(const std::string& name) {
+    static const std::string run = QUuid::createUuid().toString(QUuid::Id128).left(12).toStdString();
+    return name + "+" + run + "@example.com";
+}
 
 // Plays the user at the test server's consent page, with the answers a test asks for.
 class ScriptedBrowser {
@@ -121,19 +128,19 @@ protected:
 
 TEST_F(CloudFlowTest, EmailLinkSignInSurvivesARelaunchAndClearsThePendingAddress) {
     ZELVO_REQUIRE_ENV("ZELVO_CLOUD_TEST_HTTP");
-    const auto sent = runTask(auth->sendEmailLink("Ann@Example.com"));
+    const auto sent = runTask(auth->sendEmailLink(uniqueEmail("Ann")));
     ASSERT_TRUE(sent.done) << sent.errorText();
     EXPECT_TRUE(auth->emailLinkSent());
-    EXPECT_EQ(auth->pendingEmail(), "Ann@Example.com");
+    EXPECT_EQ(auth->pendingEmail(), uniqueEmail("Ann"));
     EXPECT_FALSE(auth->isSigningIn());
-    const std::string link = lastLinkFor("Ann@Example.com");
+    const std::string link = lastLinkFor(uniqueEmail("Ann"));
     ASSERT_TRUE(auth->isSignInWithEmailLink(link)) << link;
     EXPECT_NE(link.find("continueUrl="), std::string::npos);
 
     useSettings(testing::testServerSettings());  // a new launch: only the user defaults remember
     const auto user = runTask(auth->completeEmailLinkSignIn(link));
     ASSERT_TRUE(user.value) << user.errorText();
-    EXPECT_EQ(user.value->email, "Ann@Example.com");
+    EXPECT_EQ(user.value->email, uniqueEmail("Ann"));
     EXPECT_EQ(user.value->provider, AuthProvider::emailLink);
     EXPECT_FALSE(user.value->uid.empty());
     EXPECT_FALSE(auth->emailLinkSent());
@@ -147,8 +154,8 @@ TEST_F(CloudFlowTest, EmailLinkSignInSurvivesARelaunchAndClearsThePendingAddress
 
 TEST_F(CloudFlowTest, WrongExpiredAndForeignLinksFailAndKeepThePendingAddress) {
     ZELVO_REQUIRE_ENV("ZELVO_CLOUD_TEST_HTTP");
-    ASSERT_TRUE(runTask(auth->sendEmailLink("bea@example.com")).done);
-    const std::string link = lastLinkFor("bea@example.com");
+    ASSERT_TRUE(runTask(auth->sendEmailLink(uniqueEmail("bea"))).done);
+    const std::string link = lastLinkFor(uniqueEmail("bea"));
 
     const auto notALink = runTask(auth->completeEmailLinkSignIn("https://example.com/?mode=resetPassword"));
     EXPECT_EQ(notALink.errorText(), "The email link is invalid or expired. [Zelvo.AuthServiceError 3]");
@@ -158,13 +165,13 @@ TEST_F(CloudFlowTest, WrongExpiredAndForeignLinksFailAndKeepThePendingAddress) {
     const auto refused = runTask(auth->completeEmailLinkSignIn(wrong));
     EXPECT_NE(refused.errorText().find("The action code is invalid."), std::string::npos)
         << refused.errorText();
-    EXPECT_EQ(auth->pendingEmail(), "bea@example.com");
+    EXPECT_EQ(auth->pendingEmail(), uniqueEmail("bea"));
 
-    testing::testServerPost("/__test/expireOobCodes", {{"email", "bea@example.com"}});
+    testing::testServerPost("/__test/expireOobCodes", {{"email", uniqueEmail("bea")}});
     const auto expired = runTask(auth->completeEmailLinkSignIn(link));
     EXPECT_EQ(expired.errorText(), "The action code has expired. [Zelvo.FirebaseAuthError 3]");
     EXPECT_TRUE(auth->emailLinkSent());
-    EXPECT_EQ(defaults->stringValue("pendingSignInEmail", ""), "bea@example.com");
+    EXPECT_EQ(defaults->stringValue("pendingSignInEmail", ""), uniqueEmail("bea"));
     EXPECT_FALSE(auth->isSigningIn());
 }
 
@@ -219,7 +226,7 @@ TEST_F(CloudFlowTest, GoogleSignInRefusesCancelsForgeriesTimeOutsAndAMissingServ
     EXPECT_FALSE(auth->isSigningIn());
 
     useSettings(testing::unreachableSettings());
-    const auto offline = runTask(auth->sendEmailLink("c@example.com"));
+    const auto offline = runTask(auth->sendEmailLink(uniqueEmail("c")));
     EXPECT_NE(offline.errorText().find("Zelvo.NetworkError"), std::string::npos) << offline.errorText();
     EXPECT_FALSE(auth->emailLinkSent());
     EXPECT_FALSE(defaults->contains("pendingSignInEmail"));
@@ -253,7 +260,7 @@ protected:
 
 TEST_F(UserRecordTest, SignInsMergeTheRecordAndKeepTheFirstSeenTime) {
     ZELVO_REQUIRE_ENV("ZELVO_CLOUD_TEST_GRPC");
-    const AuthUser user = signInByEmail("dora@example.com");
+    const AuthUser user = signInByEmail(uniqueEmail("dora"));
     FirestoreClient db(testing::testServerSettings(), *credentials);
     UserRecordService records(db, "", "Debian GNU/Linux 12 (bookworm)");
 
@@ -263,7 +270,7 @@ TEST_F(UserRecordTest, SignInsMergeTheRecordAndKeepTheFirstSeenTime) {
         return doc && field(*doc, "authProvider") == "emailLink";
     }));
     const auto first = *document(user.uid);
-    EXPECT_EQ(field(first, "email"), "dora@example.com");
+    EXPECT_EQ(field(first, "email"), uniqueEmail("dora"));
     EXPECT_EQ(field(first, "displayName"), "Dora");
     EXPECT_EQ(field(first, "appVersion"), "unknown");
     EXPECT_EQ(field(first, "macOSVersion"), "Debian GNU/Linux 12 (bookworm)");
@@ -277,12 +284,12 @@ TEST_F(UserRecordTest, SignInsMergeTheRecordAndKeepTheFirstSeenTime) {
         return doc && field(*doc, "authProvider") == "passkey";
     }));
     const auto second = *document(user.uid);
-    EXPECT_EQ(field(second, "email"), "dora@example.com");
+    EXPECT_EQ(field(second, "email"), uniqueEmail("dora"));
     EXPECT_EQ(field(second, "displayName"), "Dora");
     EXPECT_EQ(field(second, "firstSeenAt"), field(first, "firstSeenAt"));
 
     // A restored session whose record was never created creates none.
-    const AuthUser other = signInByEmail("eve@example.com");
+    const AuthUser other = signInByEmail(uniqueEmail("eve"));
     records.updateLastSeen(other.uid);
     bool marked = false;
     db.setData(UserRecordService::documentPath(other.uid), {{"marker", FirestoreValue::string("x")}},
@@ -338,8 +345,11 @@ TEST_F(CloudFlowTest, AnalyticsUploadsBatchesOnTheFlushIntervalAndNothingAfterAn
     timers.advance(59s);
     EXPECT_EQ(client.queuedEvents(), 3u);
     timers.advance(1s);
-    ASSERT_TRUE(
-        testing::waitUntil([] { return testing::testServerGet("/__test/analytics")["track"].size() == 3; }));
+    // Events go first, then the people updates.
+    ASSERT_TRUE(testing::waitUntil([] {
+        const nlohmann::json received = testing::testServerGet("/__test/analytics");
+        return received["track"].size() == 3 && received["engage"].size() == 1;
+    }));
     const nlohmann::json received = testing::testServerGet("/__test/analytics");
     for (int i = 0; i < 3; ++i) {
         const nlohmann::json& properties = received["track"][i]["properties"];
