@@ -101,9 +101,9 @@ struct AudioOutputPulse::Impl {
         if (pa_stream_get_latency(stream.get(), &latency, &negative) == 0)
             queued = negative ? 0 : static_cast<std::int64_t>(latency * kOutputRate / 1'000'000);
         sequence.fetch_add(1, std::memory_order_acq_rel);
-        stampWritten.store(written, std::memory_order_relaxed);
-        stampQueued.store(std::min(queued, written), std::memory_order_relaxed);
-        stampHost.store(hostTimeSeconds(), std::memory_order_relaxed);
+        stampWritten.store(written, std::memory_order_release);
+        stampQueued.store(std::min(queued, written), std::memory_order_release);
+        stampHost.store(hostTimeSeconds(), std::memory_order_release);
         sequence.fetch_add(1, std::memory_order_acq_rel);
     }
 
@@ -207,11 +207,11 @@ double AudioOutputPulse::deviceTime() const {
     const Impl& d = *impl_;
     for (;;) {
         const std::uint64_t before = d.sequence.load(std::memory_order_acquire);
-        const std::int64_t written = d.stampWritten.load(std::memory_order_relaxed);
-        const std::int64_t queued = d.stampQueued.load(std::memory_order_relaxed);
-        const double host = d.stampHost.load(std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_acquire);
-        if (before % 2 != 0 || d.sequence.load(std::memory_order_relaxed) != before) continue;
+        // Acquire loads keep the second reading of the sequence after them.
+        const std::int64_t written = d.stampWritten.load(std::memory_order_acquire);
+        const std::int64_t queued = d.stampQueued.load(std::memory_order_acquire);
+        const double host = d.stampHost.load(std::memory_order_acquire);
+        if (before % 2 != 0 || d.sequence.load(std::memory_order_acquire) != before) continue;
         if (host == 0) return 0;
         const double heard = static_cast<double>(written - queued) / kOutputRate;
         const double since = std::max(0.0, hostTimeSeconds() - host);
