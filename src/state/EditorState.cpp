@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/audio/AudioPlayer.h"
 #include "platform/core/UserDefaults.h"
 
 namespace zelvo {
@@ -12,8 +13,13 @@ constexpr double kCloserClipLength = 2;
 
 }  // namespace
 
-EditorState::EditorState(EditorPreferences preferences, QObject* parent)
-    : QObject(parent), preferences_(std::move(preferences)), timeline_(std::make_unique<Timeline>(0)) {
+EditorState::EditorState(EditorPreferences preferences, EditorServices services, QObject* parent)
+    : QObject(parent),
+      preferences_(std::move(preferences)),
+      clock_(services.clock ? services.clock : &HostClock::shared()),
+      timers_(services.timers ? services.timers : &QtTimerSource::shared()),
+      playerFactory_(services.audioPlayers),
+      timeline_(std::make_unique<Timeline>(0)) {
     observeTimeline();
     // Stored values go straight into the fields so that nothing is written back at start.
     savedLayouts_ = loadLayouts();
@@ -273,8 +279,6 @@ void EditorState::syncOverlaysTrack() {
     }
     timeline_->setTracks(std::move(tracks));
 }
-
-void EditorState::buildAudioPlayers() {}
 
 // ---- saved layouts -----------------------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 // `suppressPreferencePersistence` is raised. Thread: main thread.
 
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -28,11 +29,24 @@
 #include "model/TranscriptionSegment.h"
 #include "model/VideoLayer.h"
 #include "model/ViewKeyframe.h"
+#include "platform/core/Clock.h"
+#include "platform/core/TimerSource.h"
 #include "state/EditorPreferences.h"
 #include "state/RightPanelMode.h"
 #include "state/TouchVisualizationSettings.h"
 
 namespace zelvo {
+
+class AudioPlayer;
+class AudioPlayerFactory;
+
+// What the editor needs from outside to play a preview; defaults are the host clock, Qt timers and
+// no audio.
+struct EditorServices {
+    const Clock* clock = nullptr;
+    TimerSource* timers = nullptr;
+    AudioPlayerFactory* audioPlayers = nullptr;
+};
 
 struct TimeSpan {
     double start = 0;
@@ -45,7 +59,8 @@ class EditorState : public QObject {
 
 public:
     // Reads the saved layouts and the stored preferences; writes nothing.
-    explicit EditorState(EditorPreferences preferences, QObject* parent = nullptr);
+    explicit EditorState(EditorPreferences preferences, EditorServices services = {},
+                         QObject* parent = nullptr);
     ~EditorState() override;
 
     const EditorPreferences& preferences() const { return preferences_; }
@@ -155,8 +170,25 @@ public:
     // Rebuilds the generated "Overlays" track from the opening slide, the closer and the duration.
     void syncOverlaysTrack();
 
-    // Audio players follow the audio tracks; run after anything that replaces or changes them.
+    // Preview playback: the playhead follows the host clock from the last play or seek, ticking
+    // every 1/30 s; one audio player per audio track with a readable file follows its clips.
+    static constexpr double kTickInterval = 1.0 / 30;
+    void play();
+    void pause();
+    void seek(double seconds);
+    // Source-file time of a track at a timeline time; the time itself for an unknown or empty track.
+    std::optional<double> sourceTime(const Uuid& trackID, double time) const;
+    void syncAudioToClips(double time);
+    // Mute, solo and volume onto the players, without moving them.
+    void syncAudioPlayerStates();
+    // Discards and recreates every player; run after anything that replaces or changes the audio tracks.
     void buildAudioPlayers();
+    void stopAudioPlayers();
+    // Pauses, drops every player and empties the history.
+    void stopAllAudio();
+    const std::map<Uuid, std::unique_ptr<AudioPlayer>>& audioPlayers() const { return audioPlayers_; }
+    const std::optional<std::string>& originalMicURL() const { return originalMicURL_; }
+    bool isPlaybackTimerRunning() const { return playbackTimer_ != nullptr; }
 
     // The saved layouts in the store; empty when missing or unreadable.
     std::vector<Layout> loadLayouts() const;
@@ -222,6 +254,9 @@ private:
 
     template <class T, class Signal>
     void assign(T& field, T value, Signal signal);
+    void tick();
+    float volumeTarget(const Track& track, bool anySolo) const;
+    double hostNow() const { return clock_->nowSeconds(); }
     void observeTimeline();
     void setCanUndo(bool value);
     void setCanRedo(bool value);
@@ -229,6 +264,9 @@ private:
     void restore(const EditorSnapshot& snapshot);
 
     EditorPreferences preferences_;
+    const Clock* clock_;
+    TimerSource* timers_;
+    AudioPlayerFactory* playerFactory_;
     std::vector<VideoLayer> layers_;
     std::unique_ptr<Timeline> timeline_;
     Timeline::ObserverToken timelineObserver_ = 0;
@@ -271,6 +309,13 @@ private:
     bool isRestoringSnapshot_ = false;
     bool canUndo_ = false;
     bool canRedo_ = false;
+    std::unique_ptr<TimerHandle> playbackTimer_;
+    double playbackStartPlayhead_ = 0;
+    double playbackStartHostTime_ = 0;
+    std::map<Uuid, std::unique_ptr<AudioPlayer>> audioPlayers_;
+    std::optional<std::string> originalMicURL_;
+    std::map<Uuid, std::optional<Uuid>> lastActiveClipID_;
+    std::map<Uuid, double> audioFadeDeadline_;
 };
 
 }  // namespace zelvo
