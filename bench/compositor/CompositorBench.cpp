@@ -10,6 +10,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
@@ -83,7 +84,7 @@ double msPerFrame(const TarnwickInstruction& ins, const std::vector<SourceFrames
         const Image out =
             TarnwickCompositor::compositeFrame(ins, frames[i % frames.size()], {kW, kH}, i / 30.0);
         auto pixels = out.render({0, 0, kW, kH});
-        if (keep) keep->push_back(std::move(pixels));
+        if (keep && keep->size() < 8) keep->push_back(std::move(pixels));
     }
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / kFrames;
 }
@@ -99,6 +100,7 @@ double x264MsPerFrame(const std::vector<PixelBufferRef>& frames) {
     ctx->framerate = {30, 1};
     ctx->bit_rate = 25'000'000;
     av_opt_set(ctx->priv_data, "preset", "veryfast", 0);
+    av_log_set_level(AV_LOG_ERROR);
     if (avcodec_open2(ctx, codec, nullptr) < 0) return -1;
     SwsContext* sws = sws_getContext(kW, kH, AV_PIX_FMT_BGRA, kW, kH, AV_PIX_FMT_YUV420P, SWS_BILINEAR,
                                      nullptr, nullptr, nullptr);
@@ -143,22 +145,36 @@ int run() {
                 {"beauty filter", Scene::beauty},
                 {"animated gradient", Scene::animatedGradient}};
     const int cores = cv::getNumberOfCPUs();
+    constexpr int kRounds = 3;
+    // Scenes and the encoder take turns, and the medians are compared, so load that comes and goes
+    // falls on all of them alike.
+    std::vector<double> one[3], all[3], x264;
     std::vector<PixelBufferRef> composed;
-    double standardAll = 0;
-    for (const auto& row : rows) {
-        const TarnwickInstruction ins = makeScene(row.scene);
-        msPerFrame(ins, frames, nullptr);  // warm-up
-        cv::setNumThreads(1);
-        const double one = msPerFrame(ins, frames, nullptr);
-        cv::setNumThreads(-1);
-        const double all = msPerFrame(ins, frames, row.scene == Scene::standard ? &composed : nullptr);
-        if (row.scene == Scene::standard) standardAll = all;
-        std::printf("%-18s %8.2f ms/frame on 1 thread  %8.2f ms/frame on %d cores\n", row.name, one, all,
-                    cores);
+    std::vector<TarnwickInstruction> scenes;
+    for (const auto& row : rows) scenes.push_back(makeScene(row.scene));
+    msPerFrame(scenes[0], frames, &composed);  // warm-up, and the frames the encoder gets
+    for (int round = 0; round < kRounds; ++round) {
+        for (std::size_t i = 0; i < scenes.size(); ++i) {
+            cv::setNumThreads(1);
+            one[i].push_back(msPerFrame(scenes[i], frames, nullptr));
+            cv::setNumThreads(-1);
+            msPerFrame(scenes[i], frames, nullptr);
+            all[i].push_back(msPerFrame(scenes[i], frames, nullptr));
+        }
+        x264.push_back(x264MsPerFrame(composed));
     }
-    const double x264 = x264MsPerFrame(composed);
-    std::printf("libx264 veryfast 25 Mbit/s: %8.2f ms/frame (BGRA to 4:2:0 included)\n", x264);
-    if (x264 > 0) std::printf("standard scene / encoding: %.2f (goal <= 0.25)\n", standardAll / x264);
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    for (std::size_t i = 0; i < scenes.size(); ++i)
+        std::printf("%-18s %8.2f ms/frame on 1 thread  %8.2f ms/frame on %d cores\n", rows[i].name,
+                    median(one[i]), median(all[i]), cores);
+    const double encode = median(x264);
+    std::printf("libx264 veryfast 25 Mbit/s: %8.2f ms/frame (BGRA to 4:2:0 included)\n", encode);
+    if (encode > 0)
+        std::printf("standard scene / encoding: %.2f on all cores, %.2f on 1 thread (goal <= 0.25)\n",
+                    median(all[0]) / encode, median(one[0]) / encode);
     return 0;
 }
 

@@ -22,12 +22,21 @@ ColorMatrix temperatureTint(double temperature, double tint) {
     return m;
 }
 
+// A wide blur of a smooth shape looks the same when done on a smaller copy and scaled back up, at a
+// fraction of the cost.
+Image blurredCheaply(const Image& image, double radius) {
+    const double k = std::clamp(std::floor(radius / 4), 1.0, 8.0);
+    if (k <= 1) return image.gaussianBlurred(radius);
+    const Image small = image.transformed(AffineTransform::scale(1 / k, 1 / k)).rendered();
+    return small.gaussianBlurred(radius / k).rendered().transformed(AffineTransform::scale(k, k));
+}
+
 Image shapedAndBlurred(const ShadowSettings& shadow, Image base, const std::optional<Image>& mask, double w,
                        double h) {
     const Rect box{0, 0, w, h};
     if (mask) base = base.cropped(box).blendedWithMask(Image(), mask->cropped(box), MaskChannel::Alpha);
     const double r = std::max(shadow.radius, 0.0);
-    if (r > 0) base = base.gaussianBlurred(r);
+    if (r > 0) base = blurredCheaply(base, r);
     // The crop moves with the offset, so a small blur keeps the whole offset.
     base = base.translated(shadow.offsetX, shadow.offsetY);
     return base.cropped(box.insetBy(-4 * r, -4 * r).offsetBy(shadow.offsetX, shadow.offsetY));

@@ -25,7 +25,17 @@ void TarnwickInstruction::setCloserOverlay(std::int32_t trackID, double startTim
 }
 
 Image TarnwickInstruction::renderBackground(Size size, double time) const {
-    return zelvo::renderBackground(background, backgroundImage, backgroundBlur(), size, time);
+    auto& cache = *backgroundCache_;
+    {
+        std::lock_guard lock(cache.lock);
+        if (!cache.image.isEmpty() && cache.size == size) return cache.image;
+    }
+    Image image = zelvo::renderBackground(background, backgroundImage, backgroundBlur(), size, time);
+    if (!image.isInfinite()) image = image.rendered();
+    std::lock_guard lock(cache.lock);
+    cache.size = size;
+    cache.image = image;
+    return image;
 }
 
 double viewKeyframeEasing(ViewKeyframe::ViewEasing easing, double p) {

@@ -19,6 +19,8 @@
 #include "platform/image/Image.h"
 #include "platform/media/VideoComposition.h"
 
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -87,6 +89,13 @@ private:
     double closerStartTime_ = 0;
     Size closerRenderSize_;
     std::vector<ClickZoomBurst> bursts_;
+    // The background does not change from frame to frame; it is drawn once per render size.
+    struct BackgroundCache {
+        std::mutex lock;
+        Size size;
+        Image image;
+    };
+    std::unique_ptr<BackgroundCache> backgroundCache_ = std::make_unique<BackgroundCache>();
 };
 
 // The eased share of the way from one view keyframe to the next, by the easing of the next.
