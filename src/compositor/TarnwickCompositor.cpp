@@ -2,6 +2,7 @@
 
 #include "compositor/BackgroundRenderer.h"
 #include "compositor/CursorRenderer.h"
+#include "compositor/LayerAnimator.h"
 #include "compositor/OpeningSlide.h"
 #include "platform/core/Error.h"
 #include "platform/image/ImageDecoder.h"
@@ -79,6 +80,13 @@ Image TarnwickCompositor::compositeFrame(const TarnwickInstruction& ins, const S
         }
         if (cameraMode && !info.isScreen) continue;  // shown in the cursor bubble instead
         Image layer = info.render(source->second, size, ov, t);
+        // Entrance and exit animations, as the editor plays them.
+        const auto animation = layerAnimationState(info.layer, t, ins.timeRange().duration.seconds());
+        if (!animation.isIdentity()) {
+            const Point p = ov ? ov->position : info.layer.position;
+            const double ref = info.cornerRadiusReferenceHeight > 0 ? info.cornerRadiusReferenceHeight : 1080;
+            layer = animatedLayer(layer, animation, {W * p.x, H * p.y}, H / ref);
+        }
         if (zooming && !info.isScreen)
             held.push_back({std::move(layer), info.layer.anchorPoint});
         else

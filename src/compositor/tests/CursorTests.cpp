@@ -28,8 +28,7 @@ TEST(Cursor, ArrowTipOnThePositionAndRestingHide) {
     EXPECT_FALSE(renderCursor(events, settings, 3.9, area, frame).isEmpty());
     EXPECT_TRUE(renderCursor(events, settings, 4.1, area, frame).isEmpty());
     // A sample without a position draws nothing.
-    EXPECT_TRUE(
-        renderCursor(std::vector{move(0, {-1, -1})}, CursorSettings{}, 1, area, frame).isEmpty());
+    EXPECT_TRUE(renderCursor(std::vector{move(0, {-1, -1})}, CursorSettings{}, 1, area, frame).isEmpty());
 }
 
 }  // namespace
