@@ -42,7 +42,8 @@ TEST(SoundHarness, ToneIntoNullSinkIsHeardOnItsMonitor) {
         int playError = 0;
         for (int i = 0; i < 200 && !stop; ++i) {  // at most 4 s
             for (float& s : chunk) s = 0.5f * static_cast<float>(std::sin(2 * M_PI * 440.0 * n++ / kRate));
-            if (pa_simple_write(player.get(), chunk.data(), chunk.size() * sizeof(float), &playError) < 0) break;
+            if (pa_simple_write(player.get(), chunk.data(), chunk.size() * sizeof(float), &playError) < 0)
+                break;
         }
     });
 

@@ -17,10 +17,10 @@ inline bool integrationRequired() {
 
 }  // namespace zelvo::test
 
-#define ZELVO_REQUIRE_ENV(name)                                                          \
-    do {                                                                                 \
-        if (std::getenv(name) == nullptr || *std::getenv(name) == '\0') {                \
-            if (::zelvo::test::integrationRequired()) FAIL() << name " is not set";      \
-            GTEST_SKIP() << name " is not set; run the tests through scripts/test";      \
-        }                                                                                \
+#define ZELVO_REQUIRE_ENV(name)                                                     \
+    do {                                                                            \
+        if (std::getenv(name) == nullptr || *std::getenv(name) == '\0') {           \
+            if (::zelvo::test::integrationRequired()) FAIL() << name " is not set"; \
+            GTEST_SKIP() << name " is not set; run the tests through scripts/test"; \
+        }                                                                           \
     } while (0)

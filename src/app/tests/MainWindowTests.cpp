@@ -1,8 +1,8 @@
 #include "app/MainWindow.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 namespace zelvo {
 namespace {
