@@ -167,6 +167,22 @@ public:
     std::size_t redoDepth() const { return redoStack_.size(); }
     bool isRestoringSnapshot() const { return isRestoringSnapshot_; }
 
+    // Selection: clip, keyframe and zoom-event selections exclude each other.
+    std::optional<VideoLayer> selectedLayer() const;
+    // Replaces the layer with the same id; none, or an unknown id, changes nothing.
+    void setSelectedLayer(const std::optional<VideoLayer>& layer);
+    void selectClip(std::optional<Uuid> id);
+    void selectKeyframe(std::optional<Uuid> id);
+    void selectZoomEvent(std::optional<Uuid> id);
+    bool hasSelectedItem() const;
+    // The selected keyframe, else zoom event, else clip; an id that matches nothing records no undo step.
+    void deleteSelectedItem();
+    // Ripple delete: the clip's span leaves every track (the overlays track aside), the cursor and key
+    // events and the view keyframes, and what follows moves earlier. Linear in the events.
+    void deleteSelectedClip();
+    // Hidden at `time` by a disabled clip of the layer, with no enabled one covering it.
+    bool videoLayerHiddenByClip(const VideoLayer& layer, double time) const;
+
     // Rebuilds the generated "Overlays" track from the opening slide, the closer and the duration.
     void syncOverlaysTrack();
 
