@@ -2,6 +2,7 @@
 
 #include "compositor/BeautyFilterProcessor.h"
 #include "compositor/MaskShapes.h"
+#include "compositor/PerspectiveWarp.h"
 #include "platform/core/Log.h"
 
 #include <atomic>
@@ -22,6 +23,26 @@ Image placedAtOrigin(const Image& image) {
 std::string describe(const MaskShape& mask) { return std::string(mask.caseName()); }
 
 }  // namespace
+
+Homography skewHomography(double skewX, double skewY, Point origin, double pointScale) {
+    const double a = skewX * std::numbers::pi / 6, b = skewY * std::numbers::pi / 6;
+    // The canvas's 800-point viewing distance, in pixels of this frame.
+    const double p = 0.00125 / pointScale;
+    const double m00 = std::cos(a), m01 = -std::sin(b) * std::sin(a), m11 = std::cos(b);
+    const double m20 = p * std::sin(a), m21 = p * std::sin(b) * std::cos(a);
+    // Conjugated by the move to the box's top-left corner, which stays in place.
+    const double ox = origin.x, oy = origin.y;
+    const double w0 = 1 - m20 * ox - m21 * oy;
+    return {m00 + ox * m20,
+            m01 + ox * m21,
+            -m00 * ox - m01 * oy + ox * w0,
+            oy * m20,
+            m11 + oy * m21,
+            -m11 * oy + oy * w0,
+            m20,
+            m21,
+            w0};
+}
 
 Size ExportLayerInfo::targetSize(Size render, Size layerSize) const {
     const double k = (1 - 2 * contentPadding) * (1 - 2 * layer.padding);
@@ -127,16 +148,21 @@ Image ExportLayerInfo::render(const Image& source, Size renderSize, const ViewKe
     }
     Image placed = shadow.isEmpty() ? img : img.composited(shadow);
 
-    // Turned about the anchor point with its shadow and border, as the canvas shows it.
+    // Turned about the anchor point, then tilted in perspective, with its shadow and border, as the
+    // canvas shows it.
     AffineTransform place = AffineTransform::translation(ox, oy);
     if (layer.rotation != 0 && std::isfinite(layer.rotation)) {
         const double ax = layer.anchorPoint.x * tw, ay = layer.anchorPoint.y * th;
         place = AffineTransform::translation(-ax, -ay)
                     .concatenated(AffineTransform::rotation(layer.rotation * std::numbers::pi / 180))
                     .concatenated(AffineTransform::translation(ax + ox, ay + oy));
-        return placed.transformed(place);
     }
-    return placed.translated(ox, oy);
+    placed = placed.transformed(place);
+    if ((layer.skewX != 0 || layer.skewY != 0) && std::isfinite(layer.skewX) && std::isfinite(layer.skewY)) {
+        const double ref = cornerRadiusReferenceHeight > 0 ? cornerRadiusReferenceHeight : 1080;
+        placed = perspectiveWarped(placed, skewHomography(layer.skewX, layer.skewY, {ox, oy}, H / ref));
+    }
+    return placed;
 }
 
 }  // namespace zelvo

@@ -3,6 +3,7 @@
 // values its look depends on. render() turns one source picture into the layer as placed on the
 // output frame. Read-only once made; render() may run on several threads at once.
 
+#include "compositor/PerspectiveWarp.h"
 #include "model/VideoLayer.h"
 #include "model/ViewKeyframe.h"
 #include "platform/core/Geometry.h"
@@ -40,6 +41,10 @@ struct ExportLayerInfo {
     // The mask the record keeps, for the layer's own box without overrides.
     static std::optional<Image> makeMask(const ExportLayerInfo& info);
 };
+
+// The perspective tilt of the editor (skew 1 = 30 degrees, viewed from 800 canvas points) about the
+// box's top-left corner `origin`, in frame pixels; `pointScale` turns canvas points into pixels.
+Homography skewHomography(double skewX, double skewY, Point origin, double pointScale);
 
 // The layer's colour correction (tone, hue, temperature, tint, sharpness, vignette) on its image.
 Image applyColorCorrection(const ColorCorrection& correction, const Image& image);

@@ -175,3 +175,25 @@ TEST(Shadows, GradientNeedsTwoColoursAndSolidCrop) {
 
 }  // namespace
 }  // namespace zelvo
+
+namespace zelvo {
+namespace {
+
+TEST(LayerRender, SkewTiltsLikeTheCanvas) {
+    // A 400 x 300 box on a canvas as tall as the frame: skew X 1 keeps the left edge and draws the
+    // right edge at about 277 points, 240 high.
+    ExportLayerInfo info;
+    info.isScreen = false;
+    info.layer.size = {0.5, 0.5};
+    info.layer.skewX = 1;
+    info.cornerRadiusReferenceHeight = 600;
+    const Image out = info.render(Image::solid({1, 0, 0, 1}, {0, 0, 800, 600}), {800, 600}, nullptr, 0);
+    EXPECT_EQ(out.pixelAt(202, 300), 0xffff0000u);
+    EXPECT_EQ(out.pixelAt(470, 300), 0xffff0000u);
+    EXPECT_EQ(out.pixelAt(485, 300), 0u);
+    EXPECT_EQ(out.pixelAt(474, 380), 0xffff0000u);
+    EXPECT_EQ(out.pixelAt(474, 400), 0u);
+}
+
+}  // namespace
+}  // namespace zelvo
