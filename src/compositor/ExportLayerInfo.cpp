@@ -1,6 +1,7 @@
 #include "compositor/ExportLayerInfo.h"
 
 #include "compositor/BeautyFilterProcessor.h"
+#include "compositor/LayerEffects.h"
 #include "compositor/MaskShapes.h"
 #include "compositor/PerspectiveWarp.h"
 #include "platform/core/Log.h"
@@ -93,6 +94,12 @@ Image ExportLayerInfo::render(const Image& source, Size renderSize, const ViewKe
         img = img.cropped({std::max(x, 0.0), std::max(y, 0.0), std::min(w2, tw), std::min(h2, th)});
     }
     img = placedAtOrigin(img);
+
+    // The editor's effects work on the picture before the mask cuts it.
+    if (!layer.effects.empty()) {
+        const double ref = cornerRadiusReferenceHeight > 0 ? cornerRadiusReferenceHeight : 1080;
+        img = applyLayerEffects(layer.effects, img, H / ref);
+    }
 
     const MaskShape& maskShape = ov ? ov->mask : layer.mask;
     const double radius = ov ? std::max(layer.cornerRadius, ov->cornerRadius) : layer.cornerRadius;

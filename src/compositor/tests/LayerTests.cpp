@@ -197,3 +197,32 @@ TEST(LayerRender, SkewTiltsLikeTheCanvas) {
 
 }  // namespace
 }  // namespace zelvo
+
+namespace zelvo {
+namespace {
+
+TEST(LayerRender, EffectsAsTheEditorPreviewsThem) {
+    const Image halves =
+        Image::solid({1, 0, 0, 1}, {0, 0, 96, 108}).composited(Image::solid({0, 0, 1, 1}, {0, 0, 192, 108}));
+    ExportLayerInfo info;
+    info.isScreen = false;
+    VideoEffect mirror;
+    mirror.type = VideoEffect::EffectType::mirror;
+    info.layer.effects = {mirror};
+    EXPECT_EQ(info.render(halves, {192, 108}, nullptr, 0).pixelAt(10, 54), 0xff0000ffu);
+    info.layer.mirrorHorizontally = true;  // the two flips cancel
+    EXPECT_EQ(info.render(halves, {192, 108}, nullptr, 0).pixelAt(10, 54), 0xffff0000u);
+
+    VideoEffect bloom;
+    bloom.type = VideoEffect::EffectType::bloom;
+    VideoEffect off = bloom;
+    off.isEnabled = false;
+    info.layer.mirrorHorizontally = false;
+    info.layer.effects = {bloom, off};
+    const Image grey = Image::solid(Color::grey(0.5), {0, 0, 192, 108});
+    const Color c = Color::fromPremultipliedArgb(info.render(grey, {192, 108}, nullptr, 0).pixelAt(96, 54));
+    EXPECT_NEAR(c.red, 0.7, 0.02);
+}
+
+}  // namespace
+}  // namespace zelvo
