@@ -155,6 +155,14 @@ public:
     void setViewKeyframes(std::vector<ViewKeyframe> keyframes);
     // `viewKeyframes` by time, ties in list order.
     const std::vector<ViewKeyframe>& cachedSortedKeyframes() const { return cachedSortedKeyframes_; }
+    // Captures the layers as a new keyframe and keeps the list sorted; records no undo step.
+    void addViewKeyframe(double at, const std::string& name);
+    // Sets the layers to the keyframe state at the playhead; no keyframes leave them alone.
+    void applyViewKeyframes();
+    static double applyViewEasing(double t, ViewKeyframe::ViewEasing easing);
+    // Moves and resizes the layers the layout names; records no undo step.
+    void applyLayout(const Layout& layout);
+    void saveCurrentLayout(const std::string& name);
 
     // Undo and redo: whole snapshots of the editable state, at most `maxUndoLevels` deep.
     static constexpr std::size_t maxUndoLevels = 20;

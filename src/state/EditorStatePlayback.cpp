@@ -144,6 +144,7 @@ void EditorState::tick() {
     const double t = std::min(duration, playbackStartPlayhead_ + (hostNow() - playbackStartHostTime_));
     setPlayhead(t);
     syncAudioToClips(t);
+    if (!viewKeyframes_.empty()) applyViewKeyframes();
     if (duration > 0 && playhead_ >= duration) {
         setIsPlaying(false);
         stopAudioPlayers();

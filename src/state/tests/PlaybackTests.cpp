@@ -229,3 +229,25 @@ TEST(Playback, TracksWithoutAReadableFileGetNoPlayer) {
 
 }  // namespace
 }  // namespace zelvo
+
+namespace zelvo {
+namespace {
+
+TEST(Playback, TicksApplyTheViewKeyframes) {
+    PlaybackFixture f;
+    f.editor->timeline().setDuration(2);
+    VideoLayer layer;
+    f.editor->setLayers({layer});
+    auto from = testing::keyframe(0, "a");
+    from.layerStates[layer.id].position = {0, 0};
+    auto to = testing::keyframe(1, "b");
+    to.layerStates[layer.id].position = {1, 0};
+    to.easing = ViewKeyframe::ViewEasing::linear;
+    f.editor->setViewKeyframes({from, to});
+    f.editor->play();
+    f.ticks(15);
+    EXPECT_NEAR(f.editor->layers()[0].position.x, 0.5, 1e-6);
+}
+
+}  // namespace
+}  // namespace zelvo
