@@ -1,0 +1,195 @@
+#include "documents/PackageFiles.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/core/Uuid.h"
+
+namespace zelvo {
+
+Error fileSystemError(std::string_view what, int errorNumber) {
+    return Error(kPackageFileErrorDomain, errorNumber, std::string(what) + ": " + std::strerror(errorNumber));
+}
+
+std::optional<std::vector<std::string>> confinedComponents(std::string_view relativePath) {
+    if (relativePath.find('\0') != std::string_view::npos) return std::nullopt;
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= relativePath.size()) {
+        std::size_t end = relativePath.find('/', start);
+        if (end == std::string_view::npos) end = relativePath.size();
+        const std::string_view part = relativePath.substr(start, end - start);
+        if (part == "..") {
+            if (parts.empty()) return std::nullopt;
+            parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.emplace_back(part);
+        }
+        start = end + 1;
+    }
+    if (parts.empty()) return std::nullopt;
+    return parts;
+}
+
+std::optional<PackageFolder> PackageFolder::open(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    return PackageFolder(path, FileDescriptor(fd));
+}
+
+FileDescriptor PackageFolder::openFolder(const std::vector<std::string>& components,
+                                         std::size_t count) const {
+    FileDescriptor current(::dup(fd_.get()));
+    for (std::size_t i = 0; i < count && current.isValid(); ++i)
+        current = FileDescriptor(
+            ::openat(current.get(), components[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    return current;
+}
+
+FileDescriptor PackageFolder::openRegularFile(std::string_view relativePath) const {
+    const auto parts = confinedComponents(relativePath);
+    if (!parts) return {};
+    FileDescriptor folder = openFolder(*parts, parts->size() - 1);
+    if (!folder.isValid()) return {};
+    // O_NONBLOCK: a FIFO planted in a package must not hang the open; it is refused below anyway.
+    FileDescriptor file(
+        ::openat(folder.get(), parts->back().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    struct stat info {};
+    if (!file.isValid() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+    return file;
+}
+
+std::vector<std::string> PackageFolder::regularFileNames(std::string_view folder) const {
+    std::vector<std::string> names;
+    const auto parts = confinedComponents(folder);
+    if (!parts) return names;
+    FileDescriptor dir = openFolder(*parts, parts->size());
+    if (!dir.isValid()) return names;
+    DIR* stream = ::fdopendir(dir.release());
+    if (!stream) return names;
+    while (const dirent* entry = ::readdir(stream)) {
+        struct stat info {};
+        if (::fstatat(::dirfd(stream), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode))
+            names.emplace_back(entry->d_name);
+    }
+    ::closedir(stream);
+    return names;
+}
+
+std::string readWholeFile(int fd, std::string_view nameForErrors) {
+    std::string content;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) return content;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw fileSystemError(std::string("Cannot read ") + std::string(nameForErrors), errno);
+        }
+        content.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+namespace {
+
+bool copyRange(int from, int to, off_t size) {
+    off_t left = size;
+    while (left > 0) {
+        const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, static_cast<std::size_t>(left), 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;  // the source got shorter; copy what there is
+        left -= n;
+    }
+    return true;
+}
+
+bool copyByReading(int from, int to) {
+    if (::lseek(from, 0, SEEK_SET) < 0 || ::lseek(to, 0, SEEK_SET) < 0 || ::ftruncate(to, 0) != 0)
+        return false;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(from, buffer, sizeof buffer);
+        if (n == 0) return true;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(to, buffer + done, static_cast<std::size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w < 0) return false;
+            done += w;
+        }
+    }
+}
+
+}  // namespace
+
+void copyFileInto(const std::string& sourcePath, int folderFd, const std::string& name) {
+    FileDescriptor source(::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat info {};
+    if (!source.isValid() || ::fstat(source.get(), &info) != 0)
+        throw fileSystemError("Cannot open " + sourcePath, errno);
+    if (!S_ISREG(info.st_mode)) throw fileSystemError(sourcePath, EINVAL);
+    FileDescriptor target(
+        ::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (!target.isValid()) throw fileSystemError("Cannot create " + name, errno);
+
+    bool copied = ::ioctl(target.get(), FICLONE, source.get()) == 0;
+    if (!copied) {
+        copied = copyRange(source.get(), target.get(), info.st_size);
+        // Some file systems refuse an in-kernel copy; fall back to plain reads and writes.
+        if (!copied && errno != ENOSPC && errno != EIO) copied = copyByReading(source.get(), target.get());
+    }
+    if (!copied || ::close(target.release()) != 0) {
+        const int error = errno;
+        ::unlinkat(folderFd, name.c_str(), 0);
+        throw fileSystemError("Cannot copy " + sourcePath, error);
+    }
+}
+
+void writeFileAtomically(int folderFd, const std::string& name, std::string_view content) {
+    const std::string temporary = "." + name + "." + Uuid::random().toString() + ".tmp";
+    FileDescriptor file(
+        ::openat(folderFd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (!file.isValid()) throw fileSystemError("Cannot create " + name, errno);
+    std::size_t done = 0;
+    int error = 0;
+    while (done < content.size()) {
+        const ssize_t n = ::write(file.get(), content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = errno;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (error == 0 && ::fsync(file.get()) != 0) error = errno;
+    if (error == 0 && ::close(file.release()) != 0) error = errno;
+    if (error == 0 && ::renameat(folderFd, temporary.c_str(), folderFd, name.c_str()) != 0) error = errno;
+    if (error != 0) {
+        ::unlinkat(folderFd, temporary.c_str(), 0);
+        throw fileSystemError("Cannot write " + name, error);
+    }
+}
+
+void swapIntoPlace(const std::string& staging, const std::string& destination) {
+    if (::renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) == 0) return;
+    if (errno != EEXIST) throw fileSystemError("Cannot move the project into place", errno);
+    if (::renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, destination.c_str(), RENAME_EXCHANGE) != 0)
+        throw fileSystemError("Cannot replace the project", errno);
+    // The old package now sits at the staging path; remove_all does not follow symlinks.
+    std::error_code ignored;
+    std::filesystem::remove_all(staging, ignored);
+}
+
+}  // namespace zelvo

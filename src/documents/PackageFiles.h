@@ -1,0 +1,62 @@
+#pragma once
+// File work inside project and style-preset packages, confined to the package: no absolute paths,
+// no climbing out through "..", no symlinks followed inside it. Copies use a reflink where the file
+// system offers one. Plain functions and a folder handle, usable on any thread.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Error.h"
+#include "platform/core/FileDescriptor.h"
+
+namespace zelvo {
+
+inline constexpr const char* kPackageFileErrorDomain = "Zelvo.PackageFileError";
+
+// "<what>: <strerror>", code = errno.
+Error fileSystemError(std::string_view what, int errorNumber);
+
+// The components of a path taken relative to a package root ("/media/a.mov" and "media/./a.mov" are
+// "media", "a.mov"); nothing when it is empty, has a NUL or climbs above the root.
+std::optional<std::vector<std::string>> confinedComponents(std::string_view relativePath);
+
+class PackageFolder {
+public:
+    // The folder itself must be a real folder, not a symlink; nothing otherwise.
+    static std::optional<PackageFolder> open(const std::string& path);
+
+    // A regular file reached without following any symlink; invalid when there is none.
+    FileDescriptor openRegularFile(std::string_view relativePath) const;
+    bool hasRegularFile(std::string_view relativePath) const {
+        return openRegularFile(relativePath).isValid();
+    }
+    // Names of the regular files directly in `folder` (not symlinks); empty when it cannot be listed.
+    std::vector<std::string> regularFileNames(std::string_view folder) const;
+    const std::string& path() const { return path_; }
+    int fd() const { return fd_.get(); }
+
+private:
+    PackageFolder(std::string path, FileDescriptor fd) : path_(std::move(path)), fd_(std::move(fd)) {}
+    FileDescriptor openFolder(const std::vector<std::string>& components, std::size_t count) const;
+
+    std::string path_;
+    FileDescriptor fd_;
+};
+
+// The whole content of an open regular file; throws Error.
+std::string readWholeFile(int fd, std::string_view nameForErrors);
+
+// Copies the file at `sourcePath` to a new file `name` in the folder `folderFd` (which must not hold
+// one): a reflink when the file system can, else an in-kernel copy. A failed copy leaves no file.
+void copyFileInto(const std::string& sourcePath, int folderFd, const std::string& name);
+
+// Writes `name` in the folder through a temporary file beside it that takes the name once complete.
+void writeFileAtomically(int folderFd, const std::string& name, std::string_view content);
+
+// Puts the complete package at `staging` in the place of `destination` in one step; the old package,
+// when there was one, is removed afterwards. Both must be on one file system.
+void swapIntoPlace(const std::string& staging, const std::string& destination);
+
+}  // namespace zelvo

@@ -1,0 +1,169 @@
+#include "documents/ProjectPackage.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <set>
+
+#include "platform/core/Log.h"
+#include "platform/core/Uuid.h"
+
+namespace zelvo {
+namespace {
+
+std::string lastComponent(std::string_view path) {
+    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    const auto slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string parentOf(const std::string& path) {
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    return parent.empty() ? "." : parent.string();
+}
+
+std::string pathOfUrl(const std::string& url) {
+    if (auto path = pathFromFileUrl(url)) return *path;
+    return url;
+}
+
+// Our copies keep the source's modification time, so size and time identify a carried-over copy.
+bool sameFile(const struct stat& a, const struct stat& b) {
+    if (a.st_dev == b.st_dev && a.st_ino == b.st_ino) return true;
+    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+void copyKeepingTime(const std::string& source, int folderFd, const std::string& name,
+                     const struct stat& info) {
+    copyFileInto(source, folderFd, name);
+    const struct timespec times[2] = {info.st_atim, info.st_mtim};
+    ::utimensat(folderFd, name.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+}  // namespace
+
+ProjectError::ProjectError(Code code)
+    : Error(kProjectErrorDomain, static_cast<int>(code),
+            code == Code::missingProjectFile ? "The project file is missing or corrupt."
+                                             : "Invalid project file format.") {}
+
+ProjectFile readProjectPackage(const std::string& packagePath) {
+    const auto package = PackageFolder::open(packagePath);
+    if (!package) throw ProjectError(ProjectError::Code::missingProjectFile);
+    FileDescriptor file = package->openRegularFile("project.json");
+    if (!file.isValid()) throw ProjectError(ProjectError::Code::missingProjectFile);
+    return projectFileFromText(readWholeFile(file.get(), "project.json"));
+}
+
+std::string uniqueFilename(const std::string& sourcePath, const MediaMap& map) {
+    std::set<std::string> inUse;
+    for (const auto& [stored, copy] : map) inUse.insert(lastComponent(copy));
+    const std::string candidate = lastComponent(sourcePath);
+    if (!inUse.contains(candidate)) return candidate;
+    const auto dot = candidate.rfind('.');
+    const std::string base = dot == std::string::npos ? candidate : candidate.substr(0, dot);
+    const std::string extension = dot == std::string::npos ? "" : candidate.substr(dot);
+    for (int n = 2;; ++n) {
+        std::string name = base + "_" + std::to_string(n) + extension;
+        if (!inUse.contains(name)) return name;
+    }
+}
+
+MediaLinks::MediaLinks(const PackageFolder& package, const MediaMap& map) {
+    for (const auto& [stored, copy] : map) {
+        const auto parts = confinedComponents(copy);
+        if (!parts || !package.hasRegularFile(copy)) continue;
+        std::string path = package.path();
+        for (const auto& part : *parts) path += "/" + part;
+        byPath_[stored] = fileUrlFromPath(path);
+    }
+    for (const auto& name : package.regularFileNames("media"))
+        byName_[name] = fileUrlFromPath(package.path() + "/media/" + name);
+}
+
+std::optional<std::string> MediaLinks::resolve(const std::optional<std::string>& storedUrl) const {
+    if (!storedUrl) return std::nullopt;
+    const std::string path = pathOfUrl(*storedUrl);
+    if (auto found = byStoredPath(path)) return found;
+    if (auto it = byName_.find(lastComponent(path)); it != byName_.end()) return it->second;
+    return std::nullopt;
+}
+
+std::optional<std::string> MediaLinks::byStoredPath(const std::string& path) const {
+    if (auto it = byPath_.find(path); it != byPath_.end()) return it->second;
+    return std::nullopt;
+}
+
+ProjectPackageWriter::ProjectPackageWriter(std::string destination) : destination_(std::move(destination)) {
+    // Beside the destination, so that the swap is one rename on one file system.
+    staging_ = parentOf(destination_) + "/orvana_staging_" + Uuid::random().toString() + ".orvana";
+    if (::mkdir(staging_.c_str(), 0755) != 0) throw fileSystemError("Cannot create " + staging_, errno);
+    stagingFolder_ = PackageFolder::open(staging_);
+    if (!stagingFolder_ || ::mkdirat(stagingFolder_->fd(), "media", 0755) != 0)
+        throw fileSystemError("Cannot create the media folder", errno);
+    stagingMedia_ = FileDescriptor(
+        ::openat(stagingFolder_->fd(), "media", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!stagingMedia_.isValid()) throw fileSystemError("Cannot open the media folder", errno);
+
+    // Files of an earlier save stay in the package, whether or not the project still uses them.
+    const auto old = PackageFolder::open(destination_);
+    if (!old) return;
+    const auto names = old->regularFileNames("media");
+    for (const auto& name : names) {
+        struct stat info {};
+        FileDescriptor file = old->openRegularFile("media/" + name);
+        if (!file.isValid() || ::fstat(file.get(), &info) != 0) continue;
+        copyKeepingTime("/proc/self/fd/" + std::to_string(file.get()), stagingMedia_.get(), name, info);
+    }
+    if (!names.empty()) log("[ProjectService] Preserved ", "media", " media files to temp");
+}
+
+ProjectPackageWriter::~ProjectPackageWriter() {
+    if (committed_) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(staging_, ignored);
+}
+
+void ProjectPackageWriter::copyMediaUrl(const std::optional<std::string>& url) {
+    if (url) copyMediaPath(pathOfUrl(*url));
+}
+
+void ProjectPackageWriter::copyMediaPath(const std::string& path) {
+    struct stat source {};
+    if (::stat(path.c_str(), &source) != 0 || !S_ISREG(source.st_mode)) {
+        const std::string name = lastComponent(path);
+        if (stagingFolder_->hasRegularFile("media/" + name)) {
+            media_[path] = "media/" + name;
+        } else {
+            log("[ProjectService] Warning: source file missing: ", path);
+        }
+        return;
+    }
+    // A name held by a different file carried over from the earlier save is not reused.
+    MediaMap taken = media_;
+    for (;;) {
+        const std::string name = uniqueFilename(path, taken);
+        struct stat existing {};
+        if (::fstatat(stagingMedia_.get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0) {
+            copyKeepingTime(path, stagingMedia_.get(), name, source);
+        } else if (!S_ISREG(existing.st_mode) || !sameFile(existing, source)) {
+            taken["\n" + name] = "media/" + name;
+            continue;
+        }
+        media_[path] = "media/" + name;
+        return;
+    }
+}
+
+void ProjectPackageWriter::commit(const ProjectFile& file) {
+    writeFileAtomically(stagingFolder_->fd(), "project.json", projectFileText(file));
+    swapIntoPlace(staging_, destination_);
+    committed_ = true;
+    log("[ProjectService] Saved project to ", lastComponent(destination_));
+}
+
+}  // namespace zelvo
