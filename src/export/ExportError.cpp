@@ -1,0 +1,26 @@
+#include "export/ExportError.h"
+
+#include <array>
+#include <utility>
+
+namespace zelvo {
+
+namespace {
+
+constexpr std::array<std::pair<ExportError, const char*>, 4> kDescriptions{{
+    {ExportError::cannotCreateSession, "Cannot create export session."},
+    {ExportError::noVideoTracks, "No video tracks found to export."},
+    {ExportError::invalidFrameRate, "The frame rate must be between 1 and 240 frames per second."},
+    {ExportError::invalidResolution, "The export size must be at least 2 by 2 pixels."},
+}};
+
+}  // namespace
+
+Error makeExportError(ExportError error) {
+    for (const auto& [value, text] : kDescriptions) {
+        if (value == error) return Error("Zelvo.ExportError", static_cast<int>(error), text);
+    }
+    return Error("Zelvo.ExportError", static_cast<int>(error), "Export failed.");
+}
+
+}  // namespace zelvo

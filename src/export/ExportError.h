@@ -1,0 +1,18 @@
+#pragma once
+// The export's own failures, in the system's error form (domain "Zelvo.ExportError").
+
+#include "platform/core/Error.h"
+
+namespace zelvo {
+
+enum class ExportError {
+    cannotCreateSession = 1,
+    noVideoTracks = 2,
+    // Refused before anything is built: a rate or size the encoder cannot take.
+    invalidFrameRate = 3,
+    invalidResolution = 4,
+};
+
+Error makeExportError(ExportError error);
+
+}  // namespace zelvo

@@ -1,0 +1,50 @@
+#include "export/ExportFailureReport.h"
+
+#include "model/Coding.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace zelvo {
+
+namespace {
+
+std::string errorText(const Error& error) {
+    return error.description() + " [" + error.domain() + " " + std::to_string(error.code()) + "]";
+}
+
+std::string lastPathComponent(const std::string& fileURL) {
+    const std::string path = pathFromFileUrl(fileURL).value_or(fileURL);
+    return std::filesystem::path(path).filename().string();
+}
+
+}  // namespace
+
+std::string exportFailureReport(const Error& error, const std::vector<VideoLayer>& layers,
+                                const ReportedFileProbe& probe) {
+    std::string report = "EXPORT FAILED: " + errorText(error) + "\n";
+    if (error.underlying()) report += "underlying: " + errorText(*error.underlying()) + "\n";
+    for (const VideoLayer& layer : layers) {
+        if (!layer.source.fileURL) continue;
+        const ReportedFile file = probe(*layer.source.fileURL);
+        report += "layer '" + layer.name + "' type=" + std::string(rawValue(layer.source.type)) +
+                  " visible=" + (layer.isVisible ? "true" : "false") +
+                  " exists=" + (file.exists ? "true" : "false") +
+                  " size=" + std::to_string(file.size.value_or(-1)) +
+                  " file=" + lastPathComponent(*layer.source.fileURL) + "\n";
+    }
+    return report;
+}
+
+ReportedFile probeReportedFile(const std::string& fileURL) {
+    const auto path = pathFromFileUrl(fileURL);
+    if (!path) return {};
+    std::error_code failed;
+    ReportedFile file;
+    file.exists = std::filesystem::exists(*path, failed);
+    const auto size = std::filesystem::file_size(*path, failed);
+    if (!failed) file.size = static_cast<std::int64_t>(size);
+    return file;
+}
+
+}  // namespace zelvo

@@ -1,0 +1,30 @@
+#pragma once
+// The text of one failed export's report: the error, the error under it, and the layers' files.
+
+#include "model/VideoLayer.h"
+#include "platform/core/Error.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zelvo {
+
+struct ReportedFile {
+    bool exists = false;
+    std::optional<std::int64_t> size;  // absent when it cannot be read
+};
+
+// Looks a layer's file up on disk; injected so the text can be built without touching files.
+using ReportedFileProbe = std::function<ReportedFile(const std::string& fileURL)>;
+
+// Lines end with a line feed; one line per layer with a source file, hidden layers included.
+std::string exportFailureReport(const Error& error, const std::vector<VideoLayer>& layers,
+                                const ReportedFileProbe& probe);
+
+// The probe over the real file system.
+ReportedFile probeReportedFile(const std::string& fileURL);
+
+}  // namespace zelvo
