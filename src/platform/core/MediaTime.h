@@ -56,7 +56,7 @@ public:
     // Total order: -inf < numeric < +inf < indefinite < invalid. Equal instants at different
     // timescales compare equal.
     std::strong_ordering operator<=>(const MediaTime& other) const;
-    bool operator==(const MediaTime& other) const { return (*this <=> other) == 0; }
+    bool operator==(const MediaTime& other) const { return std::is_eq(*this <=> other); }
 
     std::string debugDescription() const;
 
