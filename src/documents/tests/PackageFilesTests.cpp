@@ -1,37 +1,30 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 
 #include "documents/PackageFiles.h"
+#include "documents/tests/TempFolder.h"
 
 namespace zelvo {
 namespace {
 
 namespace fs = std::filesystem;
 
-void writeText(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
-
-std::string readText(const fs::path& path) {
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using testing::readText;
+using testing::writeText;
 
 class PackageFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/zelvo-documents-XXXXXX";
-        root_ = ::mkdtemp(pattern);
+        root_ = temp_.path;
         fs::create_directories(root_ / "pkg/media/sub");
         writeText(root_ / "pkg/media/a.mov", "movie");
         writeText(root_ / "outside.txt", "secret");
         fs::create_symlink(root_ / "outside.txt", root_ / "pkg/media/link.mov");
         fs::create_directory_symlink(root_, root_ / "pkg/media/up");
     }
-    void TearDown() override { fs::remove_all(root_); }
+    testing::TempFolder temp_;
     fs::path root_;
 };
 

@@ -1,32 +1,24 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 
 #include "documents/ProjectPackage.h"
+#include "documents/tests/TempFolder.h"
 
 namespace zelvo {
 namespace {
 
 namespace fs = std::filesystem;
 
-void writeText(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
-
-std::string readText(const fs::path& path) {
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using testing::readText;
+using testing::writeText;
 
 class ProjectPackageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/zelvo-project-XXXXXX";
-        root_ = ::mkdtemp(pattern);
+        root_ = temp_.path;
         fs::create_directories(root_ / "rec" / "other");
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     std::string media(const std::string& name, const std::string& content) {
         writeText(root_ / "rec" / name, content);
@@ -34,6 +26,7 @@ protected:
     }
     std::string package() const { return (root_ / "Demo.orvana").string(); }
 
+    testing::TempFolder temp_;
     fs::path root_;
 };
 

@@ -1,0 +1,31 @@
+#pragma once
+// Reading style-preset packages: a folder "<name>.zelvostyle" holding "preset.json" and "media".
+// Only files inside the package are ever read. Main thread (synchronous file work).
+
+#include <map>
+#include <string>
+
+#include "documents/PackageFiles.h"
+#include "documents/StylePreset.h"
+
+namespace zelvo {
+
+inline constexpr const char* kStylePresetErrorDomain = "Zelvo.StylePresetError";
+
+class StylePresetError : public Error {
+public:
+    enum class Code { missingPresetFile = 1 };
+    explicit StylePresetError(Code code);
+};
+
+// The package's "preset.json", decoded. Throws StylePresetError (no such regular file inside the
+// package, or the location is a plain file), a read error or the decoder's DecodingError.
+StylePreset readStylePresetPackage(const std::string& packagePath);
+
+// Copies each medium of `mediaFiles` that lies inside the package into the existing folder `into`,
+// under its own file name (an existing file of that name is kept). Returns recorded path -> the new
+// path. Missing, outside or uncopyable media are left out.
+std::map<std::string, std::string> unpackPresetMedia(const PackageFolder& package, const MediaMap& mediaFiles,
+                                                     const std::string& into);
+
+}  // namespace zelvo
