@@ -208,6 +208,10 @@ public:
     // Discards and recreates every player; run after anything that replaces or changes the audio tracks.
     void buildAudioPlayers();
     void stopAudioPlayers();
+    // (Re)creates the looping music player from `backgroundMusicURL`. The trim window is kept while
+    // it fits the same file, and reset to the whole file for a new one.
+    void buildBgMusicPlayer();
+    AudioPlayer* bgMusicPlayer() const { return bgMusicPlayer_.get(); }
     // Pauses, drops every player and empties the history.
     void stopAllAudio();
     const std::map<Uuid, std::unique_ptr<AudioPlayer>>& audioPlayers() const { return audioPlayers_; }
@@ -281,6 +285,7 @@ private:
     void tick();
     float volumeTarget(const Track& track, bool anySolo) const;
     double hostNow() const { return clock_->nowSeconds(); }
+    void positionMusic();
     void observeTimeline();
     void setCanUndo(bool value);
     void setCanRedo(bool value);
@@ -338,6 +343,8 @@ private:
     double playbackStartHostTime_ = 0;
     std::map<Uuid, std::unique_ptr<AudioPlayer>> audioPlayers_;
     std::optional<std::string> originalMicURL_;
+    std::unique_ptr<AudioPlayer> bgMusicPlayer_;
+    std::optional<std::string> bgMusicPlayerURL_;  // the file the current trims were set for
     std::map<Uuid, std::optional<Uuid>> lastActiveClipID_;
     std::map<Uuid, double> audioFadeDeadline_;
 };

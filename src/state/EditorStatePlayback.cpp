@@ -95,6 +95,7 @@ void EditorState::syncAudioPlayerStates() {
         auto it = audioPlayers_.find(track.id);
         if (it != audioPlayers_.end()) it->second->setVolume(volumeTarget(track, anySolo));
     }
+    if (bgMusicPlayer_) bgMusicPlayer_->setVolume(static_cast<float>(backgroundMusicVolume_));
 }
 
 void EditorState::play() {
@@ -105,9 +106,12 @@ void EditorState::play() {
     lastActiveClipID_.clear();
     syncAudioPlayerStates();
 
+    AudioPlayer* first = bgMusicPlayer_
+                             ? bgMusicPlayer_.get()
+                             : (audioPlayers_.empty() ? nullptr : audioPlayers_.begin()->second.get());
+    if (bgMusicPlayer_) bgMusicPlayer_->prepareToPlay();
     for (auto& [id, player] : audioPlayers_) player->prepareToPlay();
-    const double startAt =
-        audioPlayers_.empty() ? kStartLead : audioPlayers_.begin()->second->deviceCurrentTime() + kStartLead;
+    const double startAt = first ? first->deviceCurrentTime() + kStartLead : kStartLead;
 
     for (const auto& track : timeline_->tracks()) {
         auto it = audioPlayers_.find(track.id);
@@ -127,6 +131,11 @@ void EditorState::play() {
         logf("[EditorState] Audio play track %s: vol=%.2f currentTime=%.2f srcTime=%.2f rate=%.1f",
              shortID(track.id).c_str(), player.volume(), player.currentTime(), source.value_or(playhead_),
              player.rate());
+    }
+
+    if (bgMusicPlayer_) {
+        positionMusic();
+        bgMusicPlayer_->playAtTime(startAt);
     }
 
     playbackStartPlayhead_ = playhead_;
@@ -198,16 +207,70 @@ void EditorState::seek(double seconds) {
         it->second->setCurrentTime(sourceTime(track.id, playhead_).value_or(playhead_));
         if (running && !it->second->isPlaying()) it->second->play();
     }
+    if (bgMusicPlayer_) {
+        positionMusic();
+        if (running && !bgMusicPlayer_->isPlaying()) bgMusicPlayer_->play();
+    }
+}
+
+void EditorState::positionMusic() {
+    const double end = backgroundMusicTrimEnd_ > 0 ? backgroundMusicTrimEnd_ : bgMusicPlayer_->duration();
+    double loop = end - backgroundMusicTrimStart_;
+    if (loop <= 0.01) loop = 0.01;
+    bgMusicPlayer_->setCurrentTime(backgroundMusicTrimStart_ + std::fmod(playhead_, loop));
+}
+
+void EditorState::buildBgMusicPlayer() {
+    if (bgMusicPlayer_) bgMusicPlayer_->stop();
+    bgMusicPlayer_.reset();
+    setBackgroundMusicWaveform({});
+    std::optional<std::string> path =
+        backgroundMusicURL_ ? pathFromFileUrl(*backgroundMusicURL_) : std::nullopt;
+    std::error_code error;
+    if (!path || !std::filesystem::is_regular_file(*path, error)) {
+        setBackgroundMusicTrimStart(0);
+        setBackgroundMusicTrimEnd(0);
+        bgMusicPlayerURL_.reset();
+        return;
+    }
+    std::unique_ptr<AudioPlayer> player;
+    try {
+        if (!playerFactory_) throw Error("Zelvo.EditorState", 1, "No audio output.");
+        player = playerFactory_->makeAudioPlayer(*path);
+    } catch (const std::exception& e) {
+        logf("[EditorState] Failed to load background music: %s", e.what());
+        return;
+    }
+    player->prepareToPlay();
+    player->setVolume(static_cast<float>(backgroundMusicVolume_));
+    player->setNumberOfLoops(-1);
+    const double duration = player->duration();
+    // Trims read from a project, or set for this same file, stay while they fit it.
+    const bool sameFile = !bgMusicPlayerURL_ || *bgMusicPlayerURL_ == *backgroundMusicURL_;
+    const double start = backgroundMusicTrimStart_, end = backgroundMusicTrimEnd_;
+    const bool fits = start >= 0 && start < duration && (end == 0 || (end > start && end <= duration));
+    if (!(sameFile && fits)) {
+        setBackgroundMusicTrimStart(0);
+        setBackgroundMusicTrimEnd(duration);
+    }
+    // The preview repeats the trimmed window, as the export does, not the whole file.
+    player->setLoopRange(backgroundMusicTrimStart_, backgroundMusicTrimEnd_);
+    bgMusicPlayer_ = std::move(player);
+    bgMusicPlayerURL_ = backgroundMusicURL_;
+    logf("[EditorState] Background music ready: %s (%.1fs)", std::filesystem::path(*path).filename().c_str(),
+         duration);
 }
 
 void EditorState::pause() {
     setIsPlaying(false);
     playbackTimer_.reset();
     for (auto& [id, player] : audioPlayers_) player->pause();
+    if (bgMusicPlayer_) bgMusicPlayer_->pause();
 }
 
 void EditorState::stopAudioPlayers() {
     for (auto& [id, player] : audioPlayers_) player->stop();
+    if (bgMusicPlayer_) bgMusicPlayer_->stop();
 }
 
 void EditorState::buildAudioPlayers() {
@@ -241,12 +304,15 @@ void EditorState::buildAudioPlayers() {
         audioPlayers_[track.id] = std::move(player);
         if (track.type == Track::TrackType::voiceAudio && !originalMicURL_) originalMicURL_ = track.sourceURL;
     }
+    buildBgMusicPlayer();
 }
 
 void EditorState::stopAllAudio() {
     pause();
     for (auto& [id, player] : audioPlayers_) player->stop();
     audioPlayers_.clear();
+    if (bgMusicPlayer_) bgMusicPlayer_->stop();
+    bgMusicPlayer_.reset();
     undoStack_.clear();
     redoStack_.clear();
     setCanUndo(false);

@@ -251,3 +251,44 @@ TEST(Playback, TicksApplyTheViewKeyframes) {
 
 }  // namespace
 }  // namespace zelvo
+
+namespace zelvo {
+namespace {
+
+TEST(Playback, MusicLoopsItsTrimWindowAndKeepsProjectTrims) {
+    PlaybackFixture f;
+    f.players.fileDuration = 70;
+    f.editor->timeline().setDuration(200);
+    f.addResource("music.m4a");
+    const auto music = f.resources / "music.m4a";
+    f.editor->setBackgroundMusicURL(fileUrlFromPath(music.string()));
+    f.editor->setBackgroundMusicTrimStart(5);  // as a project stores them
+    f.editor->setBackgroundMusicTrimEnd(50);
+    f.editor->buildAudioPlayers();
+    FakeAudioPlayer* player = f.players.player(music);
+    ASSERT_TRUE(player);
+    EXPECT_EQ(f.editor->backgroundMusicTrimStart(), 5);
+    EXPECT_EQ(f.editor->backgroundMusicTrimEnd(), 50);
+    EXPECT_EQ(player->loopRange_, (std::pair<double, double>{5, 50}));
+    EXPECT_EQ(player->numberOfLoops(), -1);
+
+    f.editor->setBackgroundMusicTrimStart(10);
+    f.editor->setBackgroundMusicTrimEnd(0);
+    f.editor->seek(130);
+    EXPECT_DOUBLE_EQ(player->currentTime(), 20);  // 10 + (130 mod 60)
+
+    // Another file gets the whole-file window; removing the music clears it.
+    f.addResource("other.m4a");
+    f.editor->setBackgroundMusicURL(fileUrlFromPath((f.resources / "other.m4a").string()));
+    f.editor->setBackgroundMusicTrimStart(30);
+    f.editor->buildBgMusicPlayer();
+    EXPECT_EQ(f.editor->backgroundMusicTrimStart(), 0);
+    EXPECT_EQ(f.editor->backgroundMusicTrimEnd(), 70);
+    f.editor->setBackgroundMusicURL(std::nullopt);
+    f.editor->buildBgMusicPlayer();
+    EXPECT_FALSE(f.editor->bgMusicPlayer());
+    EXPECT_EQ(f.editor->backgroundMusicTrimEnd(), 0);
+}
+
+}  // namespace
+}  // namespace zelvo
