@@ -1,12 +1,23 @@
 #include "export/ClosingClip.h"
 
 #include <algorithm>
+#include <array>
 
 namespace zelvo {
 
 namespace {
 
 constexpr double kLongestOverlap = 2.0;
+
+constexpr std::uint32_t fourCC(const char (&code)[5]) {
+    return (static_cast<std::uint32_t>(static_cast<unsigned char>(code[0])) << 24) |
+           (static_cast<std::uint32_t>(static_cast<unsigned char>(code[1])) << 16) |
+           (static_cast<std::uint32_t>(static_cast<unsigned char>(code[2])) << 8) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(code[3]));
+}
+
+constexpr std::array<std::uint32_t, 4> kRefusedCodecs{fourCC("rle "), fourCC("cvid"), fourCC("rpza"),
+                                                      fourCC("smc ")};
 
 }  // namespace
 
@@ -18,6 +29,18 @@ ClosingTiming closingTiming(const MediaTime& totalDuration, const MediaTime& clo
     timing.insertionTime = totalDuration - timing.overlap;
     timing.closingEnd = timing.insertionTime + closingDuration;
     return timing;
+}
+
+std::optional<std::string> closingSource(const CloserSettings& settings,
+                                         const std::optional<std::string>& bundledURL) {
+    if (!settings.isEnabled) return std::nullopt;
+    if (settings.videoURL) return settings.videoURL;
+    return bundledURL;
+}
+
+bool isClosingCodecAccepted(std::optional<std::uint32_t> formatCode) {
+    if (!formatCode) return true;
+    return std::find(kRefusedCodecs.begin(), kRefusedCodecs.end(), *formatCode) == kRefusedCodecs.end();
 }
 
 }  // namespace zelvo

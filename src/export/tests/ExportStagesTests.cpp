@@ -261,6 +261,24 @@ TEST(ClosingClipTest, TimingTable) {
     EXPECT_EQ(closingTiming(secs(3), secs(5)).overlap, ticks(900));
 }
 
+TEST(ClosingClipTest, SourceAndCodec) {
+    CloserSettings settings;
+    const std::optional<std::string> bundled = "file:///app/ridadar-oriruv.mov";
+    EXPECT_FALSE(closingSource(settings, bundled));
+    settings.isEnabled = true;
+    EXPECT_EQ(closingSource(settings, bundled), bundled);
+    EXPECT_FALSE(closingSource(settings, std::nullopt));
+    settings.videoURL = "file:///gone/custom.mov";
+    EXPECT_EQ(closingSource(settings, bundled), settings.videoURL);
+
+    EXPECT_FALSE(isClosingCodecAccepted(0x63766964));  // 'cvid'
+    EXPECT_FALSE(isClosingCodecAccepted(0x726c6520));  // 'rle '
+    EXPECT_FALSE(isClosingCodecAccepted(0x72707a61));  // 'rpza'
+    EXPECT_FALSE(isClosingCodecAccepted(0x736d6320));  // 'smc '
+    EXPECT_TRUE(isClosingCodecAccepted(0x61766331));   // 'avc1'
+    EXPECT_TRUE(isClosingCodecAccepted(std::nullopt));
+}
+
 TEST(GIFConverterTest, IntermediateSettings) {
     struct Case {
         VideoResolution in;
