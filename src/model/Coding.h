@@ -242,17 +242,19 @@ void encodeValue(Json& out, const T& value) {
                 // A flat array alternating key and value.
                 out = Json::array();
                 std::size_t i = 0;
-                for (const auto& [key, item] : value) {
+                for (const auto& entry : value) {  // no structured binding: lambdas capture it
                     Json& k = out.emplace_back();
-                    encode(k, key);
+                    encode(k, entry.first);
                     Json& v = out.emplace_back();
-                    codeAt({{}, i + 1}, [&] { encodeValue(v, item); });
+                    codeAt({{}, i + 1}, [&] { encodeValue(v, entry.second); });
                     i += 2;
                 }
             } else {
                 static_assert(std::is_same_v<Key, std::string>, "dictionaries are keyed by string or Uuid");
                 out = Json::object();
-                for (const auto& [key, item] : value) codeAt({key, {}}, [&] { encodeValue(out[key], item); });
+                for (const auto& entry : value) {
+                    codeAt({entry.first, {}}, [&] { encodeValue(out[entry.first], entry.second); });
+                }
             }
         } else {
             out = Json::array();
@@ -325,10 +327,10 @@ void decodeValue(const Json& in, T& value) {
                 }
             } else {
                 if (!in.is_object()) throwTypeMismatch(in, "an object");
-                for (const auto& [key, item] : in.items()) {
+                for (const auto& member : in.items()) {
                     Mapped decoded{};
-                    codeAt({key, {}}, [&] { decodeValue(item, decoded); });
-                    value.insert_or_assign(key, std::move(decoded));
+                    codeAt({member.key(), {}}, [&] { decodeValue(member.value(), decoded); });
+                    value.insert_or_assign(member.key(), std::move(decoded));
                 }
             }
         } else {

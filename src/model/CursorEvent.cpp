@@ -90,8 +90,9 @@ void encode(Json& out, const CursorEvent::EventType& t) {
 }
 
 void decode(const Json& in, CursorEvent::EventType& t) {
-    const auto [index, payload] = oneKeyMember(in, kEventTypeNames);
-    t = {static_cast<Kind>(index), 0, 0};
+    const auto member = oneKeyMember(in, kEventTypeNames);
+    const Json* payload = member.second;
+    t = {static_cast<Kind>(member.first), 0, 0};
     if (t.kind == Kind::scroll)
         codeAt({"scroll", {}}, [&] { decodeRecord(*payload, t, DecoderKind::strict, kScrollKeys); });
 }

@@ -194,9 +194,9 @@ void JsonWriter::value(const Json& json) {
     switch (json.type()) {
         case Json::value_t::object:
             beginObject();
-            for (const auto& [k, v] : json.items()) {
-                key(k);
-                codeAt({k, {}}, [&] { value(v); });
+            for (const auto& member : json.items()) {
+                key(member.key());
+                codeAt({member.key(), {}}, [&] { value(member.value()); });
             }
             endObject();
             break;

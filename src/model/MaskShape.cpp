@@ -137,7 +137,9 @@ void encode(Json& out, const MaskShape& s) {
 }
 
 void decode(const Json& in, MaskShape& s) {
-    const auto [index, payload] = oneKeyMember(in, kCaseNames);
+    const auto member = oneKeyMember(in, kCaseNames);
+    const std::size_t index = member.first;
+    const Json* payload = member.second;
     const Kind kind = kShapes[index].kind;
     s = MaskShape(kind);
     codeAt({std::string(kCaseNames[index]), {}}, [&] {
