@@ -98,6 +98,22 @@ std::optional<std::string> MediaLinks::byStoredPath(const std::string& path) con
     return std::nullopt;
 }
 
+std::optional<std::string> MediaLinks::unclaimedMedia(const ProjectFile& file) const {
+    std::set<std::string> claimed;
+    auto claim = [&](const std::optional<std::string>& url) {
+        if (url) claimed.insert(pathOfUrl(*url));
+    };
+    for (const auto& layer : file.layers) claim(layer.source.fileURL);
+    if (file.timeline)
+        for (const auto& track : file.timeline->tracks()) claim(track.sourceURL);
+    claim(file.background.imageURL);
+    if (file.logoOverlay) claim(file.logoOverlay->imageURL);
+    for (const auto& [stored, copy] : file.mediaFiles)
+        if (!claimed.contains(stored))
+            if (auto found = byStoredPath(stored)) return found;
+    return std::nullopt;
+}
+
 ProjectPackageWriter::ProjectPackageWriter(std::string destination) : destination_(std::move(destination)) {
     // Beside the destination, so that the swap is one rename on one file system.
     staging_ = parentOf(destination_) + "/orvana_staging_" + Uuid::random().toString() + ".orvana";

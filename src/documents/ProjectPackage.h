@@ -38,6 +38,9 @@ public:
     std::optional<std::string> resolve(const std::optional<std::string>& storedUrl) const;
     // The file URL of the copy named by the map for a stored plain path, or nothing.
     std::optional<std::string> byStoredPath(const std::string& path) const;
+    // For a file without "backgroundMusicPath": the copy of the first map entry that no layer, track,
+    // background image or logo of `file` refers to (as stored), or nothing.
+    std::optional<std::string> unclaimedMedia(const ProjectFile& file) const;
 
 private:
     std::map<std::string, std::string> byPath_;

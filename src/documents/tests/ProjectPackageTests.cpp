@@ -219,5 +219,19 @@ TEST_F(ProjectPackageTest, HostileMediaMapEntriesFindNothingOutside) {
     EXPECT_FALSE(links.resolve(std::nullopt));
 }
 
+TEST_F(ProjectPackageTest, MusicWithoutAStoredPathIsTheMediaNothingElseClaims) {
+    fs::create_directories(package() + "/media");
+    writeText(package() + "/media/screen.mov", "s");
+    writeText(package() + "/media/song.m4a", "m");
+    ProjectFile file;
+    file.layers.emplace_back().source.fileURL = fileUrlFromPath("/r/screen.mov");
+    file.mediaFiles = {{"/r/screen.mov", "media/screen.mov"}};
+    const auto opened = PackageFolder::open(package());
+    EXPECT_FALSE(MediaLinks(*opened, file.mediaFiles).unclaimedMedia(file));
+    file.mediaFiles["/r/song.m4a"] = "media/song.m4a";
+    EXPECT_EQ(MediaLinks(*opened, file.mediaFiles).unclaimedMedia(file),
+              fileUrlFromPath(package() + "/media/song.m4a"));
+}
+
 }  // namespace
 }  // namespace zelvo
