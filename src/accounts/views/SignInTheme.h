@@ -30,7 +30,7 @@ QFont systemFont(double points, QFont::Weight weight = QFont::Normal);
 QFont subheadlineFont();
 QFont captionFont();
 
-// A symbol by the specification's name ("envelope.fill", "chevron.right", ...) drawn at `points`
+// A symbol by its design name ("envelope.fill", "chevron.right", ...) drawn at `points`
 // in `color`; an unknown name draws nothing.
 QPixmap symbolPixmap(const QString& name, double points, const QColor& color, qreal devicePixelRatio = 1.0);
 
