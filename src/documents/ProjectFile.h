@@ -23,7 +23,7 @@
 #include "model/TranscriptionSegment.h"
 #include "model/VideoLayer.h"
 #include "model/ViewKeyframe.h"
-#include "state/TouchVisualizationSettings.h"
+#include "model/TouchVisualizationSettings.h"
 
 namespace zelvo {
 

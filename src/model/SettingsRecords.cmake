@@ -13,6 +13,7 @@ list(APPEND ZELVO_MODEL_SOURCES
   Layout.cpp
   LogoOverlay.cpp
   TextPreset.cpp
+  TouchVisualizationSettings.cpp
   ThumbnailSettings.cpp
   TranscriptionSegment.cpp
   TranscriptionStyle.cpp

@@ -7,7 +7,7 @@
 
 #include "model/Layout.h"
 #include "platform/core/UserDefaults.h"
-#include "state/StylePreset.h"
+#include "documents/StylePreset.h"
 
 namespace zelvo {
 

@@ -17,7 +17,7 @@
 #include "model/MaskShape.h"
 #include "platform/core/Geometry.h"
 #include "state/BundleResources.h"
-#include "state/TouchVisualizationSettings.h"
+#include "model/TouchVisualizationSettings.h"
 
 namespace zelvo {
 

@@ -33,7 +33,7 @@
 #include "platform/core/TimerSource.h"
 #include "state/EditorPreferences.h"
 #include "state/RightPanelMode.h"
-#include "state/TouchVisualizationSettings.h"
+#include "model/TouchVisualizationSettings.h"
 
 namespace zelvo {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model/Coding.h"
-#include "state/StylePreset.h"
+#include "documents/StylePreset.h"
 #include "state/tests/StateFixture.h"
 
 namespace zelvo {

@@ -1,4 +1,4 @@
-#include "state/TouchVisualizationSettings.h"
+#include "model/TouchVisualizationSettings.h"
 
 namespace zelvo {
 namespace {
