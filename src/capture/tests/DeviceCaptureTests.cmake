@@ -1,0 +1,1 @@
+# Tests of microphones, cameras, devices and audio processing.

@@ -1,0 +1,1 @@
+# Tests of the overlay and animated-background drawing.

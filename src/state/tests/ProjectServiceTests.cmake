@@ -1,0 +1,1 @@
+# Tests of the project and style-preset services.
