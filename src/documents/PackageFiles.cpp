@@ -68,6 +68,11 @@ FileDescriptor PackageFolder::openRegularFile(std::string_view relativePath) con
     return file;
 }
 
+bool PackageFolder::hasFolder(std::string_view relativePath) const {
+    const auto parts = confinedComponents(relativePath);
+    return parts && openFolder(*parts, parts->size()).isValid();
+}
+
 std::vector<std::string> PackageFolder::regularFileNames(std::string_view folder) const {
     std::vector<std::string> names;
     const auto parts = confinedComponents(folder);
@@ -190,6 +195,66 @@ void swapIntoPlace(const std::string& staging, const std::string& destination) {
     // The old package now sits at the staging path; remove_all does not follow symlinks.
     std::error_code ignored;
     std::filesystem::remove_all(staging, ignored);
+}
+
+namespace {
+
+// Whatever may be replaced by a new package: nothing, a file, an empty folder or a package of the kind.
+void requireReplaceable(const std::string& destination, const PackageKind& kind) {
+    struct stat info {};
+    if (::lstat(destination.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return;
+    const auto folder = PackageFolder::open(destination);
+    if (folder && (folder->hasRegularFile(kind.mainFile) || folder->hasFolder("media"))) return;
+    std::error_code error;
+    if (std::filesystem::is_empty(destination, error) && !error) return;
+    throw Error(kPackageFileErrorDomain, EEXIST,
+                "\"" + std::filesystem::path(destination).filename().string() +
+                    "\" is a folder that is not a " + std::string(kind.noun) +
+                    " package; it was not replaced.");
+}
+
+}  // namespace
+
+StagedPackage::StagedPackage(std::string destination, const PackageKind& kind)
+    : destination_(std::move(destination)), kind_(kind) {
+    requireReplaceable(destination_, kind_);
+    std::filesystem::path parent = std::filesystem::path(destination_).parent_path();
+    if (parent.empty()) parent = ".";
+    std::error_code error;
+    std::filesystem::create_directories(parent, error);
+    if (error) throw fileSystemError("Cannot create " + parent.string(), error.value());
+    // Hidden, so that one left by a crash does not look like a document.
+    staging_ = (parent / ("." + std::string(kind_.extension.substr(1)) + "_staging_" +
+                          Uuid::random().toString() + std::string(kind_.extension)))
+                   .string();
+    if (::mkdir(staging_.c_str(), 0755) != 0) throw fileSystemError("Cannot create " + staging_, errno);
+    folder_ = PackageFolder::open(staging_);
+    if (!folder_ || ::mkdirat(folder_->fd(), "media", 0755) != 0) {
+        const int failure = errno;
+        std::filesystem::remove_all(staging_, error);
+        throw fileSystemError("Cannot create the media folder", failure);
+    }
+    media_ =
+        FileDescriptor(::openat(folder_->fd(), "media", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!media_.isValid()) {
+        const int failure = errno;
+        std::filesystem::remove_all(staging_, error);
+        throw fileSystemError("Cannot open the media folder", failure);
+    }
+}
+
+StagedPackage::~StagedPackage() {
+    if (committed_) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(staging_, ignored);
+}
+
+void StagedPackage::commit(std::string_view content) {
+    writeFileAtomically(folder_->fd(), std::string(kind_.mainFile), content);
+    // Checked again: the destination may have changed while the media were copied.
+    requireReplaceable(destination_, kind_);
+    swapIntoPlace(staging_, destination_);
+    committed_ = true;
 }
 
 }  // namespace zelvo

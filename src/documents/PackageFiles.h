@@ -32,6 +32,8 @@ public:
     bool hasRegularFile(std::string_view relativePath) const {
         return openRegularFile(relativePath).isValid();
     }
+    // A real folder (no symlink on the way) inside the package.
+    bool hasFolder(std::string_view relativePath) const;
     // Names of the regular files directly in `folder` (not symlinks); empty when it cannot be listed.
     std::vector<std::string> regularFileNames(std::string_view folder) const;
     const std::string& path() const { return path_; }
@@ -58,5 +60,41 @@ void writeFileAtomically(int folderFd, const std::string& name, std::string_view
 // Puts the complete package at `staging` in the place of `destination` in one step; the old package,
 // when there was one, is removed afterwards. Both must be on one file system.
 void swapIntoPlace(const std::string& staging, const std::string& destination);
+
+// A package assembled beside its destination (so that the swap is one rename on one file system),
+// with its "media" folder, and put in the destination's place only by `commit`; removed when it is
+// abandoned. The destination, when it exists, must be a file, an empty folder or a package holding
+// its main file or "media": an ordinary folder chosen by mistake is never replaced.
+struct PackageKind {
+    std::string_view extension;  // ".orvana"
+    std::string_view mainFile;   // "project.json"
+    std::string_view noun;       // "project", for the errors
+};
+inline constexpr PackageKind kProjectPackage{".orvana", "project.json", "project"};
+inline constexpr PackageKind kStylePresetPackage{".zelvostyle", "preset.json", "style preset"};
+
+class StagedPackage {
+public:
+    // Makes missing parent folders of the destination; throws Error.
+    StagedPackage(std::string destination, const PackageKind& kind);
+    ~StagedPackage();
+    StagedPackage(const StagedPackage&) = delete;
+    StagedPackage& operator=(const StagedPackage&) = delete;
+
+    const PackageFolder& folder() const { return *folder_; }
+    int mediaFd() const { return media_.get(); }
+    const std::string& destination() const { return destination_; }
+
+    // Writes the main file atomically and swaps the package into place; throws Error.
+    void commit(std::string_view content);
+
+private:
+    std::string destination_;
+    PackageKind kind_;
+    std::string staging_;
+    std::optional<PackageFolder> folder_;
+    FileDescriptor media_;
+    bool committed_ = false;
+};
 
 }  // namespace zelvo

@@ -20,10 +20,10 @@
 #include "model/LogoOverlay.h"
 #include "model/ThumbnailSettings.h"
 #include "model/Timeline.h"
+#include "model/TouchVisualizationSettings.h"
 #include "model/TranscriptionSegment.h"
 #include "model/VideoLayer.h"
 #include "model/ViewKeyframe.h"
-#include "model/TouchVisualizationSettings.h"
 
 namespace zelvo {
 

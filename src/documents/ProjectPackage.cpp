@@ -9,7 +9,6 @@
 #include <set>
 
 #include "platform/core/Log.h"
-#include "platform/core/Uuid.h"
 
 namespace zelvo {
 namespace {
@@ -18,11 +17,6 @@ std::string lastComponent(std::string_view path) {
     while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
     const auto slash = path.rfind('/');
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
-std::string parentOf(const std::string& path) {
-    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    return parent.empty() ? "." : parent.string();
 }
 
 std::string pathOfUrl(const std::string& url) {
@@ -114,45 +108,49 @@ std::optional<std::string> MediaLinks::unclaimedMedia(const ProjectFile& file) c
     return std::nullopt;
 }
 
-ProjectPackageWriter::ProjectPackageWriter(std::string destination) : destination_(std::move(destination)) {
-    // Beside the destination, so that the swap is one rename on one file system.
-    staging_ = parentOf(destination_) + "/orvana_staging_" + Uuid::random().toString() + ".orvana";
-    if (::mkdir(staging_.c_str(), 0755) != 0) throw fileSystemError("Cannot create " + staging_, errno);
-    stagingFolder_ = PackageFolder::open(staging_);
-    if (!stagingFolder_ || ::mkdirat(stagingFolder_->fd(), "media", 0755) != 0)
-        throw fileSystemError("Cannot create the media folder", errno);
-    stagingMedia_ = FileDescriptor(
-        ::openat(stagingFolder_->fd(), "media", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!stagingMedia_.isValid()) throw fileSystemError("Cannot open the media folder", errno);
-
-    // Files of an earlier save stay in the package, whether or not the project still uses them.
-    const auto old = PackageFolder::open(destination_);
+ProjectPackageWriter::ProjectPackageWriter(std::string destination)
+    : staged_(std::move(destination), kProjectPackage) {
+    // Files of an earlier save stay in the package, whether or not the project still uses them. They
+    // are linked when they can be (the staging package is on the same file system), else copied.
+    const auto old = PackageFolder::open(staged_.destination());
     if (!old) return;
+    const FileDescriptor oldMedia(
+        ::openat(old->fd(), "media", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!oldMedia.isValid()) return;
     const auto names = old->regularFileNames("media");
     for (const auto& name : names) {
+        if (::linkat(oldMedia.get(), name.c_str(), staged_.mediaFd(), name.c_str(), 0) == 0) continue;
         struct stat info {};
         FileDescriptor file = old->openRegularFile("media/" + name);
         if (!file.isValid() || ::fstat(file.get(), &info) != 0) continue;
-        copyKeepingTime("/proc/self/fd/" + std::to_string(file.get()), stagingMedia_.get(), name, info);
+        try {
+            copyKeepingTime("/proc/self/fd/" + std::to_string(file.get()), staged_.mediaFd(), name, info);
+        } catch (const Error& e) {
+            log("[ProjectService] Warning: couldn't preserve media: ", e.description());
+        }
     }
     if (!names.empty()) log("[ProjectService] Preserved ", "media", " media files to temp");
 }
 
-ProjectPackageWriter::~ProjectPackageWriter() {
-    if (committed_) return;
-    std::error_code ignored;
-    std::filesystem::remove_all(staging_, ignored);
-}
-
 void ProjectPackageWriter::copyMediaUrl(const std::optional<std::string>& url) {
-    if (url) copyMediaPath(pathOfUrl(*url));
+    if (!url) return;
+    // Only local files are copied; anything else stays a reference as it was.
+    if (const auto path = pathFromFileUrl(*url)) {
+        copyMediaPath(*path);
+    } else if (!url->empty() && url->front() == '/') {
+        copyMediaPath(*url);
+    } else {
+        log("[ProjectService] Warning: source file missing: ", *url);
+    }
 }
 
 void ProjectPackageWriter::copyMediaPath(const std::string& path) {
+    // The same file referenced twice (two layers of one recording) is copied once.
+    if (media_.contains(path)) return;
     struct stat source {};
     if (::stat(path.c_str(), &source) != 0 || !S_ISREG(source.st_mode)) {
         const std::string name = lastComponent(path);
-        if (stagingFolder_->hasRegularFile("media/" + name)) {
+        if (staged_.folder().hasRegularFile("media/" + name)) {
             media_[path] = "media/" + name;
         } else {
             log("[ProjectService] Warning: source file missing: ", path);
@@ -164,8 +162,8 @@ void ProjectPackageWriter::copyMediaPath(const std::string& path) {
     for (;;) {
         const std::string name = uniqueFilename(path, taken);
         struct stat existing {};
-        if (::fstatat(stagingMedia_.get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0) {
-            copyKeepingTime(path, stagingMedia_.get(), name, source);
+        if (::fstatat(staged_.mediaFd(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0) {
+            copyKeepingTime(path, staged_.mediaFd(), name, source);
         } else if (!S_ISREG(existing.st_mode) || !sameFile(existing, source)) {
             taken["\n" + name] = "media/" + name;
             continue;
@@ -176,10 +174,8 @@ void ProjectPackageWriter::copyMediaPath(const std::string& path) {
 }
 
 void ProjectPackageWriter::commit(const ProjectFile& file) {
-    writeFileAtomically(stagingFolder_->fd(), "project.json", projectFileText(file));
-    swapIntoPlace(staging_, destination_);
-    committed_ = true;
-    log("[ProjectService] Saved project to ", lastComponent(destination_));
+    staged_.commit(projectFileText(file));
+    log("[ProjectService] Saved project to ", lastComponent(staged_.destination()));
 }
 
 }  // namespace zelvo

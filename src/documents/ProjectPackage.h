@@ -51,9 +51,6 @@ class ProjectPackageWriter {
 public:
     // Creates the staging package beside `destination` and carries the destination's media over.
     explicit ProjectPackageWriter(std::string destination);
-    ~ProjectPackageWriter();
-    ProjectPackageWriter(const ProjectPackageWriter&) = delete;
-    ProjectPackageWriter& operator=(const ProjectPackageWriter&) = delete;
 
     // Copies one referenced file (a file URL or plain path) into the package and maps it. A missing
     // file is logged and left out; a copy that fails throws and so fails the save.
@@ -65,12 +62,8 @@ public:
     void commit(const ProjectFile& file);
 
 private:
-    std::string destination_;
-    std::string staging_;
-    std::optional<PackageFolder> stagingFolder_;
-    FileDescriptor stagingMedia_;
+    StagedPackage staged_;
     MediaMap media_;
-    bool committed_ = false;
 };
 
 }  // namespace zelvo

@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
+#include "documents/ProjectPackage.h"
 #include "platform/core/Log.h"
 
 namespace zelvo {
@@ -41,6 +44,35 @@ std::map<std::string, std::string> unpackPresetMedia(const PackageFolder& packag
         moved[recorded] = into + "/" + name;
     }
     return moved;
+}
+
+StylePresetPackageWriter::StylePresetPackageWriter(std::string destination)
+    : staged_(std::move(destination), kStylePresetPackage) {}
+
+void StylePresetPackageWriter::copyMedia(const std::optional<std::string>& url) {
+    if (!url) return;
+    std::string path = url->empty() || url->front() == '/' ? *url : pathFromFileUrl(*url).value_or("");
+    struct stat info {};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        log("[StylePresetService] Warning: source file missing: ", path.empty() ? *url : path);
+        return;
+    }
+    if (media_.contains(path)) return;  // one copy of a file referenced twice
+    const std::string name = uniqueFilename(path, media_);
+    try {
+        copyFileInto(path, staged_.mediaFd(), name);
+    } catch (const Error& e) {
+        log("[StylePresetService] Warning: failed to copy ", std::filesystem::path(path).filename().string(),
+            ": ", e.description());
+        return;
+    }
+    media_[path] = "media/" + name;
+}
+
+void StylePresetPackageWriter::commit(const StylePreset& preset) {
+    staged_.commit(stylePresetText(preset));
+    log("[StylePresetService] Exported style preset to ",
+        std::filesystem::path(staged_.destination()).filename().string());
 }
 
 }  // namespace zelvo

@@ -1,6 +1,7 @@
 #pragma once
-// Reading style-preset packages: a folder "<name>.zelvostyle" holding "preset.json" and "media".
-// Only files inside the package are ever read. Main thread (synchronous file work).
+// Style-preset packages: a folder "<name>.zelvostyle" holding "preset.json" and "media". Only files
+// inside the package are ever read; a new package is assembled beside the old one and swapped in
+// when complete. Main thread (synchronous file work).
 
 #include <map>
 #include <string>
@@ -27,5 +28,23 @@ StylePreset readStylePresetPackage(const std::string& packagePath);
 // path. Missing, outside or uncopyable media are left out.
 std::map<std::string, std::string> unpackPresetMedia(const PackageFolder& package, const MediaMap& mediaFiles,
                                                      const std::string& into);
+
+class StylePresetPackageWriter {
+public:
+    // Creates the staging package beside `destination`; throws Error.
+    explicit StylePresetPackageWriter(std::string destination);
+
+    // Copies one medium (a file URL or plain path) into "media" under a unique name and maps it. A
+    // missing file or a failed copy is logged and left out; it never throws.
+    void copyMedia(const std::optional<std::string>& url);
+    const MediaMap& mediaFiles() const { return media_; }
+
+    // Writes "preset.json" and puts the package in the destination's place; throws Error.
+    void commit(const StylePreset& preset);
+
+private:
+    StagedPackage staged_;
+    MediaMap media_;
+};
 
 }  // namespace zelvo

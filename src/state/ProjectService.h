@@ -1,0 +1,59 @@
+#pragma once
+// Saves the open project as a project package and opens a package as a new editor state. No state
+// of its own; `save` and `load` run to the end (media copying included), the panel operations wait
+// for their panel without blocking. Thread: main thread.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <qcoro/qcorotask.h>
+#include <QDateTime>
+
+#include "model/ExportSettings.h"
+#include "state/EditorState.h"
+#include "state/FilePanels.h"
+
+namespace zelvo {
+
+struct LoadedProject {
+    std::unique_ptr<EditorState> editorState;         // new, with preference persistence on
+    std::optional<VideoResolution> exportResolution;  // as stored in the file
+};
+
+struct OpenedProject {
+    std::unique_ptr<EditorState> editorState;
+    std::string location;
+    std::optional<VideoResolution> exportResolution;
+};
+
+class ProjectService {
+public:
+    ProjectService() = delete;
+
+    // Writes the package at `to`, assembled beside it and put in its place only when complete: a
+    // medium that exists but cannot be copied fails the save and leaves the old package as it was.
+    // Throws Error.
+    static void save(const EditorState& editorState, const std::string& to,
+                     const std::optional<ExportSettings>& exportSettings);
+
+    // Reads the package at `from` into a new editor state made with `preferences` and `services`,
+    // its media re-linked to their copies; the user's stored preferences are not touched. Throws
+    // ProjectError (no "project.json"), the read error or the decoder's DecodingError.
+    static LoadedProject load(const std::string& from, const EditorPreferences& preferences,
+                              EditorServices services = {});
+
+    // Asks for a location, then saves there; nothing when cancelled (or when the editor state is
+    // gone by then). `panels` must outlive the call.
+    static QCoro::Task<std::optional<std::string>> saveWithPanel(
+        FilePanels& panels, EditorState& editorState, std::optional<ExportSettings> exportSettings);
+    // Asks for a package, then loads it; nothing when cancelled.
+    static QCoro::Task<std::optional<OpenedProject>> loadWithPanel(FilePanels& panels,
+                                                                   EditorPreferences preferences,
+                                                                   EditorServices services = {});
+
+    // "Zelvo " + local date and time "yyyy-MM-dd HH-mm" + ".orvana".
+    static std::string proposedFileName(const QDateTime& localNow);
+};
+
+}  // namespace zelvo

@@ -1,0 +1,142 @@
+#include "state/StylePresetService.h"
+
+#include <QPointer>
+
+#include "documents/StylePresetPackage.h"
+#include "model/LayerLook.h"
+#include "platform/core/Log.h"
+#include "platform/core/Uuid.h"
+
+namespace zelvo {
+namespace {
+
+constexpr const char* kExtension = ".zelvostyle";
+
+std::string trimmedLocation(std::string location) {
+    while (location.size() > 1 && location.back() == '/') location.pop_back();
+    return location;
+}
+
+// Points a location at its unpacked copy when the package carried that file.
+void relink(std::optional<std::string>& location, const std::map<std::string, std::string>& moved) {
+    if (!location) return;
+    const std::string path = pathFromFileUrl(*location).value_or(*location);
+    if (auto it = moved.find(path); it != moved.end()) location = fileUrlFromPath(it->second);
+}
+
+}  // namespace
+
+StylePreset StylePresetService::capturePreset(const EditorState& editor,
+                                              const std::optional<ExportSettings>& exportSettings,
+                                              const std::string& packageLocation, MediaMap mediaFiles) {
+    StylePreset preset;
+    preset.version = 1;
+    preset.name = std::filesystem::path(trimmedLocation(packageLocation)).stem().string();
+    preset.background = editor.background();
+    preset.cursorSettings = editor.cursorSettings();
+    preset.animationSettings = editor.animationSettings();
+    preset.audioSettings = editor.audioSettings();
+    preset.logoOverlay = editor.logoOverlay();
+    preset.logoSets = editor.logoSets();
+    preset.thumbnailSettings = editor.thumbnailSettings();
+    preset.closerSettings = editor.closerSettings();
+    preset.keyboardOverlaySettings = editor.keyboardOverlaySettings();
+    if (exportSettings) preset.exportResolution = exportSettings->resolution;
+    preset.cameraLook = captureCameraLook(editor.layers());
+    preset.screenLook = captureScreenLook(editor.layers());
+    preset.mediaFiles = std::move(mediaFiles);
+    if (const auto layout = editor.preferences().loadInstantCameraLayout())
+        preset.instantCameraLayout = Rect(layout->first, layout->second);
+    preset.instantCameraShadow = editor.preferences().loadInstantCameraShadow();
+    preset.instantContainerShadow = editor.preferences().loadInstantContainerShadow();
+    return preset;
+}
+
+void StylePresetService::exportPreset(const EditorState& editor, const std::string& to,
+                                      const std::optional<ExportSettings>& exportSettings) {
+    StylePresetPackageWriter writer(trimmedLocation(to));
+    writer.copyMedia(editor.background().imageURL);
+    if (editor.logoOverlay()) writer.copyMedia(editor.logoOverlay()->imageURL);
+    writer.copyMedia(editor.thumbnailSettings().videoURL);
+    writer.copyMedia(editor.closerSettings().videoURL);
+    writer.commit(capturePreset(editor, exportSettings, to, writer.mediaFiles()));
+}
+
+std::filesystem::path StylePresetService::stylePresetsDirectory(const PrivateFolders& folders) {
+    const std::filesystem::path directory = folders.roots().applicationSupport / "StylePresets";
+    try {
+        ensurePrivateFolder(folders.applicationSupport() / "StylePresets");
+    } catch (const Error&) {
+        // The import that needs it makes its own folder and reports the failure there.
+    }
+    return directory;
+}
+
+StylePreset StylePresetService::importPreset(const std::string& from, const PrivateFolders& folders) {
+    StylePreset preset = readStylePresetPackage(from);
+    const auto package = PackageFolder::open(from);
+    if (!package) throw StylePresetError(StylePresetError::Code::missingPresetFile);
+
+    const std::filesystem::path into =
+        createPrivateFolder(ensurePrivateFolder(stylePresetsDirectory(folders)), Uuid::random().toString());
+    const auto moved = unpackPresetMedia(*package, preset.mediaFiles, into.string());
+    relink(preset.background.imageURL, moved);
+    if (preset.logoOverlay) relink(preset.logoOverlay->imageURL, moved);
+    relink(preset.thumbnailSettings.videoURL, moved);
+    relink(preset.closerSettings.videoURL, moved);
+
+    log("[StylePresetService] Imported style preset from ",
+        std::filesystem::path(trimmedLocation(from)).filename().string());
+    return preset;
+}
+
+QCoro::Task<std::optional<std::string>> StylePresetService::exportWithPanel(
+    FilePanels& panels, EditorState& editorState, std::optional<ExportSettings> exportSettings) {
+    const QPointer<EditorState> editor(&editorState);
+    const std::optional<std::string> chosen = co_await panels.chooseSaveLocation(
+        SavePanelRequest{"Export Zelvo Style", "Zelvo Style.zelvostyle", "zelvostyle", true});
+    if (!chosen || !editor) co_return std::nullopt;
+    std::string location = trimmedLocation(*chosen);
+    if (!location.ends_with(kExtension)) location += kExtension;
+    exportPreset(*editor, location, exportSettings);
+    co_return location;
+}
+
+QCoro::Task<std::optional<StylePreset>> StylePresetService::importWithPanel(FilePanels& panels,
+                                                                            const PrivateFolders& folders) {
+    const std::optional<std::string> chosen =
+        co_await panels.chooseOpenLocation(OpenPanelRequest{"Import Zelvo Style", "zelvostyle"});
+    if (!chosen) co_return std::nullopt;
+    co_return importPreset(*chosen, folders);
+}
+
+void StylePresetService::apply(const StylePreset& preset, EditorState& to, ExportSettings& exportSettings,
+                               bool applyToCurrent) {
+    if (applyToCurrent) {
+        to.pushUndo();
+        // The ordinary setters, so that their preferences and the overlays track follow.
+        to.setBackground(preset.background);
+        to.setCursorSettings(preset.cursorSettings);
+        to.setAnimationSettings(preset.animationSettings);
+        to.setAudioSettings(preset.audioSettings);
+        to.setLogoOverlay(preset.logoOverlay);
+        to.setLogoSets(preset.logoSets);
+        to.setThumbnailSettings(preset.thumbnailSettings);
+        to.setCloserSettings(preset.closerSettings);
+        to.setKeyboardOverlaySettings(preset.keyboardOverlaySettings);
+        // A size nothing can encode (from a damaged file) leaves the export settings alone.
+        if (preset.exportResolution && preset.exportResolution->width > 0 &&
+            preset.exportResolution->height > 0) {
+            exportSettings.resolution = *preset.exportResolution;
+            exportSettings.preset = ExportPreset::custom;
+        }
+        if (preset.cameraLook || preset.screenLook) {
+            std::vector<VideoLayer> layers = to.layers();
+            applyLooks(layers, preset.cameraLook, preset.screenLook);
+            to.setLayers(std::move(layers));
+        }
+    }
+    to.preferences().applyAsDefaults(preset);
+}
+
+}  // namespace zelvo
