@@ -1,0 +1,123 @@
+#include "app/PermissionProbes.h"
+
+#include "platform/capture/AudioCapture.h"
+#include "platform/capture/ScreenCapture.h"
+#include "platform/capture/VideoCapture.h"
+#include "platform/core/MainThread.h"
+#include "platform/core/SerialQueue.h"
+
+#include <stdexcept>
+
+namespace zelvo {
+
+ScreenPermissionFlags applyScreenProbe(ScreenPermissionFlags current, const ScreenProbe& probe) {
+    if (probe.displays && *probe.displays > 0) return {true, false};
+    if (probe.preflightGranted) return {false, true};
+    if (probe.displays) return {false, false};
+    return current;
+}
+
+PermissionProbes::PermissionProbes(std::shared_ptr<ScreenCapture> screen,
+                                   std::shared_ptr<VideoCapture> camera,
+                                   std::shared_ptr<AudioCapture> microphone, ProbeExecution execution,
+                                   QObject* parent)
+    : QObject(parent),
+      screen_(std::move(screen)),
+      camera_(std::move(camera)),
+      microphone_(std::move(microphone)) {
+    if (execution == ProbeExecution::worker) queue_ = std::make_unique<SerialQueue>("zelvo.probes");
+}
+
+PermissionProbes::~PermissionProbes() = default;
+
+void PermissionProbes::run(std::function<void()> work) {
+    if (queue_)
+        queue_->async(std::move(work));
+    else
+        work();
+}
+
+bool PermissionProbes::screenPreflight() {
+    if (!screen_) return false;
+    if (queue_) {
+        bool granted = false;
+        queue_->sync([&] { granted = screen_->accessStatus() == CapturePermission::Authorized; });
+        return granted;
+    }
+    return screen_->accessStatus() == CapturePermission::Authorized;
+}
+
+CapturePermission PermissionProbes::cameraStatus() {
+    return camera_ ? camera_->accessStatus() : CapturePermission::Denied;
+}
+
+CapturePermission PermissionProbes::microphoneStatus() {
+    return microphone_ ? microphone_->accessStatus() : CapturePermission::Denied;
+}
+
+void PermissionProbes::probeScreen(const QObject* context, std::function<void(ScreenProbe)> done) {
+    const bool preflight = screenPreflight();
+    const QPointer<const QObject> guard(context);
+    const bool deliverInline = !queue_;
+    run([screen = screen_, preflight, guard, deliverInline, alive = std::weak_ptr<const void>(alive_),
+         done = std::move(done)] {
+        ScreenProbe probe{preflight, std::nullopt};
+        if (screen) {
+            try {
+                probe.displays = screen->shareableContent().displays.size();
+            } catch (const std::exception&) {
+                probe.displays.reset();
+            }
+        }
+        if (deliverInline) {
+            if (guard) done(probe);
+            return;
+        }
+        postToMainThread(alive, [guard, done, probe] {
+            if (guard) done(probe);
+        });
+    });
+}
+
+void PermissionProbes::probeDirectAccess(const QObject* context,
+                                         std::function<void(DirectAccess, QString)> done) {
+    const QPointer<const QObject> guard(context);
+    const bool deliverInline = !queue_;
+    run([screen = screen_, guard, deliverInline, alive = std::weak_ptr<const void>(alive_),
+         done = std::move(done)] {
+        DirectAccess outcome = DirectAccess::granted;
+        QString message;
+        try {
+            if (!screen) throw std::runtime_error("The display cannot be opened.");
+            const ShareableContent content = screen->shareableContent();
+            if (content.displays.empty()) {
+                outcome = DirectAccess::noDisplay;
+            } else {
+                ScreenStreamConfiguration configuration;
+                configuration.width = 2;
+                configuration.height = 2;
+                auto queue = std::make_shared<SerialQueue>("zelvo.bypass");
+                // Every frame is dropped; the stream only has to start and stop.
+                std::unique_ptr<ScreenStream> stream = screen->startStream(
+                    ScreenContentFilter::display(content.displays.front().displayID), configuration, queue,
+                    ScreenStreamCallbacks{[](const ScreenFrame&) {}, {}});
+                stream->stop();
+            }
+        } catch (const Error& error) {
+            outcome = DirectAccess::failed;
+            message = QString::fromStdString(error.description());
+        } catch (const std::exception& error) {
+            outcome = DirectAccess::failed;
+            message = QString::fromUtf8(error.what());
+        }
+        if (deliverInline) {
+            if (guard) done(outcome, message);
+            return;
+        }
+        postToMainThread(alive, [guard, done, outcome, message] {
+            if (guard) done(outcome, message);
+        });
+    });
+}
+
+}  // namespace zelvo

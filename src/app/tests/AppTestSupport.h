@@ -1,0 +1,32 @@
+#pragma once
+// The account services over memory stores and an unconfigured cloud, for the shell's tests.
+// Thread: the test's thread.
+
+#include "app/AccountServices.h"
+#include "platform/cloud/testing/MemorySecretStore.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/core/testing/ManualClock.h"
+#include "platform/core/testing/ManualTimerSource.h"
+
+#include <QtCore/QTemporaryDir>
+
+#include <memory>
+#include <vector>
+
+namespace zelvo::testing {
+
+struct AppTestServices {
+    QTemporaryDir dir;
+    UserDefaults defaults{dir.filePath("zelvo.conf").toStdString()};
+    ManualClock clock;
+    ManualTimerSource timers{clock};
+    MemorySecretStore secrets;
+    std::vector<QUrl> browsed;
+    AccountServices services{AccountServicesSetup{CloudSettings{}, defaults, secrets, clock, timers, "0.1.0",
+                                                  "Debian GNU/Linux 12", [this](const QUrl& url) {
+                                                      browsed.push_back(url);
+                                                      return true;
+                                                  }}};
+};
+
+}  // namespace zelvo::testing
