@@ -5,9 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "documents/StylePreset.h"
 #include "model/Layout.h"
 #include "platform/core/UserDefaults.h"
-#include "documents/StylePreset.h"
 
 namespace zelvo {
 

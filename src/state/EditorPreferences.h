@@ -15,9 +15,9 @@
 #include "model/CursorSettings.h"
 #include "model/LogoOverlay.h"
 #include "model/MaskShape.h"
+#include "model/TouchVisualizationSettings.h"
 #include "platform/core/Geometry.h"
 #include "state/BundleResources.h"
-#include "model/TouchVisualizationSettings.h"
 
 namespace zelvo {
 

@@ -4,6 +4,8 @@
 
 #include "platform/audio/AudioPlayer.h"
 #include "platform/core/UserDefaults.h"
+#include "state/AppState.h"
+#include "state/TranscriptionService.h"
 
 namespace zelvo {
 namespace {
@@ -16,6 +18,7 @@ constexpr double kCloserClipLength = 2;
 EditorState::EditorState(EditorPreferences preferences, EditorServices services, QObject* parent)
     : QObject(parent),
       preferences_(std::move(preferences)),
+      services_(services),
       clock_(services.clock ? services.clock : &HostClock::shared()),
       timers_(services.timers ? services.timers : &QtTimerSource::shared()),
       playerFactory_(services.audioPlayers),
@@ -33,6 +36,9 @@ EditorState::EditorState(EditorPreferences preferences, EditorServices services,
 }
 
 EditorState::~EditorState() = default;
+
+AppState* EditorState::appState() const { return static_cast<AppState*>(appState_.data()); }
+void EditorState::setAppState(AppState* appState) { appState_ = appState; }
 
 template <class T, class Signal>
 void EditorState::assign(T& field, T value, Signal signal) {
@@ -159,6 +165,11 @@ void EditorState::setThumbnailSettings(ThumbnailSettings value) {
 }
 void EditorState::setKeyboardOverlaySettings(KeyboardOverlaySettings value) {
     assign(keyboardOverlaySettings_, std::move(value), &EditorState::keyboardOverlaySettingsChanged);
+}
+
+void EditorState::setBackgroundTranscriptionService(std::shared_ptr<TranscriptionService> service) {
+    assign(backgroundTranscriptionService_, std::move(service),
+           &EditorState::backgroundTranscriptionServiceChanged);
 }
 
 void EditorState::setViewKeyframes(std::vector<ViewKeyframe> keyframes) {

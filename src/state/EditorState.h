@@ -5,7 +5,9 @@
 // them changes. Preference-backed setters write the user-defaults store unless
 // `suppressPreferencePersistence` is raised. Thread: main thread.
 
+#include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -14,6 +16,8 @@
 
 #include <QObject>
 #include <QPointer>
+
+#include <qcoro/qcorotask.h>
 
 #include "model/AnimationSettings.h"
 #include "model/AudioPanelSettings.h"
@@ -26,26 +30,38 @@
 #include "model/LogoOverlay.h"
 #include "model/ThumbnailSettings.h"
 #include "model/Timeline.h"
+#include "model/TouchVisualizationSettings.h"
 #include "model/TranscriptionSegment.h"
 #include "model/VideoLayer.h"
 #include "model/ViewKeyframe.h"
 #include "platform/core/Clock.h"
 #include "platform/core/TimerSource.h"
+#include "state/AudioProcessingService.h"
 #include "state/EditorPreferences.h"
 #include "state/RightPanelMode.h"
-#include "model/TouchVisualizationSettings.h"
 
 namespace zelvo {
 
+class AnalyticsService;
+class AppState;
 class AudioPlayer;
 class AudioPlayerFactory;
+class AudioProcessingService;
+class TranscriptionService;
+class TranscriptionServiceFactory;
+class WaveformExtractor;
+struct RecordingSession;
 
-// What the editor needs from outside to play a preview; defaults are the host clock, Qt timers and
-// no audio.
+// What the editor needs from outside; defaults are the host clock and Qt timers, and no audio,
+// transcription, processing, waveforms or usage events.
 struct EditorServices {
     const Clock* clock = nullptr;
     TimerSource* timers = nullptr;
     AudioPlayerFactory* audioPlayers = nullptr;
+    TranscriptionServiceFactory* transcription = nullptr;
+    AudioProcessingService* audioProcessing = nullptr;
+    WaveformExtractor* waveforms = nullptr;
+    AnalyticsService* analytics = nullptr;
 };
 
 struct TimeSpan {
@@ -64,6 +80,25 @@ public:
     ~EditorState() override;
 
     const EditorPreferences& preferences() const { return preferences_; }
+    const EditorServices& services() const { return services_; }
+
+    // The application state this editor belongs to (not owned); none for a free-standing editor.
+    AppState* appState() const;
+    void setAppState(AppState* appState);
+
+    // Turns a finished recording into layers, a new timeline with its tracks and the recording's
+    // events; stored preferences are read, never written.
+    void loadSession(const RecordingSession& session);
+    // Each run of clicks no more than 3 s apart keeps its first click, whose zoom is stretched over
+    // the run; the other events stay.
+    static std::vector<CursorEvent> mergeRapidClickEvents(std::vector<CursorEvent> events);
+
+    // Transcribes the voice track (else the first layer's movie) in the background and puts the
+    // segments into the captions, which stay hidden.
+    void startBackgroundTranscription();
+    TranscriptionService* backgroundTranscriptionService() const {
+        return backgroundTranscriptionService_.get();
+    }
 
     const std::vector<VideoLayer>& layers() const { return layers_; }
     void setLayers(std::vector<VideoLayer> layers);
@@ -212,6 +247,15 @@ public:
     // it fits the same file, and reset to the whole file for a new one.
     void buildBgMusicPlayer();
     AudioPlayer* bgMusicPlayer() const { return bgMusicPlayer_.get(); }
+    // Analyses the first voice track in the background for ducking.
+    void analyzeVoiceForDucking();
+    const std::vector<VoiceActivityWindow>& voiceActivity() const { return voiceActivity_; }
+    // One tick's step of the music gain toward its ducked or normal level.
+    void applyDucking();
+    // Brings the voice track in line with the improve and stereo switches of `audioSettings`.
+    void processAudioIfNeeded();
+    bool appliedImprove() const { return appliedImprove_; }
+    bool appliedStereo() const { return appliedStereo_; }
     // Pauses, drops every player and empties the history.
     void stopAllAudio();
     const std::map<Uuid, std::unique_ptr<AudioPlayer>>& audioPlayers() const { return audioPlayers_; }
@@ -261,6 +305,7 @@ signals:
     void viewKeyframesChanged();
     void canUndoChanged();
     void canRedoChanged();
+    void backgroundTranscriptionServiceChanged();
 
 private:
     // The captured fields; the big event lists are shared, not copied.
@@ -287,12 +332,20 @@ private:
     double hostNow() const { return clock_->nowSeconds(); }
     void positionMusic();
     void observeTimeline();
+    void setBackgroundTranscriptionService(std::shared_ptr<TranscriptionService> service);
+    QCoro::Task<void> runBackgroundTranscription(std::shared_ptr<TranscriptionService> service,
+                                                 std::filesystem::path file, std::uint64_t generation);
+    QCoro::Task<void> runVoiceAnalysis(std::filesystem::path file);
+    QCoro::Task<void> runWaveform(std::filesystem::path file);
+    QCoro::Task<void> runAudioProcessing(bool improve, bool stereo, std::string originalURL);
     void setCanUndo(bool value);
     void setCanRedo(bool value);
     EditorSnapshot snapshot() const;
     void restore(const EditorSnapshot& snapshot);
 
     EditorPreferences preferences_;
+    EditorServices services_;
+    QPointer<QObject> appState_;
     const Clock* clock_;
     TimerSource* timers_;
     AudioPlayerFactory* playerFactory_;
@@ -347,6 +400,13 @@ private:
     std::optional<std::string> bgMusicPlayerURL_;  // the file the current trims were set for
     std::map<Uuid, std::optional<Uuid>> lastActiveClipID_;
     std::map<Uuid, double> audioFadeDeadline_;
+    std::shared_ptr<TranscriptionService> backgroundTranscriptionService_;
+    std::uint64_t transcriptionGeneration_ = 0;
+    std::vector<VoiceActivityWindow> voiceActivity_;
+    std::uint64_t voiceAnalysisGeneration_ = 0;
+    std::uint64_t waveformGeneration_ = 0;
+    bool appliedImprove_ = false;
+    bool appliedStereo_ = false;
 };
 
 }  // namespace zelvo

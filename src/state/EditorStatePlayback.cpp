@@ -9,6 +9,7 @@
 #include "platform/core/Error.h"
 #include "platform/core/Log.h"
 #include "state/EditorState.h"
+#include "state/StateLog.h"
 
 namespace zelvo {
 namespace {
@@ -17,12 +18,7 @@ constexpr double kClipTolerance = 0.01;
 constexpr double kStartLead = 0.05;
 constexpr double kClipFade = 0.04;
 
-template <class... Args>
-void logf(const char* format, Args... args) {
-    char line[512];
-    std::snprintf(line, sizeof line, format, args...);
-    log(line);
-}
+using state_detail::logf;
 
 struct ActiveClip {
     const Clip* clip = nullptr;
@@ -153,6 +149,7 @@ void EditorState::tick() {
     const double t = std::min(duration, playbackStartPlayhead_ + (hostNow() - playbackStartHostTime_));
     setPlayhead(t);
     syncAudioToClips(t);
+    applyDucking();
     if (!viewKeyframes_.empty()) applyViewKeyframes();
     if (duration > 0 && playhead_ >= duration) {
         setIsPlaying(false);
@@ -223,6 +220,7 @@ void EditorState::positionMusic() {
 void EditorState::buildBgMusicPlayer() {
     if (bgMusicPlayer_) bgMusicPlayer_->stop();
     bgMusicPlayer_.reset();
+    ++waveformGeneration_;  // a waveform still being read is for the music replaced here
     setBackgroundMusicWaveform({});
     std::optional<std::string> path =
         backgroundMusicURL_ ? pathFromFileUrl(*backgroundMusicURL_) : std::nullopt;
@@ -259,6 +257,7 @@ void EditorState::buildBgMusicPlayer() {
     bgMusicPlayerURL_ = backgroundMusicURL_;
     logf("[EditorState] Background music ready: %s (%.1fs)", std::filesystem::path(*path).filename().c_str(),
          duration);
+    if (services_.waveforms) runWaveform(*path);
 }
 
 void EditorState::pause() {
@@ -305,6 +304,7 @@ void EditorState::buildAudioPlayers() {
         if (track.type == Track::TrackType::voiceAudio && !originalMicURL_) originalMicURL_ = track.sourceURL;
     }
     buildBgMusicPlayer();
+    analyzeVoiceForDucking();
 }
 
 void EditorState::stopAllAudio() {

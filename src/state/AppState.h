@@ -1,0 +1,244 @@
+#pragma once
+// The root object of the running application: the phase that decides the top-level screen, the
+// recording coordinator, the current editor state, the export settings, the user-facing error and
+// toast texts, the open project's location, the sign-in, permission, update and onboarding flags,
+// and the background export. Its operations are the record, stop, restart and discard flows and
+// the project and style-preset flows. Every published property has a getter, a setter and a change
+// signal; `changed()` also fires when the coordinator, the editor state or the editor's timeline
+// announce a change. Thread: main thread.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QObject>
+#include <QPointer>
+
+#include <qcoro/qcorotask.h>
+
+#include "accounts/AccountSession.h"
+#include "accounts/AnalyticsEvent.h"
+#include "accounts/AuthUser.h"
+#include "model/ExportSettings.h"
+#include "platform/cloud/AnalyticsClient.h"
+#include "platform/core/Geometry.h"
+#include "platform/core/TimerSource.h"
+#include "state/AppPhase.h"
+#include "state/EditorPreferences.h"
+#include "state/EditorState.h"
+#include "state/RecordingCoordinator.h"
+
+namespace zelvo {
+
+class AnalyticsService;
+class CountdownOverlay;
+class DrawingOverlayWindow;
+class Error;
+class ExportService;
+class InstantPreviewWindow;
+class RegionHighlightOverlay;
+class SystemSounds;
+struct StylePreset;
+
+// What the application state drives; everything but the coordinator may be absent (nothing is
+// shown, played or sent then).
+struct AppStateServices {
+    std::unique_ptr<RecordingCoordinator> recordingCoordinator;
+    EditorServices editor;  // handed to every editor state made here
+    AnalyticsService* analytics = nullptr;
+    CountdownOverlay* countdownOverlay = nullptr;
+    RegionHighlightOverlay* regionHighlight = nullptr;
+    DrawingOverlayWindow* drawingOverlay = nullptr;
+    InstantPreviewWindow* instantPreview = nullptr;
+    SystemSounds* sounds = nullptr;
+    TimerSource* timers = nullptr;  // countdown ticks and delayed notices; Qt timers by default
+    // The centre of the application's first visible window, in desktop coordinates.
+    std::function<std::optional<Point>()> firstVisibleWindowCenter;
+};
+
+class AppState : public QObject, public AuthenticationState {
+    Q_OBJECT
+
+public:
+    static constexpr const char* kOnboardingKey = "hasCompletedOnboarding";
+    static constexpr const char* kDefaultUpdateMessage =
+        "A new version is required to continue using the app.";
+    static constexpr double kLowDiskGB = 10;
+    static constexpr std::chrono::seconds kCountdownStep{1};
+    static constexpr std::chrono::milliseconds kNoAudioNoticeDelay{1000};
+
+    AppState(EditorPreferences preferences, AppStateServices services, QObject* parent = nullptr);
+    ~AppState() override;
+
+    const EditorPreferences& editorPreferences() const { return preferences_; }
+    const EditorServices& editorServices() const { return services_.editor; }
+    // A new editor state with the stored preferences and this object's services.
+    std::unique_ptr<EditorState> makeEditorState() const;
+
+    const AppPhase& phase() const { return phase_; }
+    void setPhase(AppPhase phase);
+    const std::optional<std::string>& instantCompositeURL() const { return instantCompositeURL_; }
+    void setInstantCompositeURL(std::optional<std::string> url);
+    const std::optional<std::string>& instantCompositeWarning() const { return instantCompositeWarning_; }
+    void setInstantCompositeWarning(std::optional<std::string> warning);
+    bool instantSetupEditingDefault() const { return instantSetupEditingDefault_; }
+    void setInstantSetupEditingDefault(bool editingDefault);
+    const AppPhase& instantSetupReturnPhase() const { return instantSetupReturnPhase_; }
+    void setInstantSetupReturnPhase(AppPhase phase);
+
+    // Created once, never replaced.
+    RecordingCoordinator& recordingCoordinator() const { return *recordingCoordinator_; }
+
+    EditorState& editorState() const { return *editorState_; }
+    // Installs `editor` (pointing it back here) and forwards its notices from then on.
+    void setEditorState(std::unique_ptr<EditorState> editor);
+
+    const ExportSettings& exportSettings() const { return exportSettings_; }
+    void setExportSettings(ExportSettings settings);
+    const std::optional<std::string>& errorMessage() const { return errorMessage_; }
+    void setErrorMessage(std::optional<std::string> message);
+    // Not published: set when capture begins, consumed by the in-recording bar.
+    const std::optional<Point>& pendingRecordingBarCenter() const { return pendingRecordingBarCenter_; }
+    void setPendingRecordingBarCenter(std::optional<Point> center) { pendingRecordingBarCenter_ = center; }
+    std::optional<Point> takePendingRecordingBarCenter() {
+        return std::exchange(pendingRecordingBarCenter_, {});
+    }
+    const std::optional<std::string>& toastMessage() const { return toastMessage_; }
+    void setToastMessage(std::optional<std::string> message);
+    const std::optional<std::string>& currentProjectURL() const { return currentProjectURL_; }
+    void setCurrentProjectURL(std::optional<std::string> url);
+
+    bool isSessionRestored() const { return isSessionRestored_; }
+    void setIsSessionRestored(bool restored) override;
+    bool isAuthenticated() const override { return isAuthenticated_; }
+    void setIsAuthenticated(bool authenticated) override;
+    const std::optional<AuthUser>& authUser() const { return authUser_; }
+    void setAuthUser(const std::optional<AuthUser>& user) override;
+    bool needsReAuth() const override { return needsReAuth_; }
+    void setNeedsReAuth(bool needsReAuth) override;
+    bool hasScreenRecordingPermission() const { return hasScreenRecordingPermission_; }
+    void setHasScreenRecordingPermission(bool granted);
+    bool screenPermissionStale() const { return screenPermissionStale_; }
+    void setScreenPermissionStale(bool stale);
+    bool isUpdateRequired() const { return isUpdateRequired_; }
+    void setIsUpdateRequired(bool required);
+    const std::string& updateMessage() const { return updateMessage_; }
+    void setUpdateMessage(std::string message);
+    bool hasCompletedOnboarding() const { return hasCompletedOnboarding_; }
+    void setHasCompletedOnboarding(bool completed);
+
+    double backgroundExportProgress() const { return backgroundExportProgress_; }
+    void setBackgroundExportProgress(double progress);
+    bool isBackgroundExporting() const { return isBackgroundExporting_; }
+    void setIsBackgroundExporting(bool exporting);
+    // Not published: the export running in the background, kept so that it can be cancelled.
+    const std::shared_ptr<ExportService>& backgroundExportService() const { return backgroundExportService_; }
+    void setBackgroundExportService(std::shared_ptr<ExportService> service) {
+        backgroundExportService_ = std::move(service);
+    }
+
+    // Connects the notices of the current coordinator and editor state to `changed()`, dropping
+    // every earlier connection. The editor state passes on its current timeline's notices itself.
+    void subscribeToNested();
+
+    // Recording flow. None of them throws; failures end in `errorMessage`.
+    void startRecording();
+    void stopRecording();
+    void restartRecording();
+    void discardAndReset();
+
+    // Project and style-preset flows; each reports its failures through `errorMessage` and the
+    // "Error" usage event.
+    void saveProject();
+    void saveProjectAs();
+    void openProject();
+    void exportStylePreset();
+    void importStylePreset();
+    void importStylePreset(const std::filesystem::path& package);
+    void applyImportedStylePreset(const StylePreset& preset);
+
+signals:
+    void changed();
+    void phaseChanged();
+    void instantCompositeURLChanged();
+    void instantCompositeWarningChanged();
+    void instantSetupEditingDefaultChanged();
+    void instantSetupReturnPhaseChanged();
+    void editorStateChanged();
+    void exportSettingsChanged();
+    void errorMessageChanged();
+    void toastMessageChanged();
+    void currentProjectURLChanged();
+    void isSessionRestoredChanged();
+    void isAuthenticatedChanged();
+    void authUserChanged();
+    void needsReAuthChanged();
+    void hasScreenRecordingPermissionChanged();
+    void screenPermissionStaleChanged();
+    void isUpdateRequiredChanged();
+    void updateMessageChanged();
+    void hasCompletedOnboardingChanged();
+    void backgroundExportProgressChanged();
+    void isBackgroundExportingChanged();
+
+private:
+    template <class T, class Signal>
+    void assign(T& field, T value, Signal signal);
+
+    void scheduleCountdown(int seconds);
+    void beginCapture();
+    QCoro::Task<void> runStart();
+    QCoro::Task<void> runStop();
+    void applyRecordingResolution(const RecordingSession& session);
+    void replaceEditorState();
+    void clearRecordingOverlays();
+    void track(AnalyticsEvent event, const AnalyticsProperties& properties = {});
+    void reportFailure(const char* prefix, const char* errorType, const std::exception& error);
+
+    QCoro::Task<void> runSaveProject();
+    QCoro::Task<void> runSaveProjectAs();
+    QCoro::Task<void> runOpenProject();
+    QCoro::Task<void> runExportStylePreset();
+    QCoro::Task<void> runImportStylePreset();
+
+    EditorPreferences preferences_;
+    AppStateServices services_;
+    TimerSource* timers_;
+
+    AppPhase phase_ = AppPhase::setup();
+    std::optional<std::string> instantCompositeURL_;
+    std::optional<std::string> instantCompositeWarning_;
+    bool instantSetupEditingDefault_ = false;
+    AppPhase instantSetupReturnPhase_ = AppPhase::setup();
+    std::unique_ptr<RecordingCoordinator> recordingCoordinator_;
+    std::unique_ptr<EditorState> editorState_;
+    ExportSettings exportSettings_;
+    std::optional<std::string> errorMessage_;
+    std::optional<Point> pendingRecordingBarCenter_;
+    std::optional<std::string> toastMessage_;
+    std::optional<std::string> currentProjectURL_;
+    bool isSessionRestored_ = false;
+    bool isAuthenticated_ = false;
+    std::optional<AuthUser> authUser_;
+    bool needsReAuth_ = false;
+    bool hasScreenRecordingPermission_ = false;
+    bool screenPermissionStale_ = false;
+    bool isUpdateRequired_ = false;
+    std::string updateMessage_ = kDefaultUpdateMessage;
+    bool hasCompletedOnboarding_ = false;
+    double backgroundExportProgress_ = 0;
+    bool isBackgroundExporting_ = false;
+    std::shared_ptr<ExportService> backgroundExportService_;
+    std::vector<QMetaObject::Connection> cancellables_;
+
+    std::unique_ptr<TimerHandle> countdownTimer_;
+    std::unique_ptr<TimerHandle> noAudioNoticeTimer_;
+    // The take whose coordinator start or stop is awaited, if any.
+    std::optional<std::uint64_t> startingTake_;
+    std::optional<std::uint64_t> stoppingTake_;
+    std::uint64_t takeGeneration_ = 0;  // advanced by restart and discard
+};
+
+}  // namespace zelvo

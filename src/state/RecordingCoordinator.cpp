@@ -1,0 +1,7 @@
+#include "state/RecordingCoordinator.h"
+
+namespace zelvo {
+
+RecordingCoordinator::~RecordingCoordinator() = default;
+
+}  // namespace zelvo

@@ -1,0 +1,66 @@
+#pragma once
+// What the application state needs of the recording engine: the chosen mode and sources, the
+// countdown length, free disk space, and starting, stopping and discarding a take. The recording
+// subsystem provides the real one; the application state owns it for the life of the process.
+// Thread: main thread.
+
+#include <memory>
+#include <optional>
+
+#include <QObject>
+
+#include <qcoro/qcorotask.h>
+
+#include "platform/core/Geometry.h"
+#include "state/RecordingSession.h"
+
+namespace zelvo {
+
+class PixelBuffer;
+
+enum class RecordingMode { editLater, instant };
+enum class ScreenSourceMode { window, customRegion, device, importedVideo, fullDisplay };
+
+// The Instant live compositor. Thread: any (the preview is guarded by the compositor's own lock).
+class LiveCompositor {
+public:
+    virtual ~LiveCompositor() = default;
+    // The most recent composited frame, read under the preview lock; none before the first.
+    virtual std::shared_ptr<const PixelBuffer> latestPreview() const = 0;
+};
+
+class RecordingCoordinator : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    ~RecordingCoordinator() override;
+
+    virtual int countdownSeconds() const = 0;
+    virtual RecordingMode recordingMode() const = 0;
+    virtual void setRecordingMode(RecordingMode mode) = 0;
+    virtual ScreenSourceMode sourceMode() const = 0;
+    virtual void setSourceMode(ScreenSourceMode mode) = 0;
+    virtual bool highlightRecordedArea() const = 0;
+    // The captured area in global top-left desktop coordinates, set when capture starts.
+    virtual Rect captureRect() const = 0;
+    // Present only while an Instant recording runs.
+    virtual std::shared_ptr<LiveCompositor> liveCompositor() const = 0;
+
+    // Free space of the volume holding the recordings, in GB (10^9 bytes); none when unreadable.
+    virtual std::optional<double> availableDiskGB() const = 0;
+
+    // Returns once the recording runs (`captureRect` set; in Instant mode `liveCompositor` exists).
+    // Throws zelvo::Error with the text to show.
+    virtual QCoro::Task<void> startRecording() = 0;
+    // Stops every source and returns the take. Throws zelvo::Error with the text to show.
+    virtual QCoro::Task<RecordingSession> stopRecording() = 0;
+    // Stops timers and key capture, resets the capture state and deletes the take's folder.
+    virtual void discard() = 0;
+
+signals:
+    // Before any published property changes.
+    void changed();
+};
+
+}  // namespace zelvo
