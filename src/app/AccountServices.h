@@ -38,7 +38,8 @@ struct AccountServicesSetup {
     TimerSource& timers;
     std::string appVersion;
     std::string osVersion;
-    BrowserLauncher browser;  // empty: the desktop's default browser
+    BrowserLauncher browser;                     // empty: the desktop's default browser
+    AnalyticsClient* analyticsClient = nullptr;  // null: the HTTP client of the settings
 };
 
 class AccountServices {
@@ -56,7 +57,7 @@ public:
     FirebaseAuthClient firebase;
     SessionCredentials credentials;
     AuthService auth;
-    HttpAnalyticsClient analyticsClient;
+    HttpAnalyticsClient httpAnalytics;
     AnalyticsService analytics;
     KeychainService keychain;
     SessionService sessions{keychain};

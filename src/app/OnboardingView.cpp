@@ -150,6 +150,7 @@ void OnboardingView::hideEvent(QHideEvent* event) {
 void OnboardingView::refreshPermissions() {
     const bool hadCamera = cameraGranted_;
     const bool hadMicrophone = microphoneGranted_;
+    const bool hadScreen = screenRecordingGranted_;
     services_.probes.probeScreen(this, [this](ScreenProbe probe) {
         if (probe.displays && *probe.displays > 0) {
             if (!screenRecordingGranted_) {
@@ -164,7 +165,8 @@ void OnboardingView::refreshPermissions() {
         }
         render();
     });
-    if (screenRecordingGranted_) screenBypassGranted_ = true;
+    // The screen row's value before this probe answers.
+    if (hadScreen) screenBypassGranted_ = true;
     cameraGranted_ = services_.probes.cameraStatus() == CapturePermission::Authorized;
     microphoneGranted_ = services_.probes.microphoneStatus() == CapturePermission::Authorized;
     if (!hadCamera && cameraGranted_)

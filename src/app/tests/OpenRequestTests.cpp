@@ -82,7 +82,7 @@ TEST_F(OpenRequestTest, AFailedLinkSignInNamesTheErrorAndLeavesTheAccountAlone) 
     // No pending address: the service's own error.
     const auto outcome = testing::runTask(app.services.account.completeEmailLinkSignIn(
         "https://p.example/__/auth/action?mode=signIn&oobCode=XYZ", state));
-    ASSERT_TRUE(outcome.value);
+    ASSERT_TRUE(outcome.value) << outcome.errorText();
     EXPECT_EQ(**outcome.value,
               QStringLiteral("Email sign-in failed: Email address not found. Please try again."));
     EXPECT_EQ(state.writes, 0);
