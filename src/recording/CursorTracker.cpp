@@ -1,0 +1,171 @@
+#include "recording/CursorTracker.h"
+
+#include "model/DiagnosticsLog.h"
+#include "platform/core/Log.h"
+
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <system_error>
+
+namespace zelvo {
+
+namespace {
+
+std::string shortestNumber(double value) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    std::string text(buffer, result.ptr);
+    if (text.find_first_of(".eEn") == std::string::npos) text += ".0";
+    return text;
+}
+
+const CaptureDisplay* displayContaining(Point p, const std::vector<CaptureDisplay>& displays) {
+    for (const auto& d : displays)
+        if (d.frame.contains(p)) return &d;
+    return nullptr;
+}
+
+// Written whole or not at all; a failure is ignored, the file is only a diagnostic.
+void writeDiagnosticHeader(const std::filesystem::path& file, const CursorTracker::Recording& r) {
+    std::string text = "captureRect: " + diagnosticRectText(r.captureRect) + "\n";
+    for (std::size_t i = 0; i < r.displays.size(); ++i) {
+        const auto& d = r.displays[i];
+        const std::string frame = diagnosticRectText(d.frame);
+        text += "screen[" + std::to_string(i) + "]: cocoaFrame=" + frame + " cgBounds=" + frame +
+                " displayID=" + std::to_string(d.displayID) + "\n";
+    }
+    std::filesystem::path partial = file;
+    partial += ".partial";
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        out << text;
+        if (!out.flush()) return;
+    }
+    std::error_code ignored;
+    std::filesystem::rename(partial, file, ignored);
+}
+
+}  // namespace
+
+std::string diagnosticRectText(Rect rect) {
+    return "(" + shortestNumber(rect.origin.x) + ", " + shortestNumber(rect.origin.y) + ", " +
+           shortestNumber(rect.size.width) + ", " + shortestNumber(rect.size.height) + ")";
+}
+
+Point normalisedCursorPosition(Point mouse, const std::vector<CaptureDisplay>& displays, Rect captureRect) {
+    const CaptureDisplay* display = displayContaining(mouse, displays);
+    if (!display || captureRect.size.width <= 0 || captureRect.size.height <= 0) return {-1, -1};
+    // Screen frames and display bounds are the same rectangles here, both top-left.
+    const Rect& d = display->frame;
+    const double localX = (mouse.x - d.origin.x) / d.size.width;
+    const double localY = (mouse.y - d.origin.y) / d.size.height;
+    return {(d.origin.x - captureRect.origin.x + localX * d.size.width) / captureRect.size.width,
+            (d.origin.y - captureRect.origin.y + localY * d.size.height) / captureRect.size.height};
+}
+
+CursorShape recordedCursorShape(SystemCursor cursor) {
+    switch (cursor) {
+        case SystemCursor::IBeam:
+            return CursorShape::iBeam;
+        case SystemCursor::PointingHand:
+            return CursorShape::pointingHand;
+        case SystemCursor::OpenHand:
+            return CursorShape::openHand;
+        case SystemCursor::ClosedHand:
+            return CursorShape::closedHand;
+        case SystemCursor::Crosshair:
+            return CursorShape::crosshair;
+        case SystemCursor::ResizeLeftRight:
+            return CursorShape::resizeLeftRight;
+        case SystemCursor::ResizeUpDown:
+            return CursorShape::resizeUpDown;
+        case SystemCursor::Arrow:
+        case SystemCursor::NotAllowed:
+            return CursorShape::arrow;
+    }
+    return CursorShape::arrow;
+}
+
+CursorTracker::CursorTracker(std::shared_ptr<PointerSampler> sampler, const Clock& clock, TimerSource& timers,
+                             std::function<bool()> isDrawing)
+    : sampler_(std::move(sampler)), clock_(clock), timers_(timers), isDrawing_(std::move(isDrawing)) {}
+
+void CursorTracker::start(Recording recording) {
+    stop();
+    recording_ = std::move(recording);
+    const Rect& c = recording_.captureRect;
+    char line[160];
+    std::snprintf(line, sizeof line, "[RC] Cursor tracking: captureRect=(%.0f,%.0f %.0fx%.0f) screens=%d",
+                  c.origin.x, c.origin.y, c.size.width, c.size.height,
+                  static_cast<int>(recording_.displays.size()));
+    log(line);
+    if (recording_.diagnosticFile) writeDiagnosticHeader(*recording_.diagnosticFile, recording_);
+    events_.clear();
+    events_.reserve(kReservedEvents);
+    positionedTicks_ = 0;
+    lastPosition_ = {-2, -2};
+    lastShape_ = CursorShape::arrow;
+    timer_ = timers_.start(kInterval, TimerRepeat::repeating, [this] { tick(); });
+}
+
+void CursorTracker::stop() { timer_.reset(); }
+
+void CursorTracker::tick() {
+    const AtomicPauseFlag* pause = recording_.pauseFlag;
+    if (pause && pause->isPaused()) return;
+    const MediaTime offset = pause ? pause->totalPauseOffset() : MediaTime::zero();
+    const double t = (clock_.now() - recording_.startTime - offset).seconds();
+
+    const auto sample = sampler_ ? sampler_->sample() : std::nullopt;
+    const Point mouse = sample ? sample->location : Point{-1e9, -1e9};
+    const Point position = normalisedCursorPosition(mouse, recording_.displays, recording_.captureRect);
+    if (position != Point{-1, -1}) {
+        ++positionedTicks_;
+        if (positionedTicks_ % 60 == 1 && recording_.diagnosticFile) {
+            const CaptureDisplay* d = displayContaining(mouse, recording_.displays);
+            const Rect& b = d->frame;
+            char line[512];
+            std::snprintf(line, sizeof line,
+                          "t=%.1fs disp=%u mouse=(%.0f,%.0f) local=(%.3f,%.3f) db=(%.0f,%.0f,%.0f,%.0f) "
+                          "pos=(%.3f,%.3f)\n",
+                          t, d->displayID, mouse.x, mouse.y, (mouse.x - b.origin.x) / b.size.width,
+                          (mouse.y - b.origin.y) / b.size.height, b.origin.x, b.origin.y, b.size.width,
+                          b.size.height, position.x, position.y);
+            appendToFile(line, *recording_.diagnosticFile);
+        }
+    }
+
+    const int buttons = sample ? sample->buttons : 0;
+    if (isDrawing_ && isDrawing_()) {
+        lastMouseButtons_ = buttons;
+        return;
+    }
+    std::optional<CursorEvent::EventType::Kind> kind;
+    const bool left = buttons & kLeftButton, wasLeft = lastMouseButtons_ & kLeftButton;
+    const bool right = buttons & kRightButton, wasRight = lastMouseButtons_ & kRightButton;
+    if (left && !wasLeft)
+        kind = CursorEvent::EventType::Kind::leftClick;
+    else if (!left && wasLeft)
+        kind = CursorEvent::EventType::Kind::leftRelease;
+    else if (right && !wasRight)
+        kind = CursorEvent::EventType::Kind::rightClick;
+    lastMouseButtons_ = buttons;
+
+    const CursorShape shape = sample ? recordedCursorShape(sample->cursor) : CursorShape::arrow;
+    if (!kind) {
+        if (position == lastPosition_ && shape == lastShape_) return;
+        kind = CursorEvent::EventType::Kind::move;
+    }
+    lastPosition_ = position;
+    lastShape_ = shape;
+    CursorEvent event;
+    event.id = Uuid::random();
+    event.timestamp = t;
+    event.position = position;
+    event.type.kind = *kind;
+    event.cursorShape = shape;
+    events_.push_back(std::move(event));
+}
+
+}  // namespace zelvo

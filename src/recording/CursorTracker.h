@@ -1,0 +1,78 @@
+#pragma once
+// Samples the pointer sixty times a second while a recording runs and keeps its moves, clicks and
+// cursor shapes as cursor events on the recorded media's timeline: host-clock time since the start,
+// paused time left out, positions normalised to the captured area.
+// Thread: main thread.
+
+#include "capture/AtomicPauseFlag.h"
+#include "model/CursorEvent.h"
+#include "platform/capture/ScreenContent.h"
+#include "platform/core/Clock.h"
+#include "platform/core/TimerSource.h"
+#include "platform/input/PointerSampler.h"
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace zelvo {
+
+class CursorTracker {
+public:
+    static constexpr std::chrono::nanoseconds kInterval{1'000'000'000 / 60};
+    static constexpr std::size_t kReservedEvents = 65'536;
+
+    struct Recording {
+        Rect captureRect;                      // points, global top-left coordinates
+        MediaTime startTime;                   // host clock
+        std::vector<CaptureDisplay> displays;  // in screen-list order
+        const AtomicPauseFlag* pauseFlag = nullptr;
+        std::optional<std::filesystem::path> diagnosticFile;  // "cursor_diag.txt" while diagnostics are on
+    };
+
+    // `isDrawing` tells whether the live drawing panel is taking the pointer (nothing is recorded
+    // then); none means never.
+    CursorTracker(std::shared_ptr<PointerSampler> sampler, const Clock& clock, TimerSource& timers,
+                  std::function<bool()> isDrawing = {});
+
+    // Starts sampling for a new recording; events of an earlier one are dropped. The button state
+    // of the last sample is kept, so a button released between two recordings shows as a release.
+    void start(Recording recording);
+    void stop();
+    bool isRunning() const { return timer_ != nullptr; }
+
+    const std::vector<CursorEvent>& events() const { return events_; }
+    void clearEvents() { events_.clear(); }
+
+    // One sample; the timer calls it.
+    void tick();
+
+private:
+    std::shared_ptr<PointerSampler> sampler_;
+    const Clock& clock_;
+    TimerSource& timers_;
+    std::function<bool()> isDrawing_;
+    std::unique_ptr<TimerHandle> timer_;
+    Recording recording_;
+    std::vector<CursorEvent> events_;
+    int lastMouseButtons_ = 0;
+    std::uint64_t positionedTicks_ = 0;
+    Point lastPosition_{-2, -2};
+    CursorShape lastShape_ = CursorShape::arrow;
+};
+
+// The pointer's place within the captured area, (0, 0) top-left to (1, 1) bottom-right, not
+// clamped; (-1, -1) when it is over no display or the area has no size.
+Point normalisedCursorPosition(Point mouse, const std::vector<CaptureDisplay>& displays, Rect captureRect);
+
+// The recorded shape for the pointer shape showing now; shapes the editor cannot draw count as the
+// arrow.
+CursorShape recordedCursorShape(SystemCursor cursor);
+
+// "(x, y, width, height)" with each number in its shortest exact form ("1512.0", "0.5").
+std::string diagnosticRectText(Rect rect);
+
+}  // namespace zelvo

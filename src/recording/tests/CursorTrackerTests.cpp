@@ -1,0 +1,169 @@
+#include "recording/CursorTracker.h"
+
+#include "platform/core/testing/ManualClock.h"
+#include "platform/core/testing/ManualTimerSource.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace zelvo {
+namespace {
+
+using Kind = CursorEvent::EventType::Kind;
+using namespace std::chrono_literals;
+
+class FakePointer final : public PointerSampler {
+public:
+    std::optional<PointerSample> sample() override { return current; }
+    PointerSample current;
+};
+
+CaptureDisplay display(std::uint32_t id, Rect frame) {
+    CaptureDisplay d;
+    d.displayID = id;
+    d.frame = frame;
+    return d;
+}
+
+struct Tracker : ::testing::Test {
+    testing::ManualClock clock{100};
+    testing::ManualTimerSource timers{clock};
+    std::shared_ptr<FakePointer> pointer = std::make_shared<FakePointer>();
+    bool drawing = false;
+    AtomicPauseFlag pause;
+    CursorTracker tracker{pointer, clock, timers, [this] { return drawing; }};
+
+    void start(Rect capture = {0, 0, 1000, 500}) {
+        CursorTracker::Recording r;
+        r.captureRect = capture;
+        r.startTime = clock.now();
+        r.displays = {display(1, {0, 0, 1000, 500}), display(2, {1000, 0, 800, 600})};
+        r.pauseFlag = &pause;
+        tracker.start(std::move(r));
+    }
+    void tick() { timers.advance(CursorTracker::kInterval); }
+    std::vector<Kind> kinds() const {
+        std::vector<Kind> out;
+        for (const auto& e : tracker.events()) out.push_back(e.type.kind);
+        return out;
+    }
+};
+
+TEST_F(Tracker, RecordsChangesOnlyAndTheFirstSampleAlways) {
+    pointer->current.location = {500, 250};
+    start();
+    tick();
+    tick();
+    ASSERT_EQ(kinds(), std::vector<Kind>{Kind::move});  // a still pointer is recorded once
+    EXPECT_EQ(tracker.events()[0].position, (Point{0.5, 0.5}));
+    pointer->current.cursor = SystemCursor::IBeam;  // the shape alone changes
+    tick();
+    pointer->current.cursor = SystemCursor::NotAllowed;  // recorded as the arrow
+    tick();
+    EXPECT_EQ(kinds(), (std::vector<Kind>{Kind::move, Kind::move, Kind::move}));
+    EXPECT_EQ(tracker.events()[1].cursorShape, CursorShape::iBeam);
+    EXPECT_EQ(tracker.events()[2].cursorShape, CursorShape::arrow);
+    EXPECT_NEAR(tracker.events()[2].timestamp, 4.0 / 60, 1e-6);
+    EXPECT_FALSE(tracker.events()[0].zoomDurationOverride.has_value());
+}
+
+TEST_F(Tracker, ButtonEdgesGiveOneEventEachWithLeftBeforeRight) {
+    pointer->current.location = {10, 10};
+    start();
+    tick();
+    pointer->current.buttons = kLeftButton | kRightButton;  // both in one tick: only the left
+    tick();
+    tick();
+    pointer->current.buttons = kRightButton;
+    tick();
+    pointer->current.buttons = 0;  // a right release is never recorded
+    tick();
+    pointer->current.buttons = kRightButton;
+    tick();
+    EXPECT_EQ(kinds(), (std::vector<Kind>{Kind::move, Kind::leftClick, Kind::leftRelease, Kind::rightClick}));
+}
+
+TEST_F(Tracker, DrawingModeRecordsNothingButFollowsTheButtons) {
+    pointer->current.location = {10, 10};
+    start();
+    tick();
+    drawing = true;
+    pointer->current.buttons = kLeftButton;
+    pointer->current.location = {20, 20};
+    tick();
+    drawing = false;
+    pointer->current.buttons = 0;
+    tick();
+    EXPECT_EQ(kinds(), (std::vector<Kind>{Kind::move, Kind::leftRelease}));
+}
+
+TEST_F(Tracker, TheButtonStateCarriesOverToTheNextRecording) {
+    pointer->current.location = {10, 10};
+    start();
+    pointer->current.buttons = kLeftButton;
+    tick();
+    tracker.stop();
+    pointer->current.buttons = 0;
+    start();
+    tick();
+    EXPECT_EQ(kinds(), std::vector<Kind>{Kind::leftRelease});
+}
+
+TEST_F(Tracker, PausedTimeIsLeftOutOfTheTimestamps) {
+    pointer->current.location = {10, 10};
+    const MediaTime started = clock.now();
+    start();
+    tick();
+    pause.markPaused(clock.now());
+    pointer->current.location = {30, 30};
+    timers.advance(10s);
+    EXPECT_EQ(tracker.events().size(), 1u);  // nothing while paused
+    pause.markResume(clock.now());
+    timers.advance(2s);
+    pointer->current.location = {40, 40};
+    tick();
+    ASSERT_EQ(tracker.events().size(), 3u);
+    const double wall = (clock.now() - started).seconds();
+    EXPECT_NEAR(tracker.events()[2].timestamp, wall - 10, 1.0 / 60);
+}
+
+TEST(CursorPosition, NormalisedToTheCapturedAreaUnclamped) {
+    const std::vector<CaptureDisplay> displays{display(1, {0, 0, 1000, 500}),
+                                               display(2, {1000, 0, 800, 600})};
+    struct Case {
+        Point mouse;
+        Rect capture;
+        Point expected;
+    };
+    const Case cases[] = {
+        {{250, 125}, {0, 0, 1000, 500}, {0.25, 0.25}},
+        {{1400, 300}, {100, 100, 400, 200}, {3.25, 1.0}},  // on the second display, outside the region
+        {{1400, 300}, {1000, 0, 800, 600}, {0.5, 0.5}},
+        {{-5, 10}, {0, 0, 1000, 500}, {-1, -1}},  // over no display
+        {{250, 125}, {0, 0, 0, 500}, {-1, -1}},   // the area has no size
+    };
+    for (const auto& c : cases) EXPECT_EQ(normalisedCursorPosition(c.mouse, displays, c.capture), c.expected);
+}
+
+TEST_F(Tracker, DiagnosticHeaderNamesTheAreaAndEachScreen) {
+    const auto file = std::filesystem::temp_directory_path() / ("cursor_diag_" + Uuid::random().toString());
+    CursorTracker::Recording r;
+    r.captureRect = {0, 0, 1512, 982.5};
+    r.startTime = clock.now();
+    r.displays = {display(42, {0, 0, 1512, 982})};
+    r.diagnosticFile = file;
+    tracker.start(std::move(r));
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(
+        text.str(),
+        "captureRect: (0.0, 0.0, 1512.0, 982.5)\n"
+        "screen[0]: cocoaFrame=(0.0, 0.0, 1512.0, 982.0) cgBounds=(0.0, 0.0, 1512.0, 982.0) displayID=42\n");
+    std::filesystem::remove(file);
+}
+
+}  // namespace
+}  // namespace zelvo
