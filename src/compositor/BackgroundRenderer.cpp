@@ -1,5 +1,7 @@
 #include "compositor/BackgroundRenderer.h"
 
+#include "compositor/AnimatedGradientRenderer.h"
+
 #include <cmath>
 
 namespace zelvo {
@@ -27,6 +29,10 @@ Image aspectFillImage(const Image& image, Size size) {
     return image.transformed(t).cropped({0, 0, size.width, size.height});
 }
 
+bool backgroundChangesOverTime(const BackgroundSettings& background) {
+    return background.type == BackgroundSettings::BackgroundType::gradient && background.animatedGradient;
+}
+
 Image renderGradient(const std::vector<CodableColor>& colors, Size size) {
     const Rect frame{0, 0, size.width, size.height};
     if (colors.size() < 2)
@@ -43,12 +49,17 @@ Image renderGradient(const std::vector<CodableColor>& colors, Size size) {
 }
 
 Image renderBackground(const BackgroundSettings& bg, const std::optional<Image>& image, double blur,
-                       Size size, double) {
+                       Size size, double time) {
     const Rect frame{0, 0, size.width, size.height};
     switch (bg.type) {
         case BackgroundSettings::BackgroundType::color:
             return Image::solid(colorOf(bg.color), frame);
         case BackgroundSettings::BackgroundType::gradient:
+            if (bg.animatedGradient) {
+                Image animated =
+                    renderAnimatedGradient(packedColors(bg.gradientColors), *bg.animatedGradient, time, size);
+                if (!animated.isEmpty()) return animated.cropped(frame);
+            }
             return renderGradient(bg.gradientColors, size);
         case BackgroundSettings::BackgroundType::wallpaper:
         case BackgroundSettings::BackgroundType::image:

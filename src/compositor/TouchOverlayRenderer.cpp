@@ -1,0 +1,170 @@
+#include "compositor/TouchOverlayRenderer.h"
+
+#include "platform/image/Drawing.h"
+#include "platform/image/ImageSurface.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace zelvo {
+
+namespace {
+
+constexpr double kFadeIn = 0.08;
+constexpr double kGrowIn = 0.12;
+constexpr double kRippleAfterEnd = 0.36;
+constexpr int kTrailSamples = 24;
+
+double easeInOutQuad(double p) { return p < 0.5 ? 2 * p * p : 1 - (2 - 2 * p) * (2 - 2 * p) / 2; }
+
+QColor colorAt(const CodableColor& c, double alpha) { return toQColor({c.red, c.green, c.blue, alpha}); }
+
+}  // namespace
+
+std::vector<double> rippleFractions(TouchGestureKind kind, double progress, double afterEnd) {
+    const auto inside = [](double f) { return f > 0 && f < 1; };
+    switch (kind) {
+        case TouchGestureKind::tap:
+            if (inside(progress)) return {progress};
+            return {};
+        case TouchGestureKind::doubleTap: {
+            const double d = 2 * progress;
+            if (inside(d)) return {d};
+            if (d >= 1 && d < 2) return {d - 1};
+            return {};
+        }
+        default: {
+            const double f = afterEnd / kRippleAfterEnd;
+            if (inside(f)) return {f};
+            return {};
+        }
+    }
+}
+
+bool isTouchGestureActive(const TouchGesture& g, double time) {
+    return g.startTime <= time && time <= g.startTime + g.duration + kTouchFadeOut;
+}
+
+TouchGestureState touchGestureState(const TouchGesture& g, const TouchVisualizationSettings& settings,
+                                    double time) {
+    TouchGestureState s;
+    const double e = time - g.startTime, d = g.duration;
+    s.local = std::min(d, e);
+    s.progress = d > 0 ? std::clamp(e / d, 0.0, 1.0) : 1;
+    s.afterEnd = std::max(e - d, 0.0);
+    const double fadeOut = std::max(1 - s.afterEnd / kTouchFadeOut, 0.0);
+    s.opacity = settings.color.alpha;
+    if (e < kFadeIn) s.opacity *= e / kFadeIn;
+    if (s.afterEnd > 0) s.opacity *= fadeOut;
+    switch (g.kind) {
+        case TouchGestureKind::tap:
+        case TouchGestureKind::doubleTap:
+            s.discScale = e < kGrowIn ? 0.7 + 0.3 * e / kGrowIn : 1;
+            break;
+        case TouchGestureKind::longPress:
+            s.discScale = 1 + settings.longPressGrowth * easeInOutQuad(s.progress);
+            break;
+        default:
+            s.discScale = 1;
+    }
+    s.trailWindow = s.afterEnd > 0 ? settings.trailDuration * fadeOut : settings.trailDuration;
+    return s;
+}
+
+Image renderTouchGestures(std::span<const TouchGesture> gestures, const TouchVisualizationSettings& settings,
+                          double time, const Rect& area, Size frameSize) {
+    if (!settings.isVisible || gestures.empty()) return {};
+    const double s = frameSize.height / 1080;
+    const double r0 = s * settings.size * 0.5, lineW = s * settings.strokeWidth,
+                 trailW = s * settings.trailWidth;
+    const auto map = [&](Point p) {
+        return QPointF(area.x() + p.x * area.width(), area.y() + p.y * area.height());
+    };
+
+    struct Finger {
+        QPointF center;
+        std::vector<std::pair<QPointF, double>> trail;  // mapped samples, oldest first, with ages
+    };
+    struct Active {
+        const TouchGesture* gesture;
+        TouchGestureState state;
+        std::vector<Finger> fingers;
+    };
+    std::vector<Active> active;
+    // The drawing only covers what it touches, so frames with a small gesture stay cheap.
+    double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    const auto include = [&](QPointF p) {
+        minX = std::min(minX, p.x());
+        minY = std::min(minY, p.y());
+        maxX = std::max(maxX, p.x());
+        maxY = std::max(maxY, p.y());
+    };
+    for (const TouchGesture& g : gestures) {
+        if (!isTouchGestureActive(g, time)) continue;
+        Active a{&g, touchGestureState(g, settings, time), {}};
+        if (a.state.opacity <= 0.01 || g.fingers.empty()) continue;
+        for (const TouchFinger& f : g.fingers) {
+            Finger finger{map(f.position(a.state.local)), {}};
+            include(finger.center);
+            if (settings.trailEnabled && f.path.size() >= 2)
+                for (const auto& [p, age] : f.trail(a.state.local, a.state.trailWindow, kTrailSamples)) {
+                    finger.trail.emplace_back(map(p), age);
+                    include(finger.trail.back().first);
+                }
+            a.fingers.push_back(std::move(finger));
+        }
+        active.push_back(std::move(a));
+    }
+    if (active.empty()) return {};
+
+    double reach = r0 * 2.8;
+    for (const Active& a : active) reach = std::max(reach, r0 * a.state.discScale);
+    reach = std::max(reach, trailW / 2) + lineW + 2;
+    const int x0 = std::max(0, static_cast<int>(std::floor(minX - reach)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(minY - reach)));
+    const int x1 = std::min(static_cast<int>(frameSize.width), static_cast<int>(std::ceil(maxX + reach)));
+    const int y1 = std::min(static_cast<int>(frameSize.height), static_cast<int>(std::ceil(maxY + reach)));
+    if (x1 <= x0 || y1 <= y0) return {};
+    ImageSurface surface(x1 - x0, y1 - y0, {double(x0), double(y0)});
+    if (surface.isNull()) return {};
+    {
+        QPainter p(&surface.qimage());
+        surface.preparePainter(p);
+        p.translate(-x0, -y0);
+        const CodableColor& c = settings.color;
+        for (const Active& a : active) {
+            const double alpha = a.state.opacity;
+            for (const Finger& f : a.fingers) {
+                for (std::size_t i = 1; i < f.trail.size(); ++i) {
+                    const double age = f.trail[i].second;
+                    const double fade =
+                        settings.trailDuration > 0 ? std::min(age / settings.trailDuration, 1.0) : 1;
+                    const double segmentAlpha = 0.7 * alpha * (1 - fade);
+                    if (segmentAlpha <= 0.01) continue;
+                    p.setPen(QPen(colorAt(c, segmentAlpha), trailW * (0.75 * (1 - fade) + 0.25),
+                                  Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+                    p.drawLine(f.trail[i - 1].first, f.trail[i].first);
+                }
+                const double r = r0 * a.state.discScale;
+                p.setPen(Qt::NoPen);
+                p.setBrush(colorAt(c, settings.fillOpacity * alpha));
+                p.drawEllipse(f.center, r, r);
+                p.setBrush(Qt::NoBrush);
+                p.setPen(QPen(colorAt(c, alpha), lineW));
+                p.drawEllipse(f.center, r, r);
+                if (!settings.showRipple) continue;
+                // Ripples keep their own size and strength, unaffected by the disc's growth and fades.
+                for (double fr : rippleFractions(a.gesture->kind, a.state.progress, a.state.afterEnd)) {
+                    const double rr = r0 * (1 + 1.8 * fr);
+                    p.setPen(QPen(colorAt(c, 0.9 * c.alpha * (1 - fr)), lineW));
+                    p.drawEllipse(f.center, rr, rr);
+                }
+            }
+        }
+    }
+    return surface.finish();
+}
+
+}  // namespace zelvo
