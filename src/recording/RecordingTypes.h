@@ -13,6 +13,9 @@
 
 namespace zelvo {
 
+// The kind of source alone, in the order of the cases below.
+enum class ScreenSourceKind { window, customRegion, device, importedVideo, fullDisplay };
+
 struct ScreenSourceMode {
     struct Window {
         CaptureWindow window;
@@ -30,6 +33,8 @@ struct ScreenSourceMode {
     struct FullDisplay {};
 
     std::variant<Window, CustomRegion, Device, ImportedVideo, FullDisplay> value = FullDisplay{};
+
+    ScreenSourceKind kind() const { return static_cast<ScreenSourceKind>(value.index()); }
 
     // A window by its id, a region by display id and rectangle, a device by its unique id, a movie
     // by its location; values of different kinds never match.

@@ -40,6 +40,8 @@ TEST(ScreenSourceMode, EqualityFollowsTheIdentityOfEachKind) {
         {{ScreenSourceMode::ImportedVideo{"/a.mov"}}, {}, false},
     };
     for (const auto& c : cases) EXPECT_EQ(c.a == c.b, c.equal);
+    EXPECT_EQ(window(1, "a").kind(), ScreenSourceKind::window);
+    EXPECT_EQ(ScreenSourceMode{}.kind(), ScreenSourceKind::fullDisplay);
 }
 
 TEST(RecordingTypes, RawValuesAndErrorTexts) {
