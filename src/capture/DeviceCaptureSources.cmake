@@ -1,3 +1,18 @@
-set(ZELVO_CAPTURE_DEVICE_SOURCES)
-set(ZELVO_CAPTURE_DEVICE_PUBLIC_DEPS)
-set(ZELVO_CAPTURE_DEVICE_PRIVATE_DEPS)
+# Microphones, cameras, capture devices and the offline audio tools.
+find_package(QCoro6 REQUIRED COMPONENTS Core)
+
+set(ZELVO_CAPTURE_DEVICE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/AudioProcessingService.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AudioProcessingStages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AudioService.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CameraService.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CameraStreamWriter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DeviceMovie.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DeviceStreamWriter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MicrophoneBuffers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VideoSession.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WaveformExtractor.cpp)
+set(ZELVO_CAPTURE_DEVICE_PUBLIC_DEPS
+  zelvo_platform_core zelvo_platform_media zelvo_platform_capture zelvo_model Qt6::Core Qt6::Concurrent
+  QCoro6::Core)
+set(ZELVO_CAPTURE_DEVICE_PRIVATE_DEPS PkgConfig::FFMPEG)

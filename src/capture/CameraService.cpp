@@ -1,0 +1,258 @@
+#include "capture/CameraService.h"
+
+#include "capture/AtomicPauseFlag.h"
+#include "capture/CameraStreamWriter.h"
+#include "capture/VideoSession.h"
+#include "platform/capture/CaptureError.h"
+#include "platform/core/Log.h"
+#include "platform/core/MainThread.h"
+#include "platform/core/SerialQueue.h"
+
+namespace zelvo {
+namespace {
+
+struct ErrorCase {
+    CameraErrorCode code;
+    const char* text;
+};
+constexpr ErrorCase kErrorCases[] = {
+    {CameraErrorCode::cannotAddInput,
+     "Cannot access camera. It may be in use by another app (Zoom, FaceTime, etc.) or camera permission may "
+     "be "
+     "denied. Try closing other apps that use the camera."},
+    {CameraErrorCode::cannotAddOutput, "Cannot add video output to capture session."},
+    {CameraErrorCode::notAuthorized,
+     "Camera access not authorized. Open System Settings → Privacy & Security → Camera and enable access for "
+     "this "
+     "app."},
+};
+
+// The session presets in the order they are tried, as frame sizes.
+struct Preset {
+    const char* name;
+    int width;
+    int height;
+};
+constexpr Preset kPresets[] = {
+    {"1920x1080", 1920, 1080},
+    {"1280x720", 1280, 720},
+    {"medium", 480, 360},
+};
+
+}  // namespace
+
+Error cameraError(CameraErrorCode code) {
+    for (const ErrorCase& entry : kErrorCases) {
+        if (entry.code == code) return Error(kCameraErrorDomain, static_cast<int>(code), entry.text);
+    }
+    return Error(kCameraErrorDomain, static_cast<int>(code), "Camera failed.");
+}
+
+std::optional<VideoMode> cameraSessionMode(const std::vector<VideoMode>& modes) {
+    for (const Preset& preset : kPresets) {
+        for (const VideoMode& mode : modes) {
+            if (mode.width == preset.width && mode.height == preset.height) return mode;
+        }
+    }
+    return std::nullopt;  // the high preset: the device's own best
+}
+
+CameraService::CameraService(std::shared_ptr<VideoCapture> capture)
+    : capture_(std::move(capture)), sessionQueue_(std::make_shared<SerialQueue>("camera.session")) {}
+
+CameraService::~CameraService() {
+    alive_.reset();
+    if (captureSession_) captureSession_->stop();
+    sessionQueue_.reset();
+}
+
+void CameraService::setSelectedCamera(std::optional<VideoDevice> camera) {
+    selectedCamera_ = std::move(camera);
+    emit selectedCameraChanged();
+}
+
+void CameraService::setRunning(bool running) {
+    isRunning_ = running;
+    emit isRunningChanged();
+}
+
+void CameraService::setAuthorization(CapturePermission status) {
+    authorizationStatus_ = status;
+    emit authorizationStatusChanged();
+}
+
+void CameraService::setPauseFlag(std::shared_ptr<AtomicPauseFlag> flag) {
+    std::lock_guard lock(hooksLock_);
+    pauseFlag_ = std::move(flag);
+}
+
+void CameraService::setLiveCameraSink(std::function<void(const VideoFrame&)> sink) {
+    std::lock_guard lock(hooksLock_);
+    liveCameraSink_ = std::move(sink);
+}
+
+QCoro::Task<> CameraService::requestPermission() {
+    const CapturePermission status = capture_->accessStatus();
+    if (status != CapturePermission::NotDetermined) {
+        setAuthorization(status);
+        if (status == CapturePermission::Authorized) co_await discoverCameras();
+        co_return;
+    }
+    // Nothing prompts here: asking is probing the devices again.
+    const bool granted = capture_->accessStatus() == CapturePermission::Authorized;
+    setAuthorization(granted ? CapturePermission::Authorized : CapturePermission::Denied);
+    if (granted) co_await discoverCameras();
+}
+
+QCoro::Task<> CameraService::discoverCameras() {
+    std::vector<VideoDevice> cameras;
+    // Devices that deliver a screen with its sound belong to the device service.
+    for (VideoDevice& device : capture_->devices()) {
+        if (!device.offersMuxedMedia) cameras.push_back(std::move(device));
+    }
+    availableCameras_ = std::move(cameras);
+    emit availableCamerasChanged();
+    // V4L2 does not say which way a camera faces: the first one stands for the front camera.
+    if (!selectedCamera_ && !availableCameras_.empty()) setSelectedCamera(availableCameras_.front());
+    co_return;
+}
+
+std::function<void(const VideoFrame&)> CameraService::handlerFor(Delegate delegate) {
+    std::weak_ptr<int> alive = alive_;
+    if (delegate == Delegate::Preview) {
+        return [this, alive](const VideoFrame& frame) {
+            if (auto token = alive.lock()) handlePreviewBuffer(frame);
+        };
+    }
+    return [this, alive](const VideoFrame& frame) {
+        if (auto token = alive.lock()) handleRecordingBuffer(frame);
+    };
+}
+
+void CameraService::buildSession(const VideoDevice& device, Delegate delegate) {
+    const std::optional<VideoMode> mode = cameraSessionMode(device.modes);
+    std::weak_ptr<int> alive = alive_;
+    const auto onStop = [this, alive](const Error& error) {
+        postToMainThread(alive, [this, error] {
+            log("[CameraService] ❌ Camera stopped: ", error.description());
+            streamError_ = error;
+            emit cameraLost();
+        });
+    };
+    const auto start = [&](std::optional<VideoMode> wanted) {
+        return VideoSession::start(*capture_, device.uniqueID, wanted, sessionQueue_, handlerFor(delegate),
+                                   onStop);
+    };
+    std::shared_ptr<VideoSession> session;
+    try {
+        session = start(mode);
+    } catch (const Error& error) {
+        const bool gone = error.domain() == kCaptureErrorDomain &&
+                          error.code() == static_cast<int>(CaptureErrorCode::VideoDeviceNotFound);
+        if (gone) {
+            if (delegate == Delegate::Recording) throw;
+            log("[CameraService] Cannot create input for ", device.name, ": ", error.description());
+            throw cameraError(CameraErrorCode::cannotAddInput);
+        }
+        if (delegate == Delegate::Preview) {
+            log("[CameraService] canAddInput returned false for ", device.name, " (preset=",
+                mode ? std::to_string(mode->width) + "x" + std::to_string(mode->height) : std::string("high"),
+                "), retrying with .high");
+        }
+        try {
+            session = start(std::nullopt);
+        } catch (const Error&) {
+            throw cameraError(CameraErrorCode::cannotAddInput);
+        }
+    }
+    streamError_.reset();
+    captureSession_ = std::move(session);
+    setRunning(true);
+}
+
+void CameraService::startPreview(const VideoDevice& device) {
+    stopPreview();
+    buildSession(device, Delegate::Preview);
+}
+
+void CameraService::stopPreview() {
+    std::shared_ptr<VideoSession> session = std::move(captureSession_);
+    captureSession_.reset();
+    setRunning(false);
+    if (session) sessionQueue_->sync([&] { session->stop(); });
+}
+
+void CameraService::startRecording(const VideoDevice& device, const std::filesystem::path& url,
+                                   const Uuid& sourceID) {
+    outputURL_ = url;
+    sourceID_ = sourceID;
+    auto writer = std::make_shared<CameraStreamWriter>(url);
+    {
+        std::lock_guard lock(writerLock_);
+        writer_ = std::move(writer);
+    }
+    {
+        std::lock_guard lock(counterLock_);
+        recordingFrameCounter_ = 0;
+    }
+    if (captureSession_ && !streamError_ && captureSession_->deviceID() == device.uniqueID) {
+        // The preview keeps running; only the frames' destination changes.
+        sessionQueue_->async([session = captureSession_, handler = handlerFor(Delegate::Recording)] {
+            session->setHandler(handler);
+        });
+        return;
+    }
+    stopPreview();
+    buildSession(device, Delegate::Recording);
+}
+
+QCoro::Task<std::optional<std::filesystem::path>> CameraService::stopRecording() {
+    stopPreview();
+    std::shared_ptr<CameraStreamWriter> writer;
+    {
+        std::lock_guard lock(writerLock_);
+        writer = std::move(writer_);
+        writer_.reset();
+    }
+    if (!writer) co_return std::nullopt;
+    auto finishing = writer->finish();
+    std::optional<std::filesystem::path> result = co_await finishing;
+    co_return result;
+}
+
+void CameraService::handleRecordingBuffer(const VideoFrame& frame) {
+    std::shared_ptr<AtomicPauseFlag> flag;
+    std::function<void(const VideoFrame&)> sink;
+    {
+        std::lock_guard lock(hooksLock_);
+        flag = pauseFlag_;
+        sink = liveCameraSink_;
+    }
+    if (flag && flag->isPaused()) return;
+    if (sink) sink(frame);
+    const VideoFrame retimed = flag ? flag->adjustedBuffer(frame) : frame;
+    std::shared_ptr<CameraStreamWriter> writer;
+    {
+        std::lock_guard lock(writerLock_);
+        writer = writer_;
+    }
+    if (writer) writer->append(retimed);
+    int count = 0;
+    {
+        std::lock_guard lock(counterLock_);
+        count = ++recordingFrameCounter_;
+    }
+    if (count % 30 == 0) log("[CameraService] recording frame #", count);
+    handlePreviewBuffer(frame);
+}
+
+void CameraService::handlePreviewBuffer(const VideoFrame& frame) {
+    if (!frame.image) return;
+    postToMainThread(this, [this, image = frame.image] {
+        previewImage_ = image;
+        emit previewImageChanged();
+        if (onPreviewFrame) onPreviewFrame(image);
+    });
+}
+
+}  // namespace zelvo

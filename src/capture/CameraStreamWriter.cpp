@@ -1,0 +1,108 @@
+#include "capture/CameraStreamWriter.h"
+
+#include "capture/DeviceMovie.h"
+#include "capture/WorkerTask.h"
+#include "platform/core/Log.h"
+#include "platform/core/SerialQueue.h"
+
+#include <cstdio>
+
+namespace zelvo {
+namespace {
+
+void print(const std::string& line) {
+    std::fputs((line + "\n").c_str(), stdout);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+struct CameraStreamWriter::State {
+    std::filesystem::path url;
+    std::unique_ptr<MovieWriter> writer;
+    bool failed = false;  // the movie could not start; every frame is ignored
+    bool sessionStarted = false;
+    std::int64_t frameCount = 0;
+};
+
+CameraStreamWriter::CameraStreamWriter(std::filesystem::path outputURL)
+    : outputURL_(std::move(outputURL)),
+      backpressure_(std::make_shared<FrameBackpressure>(3, outputURL_.filename().string())),
+      state_(std::make_shared<State>()),
+      writeQueue_(std::make_shared<SerialQueue>("com.tarnwick.camera.writer")) {
+    state_->url = outputURL_;
+    writeQueue_->sync([&] { checkMovieLocation(outputURL_); });
+    print("[CameraStreamWriter] ready → " + outputURL_.filename().string());
+}
+
+CameraStreamWriter::~CameraStreamWriter() {
+    writeQueue_->sync([state = state_] {
+        if (state->writer) state->writer->cancelWriting();
+    });
+}
+
+void CameraStreamWriter::append(const VideoFrame& frame) {
+    if (!backpressure_->acquire()) return;
+    const bool queued = writeQueue_->async([state = state_, gate = backpressure_, frame] {
+        if (!state->writer && !state->failed && frame.image && frame.image->width() > 0 &&
+            frame.image->height() > 0) {
+            auto writer = makeDeviceMovie(state->url, frame.image->width(), frame.image->height());
+            if (writer->startWriting()) {
+                state->writer = std::move(writer);
+            } else {
+                state->failed = true;
+                print("[CameraStreamWriter] ❌ error: " +
+                      writer->error()
+                          .value_or(Error("CameraStreamWriter", -1, "startWriting() failed"))
+                          .description());
+            }
+        }
+        MovieWriter* writer = state->writer.get();
+        if (writer && writer->status() == MovieWriter::Status::Writing && frame.image) {
+            if (!state->sessionStarted) {
+                state->sessionStarted = true;
+                writer->startSession(frame.presentationTime);
+                print(logText("[CameraStreamWriter] session started at ", frame.presentationTime.seconds(),
+                              "s"));
+            }
+            if (writer->isReadyForMoreMediaData(MediaKind::Video) &&
+                writer->appendVideo(frame.image, frame.presentationTime))
+                ++state->frameCount;
+        }
+        gate->release();
+    });
+    if (!queued) backpressure_->release();
+}
+
+QCoro::Task<std::optional<std::filesystem::path>> CameraStreamWriter::finish() {
+    auto finishing = runOnWorker([state = state_, queue = writeQueue_] {
+        std::optional<std::filesystem::path> result;
+        queue->sync([&] {
+            MovieWriter* writer = state->writer.get();
+            if (!state->sessionStarted || !writer) {
+                print("[CameraStreamWriter] ⚠️ no frames received, cancelling");
+                if (writer) {
+                    writer->cancelWriting();
+                    writer->waitUntilDone();
+                }
+                return;
+            }
+            print(logText("[CameraStreamWriter] finishing ", state->frameCount, " frames → ",
+                          state->url.filename().string()));
+            writer->markAsFinished(MediaKind::Video);
+            writer->finishWriting();
+            if (writer->waitUntilDone() != MovieWriter::Status::Completed) {
+                print("[CameraStreamWriter] ❌ error: " +
+                      writer->error().value_or(Error("CameraStreamWriter", -1, "unknown")).description());
+                return;
+            }
+            print("[CameraStreamWriter] ✅ finished → " + state->url.filename().string());
+            result = state->url;
+        });
+        return result;
+    });
+    std::optional<std::filesystem::path> result = co_await finishing;
+    co_return result;
+}
+
+}  // namespace zelvo

@@ -1,0 +1,45 @@
+#pragma once
+// The movie of the recording camera: one QuickTime file (H.264 at 20 Mbit/s, no frame reordering;
+// HEVC cannot be encoded in real time here), sized by its first frame so no camera is stretched.
+// A frame beyond three in flight is dropped at once.
+// Thread: created and finished on the main thread; append() from the capture thread; everything
+// else on the writer's own queue.
+
+#include "capture/FrameBackpressure.h"
+#include "platform/capture/VideoCapture.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace zelvo {
+
+class MovieWriter;
+class SerialQueue;
+
+class CameraStreamWriter {
+public:
+    // Throws the writer's error, or a "CameraStreamWriter" error when writing cannot start.
+    explicit CameraStreamWriter(std::filesystem::path outputURL);
+    ~CameraStreamWriter();
+
+    void append(const VideoFrame& frame);
+    // The movie when it was finished; none without frames or after a failure.
+    QCoro::Task<std::optional<std::filesystem::path>> finish();
+
+    const std::filesystem::path& outputURL() const { return outputURL_; }
+    const FrameBackpressure& backpressure() const { return *backpressure_; }
+
+private:
+    struct State;
+
+    std::filesystem::path outputURL_;
+    std::shared_ptr<FrameBackpressure> backpressure_;
+    std::shared_ptr<State> state_;  // touched on writeQueue_ only
+    std::shared_ptr<SerialQueue> writeQueue_;
+};
+
+}  // namespace zelvo

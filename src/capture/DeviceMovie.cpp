@@ -1,0 +1,33 @@
+#include "capture/DeviceMovie.h"
+
+#include "platform/media/WriterError.h"
+
+#include <system_error>
+
+namespace zelvo {
+
+std::unique_ptr<MovieWriter> makeDeviceMovie(const std::filesystem::path& url, int width, int height) {
+    MovieWriterSettings settings;
+    settings.container = MovieContainer::Mov;
+    VideoSettings video;
+    video.codec = VideoCodec::H264;
+    video.width = width;
+    video.height = height;
+    // No rate is expected of the device; this only sets how finely stamps are kept.
+    video.frameRate = FrameRate{60, 1};
+    video.averageBitRate = kDeviceMovieBitRate;
+    video.preset = H264Preset::Ultrafast;
+    video.allowFrameReordering = false;
+    video.expectsMediaDataInRealTime = true;
+    settings.video = video;
+    return std::make_unique<MovieWriter>(url, settings);
+}
+
+void checkMovieLocation(const std::filesystem::path& url) {
+    std::error_code ec;
+    if (url.filename().empty() || !std::filesystem::is_directory(url.parent_path(), ec))
+        throw writerError(WriterErrorCode::CannotCreateFile,
+                          "The file “" + url.filename().string() + "” could not be created.");
+}
+
+}  // namespace zelvo

@@ -1,0 +1,47 @@
+#pragma once
+// The movie of a connected device's screen: one QuickTime file like the camera's, configured only
+// when the first usable frame shows the device's size, which it then reports.
+// Thread: created and finished on the main thread; append() from the capture thread; everything
+// else on the writer's own queue.
+
+#include "capture/FrameBackpressure.h"
+#include "platform/capture/VideoCapture.h"
+#include "platform/core/Geometry.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace zelvo {
+
+class MovieWriter;
+class SerialQueue;
+
+class DeviceStreamWriter {
+public:
+    // Touches no file yet; throws only for an output location that cannot be written.
+    explicit DeviceStreamWriter(std::filesystem::path outputURL);
+    ~DeviceStreamWriter();
+
+    void append(const VideoFrame& frame);
+    QCoro::Task<std::optional<std::filesystem::path>> finish();
+
+    // The first usable frame's size; zero before it. Any thread.
+    Size detectedSize() const;
+
+    const std::filesystem::path& outputURL() const { return outputURL_; }
+    const FrameBackpressure& backpressure() const { return *backpressure_; }
+
+private:
+    struct State;
+
+    std::filesystem::path outputURL_;
+    std::shared_ptr<FrameBackpressure> backpressure_;
+    std::shared_ptr<State> state_;
+    std::shared_ptr<SerialQueue> writeQueue_;
+};
+
+}  // namespace zelvo
