@@ -177,9 +177,11 @@ LoadedProject ProjectService::load(const std::string& from, const EditorPreferen
 QCoro::Task<std::optional<std::string>> ProjectService::saveWithPanel(
     FilePanels& panels, EditorState& editorState, std::optional<ExportSettings> exportSettings) {
     const QPointer<EditorState> editor(&editorState);
+    // Named, not temporaries inside the co_await: GCC 12 destroys such temporaries twice.
     SavePanelRequest request{"Save Zelvo Project", proposedFileName(QDateTime::currentDateTime()), "orvana",
                              true};
-    const std::optional<std::string> chosen = co_await panels.chooseSaveLocation(std::move(request));
+    QCoro::Task<std::optional<std::string>> panel = panels.chooseSaveLocation(std::move(request));
+    const std::optional<std::string> chosen = co_await std::move(panel);
     // A project closed while the panel was open is not saved.
     if (!chosen || !editor) co_return std::nullopt;
     std::string location = withExtension(*chosen);
@@ -190,8 +192,9 @@ QCoro::Task<std::optional<std::string>> ProjectService::saveWithPanel(
 QCoro::Task<std::optional<OpenedProject>> ProjectService::loadWithPanel(FilePanels& panels,
                                                                         EditorPreferences preferences,
                                                                         EditorServices services) {
-    const std::optional<std::string> chosen =
-        co_await panels.chooseOpenLocation(OpenPanelRequest{"Open Zelvo Project", "orvana"});
+    OpenPanelRequest request{"Open Zelvo Project", "orvana"};
+    QCoro::Task<std::optional<std::string>> panel = panels.chooseOpenLocation(std::move(request));
+    const std::optional<std::string> chosen = co_await std::move(panel);
     if (!chosen) co_return std::nullopt;
     LoadedProject loaded = load(*chosen, preferences, services);
     co_return OpenedProject{std::move(loaded.editorState), *chosen, loaded.exportResolution};

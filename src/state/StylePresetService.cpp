@@ -93,8 +93,10 @@ StylePreset StylePresetService::importPreset(const std::string& from, const Priv
 QCoro::Task<std::optional<std::string>> StylePresetService::exportWithPanel(
     FilePanels& panels, EditorState& editorState, std::optional<ExportSettings> exportSettings) {
     const QPointer<EditorState> editor(&editorState);
-    const std::optional<std::string> chosen = co_await panels.chooseSaveLocation(
-        SavePanelRequest{"Export Zelvo Style", "Zelvo Style.zelvostyle", "zelvostyle", true});
+    // Named, not temporaries inside the co_await: GCC 12 destroys such temporaries twice.
+    SavePanelRequest request{"Export Zelvo Style", "Zelvo Style.zelvostyle", "zelvostyle", true};
+    QCoro::Task<std::optional<std::string>> panel = panels.chooseSaveLocation(std::move(request));
+    const std::optional<std::string> chosen = co_await std::move(panel);
     if (!chosen || !editor) co_return std::nullopt;
     std::string location = trimmedLocation(*chosen);
     if (!location.ends_with(kExtension)) location += kExtension;
@@ -104,8 +106,9 @@ QCoro::Task<std::optional<std::string>> StylePresetService::exportWithPanel(
 
 QCoro::Task<std::optional<StylePreset>> StylePresetService::importWithPanel(FilePanels& panels,
                                                                             const PrivateFolders& folders) {
-    const std::optional<std::string> chosen =
-        co_await panels.chooseOpenLocation(OpenPanelRequest{"Import Zelvo Style", "zelvostyle"});
+    OpenPanelRequest request{"Import Zelvo Style", "zelvostyle"};
+    QCoro::Task<std::optional<std::string>> panel = panels.chooseOpenLocation(std::move(request));
+    const std::optional<std::string> chosen = co_await std::move(panel);
     if (!chosen) co_return std::nullopt;
     co_return importPreset(*chosen, folders);
 }

@@ -1,0 +1,412 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+
+#include "documents/ProjectPackage.h"
+#include "platform/core/testing/LogCapture.h"
+#include "state/ProjectService.h"
+#include "state/tests/ServiceTestSupport.h"
+#include "state/tests/StateFixture.h"
+
+namespace zelvo {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::entriesOf;
+using testing::finish;
+using testing::readFile;
+using testing::writeFile;
+
+class ProjectServiceTest : public ::testing::Test {
+protected:
+    // A recorded file under "rec", by its file URL.
+    std::string recorded(const std::string& name, const std::string& content) {
+        writeFile(root_ / "rec" / name, content);
+        return fileUrlFromPath((root_ / "rec" / name).string());
+    }
+    std::string package(const std::string& name = "Demo.orvana") const { return (root_ / name).string(); }
+    std::string inPackage(const std::string& name) const {
+        return fileUrlFromPath(package() + "/media/" + name);
+    }
+    LoadedProject load(const std::string& location) {
+        return ProjectService::load(location, state_.preferences());
+    }
+
+    // An editor with every field set and every kind of media, filled without touching the store.
+    std::unique_ptr<EditorState> fullProject() {
+        auto editor = state_.editor();
+        editor->setSuppressPreferencePersistence(true);
+        VideoLayer screen;
+        screen.name = "Display 1";
+        screen.source.fileURL = recorded("screen.mov", "screen");
+        screen.opacity = 0.75;
+        VideoLayer camera;
+        camera.name = "Camera";
+        camera.source.type = CapturedSourceType::camera;
+        camera.source.fileURL = recorded("camera.mov", "camera");
+        camera.isVisible = false;
+        editor->setLayers({screen, camera});
+        auto timeline = std::make_unique<Timeline>(12);
+        Track voice;
+        voice.name = "Microphone";
+        voice.type = Track::TrackType::voiceAudio;
+        voice.sourceURL = recorded("voice.m4a", "voice");
+        timeline->setTracks({voice});
+        CursorEvent click;
+        click.timestamp = 2;
+        click.type.kind = CursorEvent::EventType::Kind::leftClick;
+        timeline->setCursorEvents(std::vector<CursorEvent>{click});
+        editor->setTimeline(std::move(timeline));
+
+        BackgroundSettings background;
+        background.type = BackgroundSettings::BackgroundType::image;
+        background.imageURL = recorded("bg.png", "bg");
+        background.contentPadding = 0.1;
+        editor->setBackground(background);
+        LogoOverlay logo;
+        logo.imageURL = recorded("logo.png", "logo");
+        logo.opacity = 0.5;
+        editor->setLogoOverlay(logo);
+        editor->setBackgroundMusicURL(recorded("music.m4a", "music"));
+        editor->setBackgroundMusicVolume(0.5);
+        editor->setBackgroundMusicTrimStart(1);
+        editor->setBackgroundMusicTrimEnd(9);
+
+        CursorSettings cursor;
+        cursor.scale = 2;
+        editor->setCursorSettings(cursor);
+        AnimationSettings animation;
+        animation.motionBlur = 0.7;
+        editor->setAnimationSettings(animation);
+        AudioPanelSettings audio;
+        audio.stereoMode = true;
+        audio.selectedGenre = "Lo-fi";
+        editor->setAudioSettings(audio);
+        TranscriptionSegment segment;
+        segment.text = "Hello there";
+        segment.duration = 1.5;
+        editor->setTranscriptionSegments({segment});
+        editor->setShowCaptions(false);
+        editor->setOriginalRecordingResolution(VideoResolution{2560, 1600});
+        editor->setViewKeyframes({testing::keyframe(5, "Late"), testing::keyframe(1, "Early")});
+        ThumbnailSettings slide;
+        slide.isEnabled = true;
+        slide.mode = ThumbnailSettings::ThumbnailMode::textOverlay;
+        slide.overlayText = "Welcome";
+        editor->setThumbnailSettings(slide);
+        editor->setCloserSettings(testing::closer(true));
+        KeyboardOverlaySettings keys;
+        keys.isEnabled = true;
+        editor->setKeyboardOverlaySettings(keys);
+        TouchVisualizationSettings touch;
+        touch.size = 44;
+        editor->setTouchSettings(touch);
+        editor->setSuppressPreferencePersistence(false);
+        return editor;
+    }
+
+    testing::StateFixture state_;
+    fs::path root_ = fs::path(state_.dir.path().toStdString()) / "work";
+};
+
+TEST_F(ProjectServiceTest, SavesAndReopensEveryFieldAndEveryKindOfMediaAfterTheOriginalsMoved) {
+    const auto editor = fullProject();
+    ExportSettings exportSettings;
+    exportSettings.resolution = {1280, 720};
+    ProjectService::save(*editor, package(), exportSettings);
+    EXPECT_EQ(entriesOf(root_), 2);  // "rec" and the package: no staging left beside it
+    EXPECT_EQ(entriesOf(package() + "/media"), 6);
+
+    // The recording's folder is gone: every reference is found among the copies.
+    fs::rename(root_ / "rec", root_ / "moved");
+    const std::string storeBefore = state_.storeText();
+    const LoadedProject loaded = load(package());
+    const EditorState& back = *loaded.editorState;
+
+    ASSERT_EQ(back.layers().size(), 2u);
+    EXPECT_EQ(back.layers()[0].name, "Display 1");
+    EXPECT_EQ(back.layers()[0].id, editor->layers()[0].id);
+    EXPECT_DOUBLE_EQ(back.layers()[0].opacity, 0.75);
+    EXPECT_EQ(back.layers()[0].source.fileURL, inPackage("screen.mov"));
+    EXPECT_EQ(back.layers()[1].source.fileURL, inPackage("camera.mov"));
+    EXPECT_FALSE(back.layers()[1].isVisible);  // the camera cursor is off
+    EXPECT_DOUBLE_EQ(back.timeline().duration(), 12);
+    ASSERT_EQ(back.timeline().cursorEvents().size(), 1u);
+    EXPECT_EQ(back.timeline().cursorEvents()[0].type.kind, CursorEvent::EventType::Kind::leftClick);
+    ASSERT_FALSE(back.timeline().tracks().empty());
+    EXPECT_EQ(back.timeline().tracks()[0].sourceURL, inPackage("voice.m4a"));
+    // The generated track follows the opening slide and closer.
+    int overlays = 0;
+    for (const auto& track : back.timeline().tracks()) overlays += track.type == Track::TrackType::overlays;
+    EXPECT_EQ(overlays, 1);
+
+    BackgroundSettings expectedBackground = editor->background();
+    expectedBackground.imageURL = inPackage("bg.png");
+    EXPECT_EQ(back.background(), expectedBackground);
+    ASSERT_TRUE(back.logoOverlay());
+    EXPECT_EQ(back.logoOverlay()->imageURL, inPackage("logo.png"));
+    EXPECT_DOUBLE_EQ(back.logoOverlay()->opacity, 0.5);
+    EXPECT_EQ(back.backgroundMusicURL(), inPackage("music.m4a"));
+    EXPECT_DOUBLE_EQ(back.backgroundMusicVolume(), 0.5);
+    EXPECT_DOUBLE_EQ(back.backgroundMusicTrimStart(), 1);
+    EXPECT_DOUBLE_EQ(back.backgroundMusicTrimEnd(), 9);
+    EXPECT_EQ(back.cursorSettings(), editor->cursorSettings());
+    EXPECT_EQ(back.animationSettings(), editor->animationSettings());
+    EXPECT_EQ(back.audioSettings(), editor->audioSettings());
+    EXPECT_EQ(back.transcriptionSegments(), editor->transcriptionSegments());
+    EXPECT_FALSE(back.showCaptions());
+    EXPECT_EQ(back.originalRecordingResolution(), (VideoResolution{2560, 1600}));
+    EXPECT_EQ(back.viewKeyframes(), editor->viewKeyframes());
+    ASSERT_EQ(back.cachedSortedKeyframes().size(), 2u);
+    EXPECT_EQ(back.cachedSortedKeyframes()[0].name, "Early");
+    EXPECT_EQ(back.thumbnailSettings(), editor->thumbnailSettings());
+    EXPECT_EQ(back.closerSettings(), editor->closerSettings());
+    EXPECT_EQ(back.keyboardOverlaySettings(), editor->keyboardOverlaySettings());
+    EXPECT_EQ(back.touchSettings(), editor->touchSettings());
+    EXPECT_EQ(loaded.exportResolution, (VideoResolution{1280, 720}));
+
+    // Opening stored none of the project's settings as the user's preferences, and the editor
+    // stores its own changes again from now on.
+    EXPECT_EQ(state_.storeText(), storeBefore);
+    EXPECT_FALSE(back.suppressPreferencePersistence());
+    loaded.editorState->setAnimationSettings(AnimationSettings{});
+    EXPECT_NE(state_.storeText(), storeBefore);
+}
+
+TEST_F(ProjectServiceTest, SavingAnOpenedProjectBackKeepsEveryMediumOnce) {
+    ProjectService::save(*fullProject(), package(), std::nullopt);
+    fs::remove_all(root_ / "rec");
+    const LoadedProject opened = load(package());
+    // Its references now lie in the very package that the save replaces.
+    ProjectService::save(*opened.editorState, package(), std::nullopt);
+    EXPECT_EQ(entriesOf(package() + "/media"), 6);
+
+    const LoadedProject again = load(package());
+    EXPECT_FALSE(again.exportResolution);
+    for (const auto& [name, content] : std::map<std::string, std::string>{
+             {"screen.mov", "screen"}, {"voice.m4a", "voice"}, {"music.m4a", "music"}, {"logo.png", "logo"}})
+        EXPECT_EQ(readFile(package() + "/media/" + name), content) << name;
+    EXPECT_EQ(again.editorState->layers()[0].source.fileURL, inPackage("screen.mov"));
+    EXPECT_EQ(again.editorState->backgroundMusicURL(), inPackage("music.m4a"));
+}
+
+TEST_F(ProjectServiceTest, AFailedSaveLeavesTheOldPackageAsItWas) {
+    auto editor = fullProject();
+    ProjectService::save(*editor, package(), std::nullopt);
+    const std::string before = readFile(package() + "/project.json");
+
+    // A medium that cannot be copied whole (here: past the largest file this process may write).
+    VideoLayer big;
+    big.source.fileURL = recorded("big.mov", std::string(256 * 1024, 'x'));
+    auto layers = editor->layers();
+    layers.push_back(big);
+    editor->setLayers(layers);
+    struct rlimit old {};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    const auto previous = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 64 * 1024;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    EXPECT_THROW(ProjectService::save(*editor, package(), std::nullopt), Error);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, previous);
+
+    // A record that cannot be written.
+    editor->setBackgroundMusicVolume(std::numeric_limits<double>::infinity());
+    EXPECT_THROW(ProjectService::save(*editor, package(), std::nullopt), EncodingError);
+
+    EXPECT_EQ(readFile(package() + "/project.json"), before);
+    EXPECT_EQ(entriesOf(package() + "/media"), 6);
+    EXPECT_FALSE(fs::exists(package() + "/media/big.mov"));
+    EXPECT_EQ(entriesOf(root_), 2);
+}
+
+TEST_F(ProjectServiceTest, AnOrdinaryFolderIsNeverReplaced) {
+    writeFile(root_ / "Photos.orvana" / "holiday.jpg", "sun");
+    try {
+        ProjectService::save(*fullProject(), package("Photos.orvana"), std::nullopt);
+        ADD_FAILURE() << "saved over a folder";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.description(),
+                  "\"Photos.orvana\" is a folder that is not a project package; it was not replaced.");
+    }
+    EXPECT_EQ(readFile(root_ / "Photos.orvana" / "holiday.jpg"), "sun");
+    EXPECT_EQ(entriesOf(root_ / "Photos.orvana"), 1);
+}
+
+// As another writer of the format would make it: keys in any order, media found by the map, by
+// file name, or not at all.
+TEST_F(ProjectServiceTest, AHandWrittenPackageOpensWithTheExpectedValues) {
+    const fs::path hand = root_ / "Hand.orvana";
+    writeFile(hand / "media" / "screen.mov", "screen");
+    writeFile(hand / "media" / "mic.m4a", "mic");
+    writeFile(hand / "media" / "bg.png", "bg");
+    writeFile(hand / "media" / "tune.m4a", "tune");
+    writeFile(root_ / "Music" / "theme.m4a", "theme");
+    const std::string musicPath = (root_ / "Music" / "theme.m4a").string();
+    writeFile(hand / "project.json", R"({
+  "version": 3,
+  "unknownKey": {"a": 1},
+  "backgroundMusicPath": ")" + musicPath +
+                                         R"(",
+  "backgroundMusicVolume": 0.6,
+  "showCaptions": null,
+  "cursorSettings": {"cameraCursorEnabled": true, "scale": 1.5},
+  "exportResolution": {"height": 1080, "width": 1920},
+  "layers": [
+    {"id": "1B4E28BA-2FA1-11D2-883F-0016D3CCA427", "name": "Display 1",
+     "source": {"id": "C56A4180-65AA-42EC-A945-5FD21DEC0538", "type": "screen", "displayName": "Display 1",
+                "fileURL": "file:///Users/ada/Movies/screen.mov", "nativeSize": [2560, 1600],
+                "isDeviceRecording": false},
+     "isVisible": true, "isMuted": false, "position": [0.5, 0.5], "size": [1, 1], "rotation": 0,
+     "skewX": 0, "skewY": 0, "anchorPoint": [0.5, 0.5], "cornerRadius": 0, "padding": 0, "opacity": 1,
+     "mask": {"none": {}}, "colorCorrection": {"brightness": 0, "contrast": 1, "saturation": 1, "hue": 0,
+       "temperature": 6500, "tint": 0, "highlights": 1, "shadows": 0, "sharpness": 0, "vignetteIntensity": 0},
+     "effects": [], "resizeMode": "Resize", "mirrorHorizontally": false,
+     "beautyFilter": {"isEnabled": false, "preset": "Natural"},
+     "chromaKey": {"isEnabled": false, "color": {"red": 0, "green": 1, "blue": 0, "alpha": 1},
+                   "threshold": 0.4, "softness": 0.15, "spillSuppression": 0.6},
+     "shadow": {"isEnabled": false}, "border": {"isEnabled": false}, "trimStart": 0,
+     "entranceAnimation": {"isEnabled": false, "type": "Fade", "duration": 0.5, "delay": 0, "easing": "Linear"},
+     "exitAnimation": {"isEnabled": false, "type": "Fade", "duration": 0.5, "delay": 0, "easing": "Linear"}},
+    {"id": "2B4E28BA-2FA1-11D2-883F-0016D3CCA427", "name": "Camera",
+     "source": {"id": "D56A4180-65AA-42EC-A945-5FD21DEC0538", "type": "camera", "displayName": "Camera",
+                "fileURL": "file:///Users/ada/Movies/gone.mov", "nativeSize": [1280, 720],
+                "isDeviceRecording": false},
+     "isVisible": false, "isMuted": false, "position": [0.85, 0.8], "size": [0.25, 0.25], "rotation": 0,
+     "skewX": 0, "skewY": 0, "anchorPoint": [0.5, 0.5], "cornerRadius": 1, "padding": 0, "opacity": 1,
+     "mask": {"circle": {}}, "colorCorrection": {"brightness": 0, "contrast": 1, "saturation": 1, "hue": 0,
+       "temperature": 6500, "tint": 0, "highlights": 1, "shadows": 0, "sharpness": 0, "vignetteIntensity": 0},
+     "effects": [], "resizeMode": "Crop", "mirrorHorizontally": true,
+     "beautyFilter": {"isEnabled": false, "preset": "Natural"},
+     "chromaKey": {"isEnabled": false, "color": {"red": 0, "green": 1, "blue": 0, "alpha": 1},
+                   "threshold": 0.4, "softness": 0.15, "spillSuppression": 0.6},
+     "shadow": {"isEnabled": false}, "border": {"isEnabled": false}, "trimStart": 0,
+     "entranceAnimation": {"isEnabled": false, "type": "Fade", "duration": 0.5, "delay": 0, "easing": "Linear"},
+     "exitAnimation": {"isEnabled": false, "type": "Fade", "duration": 0.5, "delay": 0, "easing": "Linear"}}
+  ],
+  "timeline": {"duration": 10, "playhead": 0, "inPoint": 0, "outPoint": 10, "markers": [],
+    "cursorEvents": [], "keyEvents": [], "drawingStrokes": [], "touchGestures": [],
+    "tracks": [{"id": "5D2E1F3A-0000-4000-8000-000000000003", "name": "Microphone", "type": "Voice",
+      "clips": [], "isMuted": false, "isSolo": false, "volume": 1, "height": 36,
+      "sourceURL": "file:///Users/ada/Movies/mic.m4a"}]},
+  "background": {"type": "Image", "color": {"red": 0, "green": 0, "blue": 0, "alpha": 1},
+    "gradientColors": [], "imageURL": "file:///Users/ada/Pictures/bg.png", "backgroundBlur": 4,
+    "contentPadding": 0.05, "contentCornerRadius": 10, "contentShadowOpacity": 0.5, "contentShadowRadius": 20},
+  "thumbnailSettings": {"isEnabled": true, "mode": "Image", "stillDuration": 3},
+  "viewKeyframes": [
+    {"id": "6D2E1F3A-0000-4000-8000-000000000001", "time": 4, "name": "B", "layerStates": [],
+     "transitionDuration": 0.5, "easing": "Linear"},
+    {"id": "6D2E1F3A-0000-4000-8000-000000000002", "time": 2, "name": "A", "layerStates": [],
+     "transitionDuration": 0.5, "easing": "Spring"}],
+  "mediaFiles": {"/Users/ada/Movies/screen.mov": "media/screen.mov",
+                 "/Users/ada/Movies/mic.m4a": "media/mic.m4a",
+                 "/Users/ada/Movies/tune.m4a": "media/tune.m4a",
+                 "/Users/ada/Movies/gone.mov": "media/gone.mov"}
+})");
+    const LoadedProject loaded = load(hand.string());
+    const EditorState& editor = *loaded.editorState;
+    const auto copy = [&](const char* name) { return fileUrlFromPath((hand / "media" / name).string()); };
+
+    ASSERT_EQ(editor.layers().size(), 2u);
+    EXPECT_EQ(editor.layers()[0].source.fileURL, copy("screen.mov"));                   // by the map
+    EXPECT_EQ(editor.layers()[1].source.fileURL, "file:///Users/ada/Movies/gone.mov");  // kept as stored
+    EXPECT_TRUE(editor.layers()[1].isVisible);  // shown as the camera cursor's bubble
+    EXPECT_EQ(editor.layers()[1].mask.kind, MaskShape::Kind::circle);
+    EXPECT_EQ(editor.timeline().tracks()[0].sourceURL, copy("mic.m4a"));
+    EXPECT_EQ(editor.background().imageURL, copy("bg.png"));  // by its name among the copies
+    EXPECT_DOUBLE_EQ(editor.background().contentPadding, 0.05);
+    EXPECT_DOUBLE_EQ(editor.cursorSettings().scale, 1.5);
+    EXPECT_EQ(editor.animationSettings(), AnimationSettings{});
+    // Music whose copy never reached the package stays where it was.
+    EXPECT_EQ(editor.backgroundMusicURL(), fileUrlFromPath(musicPath));
+    EXPECT_DOUBLE_EQ(editor.backgroundMusicVolume(), 0.6);
+    EXPECT_TRUE(editor.showCaptions());
+    ASSERT_EQ(editor.cachedSortedKeyframes().size(), 2u);
+    EXPECT_EQ(editor.cachedSortedKeyframes()[0].name, "A");
+    ASSERT_FALSE(editor.timeline().tracks().empty());
+    EXPECT_EQ(editor.timeline().tracks().back().type, Track::TrackType::overlays);
+    ASSERT_EQ(editor.timeline().tracks().back().clips.size(), 1u);
+    EXPECT_DOUBLE_EQ(editor.timeline().tracks().back().clips[0].duration, 3);
+    EXPECT_EQ(loaded.exportResolution, (VideoResolution{1920, 1080}));
+}
+
+TEST_F(ProjectServiceTest, MusicWithoutAPathIsTheOneCopyNothingElseUses) {
+    const fs::path hand = root_ / "Old.orvana";
+    writeFile(hand / "media" / "tune.m4a", "tune");
+    writeFile(hand / "project.json", R"({"mediaFiles": {"/Users/ada/tune.m4a": "media/tune.m4a"}})");
+    EXPECT_EQ(load(hand.string()).editorState->backgroundMusicURL(),
+              fileUrlFromPath((hand / "media" / "tune.m4a").string()));
+}
+
+TEST_F(ProjectServiceTest, DamagedPackagesGiveTheirErrorAndChangeNothing) {
+    const std::string storeBefore = state_.storeText();
+    const fs::path bad = root_ / "Bad.orvana";
+    struct Case {
+        const char* what;
+        std::optional<std::string> projectJson;  // nothing: no file
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"no project.json", std::nullopt, "The project file is missing or corrupt."},
+        {"truncated", R"({"version": 3, "layers": [{"id": )", ""},
+        {"wrong type", R"({"layers": "x"})", ""},
+        {"hostile background", R"({"background": {"type": "Image"}})", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(bad);
+        fs::create_directories(bad);
+        if (c.projectJson) writeFile(bad / "project.json", *c.projectJson);
+        try {
+            load(bad.string());
+            ADD_FAILURE() << "opened";
+        } catch (const ProjectError& e) {
+            EXPECT_EQ(e.description(), c.expected);
+        } catch (const DecodingError& e) {
+            EXPECT_TRUE(c.expected.empty()) << e.description();
+            EXPECT_FALSE(e.description().empty());
+        }
+        if (c.projectJson) {
+            EXPECT_EQ(readFile(bad / "project.json"), *c.projectJson);
+        }
+    }
+    EXPECT_EQ(state_.storeText(), storeBefore);
+}
+
+TEST_F(ProjectServiceTest, PanelsAskForTheirLocationAndCancellingDoesNothing) {
+    auto editor = fullProject();
+    testing::FakeFilePanels panels;
+    EXPECT_FALSE(finish(ProjectService::saveWithPanel(panels, *editor, std::nullopt)));
+    ASSERT_EQ(panels.saveRequests.size(), 1u);
+    EXPECT_EQ(panels.saveRequests[0].title, "Save Zelvo Project");
+    EXPECT_EQ(panels.saveRequests[0].extension, "orvana");
+    EXPECT_TRUE(panels.saveRequests[0].proposedName.starts_with("Zelvo "));
+    EXPECT_EQ(entriesOf(root_), 1);
+
+    panels.answer = (root_ / "Chosen").string();
+    EXPECT_EQ(finish(ProjectService::saveWithPanel(panels, *editor, std::nullopt)), package("Chosen.orvana"));
+    EXPECT_TRUE(fs::exists(package("Chosen.orvana") + "/project.json"));
+
+    panels.answer = package("Chosen.orvana");
+    const auto opened = finish(ProjectService::loadWithPanel(panels, state_.preferences()));
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->location, package("Chosen.orvana"));
+    EXPECT_EQ(opened->editorState->layers().size(), 2u);
+    EXPECT_EQ(panels.openRequests.at(0).title, "Open Zelvo Project");
+    panels.answer.reset();
+    EXPECT_FALSE(finish(ProjectService::loadWithPanel(panels, state_.preferences())));
+
+    panels.answer = package("Missing.orvana");
+    EXPECT_THROW(finish(ProjectService::loadWithPanel(panels, state_.preferences())), ProjectError);
+}
+
+TEST(ProjectServiceName, ProposesTheLocalDateAndTime) {
+    EXPECT_EQ(ProjectService::proposedFileName(QDateTime(QDate(2026, 12, 14), QTime(17, 5, 42))),
+              "Zelvo 2026-12-14 17-05.orvana");
+}
+
+}  // namespace
+}  // namespace zelvo

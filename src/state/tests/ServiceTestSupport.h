@@ -1,0 +1,70 @@
+#pragma once
+// Panels that answer at once, a runner for the services' coroutines, and small file helpers, for
+// the project and style-preset service tests.
+
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+
+#include "state/FilePanels.h"
+
+namespace zelvo::testing {
+
+class FakeFilePanels final : public FilePanels {
+public:
+    QCoro::Task<std::optional<std::string>> chooseSaveLocation(SavePanelRequest request) override {
+        saveRequests.push_back(request);
+        co_return answer;
+    }
+    QCoro::Task<std::optional<std::string>> chooseOpenLocation(OpenPanelRequest request) override {
+        openRequests.push_back(request);
+        co_return answer;
+    }
+
+    std::optional<std::string> answer;  // nothing: the user cancels
+    std::vector<SavePanelRequest> saveRequests;
+    std::vector<OpenPanelRequest> openRequests;
+};
+
+// Runs a service coroutine whose panel answers at once; its error is thrown here.
+template <class T>
+T finish(QCoro::Task<T> task) {
+    std::optional<T> result;
+    std::exception_ptr error;
+    bool done = false;
+    auto driver = [&]() -> QCoro::Task<void> {
+        try {
+            result = co_await std::move(task);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+    };
+    auto running = driver();
+    if (!done) throw std::logic_error("the coroutine waited for something");
+    if (error) std::rethrow_exception(error);
+    return std::move(*result);
+}
+
+inline void writeFile(const std::filesystem::path& path, const std::string& text) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+inline int entriesOf(const std::filesystem::path& folder) {
+    int n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++n;
+    return n;
+}
+
+inline std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+}  // namespace zelvo::testing
