@@ -6,16 +6,9 @@
 
 #include "platform/core/MediaTime.h"
 
-#include <concepts>
 #include <mutex>
 
 namespace zelvo {
-
-// A captured buffer the flag can retime: a value whose copy shares the media data.
-template <typename Buffer>
-concept TimedBuffer = std::copy_constructible<Buffer> && requires(Buffer buffer) {
-    { buffer.presentationTime } -> std::convertible_to<MediaTime>;
-};
 
 class AtomicPauseFlag {
 public:
@@ -33,8 +26,9 @@ public:
 
     // The buffer itself until the first pause has closed; afterwards a copy sharing its data, with
     // the presentation time moved back by the offset. Nothing is clamped: a buffer older than the
-    // offset comes out before zero.
-    template <TimedBuffer Buffer>
+    // offset comes out before zero. `Buffer` is a captured buffer value whose copies share the
+    // media data, with a `presentationTime` (ScreenFrame, VideoFrame, AudioBuffer).
+    template <typename Buffer>
     Buffer adjustedBuffer(const Buffer& buffer) const {
         Buffer adjusted = buffer;
         adjusted.presentationTime = adjustedTime(buffer.presentationTime);

@@ -8,6 +8,7 @@
 
 #include "FrameCollector.h"
 #include "IntegrationEnvironment.h"
+#include "PulseTestAudio.h"
 
 #include <gtest/gtest.h>
 #include <pulse/simple.h>
@@ -25,43 +26,10 @@ namespace zelvo {
 namespace {
 
 using test::Collector;
+using test::LoadedModule;
+using test::TonePlayer;
 
 constexpr int kRate = 48000;
-
-// Plays a sine into an output until destroyed.
-class TonePlayer {
-public:
-    TonePlayer(const char* sink, double frequency) {
-        pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, kRate, 2};
-        int error = 0;
-        simple_ = pa_simple_new(nullptr, "zelvo-test", PA_STREAM_PLAYBACK, sink, "tone", &spec, nullptr,
-                                nullptr, &error);
-        if (simple_ == nullptr) return;
-        thread_ = std::thread([this, frequency] {
-            std::vector<float> block(2 * 480);
-            long n = 0;
-            while (!stop_) {
-                for (std::size_t i = 0; i < block.size(); i += 2, ++n) {
-                    block[i] = block[i + 1] =
-                        static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * frequency * n / kRate));
-                }
-                int e = 0;
-                if (pa_simple_write(simple_, block.data(), block.size() * sizeof(float), &e) < 0) break;
-            }
-        });
-    }
-    ~TonePlayer() {
-        stop_ = true;
-        if (thread_.joinable()) thread_.join();
-        if (simple_ != nullptr) pa_simple_free(simple_);
-    }
-    bool isPlaying() const { return simple_ != nullptr; }
-
-private:
-    pa_simple* simple_ = nullptr;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
 
 // The share of a signal's energy at one frequency (Goertzel), 0 to 1.
 double energyShareAt(const std::vector<float>& samples, double frequency) {
@@ -76,30 +44,6 @@ double energyShareAt(const std::vector<float>& samples, double frequency) {
     const double power = s1 * s1 + s2 * s2 - 2 * std::cos(w) * s1 * s2;
     return total > 0 ? 2 * power / (static_cast<double>(samples.size()) * total) : 0;
 }
-
-// A module of the test sound server, loaded through pactl for the test's lifetime.
-class LoadedModule {
-public:
-    explicit LoadedModule(const std::string& arguments) {
-        FILE* pipe = popen(("pactl load-module " + arguments).c_str(), "r");
-        if (pipe == nullptr) return;
-        char text[32] = {};
-        if (std::fgets(text, sizeof text, pipe) != nullptr) index_ = text;
-        pclose(pipe);
-        while (!index_.empty() && (index_.back() == '\n' || index_.back() == ' ')) index_.pop_back();
-    }
-    ~LoadedModule() { unload(); }
-    bool isLoaded() const { return !index_.empty(); }
-    bool unload() {
-        if (index_.empty()) return false;
-        const bool done = std::system(("pactl unload-module " + index_).c_str()) == 0;
-        index_.clear();
-        return done;
-    }
-
-private:
-    std::string index_;
-};
 
 class AudioCapturePulseTest : public ::testing::Test {
 protected:

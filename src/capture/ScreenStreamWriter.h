@@ -1,0 +1,59 @@
+#pragma once
+// Turns the frames of one screen stream (a display, a window or a region) into one QuickTime movie
+// of the session folder: H.264 (libx264, ultrafast, real time) at a bit rate that grows with the
+// pixel rate. Frames beyond three in flight are refused at the gate; the capture thread never waits.
+// Thread: created on any thread (the set-up runs synchronously on the writer's queue); append()
+// from the stream's sample queue; finish() from anywhere; all writer state lives on the queue.
+
+#include "capture/FrameBackpressure.h"
+#include "platform/capture/ScreenCapture.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <future>
+#include <memory>
+
+namespace zelvo {
+
+class MovieWriter;
+class SerialQueue;
+
+class ScreenStreamWriter {
+public:
+    // 0.15 bit per pixel per frame, between 25 and 200 Mbit/s; a frame rate below 1 counts as 1.
+    static std::int64_t recommendedBitrate(int width, int height, int fps);
+
+    // Returns once the movie is being written; throws the writer's error when it cannot start.
+    ScreenStreamWriter(std::filesystem::path outputURL, int width, int height, int fps);
+    ~ScreenStreamWriter();
+    ScreenStreamWriter(const ScreenStreamWriter&) = delete;
+    ScreenStreamWriter& operator=(const ScreenStreamWriter&) = delete;
+
+    const std::filesystem::path& outputURL() const { return outputURL_; }
+
+    // Never blocks. The first frame that reaches a writing writer starts the movie's time line.
+    void append(const ScreenFrame& frame);
+    // Runs after every append already queued; ready once the movie is finished, or cancelled when
+    // no frame ever arrived (then no file is left). Called again, it gives the same future.
+    std::shared_future<void> finish();
+
+    const FrameBackpressure& backpressure() const { return backpressure_; }
+    // Frames handed to the encoder so far (appended or refused by it). Read on the writer's queue.
+    std::int64_t frameCount() const;
+
+private:
+    void appendOnQueue(const ScreenFrame& frame);
+    void finishOnQueue(const std::shared_ptr<std::promise<void>>& done);
+
+    const std::filesystem::path outputURL_;
+    const std::string fileName_;
+    std::unique_ptr<MovieWriter> writer_;
+    bool sessionStarted_ = false;
+    std::int64_t frameCount_ = 0;
+    std::shared_future<void> finished_;
+    FrameBackpressure backpressure_;
+    // Last, so it drains its work first when the writer goes away.
+    std::unique_ptr<SerialQueue> writeQueue_;
+};
+
+}  // namespace zelvo
