@@ -123,12 +123,21 @@ void AppState::track(AnalyticsEvent event, const AnalyticsProperties& properties
     if (services_.analytics) services_.analytics->track(event, properties);
 }
 
-void AppState::reportFailure(const char* prefix, const char* errorType, const std::exception& error) {
+void AppState::reportFailure(const char* prefix, const char* errorType, std::exception_ptr error) {
+    std::string description = "Unknown error.";
     // The usage event carries the error's domain and code only: descriptions hold paths and names.
-    const auto* own = dynamic_cast<const Error*>(&error);
-    const std::string code = own ? own->domain() + " " + std::to_string(own->code()) : std::string("unknown");
+    std::string code = "unknown";
+    try {
+        std::rethrow_exception(error);
+    } catch (const Error& e) {
+        description = e.description();
+        code = e.domain() + " " + std::to_string(e.code());
+    } catch (const std::exception& e) {
+        description = e.what();
+    } catch (...) {
+    }
     track(AnalyticsEvent::appError, {{"error_type", std::string(errorType)}, {"error_message", code}});
-    setErrorMessage(std::string(prefix) + error.what());
+    setErrorMessage(std::string(prefix) + description);
 }
 
 }  // namespace zelvo

@@ -37,6 +37,8 @@ class CountdownOverlay;
 class DrawingOverlayWindow;
 class Error;
 class ExportService;
+class FilePanels;
+class PrivateFolders;
 class InstantPreviewWindow;
 class RegionHighlightOverlay;
 class SystemSounds;
@@ -53,7 +55,9 @@ struct AppStateServices {
     DrawingOverlayWindow* drawingOverlay = nullptr;
     InstantPreviewWindow* instantPreview = nullptr;
     SystemSounds* sounds = nullptr;
-    TimerSource* timers = nullptr;  // countdown ticks and delayed notices; Qt timers by default
+    FilePanels* filePanels = nullptr;         // save and open panels of the project and preset flows
+    const PrivateFolders* folders = nullptr;  // where imported presets go; the standard folders by default
+    TimerSource* timers = nullptr;            // countdown ticks and delayed notices; Qt timers by default
     // The centre of the application's first visible window, in desktop coordinates.
     std::function<std::optional<Point>()> firstVisibleWindowCenter;
 };
@@ -107,6 +111,7 @@ public:
     }
     const std::optional<std::string>& toastMessage() const { return toastMessage_; }
     void setToastMessage(std::optional<std::string> message);
+    // The project package last saved or opened (an absolute path); none for an unsaved recording.
     const std::optional<std::string>& currentProjectURL() const { return currentProjectURL_; }
     void setCurrentProjectURL(std::optional<std::string> url);
 
@@ -195,7 +200,8 @@ private:
     void replaceEditorState();
     void clearRecordingOverlays();
     void track(AnalyticsEvent event, const AnalyticsProperties& properties = {});
-    void reportFailure(const char* prefix, const char* errorType, const std::exception& error);
+    // Sends "Error" and sets `errorMessage` to `prefix` and the error's text.
+    void reportFailure(const char* prefix, const char* errorType, std::exception_ptr error);
 
     QCoro::Task<void> runSaveProject();
     QCoro::Task<void> runSaveProjectAs();

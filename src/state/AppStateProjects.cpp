@@ -1,0 +1,181 @@
+// The project and style-preset flows of AppState: save, save as, open, and export, import and
+// apply of style presets, with their notices and failure reports.
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/core/Error.h"
+#include "platform/core/PrivateFolders.h"
+#include "state/AppState.h"
+#include "state/ProjectService.h"
+#include "state/StylePresetService.h"
+
+namespace zelvo {
+namespace {
+
+constexpr const char* kProjectSaved = "Project saved";
+
+FilePanels& panelsOrThrow(FilePanels* panels) {
+    if (!panels) throw Error("Zelvo.AppState", 2, "File panels are unavailable.");
+    return *panels;
+}
+
+std::int64_t entryCount(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::int64_t count = 0;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        ++count;
+    return error ? 0 : count;
+}
+
+}  // namespace
+
+void AppState::saveProject() { runSaveProject(); }
+void AppState::saveProjectAs() { runSaveProjectAs(); }
+void AppState::openProject() { runOpenProject(); }
+void AppState::exportStylePreset() { runExportStylePreset(); }
+void AppState::importStylePreset() { runImportStylePreset(); }
+
+QCoro::Task<void> AppState::runSaveProject() {
+    QPointer<AppState> self(this);
+    std::exception_ptr failure;
+    try {
+        if (!currentProjectURL_) {
+            auto location = co_await ProjectService::saveWithPanel(panelsOrThrow(services_.filePanels),
+                                                                   *editorState_, exportSettings_);
+            if (self && location) {
+                setCurrentProjectURL(location);
+                setToastMessage(std::string(kProjectSaved));
+            }
+        } else {
+            ProjectService::save(*editorState_, *currentProjectURL_, exportSettings_);
+            setToastMessage(std::string(kProjectSaved));
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self && failure) reportFailure("Save failed: ", "save", failure);
+}
+
+QCoro::Task<void> AppState::runSaveProjectAs() {
+    QPointer<AppState> self(this);
+    std::exception_ptr failure;
+    try {
+        auto location = co_await ProjectService::saveWithPanel(panelsOrThrow(services_.filePanels),
+                                                               *editorState_, exportSettings_);
+        if (self && location) {
+            setCurrentProjectURL(location);
+            setToastMessage(std::string(kProjectSaved));
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self && failure) reportFailure("Save failed: ", "save_as", failure);
+}
+
+QCoro::Task<void> AppState::runOpenProject() {
+    QPointer<AppState> self(this);
+    std::exception_ptr failure;
+    std::optional<OpenedProject> opened;
+    try {
+        opened = co_await ProjectService::loadWithPanel(panelsOrThrow(services_.filePanels), preferences_,
+                                                        services_.editor);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    if (failure) {
+        reportFailure("Open failed: ", "open", failure);
+        co_return;
+    }
+    if (!opened || !opened->editorState) co_return;
+
+    // The outgoing project must not keep sounding, nor its players run on.
+    editorState_->stopAllAudio();
+    EditorState& editor = *opened->editorState;
+    setEditorState(std::move(opened->editorState));
+    editor.buildAudioPlayers();
+    subscribeToNested();
+    setCurrentProjectURL(opened->location);
+    const auto resolution =
+        opened->exportResolution ? opened->exportResolution : editor.originalRecordingResolution();
+    if (resolution) {
+        ExportSettings settings = exportSettings_;
+        settings.resolution = *resolution;
+        settings.preset = ExportPreset::custom;
+        setExportSettings(std::move(settings));
+    }
+    setPhase(AppPhase::editing());
+}
+
+QCoro::Task<void> AppState::runExportStylePreset() {
+    QPointer<AppState> self(this);
+    std::exception_ptr failure;
+    std::optional<std::string> location;
+    try {
+        location = co_await StylePresetService::exportWithPanel(panelsOrThrow(services_.filePanels),
+                                                                *editorState_, exportSettings_);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    if (failure) {
+        reportFailure("Export style failed: ", "style_export", failure);
+        co_return;
+    }
+    if (!location) co_return;
+    bool hasCamera = false, hasScreen = false;
+    for (const auto& layer : editorState_->layers()) (layer.isCameraLayer() ? hasCamera : hasScreen) = true;
+    const std::filesystem::path package(*location);
+    track(AnalyticsEvent::stylePresetExported, {{"name", package.stem().string()},
+                                                {"hasCamera", hasCamera},
+                                                {"hasScreen", hasScreen},
+                                                {"mediaCount", entryCount(package / "media")}});
+}
+
+QCoro::Task<void> AppState::runImportStylePreset() {
+    QPointer<AppState> self(this);
+    std::exception_ptr failure;
+    std::optional<StylePreset> preset;
+    try {
+        const PrivateFolders& folders = services_.folders ? *services_.folders : PrivateFolders::standard();
+        preset = co_await StylePresetService::importWithPanel(panelsOrThrow(services_.filePanels), folders);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    if (failure) {
+        reportFailure("Import style failed: ", "style_import", failure);
+        co_return;
+    }
+    if (preset) applyImportedStylePreset(*preset);
+}
+
+void AppState::importStylePreset(const std::filesystem::path& package) {
+    std::optional<StylePreset> preset;
+    try {
+        const PrivateFolders& folders = services_.folders ? *services_.folders : PrivateFolders::standard();
+        preset = StylePresetService::importPreset(package.string(), folders);
+    } catch (...) {
+        reportFailure("Import style failed: ", "style_import", std::current_exception());
+        return;
+    }
+    applyImportedStylePreset(*preset);
+}
+
+void AppState::applyImportedStylePreset(const StylePreset& preset) {
+    const bool applyToCurrent = phase_.kind == AppPhase::Kind::editing;
+    ExportSettings settings = exportSettings_;
+    StylePresetService::apply(preset, *editorState_, settings, applyToCurrent);
+    if (!(settings == exportSettings_)) setExportSettings(std::move(settings));
+    track(AnalyticsEvent::stylePresetImported,
+          {{"name", preset.name},
+           {"hasCamera", preset.cameraLook.has_value()},
+           {"hasScreen", preset.screenLook.has_value()},
+           {"mediaCount", static_cast<std::int64_t>(preset.mediaFiles.size())}});
+    track(AnalyticsEvent::stylePresetApplied, {{"name", preset.name}, {"appliedToCurrent", applyToCurrent}});
+    setToastMessage(std::string(applyToCurrent ? "Style applied and set as default"
+                                               : "Style set as default for future recordings"));
+}
+
+}  // namespace zelvo

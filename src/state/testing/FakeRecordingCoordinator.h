@@ -1,0 +1,52 @@
+#pragma once
+// A recording coordinator that records what it is asked and answers with the session, the error
+// or the free space a test sets; its start and stop can be held at a latch. Thread: the test's.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "state/RecordingCoordinator.h"
+#include "state/testing/Latch.h"
+
+namespace zelvo::testing {
+
+class FakeLiveCompositor final : public LiveCompositor {
+public:
+    std::shared_ptr<const PixelBuffer> latestPreview() const override { return preview; }
+    std::shared_ptr<const PixelBuffer> preview;
+};
+
+class FakeRecordingCoordinator final : public RecordingCoordinator {
+    Q_OBJECT
+
+public:
+    int countdownSeconds() const override { return countdown; }
+    RecordingMode recordingMode() const override { return mode; }
+    void setRecordingMode(RecordingMode value) override;
+    ScreenSourceMode sourceMode() const override { return source; }
+    void setSourceMode(ScreenSourceMode value) override;
+    bool highlightRecordedArea() const override { return highlight; }
+    Rect captureRect() const override { return area; }
+    std::shared_ptr<LiveCompositor> liveCompositor() const override { return compositor; }
+    std::optional<double> availableDiskGB() const override { return freeGB; }
+    QCoro::Task<void> startRecording() override;
+    QCoro::Task<RecordingSession> stopRecording() override;
+    void discard() override { calls.push_back("discard"); }
+
+    int countdown = 0;
+    RecordingMode mode = RecordingMode::editLater;
+    ScreenSourceMode source = ScreenSourceMode::fullDisplay;
+    bool highlight = false;
+    Rect area{{0, 0}, {1920, 1080}};
+    std::shared_ptr<LiveCompositor> compositor;
+    std::optional<double> freeGB = 100;
+    std::optional<std::string> startError;  // thrown as zelvo::Error
+    std::optional<std::string> stopError;
+    RecordingSession session;
+    Latch startLatch;
+    Latch stopLatch;
+    std::vector<std::string> calls;  // "start", "stop", "discard", in order
+};
+
+}  // namespace zelvo::testing
