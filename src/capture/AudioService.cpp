@@ -214,6 +214,8 @@ void AudioService::enableVoiceProcessing(const AudioSource& device) {
 QCoro::Task<> AudioService::startRecording(std::filesystem::path url) {
     if (monitorSession_) {
         stopLevelMonitoring();
+        // The meter's stop is queued; it must be over before the recording holds the device.
+        monitorQueue_->sync([] {});
         log("[AudioService] Waiting 500ms for USB device release after stopping level monitor...");
         co_await wait(kMeterReleaseWait);
     } else {

@@ -8,6 +8,7 @@ set(ZELVO_CAPTURE_DEVICE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CameraService.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CameraStreamWriter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DeviceMovie.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DeviceService.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DeviceStreamWriter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MicrophoneBuffers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VideoSession.cpp
