@@ -1,5 +1,8 @@
 #include "export/ExportError.h"
 
+#include "platform/media/MediaError.h"
+#include "platform/media/WriterError.h"
+
 #include <array>
 #include <utility>
 
@@ -21,6 +24,14 @@ Error makeExportError(ExportError error) {
         if (value == error) return Error("Zelvo.ExportError", static_cast<int>(error), text);
     }
     return Error("Zelvo.ExportError", static_cast<int>(error), "Export failed.");
+}
+
+Error exportCancelledError() { return Error(kExportCancelledDomain, 1, "The export was cancelled."); }
+
+bool isExportCancellation(const Error& error) {
+    return error.domain() == kExportCancelledDomain || isMediaCancellation(error) ||
+           (error.domain() == kWriterErrorDomain &&
+            error.code() == static_cast<int>(WriterErrorCode::Cancelled));
 }
 
 }  // namespace zelvo

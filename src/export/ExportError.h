@@ -15,4 +15,10 @@ enum class ExportError {
 
 Error makeExportError(ExportError error);
 
+// The run was cancelled; the export service ends such a run silently.
+inline constexpr const char* kExportCancelledDomain = "Zelvo.ExportCancelled";
+Error exportCancelledError();
+// The export's own cancellation, or the media layer's or a writer's, which a cancel causes.
+bool isExportCancellation(const Error& error);
+
 }  // namespace zelvo

@@ -1,6 +1,11 @@
 #include "export/ExportFailureReport.h"
 
 #include "model/Coding.h"
+#include "platform/core/PrivateFolders.h"
+
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <filesystem>
 #include <system_error>
@@ -45,6 +50,28 @@ ReportedFile probeReportedFile(const std::string& fileURL) {
     const auto size = std::filesystem::file_size(*path, failed);
     if (!failed) file.size = static_cast<std::int64_t>(size);
     return file;
+}
+
+std::string exportFailureText(const Error& error) {
+    constexpr int kInvalidComposition = -11841;
+    if (error.code() == kInvalidComposition) {
+        return "Export failed: the source video format is not compatible with the current export settings. "
+               "Try changing the canvas size or re-recording. [" +
+               error.domain() + " " + std::to_string(error.code()) + "]";
+    }
+    return errorText(error);
+}
+
+void appendFailureReport(const std::filesystem::path& logFolder, const std::string& report) {
+    ensurePrivateFolder(logFolder);
+    const FileDescriptor file = openPrivateFile(logFolder, "tarnwick_export.log", PrivateFileMode::append);
+    std::size_t written = 0;
+    while (written < report.size()) {
+        const ssize_t n = ::write(file.get(), report.data() + written, report.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw Error("Zelvo.ExportError", 0, "The export report could not be written.");
+        written += static_cast<std::size_t>(n);
+    }
 }
 
 }  // namespace zelvo

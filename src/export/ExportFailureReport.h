@@ -5,6 +5,7 @@
 #include "platform/core/Error.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -26,5 +27,13 @@ std::string exportFailureReport(const Error& error, const std::vector<VideoLayer
 
 // The probe over the real file system.
 ReportedFile probeReportedFile(const std::string& fileURL);
+
+// The one line a failed export shows: "description [domain code]", or for the media framework's
+// invalid-composition code -11841 a sentence that says what to try.
+std::string exportFailureText(const Error& error);
+
+// Appends the report to "tarnwick_export.log" in the private folder `logFolder` (made when absent).
+// Throws Error when the file cannot be written.
+void appendFailureReport(const std::filesystem::path& logFolder, const std::string& report);
 
 }  // namespace zelvo

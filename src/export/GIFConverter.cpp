@@ -1,7 +1,16 @@
 #include "export/GIFConverter.h"
 
+#include "export/ExportError.h"
+#include "export/ExportLogText.h"
+#include "platform/core/Log.h"
+#include "platform/media/Asset.h"
+#include "platform/media/GifWriter.h"
+#include "platform/media/ImageGenerator.h"
+
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
 
 namespace zelvo {
 
@@ -10,8 +19,75 @@ namespace {
 constexpr double kMaxGifFps = 30;
 constexpr double kExportGifFps = 15;
 constexpr int kExportGifWidth = 640;
+constexpr double kTolerance = 0.02;
+
+constexpr std::array<const char*, 3> kDescriptions{
+    "The video file is invalid or empty.",
+    "Could not create GIF file.",
+    "Failed to write GIF frames.",
+};
 
 }  // namespace
+
+Error GIFConverter::makeError(GIFError error, std::shared_ptr<const Error> underlying) {
+    const auto code = static_cast<int>(error);
+    return Error(kErrorDomain, code, kDescriptions.at(static_cast<std::size_t>(code)), std::move(underlying));
+}
+
+void GIFConverter::convert(const std::filesystem::path& video, const std::filesystem::path& output,
+                           const Options& options, const std::function<void(double)>& onProgress,
+                           ExportCancellation& cancellation) {
+    const AssetRef asset = Asset::open(video);
+    const double duration = asset->duration().seconds();
+    if (!(duration > 0) || asset->tracks(MediaType::Video).empty()) throw makeError(GIFError::invalidVideo);
+    ImageGeneratorOptions sampling;
+    sampling.appliesPreferredTrackTransform = true;
+    sampling.requestedTimeToleranceBefore = MediaTime::fromSeconds(kTolerance);
+    sampling.requestedTimeToleranceAfter = MediaTime::fromSeconds(kTolerance);
+    sampling.maximumWidth = std::max(0, options.width);
+    ImageGenerator generator(asset, sampling);
+    const double fps = effectiveFps(options);
+    const int count = frameCount(duration, options);
+
+    std::unique_ptr<GifWriter> gif;
+    try {
+        GifWriterSettings settings;
+        settings.loopCount = options.loopCount;
+        gif = std::make_unique<GifWriter>(output, settings);
+    } catch (const Error& e) {
+        throw makeError(GIFError::cannotCreateDestination, std::make_shared<Error>(e));
+    }
+    const ExportCancellation::Registration stop = cancellation.onCancel([&] {
+        generator.cancelAllImageGeneration();
+        gif->cancel();
+    });
+    for (int i = 0; i < count; ++i) {
+        cancellation.throwIfCancelled();
+        GeneratedImage image;
+        try {
+            image = generator.copyImage(frameTime(i, options));
+        } catch (const Error& e) {
+            cancellation.throwIfCancelled();
+            log("[GIFConverter] Skipping frame ", i, ": ", e.description());
+            continue;
+        }
+        try {
+            gif->addFrame(*image.pixels, 1.0 / fps);
+        } catch (const Error&) {
+            cancellation.throwIfCancelled();
+            throw;
+        }
+        if (onProgress) onProgress(static_cast<double>(i + 1) / count);
+    }
+    try {
+        gif->finish();
+    } catch (const Error& e) {
+        cancellation.throwIfCancelled();
+        throw makeError(GIFError::finalizeFailed, std::make_shared<Error>(e));
+    }
+    log("[GIFConverter] GIF created: ", count, " frames, ", fixedDecimals(fps, 1), " fps, ",
+        fixedDecimals(duration, 1), "s → ", output.filename().string());
+}
 
 double GIFConverter::effectiveFps(const Options& options) { return std::min(options.fps, kMaxGifFps); }
 

@@ -19,7 +19,6 @@ list(APPEND ZELVO_MEDIA_TEST_SOURCES
   tests/AudioFileReaderTests.cpp
   tests/AudioMixReaderTests.cpp
   tests/CompositionTests.cpp
-  tests/FixtureMedia.cpp
   tests/ImageGeneratorTests.cpp
   tests/OutsideFileTests.cpp
   tests/VideoCompositionReaderTests.cpp)

@@ -5,7 +5,6 @@ list(APPEND ZELVO_MEDIA_SOURCES
   PartialFile.cpp
   WriterError.cpp)
 list(APPEND ZELVO_MEDIA_TEST_SOURCES
-  tests/DecodedMedia.cpp
   tests/GifWriterTests.cpp
   tests/MovieWriterTests.cpp)
 

@@ -1,0 +1,257 @@
+// Export of a project package through ExportService, with no window, against ffmpeg in one run:
+//   time    a 10 s 1920x1080 60 fps screen recording with a 1280x720 camera (the compositor
+//           benchmark's standard look), H.264 at the "very high" class (50 Mbit/s), against
+//           `ffmpeg -i screen.mp4 -c:v libx264 -preset veryfast -b:v 50M out.mp4`; the two take
+//           turns and the medians are compared (goal <= 1.3)
+//   memory  peak resident memory of a 60 s export against a 10 s one (goal <= 1.2)
+// Each export runs in a child process of this program, so its peak memory is its own.
+// Usage: zelvo_bench_export [--runs N] [--keep DIR]
+//        zelvo_bench_export export <package> <output.mp4>   (one export, used by the above)
+
+#include "documents/ProjectPackage.h"
+#include "export/ExportService.h"
+#include "model/Coding.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using namespace zelvo;
+
+namespace {
+
+constexpr std::int64_t kVeryHighBitRate = 50'000'000;
+
+struct ChildRun {
+    int status = -1;
+    double seconds = 0;
+    long peakKilobytes = 0;
+};
+
+ChildRun runChild(const std::vector<std::string>& args, bool quiet = true) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (quiet) {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    ChildRun run;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        return run;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    rusage usage{};
+    wait4(pid, &run.status, 0, &usage);
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.peakKilobytes = usage.ru_maxrss;
+    return run;
+}
+
+bool ok(const ChildRun& run) { return WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0; }
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The recordings, made by ffmpeg's own test sources: moving detail everywhere, so no frame is cheap.
+bool makeRecordings(const fs::path& folder, int seconds) {
+    const std::string t = std::to_string(seconds);
+    const ChildRun screen =
+        runChild({"ffmpeg", "-y", "-v", "error", "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=60", "-t",
+                  t, "-c:v", "libx264", "-preset", "veryfast", "-b:v", "20M", "-pix_fmt", "yuv420p",
+                  (folder / "screen.mp4").string()});
+    const ChildRun camera = runChild({"ffmpeg",    "-y",
+                                      "-v",        "error",
+                                      "-f",        "lavfi",
+                                      "-i",        "testsrc=size=1280x720:rate=30",
+                                      "-f",        "lavfi",
+                                      "-i",        "sine=frequency=300:sample_rate=48000",
+                                      "-t",        t,
+                                      "-c:v",      "libx264",
+                                      "-preset",   "veryfast",
+                                      "-b:v",      "5M",
+                                      "-pix_fmt",  "yuv420p",
+                                      "-c:a",      "aac",
+                                      "-shortest", (folder / "camera.mp4").string()});
+    return ok(screen) && ok(camera);
+}
+
+// The standard look of the compositor benchmark: a padded, rounded, shadowed screen on a wallpaper
+// and a circular camera with a border in the corner, with the camera's sound as the voice.
+std::string writePackage(const fs::path& folder, int seconds) {
+    const std::string package = (folder / ("bench-" + std::to_string(seconds) + "s.orvana")).string();
+    ProjectFile file;
+    VideoLayer screen;
+    screen.name = "Screen";
+    screen.source.type = CapturedSourceType::screen;
+    screen.source.fileURL = fileUrlFromPath((folder / "screen.mp4").string());
+    screen.shadow.isEnabled = true;
+    screen.shadow.radius = 30;
+    VideoLayer camera;
+    camera.name = "Camera";
+    camera.source.type = CapturedSourceType::camera;
+    camera.source.fileURL = fileUrlFromPath((folder / "camera.mp4").string());
+    camera.position = {0.88, 0.8};
+    camera.size = {0.18, 0.32};
+    camera.mask = MaskShape(MaskShape::Kind::circle);
+    camera.border.isEnabled = true;
+    camera.border.width = 6;
+    file.layers = {screen, camera};
+    file.background.type = BackgroundSettings::BackgroundType::gradient;
+    file.background.contentPadding = 0.055;
+    file.background.contentCornerRadius = 12;
+    file.timeline->setDuration(seconds);
+    Track voice;
+    voice.name = "Voice";
+    voice.type = Track::TrackType::voiceAudio;
+    voice.sourceURL = camera.source.fileURL;
+    file.timeline->setTracks({voice});
+    file.exportResolution = VideoResolution{1920, 1080};
+
+    ProjectPackageWriter writer(package);
+    writer.copyMediaUrl(screen.source.fileURL);
+    writer.copyMediaUrl(camera.source.fileURL);
+    file.mediaFiles = writer.mediaFiles();
+    writer.commit(file);
+    return package;
+}
+
+// Opens the package as the editor would and fills the export's snapshot from it.
+ExportSnapshot snapshotOfPackage(const std::string& package) {
+    const ProjectFile file = readProjectPackage(package);
+    const auto folder = PackageFolder::open(package);
+    if (!folder) throw std::runtime_error("the package cannot be opened");
+    const MediaLinks links(*folder, file.mediaFiles);
+    ExportSnapshot snapshot;
+    snapshot.timelineDuration = file.timeline->duration();
+    snapshot.layers = file.layers;
+    for (VideoLayer& layer : snapshot.layers) layer.source.fileURL = links.resolve(layer.source.fileURL);
+    for (Track track : file.timeline->tracks()) {
+        track.sourceURL = links.resolve(track.sourceURL);
+        (track.isAudio() ? snapshot.audioTracks : snapshot.videoTracks).push_back(track);
+    }
+    snapshot.background = file.background;
+    snapshot.cursorSettings = file.cursorSettings;
+    snapshot.animationSettings = file.animationSettings;
+    snapshot.closerSettings = file.closerSettings.value_or(CloserSettings{});
+    return snapshot;
+}
+
+int exportOne(int argc, char** argv, const std::string& package, const std::string& output) {
+    QGuiApplication app(argc, argv);
+    ExportSnapshot snapshot;
+    try {
+        snapshot = snapshotOfPackage(package);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
+    }
+    ExportSettings settings;
+    settings.format = VideoFormat::mp4;
+    settings.resolution = {1920, 1080};
+    settings.frameRate = 60;
+    settings.videoBitrate = VideoBitrate::veryHigh;
+    settings.outputURL = fileUrlFromPath(output);
+    ExportService::Environment environment;
+    environment.temporaryFolder = fs::path(output).parent_path() / "tmp";
+    environment.logFolder = fs::path(output).parent_path() / "logs";
+    ExportService service(environment);
+    int code = 1;
+    QObject::connect(&service, &ExportService::exportEnded, [&](ExportService::Outcome outcome) {
+        if (outcome != ExportService::Outcome::finished)
+            std::fprintf(stderr, "export failed: %s\n", service.error().value_or("cancelled").c_str());
+        code = outcome == ExportService::Outcome::finished ? 0 : 1;
+        QCoreApplication::quit();
+    });
+    service.exportProject(std::move(snapshot), settings);
+    QCoreApplication::exec();
+    return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 4 && std::string(argv[1]) == "export") return exportOne(argc, argv, argv[2], argv[3]);
+
+    int runs = 3;
+    fs::path keep;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
+        if (arg == "--keep" && i + 1 < argc) keep = argv[++i];
+    }
+    const fs::path root =
+        keep.empty() ? fs::temp_directory_path() / ("zelvo-bench-export-" + std::to_string(getpid())) : keep;
+    const fs::path short10 = root / "10s", long60 = root / "60s";
+    fs::create_directories(short10);
+    fs::create_directories(long60);
+    fs::permissions(root, fs::perms::owner_all);
+    std::printf("making recordings in %s ...\n", root.c_str());
+    if (!makeRecordings(short10, 10) || !makeRecordings(long60, 60)) {
+        std::fprintf(stderr, "ffmpeg could not make the recordings\n");
+        return 1;
+    }
+    const std::string package10 = writePackage(short10, 10);
+    const std::string package60 = writePackage(long60, 60);
+    const std::string self = fs::canonical("/proc/self/exe").string();
+
+    std::vector<double> ours, peer;
+    std::vector<long> peak10;
+    for (int r = 0; r < runs; ++r) {
+        const ChildRun run = runChild({self, "export", package10, (short10 / "out.mp4").string()}, false);
+        if (!ok(run)) {
+            std::fprintf(stderr, "the export failed\n");
+            return 1;
+        }
+        ours.push_back(run.seconds);
+        peak10.push_back(run.peakKilobytes);
+        const ChildRun ff = runChild({"ffmpeg", "-y", "-v", "error", "-i", (short10 / "screen.mp4").string(),
+                                      "-c:v", "libx264", "-preset", "veryfast", "-b:v",
+                                      std::to_string(kVeryHighBitRate), (short10 / "ffmpeg.mp4").string()});
+        if (!ok(ff)) {
+            std::fprintf(stderr, "ffmpeg failed\n");
+            return 1;
+        }
+        peer.push_back(ff.seconds);
+        std::printf("run %d: export %.2f s, ffmpeg %.2f s\n", r + 1, run.seconds, ff.seconds);
+    }
+    const ChildRun run60 = runChild({self, "export", package60, (long60 / "out.mp4").string()}, false);
+    if (!ok(run60)) {
+        std::fprintf(stderr, "the 60 s export failed\n");
+        return 1;
+    }
+    const double ratio = median(ours) / median(peer);
+    std::printf("export 10 s 1080p60 + camera, H.264 50 Mbit/s: %.2f s (median of %d)\n", median(ours), runs);
+    std::printf("ffmpeg -c:v libx264 -preset veryfast -b:v 50M:   %.2f s\n", median(peer));
+    std::printf("time ratio export / ffmpeg: %.2f (goal <= 1.3)\n", ratio);
+    const long peak = *std::max_element(peak10.begin(), peak10.end());
+    std::printf("peak memory: 10 s export %.1f MB, 60 s export %.1f MB (%.2f s); ratio %.2f (goal <= 1.2)\n",
+                peak / 1024.0, run60.peakKilobytes / 1024.0, run60.seconds,
+                double(run60.peakKilobytes) / peak);
+    if (keep.empty()) fs::remove_all(root);
+    return 0;
+}

@@ -1,0 +1,417 @@
+#include "export/ExportComposition.h"
+
+#include "compositor/TarnwickCompositor.h"
+#include "export/AudioPlacement.h"
+#include "export/BackgroundMusic.h"
+#include "export/ClipPlacement.h"
+#include "export/ClosingClip.h"
+#include "export/ExportError.h"
+#include "export/ExportLogText.h"
+#include "export/LayerRecordValues.h"
+#include "export/RenderFrame.h"
+#include "model/Coding.h"
+#include "platform/core/Log.h"
+#include "platform/image/ImageDecoder.h"
+#include "platform/media/Asset.h"
+
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+namespace zelvo {
+
+namespace {
+
+constexpr double kEndFade = 1.5;
+
+// The local path of a file URL when a file is there.
+std::optional<std::filesystem::path> existingFile(const std::optional<std::string>& fileURL) {
+    if (!fileURL) return std::nullopt;
+    const auto path = pathFromFileUrl(*fileURL);
+    if (!path) return std::nullopt;
+    std::error_code failed;
+    if (!std::filesystem::is_regular_file(*path, failed)) return std::nullopt;
+    return std::filesystem::path(*path);
+}
+
+std::string pathText(const std::optional<std::string>& fileURL) {
+    if (!fileURL) return "nil";
+    return pathFromFileUrl(*fileURL).value_or(*fileURL);
+}
+
+// Inserts a planned clip, its source start kept inside the source track (whose media may begin a
+// little after zero), and gives it its timeline length when its speed is not 1.
+void insert(CompositionTrack& track, const ClipInsertion& clip, const AssetRef& asset,
+            const AssetTrack& source) {
+    MediaTimeRange range = clip.source;
+    if (range.start < source.timeRange.start) {
+        const MediaTime shift = source.timeRange.start - range.start;
+        range = {source.timeRange.start, range.duration - shift};
+        if (!(range.duration > MediaTime::zero())) return;
+    }
+    track.insertTimeRange(range, asset, source.trackID, clip.at);
+    if (clip.scaledDuration && *clip.scaledDuration > MediaTime::zero()) {
+        track.scaleTimeRange({clip.at, range.duration}, *clip.scaledDuration);
+    }
+}
+
+bool holdsMedia(const CompositionTrack& track) {
+    for (const auto& segment : track.segments())
+        if (!segment.isEmpty()) return track.timeRange().duration > MediaTime::zero();
+    return false;
+}
+
+struct Builder {
+    const ExportSnapshot& snapshot;
+    const ExportSettings& settings;
+    const ExportCancellation& cancellation;
+    ExportComposition out;
+    Size renderSize;
+    std::vector<ExportLayerInfo> layerInfos;
+    VolumeTable volumes;
+    RampTable ramps;
+
+    void frame() {
+        out.videoComposition.frameDuration = frameDuration(settings.frameRate);
+        renderSize = zelvo::renderSize(settings.resolution);
+        out.videoComposition.renderWidth = static_cast<int>(renderSize.width);
+        out.videoComposition.renderHeight = static_cast<int>(renderSize.height);
+    }
+
+    void length() {
+        std::vector<std::optional<double>> probed;
+        const double timeline = snapshot.timelineDuration;
+        if (!(timeline > 0) || !std::isfinite(timeline)) {
+            log("[ExportService] Timeline duration is 0 — probing video assets for actual duration");
+            for (const VideoLayer& layer : snapshot.layers) {
+                if (!layer.isVisible || !layer.source.fileURL) continue;
+                cancellation.throwIfCancelled();
+                try {
+                    const auto path = pathFromFileUrl(*layer.source.fileURL);
+                    if (!path) continue;
+                    probed.push_back(Asset::open(*path)->duration().seconds());
+                } catch (const Error&) {
+                    // A file that cannot be read adds nothing to the length.
+                }
+            }
+            const double resolved = exportLength(timeline, probed);
+            log("[ExportService] Resolved duration from assets: ",
+                fixedDecimals(std::isfinite(resolved) ? resolved : 0, 2), "s");
+        }
+        out.exportLength = exportLength(timeline, probed);
+        if (!(out.exportLength > 0) || !std::isfinite(out.exportLength)) {
+            log("[ExportService] Duration is still 0 — aborting export");
+            throw makeExportError(ExportError::noVideoTracks);
+        }
+        out.totalDuration = zelvo::totalDuration(out.exportLength);
+    }
+
+    void layers() {
+        for (const VideoLayer& layer : snapshot.layers) {
+            if (!layer.isVisible) continue;
+            cancellation.throwIfCancelled();
+            const auto path = existingFile(layer.source.fileURL);
+            if (!path) {
+                log("[ExportService] Skipping layer '", layer.name,
+                    "' — file missing: ", pathText(layer.source.fileURL));
+                continue;
+            }
+            const AssetRef asset = Asset::open(*path);
+            const std::vector<AssetTrack> videoTracks = asset->tracks(MediaType::Video);
+            if (videoTracks.empty()) {
+                log("[ExportService] Skipping layer '", layer.name, "' — no video tracks");
+                continue;
+            }
+            placeLayer(layer, asset, videoTracks.front(), *path);
+        }
+        if (layerInfos.empty()) {
+            log("[ExportService] No video layers found — aborting export");
+            throw makeExportError(ExportError::noVideoTracks);
+        }
+    }
+
+    void placeLayer(const VideoLayer& layer, const AssetRef& asset, const AssetTrack& source,
+                    const std::filesystem::path& path) {
+        const MediaTime sourceDuration = source.timeRange.duration;
+        if (source.formatCode) {
+            log("[ExportService] Layer '", layer.name, "': codec='", source.formatName(),
+                "' size=", fixedDecimals(source.naturalSize.width, 0), "x",
+                fixedDecimals(source.naturalSize.height, 0),
+                " dur=", fixedDecimals(sourceDuration.seconds(), 2), "s file=", path.filename().string());
+        }
+        const Track* timelineTrack = layerTimelineTrack(snapshot.videoTracks, layer.id);
+        CompositionTrack* track = out.composition.addMutableTrack(MediaType::Video);
+        if (!track) return;
+        const std::vector<ClipInsertion> clips =
+            videoPlacement(timelineTrack, layer.id, sourceDuration, out.totalDuration);
+        log("[ExportService] Layer '", layer.name, "': inserting ", clips.size(), " video clips");
+        for (const ClipInsertion& clip : clips) {
+            try {
+                insert(*track, clip, asset, source);
+            } catch (const Error& e) {
+                log("[ExportService] Video clip insert failed: start=", fixedDecimals(clip.at.seconds(), 2),
+                    " trimIn=", fixedDecimals(clip.source.start.seconds(), 2),
+                    " dur=", fixedDecimals(clip.source.duration.seconds(), 2), " err=", e.description());
+                continue;
+            }
+            log("[ExportService] Video clip: src=", fixedDecimals(clip.source.start.seconds(), 2), "–",
+                fixedDecimals(clip.source.end().seconds(), 2),
+                " → timeline=", fixedDecimals(clip.at.seconds(), 2),
+                " dur=", fixedDecimals(clip.timelineDuration().seconds(), 2));
+        }
+        if (!holdsMedia(*track)) {
+            log("[ExportService] ⚠️ Removing empty composition track for layer '", layer.name, "'");
+            out.composition.removeTrack(track->trackID());
+            return;
+        }
+        const LayerRecordValues values = layerRecordValues(layer, timelineTrack, snapshot, renderSize);
+        ExportLayerInfo info;
+        info.trackID = track->trackID();
+        info.layer = layer;
+        info.isScreen = values.isScreen;
+        info.contentPadding = values.contentPadding;
+        info.contentCornerRadius = values.contentCornerRadius;
+        info.preferredTransform = source.preferredTransform;
+        info.naturalSize = source.naturalSize;
+        info.renderSize = values.renderSize;
+        info.cornerRadiusReferenceHeight = values.cornerRadiusReferenceHeight;
+        info.hiddenRanges = values.hiddenRanges;
+        info.maskImage = ExportLayerInfo::makeMask(info);
+        layerInfos.push_back(std::move(info));
+        log("[ExportService] Layer '", layer.name, "' trackID=", track->trackID(),
+            " isScreen=", values.isScreen ? 1 : 0);
+    }
+
+    std::optional<std::filesystem::path> audioFile(const Track& track) const {
+        if (auto file = existingFile(track.sourceURL)) return file;
+        if (track.type != Track::TrackType::voiceAudio || track.clips.empty()) return std::nullopt;
+        for (const VideoLayer& layer : snapshot.layers) {
+            if (layer.id == track.clips.front().layerID) return existingFile(layer.source.fileURL);
+        }
+        return std::nullopt;
+    }
+
+    void audioTracks() {
+        log("[ExportService] Audio tracks to mix: ", snapshot.audioTracks.size());
+        for (const Track& timelineTrack : snapshot.audioTracks) {
+            cancellation.throwIfCancelled();
+            const auto file = audioFile(timelineTrack);
+            if (!file) {
+                log("[ExportService] Skipping audio track '", timelineTrack.name, "' — no source file");
+                continue;
+            }
+            log("[ExportService] Adding audio track '", timelineTrack.name,
+                "' type=", rawValue(timelineTrack.type), " → ", file->filename().string());
+            const AssetRef asset = Asset::open(*file);
+            const std::vector<AssetTrack> sources = asset->tracks(MediaType::Audio);
+            if (sources.empty()) continue;
+            const AssetTrack& source = sources.front();
+            const AudioPlacement placement =
+                audioPlacement(timelineTrack, source.timeRange, out.totalDuration);
+            if (placement.fullyMuted) {
+                log("[ExportService] Audio track '", timelineTrack.name,
+                    "' fully muted (all clips disabled) — skipping");
+                continue;
+            }
+            CompositionTrack* first = nullptr;
+            for (const AudioClipPlan& plan : placement.clips) {
+                CompositionTrack* target = first && !plan.ownTrack ? first : nullptr;
+                if (!target) target = out.composition.addMutableTrack(MediaType::Audio);
+                if (!target) continue;
+                if (!first) first = target;
+                try {
+                    insert(*target, plan.insertion, asset, source);
+                } catch (const Error& e) {
+                    log("[ExportService] Audio clip insert failed: start=",
+                        fixedDecimals(plan.insertion.at.seconds(), 2),
+                        " trimIn=", fixedDecimals(plan.insertion.source.start.seconds(), 2),
+                        " dur=", fixedDecimals(plan.insertion.source.duration.seconds(), 2),
+                        " err=", e.description());
+                    continue;
+                }
+                volumes.emplace_back(target->trackID(), trackVolume(timelineTrack));
+                if (!plan.ramps.empty()) {
+                    auto& list = ramps[target->trackID()];
+                    list.insert(list.end(), plan.ramps.begin(), plan.ramps.end());
+                }
+            }
+        }
+        // Tracks left without sound (every insertion refused) take no part.
+        for (const CompositionTrack* track : out.composition.tracks(MediaType::Audio)) {
+            if (!holdsMedia(*track)) out.composition.removeTrack(track->trackID());
+        }
+        for (const CompositionTrack* track : out.composition.tracks(MediaType::Audio))
+            out.audioTrackList.push_back(track->trackID());
+    }
+
+    void backgroundMusic() {
+        const auto path = existingFile(snapshot.backgroundMusicURL);
+        if (!path) return;
+        cancellation.throwIfCancelled();
+        const AssetRef asset = Asset::open(*path);
+        const std::vector<AssetTrack> sources = asset->tracks(MediaType::Audio);
+        if (sources.empty()) return;
+        const AssetTrack& source = sources.front();
+        const auto window = musicWindow(snapshot.backgroundMusicTrimStart, snapshot.backgroundMusicTrimEnd,
+                                        source.timeRange.duration.seconds());
+        if (!window) return;
+        CompositionTrack* track = out.composition.addMutableTrack(MediaType::Audio);
+        if (!track) return;
+        for (const ClipInsertion& copy : musicFill(*window, out.totalDuration)) {
+            try {
+                insert(*track, copy, asset, source);
+            } catch (const Error&) {
+                // A refused copy is left silent; the later copies keep their places.
+            }
+        }
+        if (!holdsMedia(*track)) {
+            out.composition.removeTrack(track->trackID());
+            return;
+        }
+        out.musicTrackID = track->trackID();
+        out.audioTrackList.push_back(track->trackID());
+        log("[ExportService] Background music added: trim=", fixedDecimals(window->start, 1), "–",
+            fixedDecimals(window->end, 1), "s, looped to fill ", fixedDecimals(out.exportLength, 1), "s");
+    }
+
+    void instruction() {
+        TarnwickInstructionInputs in;
+        in.timeRange = {MediaTime::zero(), out.totalDuration};
+        in.layerInfos = layerInfos;
+        in.background = snapshot.background;
+        in.backgroundImage = decodedImageFile(snapshot.background.imageURL);
+        if (snapshot.showCaptions) in.captionSegments = snapshot.transcriptionSegments;
+        in.logoOverlay = snapshot.logoOverlay;
+        if (snapshot.logoOverlay) {
+            in.logoImage = decodedImageData(snapshot.logoOverlay->imageData);
+            if (const LogoVariantSet* set = snapshot.logoOverlay->activeSet(snapshot.logoSets)) {
+                in.logoVariantSet = *set;
+                in.logoDarkImage = decodedImageData(set->darkImageData);
+                in.logoLightImage = decodedImageData(set->lightImageData);
+            }
+        }
+        in.keyEvents = snapshot.keyEvents;
+        if (snapshot.keyboardOverlaySettings.isEnabled)
+            in.keyboardOverlaySettings = snapshot.keyboardOverlaySettings;
+        in.viewKeyframes = snapshot.viewKeyframes;
+        in.cursorEvents = snapshot.cursorEvents;
+        in.cursorSettings = snapshot.cursorSettings;
+        in.animationSettings = snapshot.animationSettings;
+        in.thumbnailSettings = snapshot.thumbnailSettings;
+        in.drawingStrokes = snapshot.drawingStrokes;
+        in.touchGestures = snapshot.touchGestures;
+        in.fadeOutDuration = snapshot.closerSettings.fadeToBlack ? kEndFade : 0;
+        out.instruction = std::make_shared<TarnwickInstruction>(std::move(in));
+        out.videoComposition.compositor = std::make_shared<TarnwickCompositor>();
+    }
+
+    void closingClip() {
+        const auto source = closingSource(snapshot.closerSettings, snapshot.bundledCloserURL);
+        const auto path = existingFile(source);
+        if (!path) return;
+        cancellation.throwIfCancelled();
+        AssetRef asset;
+        try {
+            asset = Asset::open(*path);
+        } catch (const Error&) {
+            return;  // the closing clip is optional
+        }
+        const std::vector<AssetTrack> videoTracks = asset->tracks(MediaType::Video);
+        if (videoTracks.empty()) return;
+        const AssetTrack& video = videoTracks.front();
+        if (!isClosingCodecAccepted(video.formatCode)) {
+            log("[ExportService] ⚠️ Closer video uses unsupported codec '", video.formatName(),
+                "' — skipping");
+            return;
+        }
+        const MediaTimeRange closingRange = video.timeRange;
+        const ClosingTiming timing = closingTiming(out.totalDuration, closingRange.duration);
+        CompositionTrack* videoTrack = out.composition.addMutableTrack(MediaType::Video);
+        if (!videoTrack) return;
+        try {
+            videoTrack->insertTimeRange(closingRange, asset, video.trackID, timing.insertionTime);
+        } catch (const Error& e) {
+            // Without its picture the clip would only lengthen the movie with nothing to show.
+            log("[ExportService] ⚠️ Closer video could not be placed: ", e.description());
+            out.composition.removeTrack(videoTrack->trackID());
+            return;
+        }
+        const std::vector<AssetTrack> audioTracks = asset->tracks(MediaType::Audio);
+        if (!audioTracks.empty()) {
+            if (CompositionTrack* audioTrack = out.composition.addMutableTrack(MediaType::Audio)) {
+                const AssetTrack& audio = audioTracks.front();
+                try {
+                    const MediaTime start = max(closingRange.start, audio.timeRange.start);
+                    audioTrack->insertTimeRange(MediaTimeRange::fromStartEnd(start, closingRange.end()),
+                                                asset, audio.trackID,
+                                                timing.insertionTime + (start - closingRange.start));
+                } catch (const Error&) {
+                    // The clip plays on without its sound.
+                }
+                if (holdsMedia(*audioTrack))
+                    out.audioTrackList.push_back(audioTrack->trackID());
+                else
+                    out.composition.removeTrack(audioTrack->trackID());
+            }
+        }
+        out.instruction->setTimeRange({MediaTime::zero(), timing.closingEnd});
+        out.instruction->setCloserOverlay(videoTrack->trackID(), timing.insertionTime.seconds(), renderSize);
+        out.instruction->setFadeOutDuration(0);
+        out.closerTrackID = videoTrack->trackID();
+        out.totalDuration = timing.closingEnd;
+        log("[ExportService] Closer overlay: ", fixedDecimals(closingRange.duration.seconds(), 2),
+            "s starting at ", fixedDecimals(timing.insertionTime.seconds(), 2),
+            "s (overlap=", fixedDecimals(timing.overlap.seconds(), 1), "s)");
+    }
+
+    void audioMix() {
+        const MediaTime mixEnd = out.totalDuration;
+        const MediaTime start = fadeStart(mixEnd, snapshot.closerSettings.fadeToBlack);
+        out.audioMix = buildAudioMix(out.audioTrackList, volumes, ramps, start, mixEnd);
+        // The music plays at the level the user chose, also when it is the only sound.
+        if (out.musicTrackID) {
+            applyMusicLevel(out.audioMix, *out.musicTrackID,
+                            static_cast<float>(snapshot.backgroundMusicVolume), start, mixEnd);
+        }
+        out.videoComposition.instructions = {out.instruction};
+    }
+};
+
+}  // namespace
+
+std::optional<Image> decodedImageFile(const std::optional<std::string>& fileURL) {
+    const auto path = existingFile(fileURL);
+    if (!path) return std::nullopt;
+    try {
+        return decodeImageFile(*path);
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<Image> decodedImageData(const std::optional<Data>& bytes) {
+    if (!bytes || bytes->empty()) return std::nullopt;
+    try {
+        return decodeImage(*bytes);
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+}
+
+ExportComposition buildExportComposition(const ExportSnapshot& snapshot, const ExportSettings& settings,
+                                         const ExportCancellation& cancellation) {
+    Builder builder{snapshot, settings, cancellation, {}, {}, {}, {}, {}};
+    cancellation.throwIfCancelled();
+    builder.frame();
+    builder.length();
+    builder.layers();
+    builder.audioTracks();
+    builder.backgroundMusic();
+    builder.instruction();
+    builder.closingClip();
+    builder.audioMix();
+    cancellation.throwIfCancelled();
+    return std::move(builder.out);
+}
+
+}  // namespace zelvo

@@ -1,0 +1,106 @@
+#include "export/ExportRender.h"
+
+#include "export/ExportComposition.h"
+#include "export/ExportError.h"
+#include "export/ExportLogText.h"
+#include "export/ExportPump.h"
+#include "export/WriterSettings.h"
+#include "model/Coding.h"
+#include "platform/core/Log.h"
+#include "platform/media/AudioMixReader.h"
+#include "platform/media/MovieWriter.h"
+#include "platform/media/VideoCompositionReader.h"
+
+#include <system_error>
+
+namespace zelvo {
+
+namespace {
+
+void logComposition(const ExportComposition& built, const ExportSnapshot& snapshot) {
+    for (const CompositionTrack* track : built.composition.tracks()) {
+        const MediaTimeRange range = track->timeRange();
+        log("[ExportService] Composition track ", track->trackID(),
+            " type=", track->mediaType() == MediaType::Video ? "vide" : "soun",
+            " range=", fixedDecimals(range.start.seconds(), 2), "–", fixedDecimals(range.end().seconds(), 2),
+            " (dur=", fixedDecimals(range.duration.seconds(), 2), ")");
+    }
+    log("[ExportService] ✅ STEP 1: Composition built. videoTracks=",
+        built.composition.tracks(MediaType::Video).size(),
+        " audioTracks=", built.composition.tracks(MediaType::Audio).size());
+    for (const VideoLayer& layer : snapshot.layers) {
+        if (!layer.isVisible || !layer.source.fileURL) continue;
+        const auto path = pathFromFileUrl(*layer.source.fileURL);
+        std::error_code failed;
+        const bool exists = path && std::filesystem::exists(*path, failed);
+        const auto size = exists ? std::filesystem::file_size(*path, failed) : 0;
+        log("[ExportService] Source: ", path ? std::filesystem::path(*path).filename().string() : "",
+            " exists=", exists ? 1 : 0, " size=", failed ? 0 : size);
+    }
+}
+
+std::vector<std::int32_t> trackIDs(const Composition& composition, MediaType type) {
+    std::vector<std::int32_t> ids;
+    for (const CompositionTrack* track : composition.tracks(type)) ids.push_back(track->trackID());
+    return ids;
+}
+
+}  // namespace
+
+void renderAndExport(const ExportSnapshot& snapshot, const ExportSettings& settings,
+                     const std::filesystem::path& output, ExportCancellation& cancellation,
+                     const std::function<void(double)>& progress) {
+    // Refuses what the writer cannot take before anything is read.
+    (void)writerSettings(settings);
+    ExportComposition built = buildExportComposition(snapshot, settings, cancellation);
+    logComposition(built, snapshot);
+
+    const MediaTimeRange span{MediaTime::zero(), built.totalDuration};
+    log("[ExportService] STEP 2: Creating readers...");
+    VideoCompositionReaderOptions videoOptions;
+    videoOptions.timeRange = span;
+    VideoCompositionReader videoReader(built.composition, built.videoComposition,
+                                       trackIDs(built.composition, MediaType::Video), videoOptions);
+    std::unique_ptr<AudioMixReader> audioReader;
+    const std::vector<std::int32_t> audioTracks = trackIDs(built.composition, MediaType::Audio);
+    if (!audioTracks.empty()) {
+        AudioMixReaderOptions audioOptions;
+        audioOptions.timeRange = span;
+        audioReader =
+            std::make_unique<AudioMixReader>(built.composition, audioTracks, built.audioMix, audioOptions);
+    }
+
+    log("[ExportService] STEP 3: Creating writer at ", output.filename().string());
+    MovieWriter writer(output, writerSettings(settings, audioReader != nullptr, snapshot.contentKind));
+
+    log("[ExportService] STEP 4: Starting reader + writer...");
+    cancellation.throwIfCancelled();
+    const auto failedToStart = [](const std::optional<Error>& error) {
+        return error ? *error : makeExportError(ExportError::cannotCreateSession);
+    };
+    if (!videoReader.startReading()) {
+        const Error error = failedToStart(videoReader.error());
+        log("[ExportService] ❌ Reader failed to start: ", error.descriptionWithDomain());
+        throw error;
+    }
+    if (audioReader && !audioReader->startReading()) {
+        const Error error = failedToStart(audioReader->error());
+        log("[ExportService] ❌ Reader failed to start: ", error.descriptionWithDomain());
+        throw error;
+    }
+    if (!writer.startWriting()) {
+        const Error error = failedToStart(writer.error());
+        log("[ExportService] ❌ Writer failed to start: ", error.description());
+        throw error;
+    }
+    writer.startSession(MediaTime::zero());
+
+    VideoReaderSource video(videoReader);
+    std::optional<AudioReaderSource> audio;
+    if (audioReader) audio.emplace(*audioReader);
+    MovieWriterSink sink(writer);
+    runExportLoop(video, audio ? &*audio : nullptr, sink, built.totalDuration, settings.frameRate,
+                  cancellation, progress);
+}
+
+}  // namespace zelvo

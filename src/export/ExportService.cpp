@@ -1,0 +1,195 @@
+#include "export/ExportService.h"
+
+#include "export/ExportError.h"
+#include "export/ExportFailureReport.h"
+#include "export/ExportRender.h"
+#include "export/GIFConverter.h"
+#include "model/Coding.h"
+#include "platform/core/Log.h"
+#include "platform/core/MainThread.h"
+#include "platform/core/PrivateFolders.h"
+#include "platform/core/RecordingDiagnostics.h"
+#include "platform/core/Uuid.h"
+
+#include <pthread.h>
+
+#include <functional>
+#include <system_error>
+
+namespace zelvo {
+
+struct ExportService::Run {
+    std::uint64_t id = 0;
+    ExportCancellation cancellation;
+};
+
+namespace {
+
+constexpr double kGifConversionStart = 0.9;
+
+// The intermediate movie goes on every outcome; it holds the user's screen.
+struct RemovedAtEnd {
+    std::filesystem::path path;
+    ~RemovedAtEnd() {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    }
+};
+
+void renderGif(const ExportSnapshot& snapshot, const ExportSettings& settings,
+               const std::filesystem::path& output, const std::filesystem::path& temporaryFolder,
+               ExportCancellation& cancellation, const std::function<void(double)>& progress) {
+    const std::filesystem::path folder = ensurePrivateFolder(temporaryFolder);
+    const RemovedAtEnd intermediate{folder / ("gif_intermediate_" + Uuid::random().toString() + ".mp4")};
+    renderAndExport(snapshot, gifIntermediateSettings(settings), intermediate.path, cancellation, progress);
+    progress(kGifConversionStart);
+    GIFConverter::convert(
+        intermediate.path, output, gifExportOptions(settings),
+        [&](double p) { progress(kGifConversionStart + (1 - kGifConversionStart) * p); }, cancellation);
+}
+
+void logFailure(const Error& error) {
+    log("[ExportService] ❌ Export failed: ", error.description(), " (domain=", error.domain(),
+        " code=", error.code(), ")");
+    if (const auto& under = error.underlying()) {
+        log("[ExportService] ❌ underlying: ", under->description(), " (domain=", under->domain(),
+            " code=", under->code(), ")");
+    }
+}
+
+}  // namespace
+
+ExportService::Environment ExportService::Environment::standard() {
+    const PrivateFolderRoots& roots = PrivateFolders::standard().roots();
+    return {roots.temporary, roots.logs, RecordingDiagnostics::enabled()};
+}
+
+ExportService::ExportService(QObject* parent) : ExportService(Environment::standard(), parent) {}
+
+ExportService::ExportService(Environment environment, QObject* parent)
+    : QObject(parent), environment_(std::move(environment)) {}
+
+ExportService::~ExportService() {
+    if (run_) run_->cancellation.cancel();
+    if (worker_.joinable()) worker_.join();
+}
+
+void ExportService::exportProject(ExportSnapshot snapshot, ExportSettings settings) {
+    const std::optional<std::string> outputPath =
+        settings.outputURL ? pathFromFileUrl(*settings.outputURL) : std::nullopt;
+    if (!outputPath || outputPath->empty()) {
+        setError("No output path selected.");
+        return;
+    }
+    if (isExporting_) {
+        log("[ExportService] ⚠️ An export is already running — request ignored");
+        return;
+    }
+    if (worker_.joinable()) worker_.join();
+
+    setIsExporting(true);
+    setProgress(0);
+    setExportedURL(std::nullopt);
+    setError(std::nullopt);
+
+    auto run = std::make_shared<Run>();
+    run->id = ++runCount_;
+    run_ = run;
+    const std::uint64_t id = run->id;
+    const std::filesystem::path output(*outputPath);
+    const std::string outputURL = *settings.outputURL;
+    const Environment environment = environment_;
+    worker_ = std::thread([this, run, id, output, outputURL, environment, snapshot = std::move(snapshot),
+                           settings = std::move(settings)] {
+        pthread_setname_np(pthread_self(), "export.render");
+        const auto progress = [this, id](double p) {
+            postToMainThread(this, [this, id, p] {
+                if (run_ && run_->id == id && isExporting_) setProgress(p);
+            });
+        };
+        Outcome outcome = Outcome::finished;
+        std::optional<std::string> failureText;
+        try {
+            if (settings.format == VideoFormat::gif)
+                renderGif(snapshot, settings, output, environment.temporaryFolder, run->cancellation,
+                          progress);
+            else
+                renderAndExport(snapshot, settings, output, run->cancellation, progress);
+        } catch (const Error& error) {
+            if (run->cancellation.isCancelled() || isExportCancellation(error)) {
+                outcome = Outcome::cancelled;
+            } else {
+                outcome = Outcome::failed;
+                logFailure(error);
+                if (environment.diagnostics) {
+                    try {
+                        appendFailureReport(environment.logFolder,
+                                            exportFailureReport(error, snapshot.layers, probeReportedFile));
+                    } catch (const Error& e) {
+                        log("[ExportService] ⚠️ The failure report could not be written: ",
+                            e.description());
+                    }
+                }
+                failureText = exportFailureText(error);
+            }
+        } catch (const std::exception& e) {
+            outcome = Outcome::failed;
+            const Error error = makeExportError(ExportError::cannotCreateSession);
+            log("[ExportService] ❌ Export failed: ", e.what());
+            failureText = exportFailureText(error);
+        }
+        postToMainThread(this, [this, id, outcome, failureText, outputURL] {
+            runEnded(id, outcome, failureText, outputURL);
+        });
+    });
+}
+
+void ExportService::cancelExport() {
+    if (run_ && isExporting_) run_->cancellation.cancel();
+}
+
+void ExportService::runEnded(std::uint64_t runID, Outcome outcome, std::optional<std::string> failureText,
+                             std::optional<std::string> outputURL) {
+    if (!run_ || run_->id != runID) return;
+    if (worker_.joinable()) worker_.join();  // it ends right after posting this
+    switch (outcome) {
+        case Outcome::finished:
+            setExportedURL(std::move(outputURL));
+            break;
+        case Outcome::cancelled:
+            log("[ExportService] Export cancelled — no error surfaced");
+            break;
+        case Outcome::failed:
+            setError(std::move(failureText));
+            break;
+    }
+    setIsExporting(false);
+    setProgress(1.0);
+    emit exportEnded(outcome);
+}
+
+void ExportService::setIsExporting(bool value) {
+    isExporting_ = value;
+    emit isExportingChanged(value);
+    emit changed();
+}
+
+void ExportService::setProgress(double value) {
+    progress_ = value;
+    emit progressChanged(value);
+    emit changed();
+}
+
+void ExportService::setExportedURL(std::optional<std::string> value) {
+    exportedURL_ = std::move(value);
+    emit exportedURLChanged();
+    emit changed();
+}
+
+void ExportService::setError(std::optional<std::string> value) {
+    error_ = std::move(value);
+    emit errorChanged();
+    emit changed();
+}
+
+}  // namespace zelvo

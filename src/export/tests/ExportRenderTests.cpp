@@ -1,0 +1,364 @@
+// Whole exports of tiny fixture projects (64 x 36, a few seconds), decoded back.
+#include "export/ExportError.h"
+#include "export/ExportRender.h"
+#include "export/ExportService.h"
+#include "export/GIFConverter.h"
+#include "export/tests/ClipFixtures.h"
+#include "model/Coding.h"
+#include "platform/media/tests/DecodedMedia.h"
+#include "platform/media/tests/FixtureMedia.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+namespace zelvo {
+namespace {
+
+using fixture::TestFolder;
+
+class GuiEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "zelvo_export_render_tests";
+        static char* argv[] = {name, nullptr};
+        app_ = std::make_unique<QGuiApplication>(argc, argv);
+    }
+    void TearDown() override { app_.reset(); }
+
+private:
+    std::unique_ptr<QGuiApplication> app_;
+};
+
+[[maybe_unused]] ::testing::Environment* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
+
+std::string urlOf(const std::filesystem::path& path) { return fileUrlFromPath(path.string()); }
+
+void writeText(const std::filesystem::path& path, const std::string& text) { std::ofstream(path) << text; }
+std::string readText(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+std::string extensionOf(VideoFormat format) {
+    switch (format) {
+        case VideoFormat::mp4:
+            return ".mp4";
+        case VideoFormat::mov:
+            return ".mov";
+        case VideoFormat::m4v:
+            return ".m4v";
+        case VideoFormat::gif:
+            return ".gif";
+    }
+    return "";
+}
+std::size_t fileCount(const std::filesystem::path& folder) {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
+}
+
+// A 64 x 36 screen recording at 30 fps whose frame k has the colour of index k.
+std::filesystem::path screenMovie(const TestFolder& folder, int frames,
+                                  std::vector<fixture::ToneTrack> audio = {}) {
+    const auto path = folder.file("screen.mov");
+    fixture::MovieSpec spec;
+    spec.frameCount = frames;
+    spec.audio = std::move(audio);
+    fixture::writeMovie(path, spec);
+    return path;
+}
+
+// One full-canvas screen layer with nothing around it, so each output pixel is the source's.
+ExportSnapshot snapshotOf(const std::filesystem::path& movie, double length) {
+    ExportSnapshot snapshot;
+    snapshot.timelineDuration = length;
+    VideoLayer layer;
+    layer.name = "Screen";
+    layer.source.type = CapturedSourceType::screen;
+    layer.source.fileURL = urlOf(movie);
+    snapshot.layers = {layer};
+    snapshot.background.contentPadding = 0;
+    snapshot.background.contentCornerRadius = 0;
+    snapshot.closerSettings.fadeToBlack = false;
+    return snapshot;
+}
+
+ExportSettings settingsFor(const std::filesystem::path& output, VideoFormat format = VideoFormat::mp4,
+                           VideoBitrate bitrate = VideoBitrate::high) {
+    ExportSettings settings;
+    settings.format = format;
+    settings.videoBitrate = bitrate;
+    settings.resolution = {64, 36};
+    settings.frameRate = 30;
+    settings.outputURL = urlOf(output);
+    return settings;
+}
+
+void render(const ExportSnapshot& snapshot, const ExportSettings& settings,
+            const std::filesystem::path& output) {
+    ExportCancellation cancellation;
+    renderAndExport(snapshot, settings, output, cancellation, {});
+}
+
+int centreIndex(const decoded::Picture& picture) {
+    return fixture::frameIndexOfColour(
+        picture.pixels->pixel(picture.pixels->width() / 2, picture.pixels->height() / 2));
+}
+
+TEST(ExportRenderTest, FramesFollowTrimAndSpeedOfEachClip) {
+    TestFolder folder;
+    const auto movie = screenMovie(folder, 90);
+    ExportSnapshot snapshot = snapshotOf(movie, 2.0);
+    Track track;
+    track.type = Track::TrackType::screenVideo;
+    // One second from source 1 s on, then one second of the first two at double speed.
+    track.clips = {makeClip(snapshot.layers[0].id, 1.0, 1.0, 0.0, 2.0),
+                   makeClip(snapshot.layers[0].id, 0, 1.0, 1.0)};
+    snapshot.videoTracks = {track};
+    const auto output = folder.file("out.mp4");
+    render(snapshot, settingsFor(output), output);
+
+    const decoded::Media media = decoded::decode(output);
+    ASSERT_EQ(media.pictures.size(), 60U);
+    for (int k = 0; k < 60; ++k) {
+        const int expected = k < 30 ? 30 + k : 2 * (k - 30);
+        EXPECT_EQ(centreIndex(media.pictures[std::size_t(k)]), expected) << "output frame " << k;
+    }
+    EXPECT_TRUE(media.audio.empty());  // no audio track: no sound in the movie
+}
+
+TEST(ExportRenderTest, SoundIsEvenAcrossAJoinAndFadesOutWithThePicture) {
+    TestFolder folder;
+    const auto movie = screenMovie(folder, 90);
+    const auto wav = folder.file("voice.wav");
+    fixture::writeWav(wav, 48000, 2, 4.0, 440, 0.5);
+    ExportSnapshot snapshot = snapshotOf(movie, 3.0);
+    snapshot.closerSettings.fadeToBlack = true;  // the last 1.5 s fade to silence
+    Track voice;
+    voice.type = Track::TrackType::voiceAudio;
+    voice.name = "Voice";
+    voice.sourceURL = urlOf(wav);
+    voice.volume = 0.8;
+    voice.clips = {makeClip(Uuid::random(), 0, 1.0), makeClip(Uuid::random(), 1.0, 2.0, 1.0)};
+    snapshot.audioTracks = {voice};
+    const auto output = folder.file("out.mp4");
+    render(snapshot, settingsFor(output), output);
+
+    const decoded::Media media = decoded::decode(output);
+    ASSERT_EQ(media.audioSampleRate, 48000);
+    ASSERT_EQ(media.audioChannels, 2);
+    const auto level = [&](double from, double to) {
+        const auto first = static_cast<std::size_t>((from - media.audioStart) * 48000);
+        return decoded::rms(media.audio, 2, 0, first, static_cast<std::size_t>((to - from) * 48000));
+    };
+    const double full = 0.5 / std::sqrt(2.0) * 0.8;
+    EXPECT_NEAR(level(0.2, 0.8), full, 0.03);
+    // Across the join the level barely moves: the earlier clip fades out over the later one's start.
+    EXPECT_GT(level(0.97, 1.03), 0.75 * full);
+    EXPECT_NEAR(level(1.1, 1.4), full, 0.03);
+    EXPECT_NEAR(level(2.2, 2.3), 0.5 * full, 0.03);  // halfway down the fade from 1.5 s to 3 s
+    EXPECT_LT(level(2.96, 2.99), 0.02);
+}
+
+TEST(ExportRenderTest, ContainerCodecAndContentKind) {
+    TestFolder folder;
+    const auto movie = screenMovie(folder, 15, {{440, 0.3}});
+    struct Case {
+        VideoFormat format;
+        VideoBitrate bitrate;
+        VideoContentKind kind;
+        const char* codec;
+        int profile;
+    };
+    for (const Case& c :
+         {Case{VideoFormat::mp4, VideoBitrate::veryHigh, VideoContentKind::tutorial, "h264", 100},
+          Case{VideoFormat::m4v, VideoBitrate::low, VideoContentKind::none, "h264", 100},
+          Case{VideoFormat::mov, VideoBitrate::proRes422, VideoContentKind::demo, "prores", 1}}) {
+        ExportSnapshot snapshot = snapshotOf(movie, 0.5);
+        snapshot.contentKind = c.kind;
+        Track systemAudio;
+        systemAudio.type = Track::TrackType::systemAudio;
+        systemAudio.sourceURL = urlOf(movie);
+        snapshot.audioTracks = {systemAudio};
+        const auto output = folder.file("out" + extensionOf(c.format));
+        render(snapshot, settingsFor(output, c.format, c.bitrate), output);
+
+        const decoded::Media media = decoded::decode(output);
+        SCOPED_TRACE(c.codec);
+        ASSERT_EQ(media.streams.size(), 2U);
+        const decoded::Stream& video = media.streams[0].video ? media.streams[0] : media.streams[1];
+        const decoded::Stream& audio = media.streams[0].video ? media.streams[1] : media.streams[0];
+        EXPECT_EQ(video.codec, c.codec);
+        EXPECT_EQ(video.profile, c.profile);  // H.264 High; ProRes 422 LT
+        EXPECT_EQ(video.width, 64);
+        EXPECT_EQ(audio.codec, "aac");
+        EXPECT_EQ(audio.sampleRate, 48000);
+        EXPECT_EQ(media.pictures.size(), 15U);
+        const auto key = media.metadata.find("com.zelvo.content-type");
+        if (c.kind == VideoContentKind::none) {
+            EXPECT_EQ(key, media.metadata.end());
+        } else {
+            ASSERT_NE(key, media.metadata.end());
+            EXPECT_EQ(key->second, rawValue(c.kind));
+        }
+    }
+}
+
+TEST(ExportRenderTest, CancelInThePumpLeavesTheOldFile) {
+    TestFolder folder;
+    const auto movie = screenMovie(folder, 90);
+    std::filesystem::create_directory(folder.file("out"));
+    const auto output = folder.file("out") / "movie.mp4";
+    writeText(output, "old movie");
+    ExportCancellation cancellation;
+    try {
+        renderAndExport(snapshotOf(movie, 3.0), settingsFor(output), output, cancellation,
+                        [&](double) { cancellation.cancel(); });
+        ADD_FAILURE() << "the render went on after the cancel";
+    } catch (const Error& e) {
+        EXPECT_TRUE(isExportCancellation(e)) << e.descriptionWithDomain();
+    }
+    EXPECT_EQ(readText(output), "old movie");
+    EXPECT_EQ(fileCount(folder.file("out")), 1U);
+}
+
+TEST(ExportRenderTest, CancelDuringTheGifConversionLeavesTheOldFile) {
+    TestFolder folder;
+    const auto movie = screenMovie(folder, 60);
+    std::filesystem::create_directory(folder.file("out"));
+    const auto output = folder.file("out") / "movie.gif";
+    writeText(output, "old gif");
+    ExportCancellation cancellation;
+    int frames = 0;
+    try {
+        GIFConverter::convert(
+            movie, output, {15, 640, 0},
+            [&](double) {
+                if (++frames == 3) cancellation.cancel();
+            },
+            cancellation);
+        ADD_FAILURE() << "the conversion went on after the cancel";
+    } catch (const Error& e) {
+        EXPECT_TRUE(isExportCancellation(e)) << e.descriptionWithDomain();
+    }
+    EXPECT_EQ(frames, 3);
+    EXPECT_EQ(readText(output), "old gif");
+    EXPECT_EQ(fileCount(folder.file("out")), 1U);
+}
+
+// The service, run to its end on a live main thread.
+class ExportServiceTest : public ::testing::Test {
+protected:
+    ExportServiceTest() {
+        std::filesystem::create_directory(folder.file("out"));
+        environment.temporaryFolder = folder.file("tmp");
+        environment.logFolder = folder.file("logs");
+    }
+
+    std::optional<ExportService::Outcome> runToEnd(ExportService& service, const ExportSnapshot& snapshot,
+                                                   const ExportSettings& settings,
+                                                   bool cancelAtOnce = false) {
+        std::optional<ExportService::Outcome> outcome;
+        QObject::connect(&service, &ExportService::exportEnded,
+                         [&](ExportService::Outcome o) { outcome = o; });
+        QObject::connect(&service, &ExportService::progressChanged, [&](double p) { progress.push_back(p); });
+        service.exportProject(snapshot, settings);
+        if (cancelAtOnce) service.cancelExport();
+        const QDeadlineTimer bound(60'000);
+        while (!outcome && !bound.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return outcome;
+    }
+
+    TestFolder folder;
+    ExportService::Environment environment;
+    std::vector<double> progress;
+};
+
+TEST_F(ExportServiceTest, GifExportConvertsTheIntermediateAndRemovesIt) {
+    const auto movie = screenMovie(folder, 60);
+    const auto output = folder.file("out") / "clip.gif";
+    ExportService service(environment);
+    const auto outcome = runToEnd(service, snapshotOf(movie, 2.0), settingsFor(output, VideoFormat::gif));
+    ASSERT_EQ(outcome, ExportService::Outcome::finished) << service.error().value_or("");
+    EXPECT_FALSE(service.isExporting());
+    EXPECT_EQ(service.progress(), 1.0);
+    EXPECT_EQ(service.exportedURL(), urlOf(output));
+    EXPECT_FALSE(service.error());
+    ASSERT_FALSE(progress.empty());
+    EXPECT_DOUBLE_EQ(progress.back(), 1.0);
+    // The conversion's share: from 0.9 up, one step per GIF frame.
+    EXPECT_NE(std::find(progress.begin(), progress.end(), 0.9), progress.end());
+
+    const decoded::Media gif = decoded::decode(output);
+    EXPECT_EQ(gif.pictures.size(), 30U);  // 2 s at 15 frames a second
+    EXPECT_EQ(gif.pictures[0].pixels->width(), 64);
+    EXPECT_EQ(fileCount(folder.file("tmp")), 0U);  // the intermediate movie is gone
+    EXPECT_EQ(fileCount(folder.file("out")), 1U);
+}
+
+TEST_F(ExportServiceTest, CancelBeforeThePumpKeepsTheOldFileAndSaysNothing) {
+    const auto movie = screenMovie(folder, 90);
+    for (const VideoFormat format : {VideoFormat::mp4, VideoFormat::gif}) {
+        const auto output = folder.file("out") / ("movie" + extensionOf(format));
+        writeText(output, "old");
+        environment.diagnostics = true;
+        ExportService service(environment);
+        const auto outcome = runToEnd(service, snapshotOf(movie, 3.0), settingsFor(output, format), true);
+        ASSERT_EQ(outcome, ExportService::Outcome::cancelled);
+        EXPECT_FALSE(service.isExporting());
+        EXPECT_EQ(service.progress(), 1.0);
+        EXPECT_FALSE(service.exportedURL());
+        EXPECT_FALSE(service.error());
+        EXPECT_EQ(readText(output), "old");
+        EXPECT_FALSE(std::filesystem::exists(folder.file("logs") / "tarnwick_export.log"));
+        if (std::filesystem::exists(folder.file("tmp"))) {
+            EXPECT_EQ(fileCount(folder.file("tmp")), 0U);
+        }
+    }
+    EXPECT_EQ(fileCount(folder.file("out")), 2U);
+}
+
+TEST_F(ExportServiceTest, FailureGivesItsTextAndTheReportOnlyWithDiagnostics) {
+    for (const bool diagnostics : {false, true}) {
+        environment.diagnostics = diagnostics;
+        ExportService service(environment);
+        ExportSnapshot snapshot = snapshotOf(folder.file("gone.mov"), 2.0);
+        const auto outcome = runToEnd(service, snapshot, settingsFor(folder.file("out") / "movie.mp4"));
+        ASSERT_EQ(outcome, ExportService::Outcome::failed);
+        EXPECT_EQ(service.error(), "No video tracks found to export. [Zelvo.ExportError 2]");
+        EXPECT_FALSE(service.isExporting());
+        EXPECT_FALSE(service.exportedURL());
+        const auto report = folder.file("logs") / "tarnwick_export.log";
+        ASSERT_EQ(std::filesystem::exists(report), diagnostics);
+        if (diagnostics) {
+            EXPECT_EQ(readText(report),
+                      "EXPORT FAILED: No video tracks found to export. [Zelvo.ExportError 2]\n"
+                      "layer 'Screen' type=screen visible=true exists=false size=-1 file=gone.mov\n");
+            EXPECT_EQ(std::filesystem::status(report).permissions() & std::filesystem::perms::all,
+                      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        }
+    }
+    EXPECT_EQ(fileCount(folder.file("out")), 0U);
+}
+
+TEST_F(ExportServiceTest, NoOutputPathSetsOnlyTheError) {
+    ExportService service(environment);
+    ExportSettings settings = settingsFor(folder.file("x.mp4"));
+    settings.outputURL.reset();
+    service.exportProject(ExportSnapshot{}, settings);
+    EXPECT_EQ(service.error(), "No output path selected.");
+    EXPECT_FALSE(service.isExporting());
+    EXPECT_EQ(service.progress(), 0.0);
+}
+
+}  // namespace
+}  // namespace zelvo
