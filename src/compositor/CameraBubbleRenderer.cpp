@@ -16,6 +16,12 @@ namespace {
 constexpr double kBubbleMargin = 8;  // pixels between the bubble and a frame edge
 constexpr double kOutsideSlack = 0.02;
 
+// The largest bubble drawn: its square must stay a raster the image layer can hold. Sizes come from
+// project files, so a damaged one must not overflow the pixel arithmetic.
+constexpr double kMaxDiameter = 11585;
+
+bool usableDiameter(double d) { return std::isfinite(d) && d >= 1 && d <= kMaxDiameter; }
+
 bool hasPosition(const CursorEvent& e) { return !(e.position.x == -1 && e.position.y == -1); }
 
 bool outsideArea(Point p) {
@@ -52,7 +58,7 @@ BorderSettings cameraBubbleBorder(const BorderSettings* cameraLayerBorder) {
 }
 
 Image renderCircleBorder(double diameter, double borderWidth, const BorderSettings& border, double time) {
-    if (!std::isfinite(diameter) || diameter < 1) return {};
+    if (!usableDiameter(diameter)) return {};
     const auto ring =
         renderBorder(MaskShape(MaskShape::Kind::circle), {diameter, diameter}, borderWidth, border, 0, time);
     return ring ? *ring : Image();
@@ -61,7 +67,7 @@ Image renderCircleBorder(double diameter, double borderWidth, const BorderSettin
 Image renderCameraBubblePicture(const Image& camera, double d, const BorderSettings& border,
                                 double borderWidth, double time) {
     const Rect e = camera.extent();
-    if (!(e.width() > 0) || !(e.height() > 0) || camera.isInfinite() || !std::isfinite(d) || d < 1) return {};
+    if (!(e.width() > 0) || !(e.height() > 0) || camera.isInfinite() || !usableDiameter(d)) return {};
     const double k = std::max(d / e.width(), d / e.height());
     const double w = e.width() * k, h = e.height() * k;
     // Cover the square, keep its centre, and mirror it about its vertical centre line.

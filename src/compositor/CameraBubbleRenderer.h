@@ -19,11 +19,13 @@ namespace zelvo {
 // 2-pixel ring (pixels at 1080 lines).
 BorderSettings cameraBubbleBorder(const BorderSettings* cameraLayerBorder);
 
-// A circular ring in an n x n image at the origin, n = `diameter` truncated; empty when n < 1.
+// A circular ring in an n x n image at the origin, n = `diameter` truncated; empty when n < 1 or
+// beyond what a raster can hold.
 Image renderCircleBorder(double diameter, double borderWidth, const BorderSettings& border, double time);
 
 // The camera frame aspect-filled into a `diameter` square, mirrored, cut to a circle and ringed with
-// `border` (its width already in pixels), over (0, 0, diameter, diameter). Empty for an empty frame.
+// `border` (its width already in pixels), over (0, 0, diameter, diameter). Empty for an empty frame
+// or a diameter below 1 or beyond what a raster can hold.
 Image renderCameraBubblePicture(const Image& camera, double diameter, const BorderSettings& border,
                                 double borderWidth, double time);
 

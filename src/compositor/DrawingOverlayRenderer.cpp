@@ -1,5 +1,6 @@
 #include "compositor/DrawingOverlayRenderer.h"
 
+#include "compositor/OverlayBounds.h"
 #include "platform/image/Drawing.h"
 #include "platform/image/ImageSurface.h"
 
@@ -130,12 +131,9 @@ Image renderDrawing(std::span<const DrawingStroke> strokes, double time, const R
     }
     if (visible.empty()) return {};
     reach += 2;
-    const int x0 = std::max(0, static_cast<int>(std::floor(minX - reach)));
-    const int y0 = std::max(0, static_cast<int>(std::floor(minY - reach)));
-    const int x1 = std::min(static_cast<int>(frameSize.width), static_cast<int>(std::ceil(maxX + reach)));
-    const int y1 = std::min(static_cast<int>(frameSize.height), static_cast<int>(std::ceil(maxY + reach)));
-    if (x1 <= x0 || y1 <= y0) return {};
-    const PixelRect bounds{x0, y0, x1 - x0, y1 - y0};
+    const PixelRect bounds = overlayPixelBounds(minX, minY, maxX, maxY, reach, frameSize);
+    if (bounds.isEmpty()) return {};
+    const int x0 = bounds.x, y0 = bounds.y;
     ImageSurface surface(bounds.width, bounds.height, {double(x0), double(y0)});
     if (surface.isNull()) return {};
     {

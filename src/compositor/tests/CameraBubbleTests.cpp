@@ -97,6 +97,11 @@ TEST(CameraBubble, PictureIsMirroredRoundAndRinged) {
     EXPECT_EQ(bubble.pixelAt(3, 3) >> 24, 0u);                                  // outside the circle
     EXPECT_GT(Color::fromPremultipliedArgb(bubble.pixelAt(60, 0)).green, 0.9);  // the white ring
     EXPECT_TRUE(renderCameraBubblePicture(Image(), 120, ring, 2, 0).isEmpty());
+    // A size from a damaged project gives no bubble rather than an overflow.
+    EXPECT_TRUE(renderCameraBubblePicture(camera(), 1e12, ring, 2, 0).isEmpty());
+    EXPECT_TRUE(renderCameraCursorBubble(camera(), std::vector{at(0, {0.5, 0.5})}, bubbleSettings(1e300),
+                                         Style::none, ring, 1, {0, 0, 1920, 1080}, {1920, 1080})
+                    .isEmpty());
 
     // Placed with its centre on the bubble's point.
     const Image placed = renderCameraCursorBubble(camera(), std::vector{at(0, {0.5, 0.5})}, bubbleSettings(),

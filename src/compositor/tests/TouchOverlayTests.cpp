@@ -115,6 +115,11 @@ TEST(TouchOverlay, NothingWhenHiddenOrInactive) {
     EXPECT_TRUE(renderTouchGestures(noFingers, settings, 1.2, area, {192, 108}).isEmpty());
     settings.isVisible = false;
     EXPECT_TRUE(renderTouchGestures(taps, settings, 1.2, area, {192, 108}).isEmpty());
+    // Sizes from a damaged project are drawn within the frame.
+    settings.isVisible = true;
+    settings.size = 1e300;
+    settings.trailWidth = 1e300;
+    EXPECT_EQ(renderTouchGestures(taps, settings, 1.2, area, {192, 108}).extent(), area);
 }
 
 }  // namespace
