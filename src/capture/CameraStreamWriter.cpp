@@ -5,6 +5,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/SerialQueue.h"
 
+#include <exception>
+
 #include <cstdio>
 
 namespace zelvo {
@@ -31,7 +33,15 @@ CameraStreamWriter::CameraStreamWriter(std::filesystem::path outputURL)
       state_(std::make_shared<State>()),
       writeQueue_(std::make_shared<SerialQueue>("com.tarnwick.camera.writer")) {
     state_->url = outputURL_;
-    writeQueue_->sync([&] { checkMovieLocation(outputURL_); });
+    std::exception_ptr failure;
+    writeQueue_->sync([&] {
+        try {
+            checkMovieLocation(outputURL_);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    if (failure) std::rethrow_exception(failure);
     print("[CameraStreamWriter] ready → " + outputURL_.filename().string());
 }
 

@@ -5,6 +5,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/SerialQueue.h"
 
+#include <exception>
+
 namespace zelvo {
 
 struct DeviceStreamWriter::State {
@@ -24,7 +26,15 @@ DeviceStreamWriter::DeviceStreamWriter(std::filesystem::path outputURL)
       state_(std::make_shared<State>()),
       writeQueue_(std::make_shared<SerialQueue>("com.tarnwick.device.writer")) {
     state_->url = outputURL_;
-    writeQueue_->sync([&] { checkMovieLocation(outputURL_); });
+    std::exception_ptr failure;
+    writeQueue_->sync([&] {
+        try {
+            checkMovieLocation(outputURL_);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    if (failure) std::rethrow_exception(failure);
 }
 
 DeviceStreamWriter::~DeviceStreamWriter() {

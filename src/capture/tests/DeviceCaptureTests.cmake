@@ -17,6 +17,7 @@ endif()
 zelvo_test(zelvo_capture_device_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/AudioFixtures.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CameraAndDeviceTests.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MicrophoneTests.cpp
     ${ZELVO_CAPTURE_MEDIA_FIXTURES}
   DEPS zelvo_capture zelvo_platform_capture_testing zelvo_platform_core_testing PkgConfig::FFMPEG)

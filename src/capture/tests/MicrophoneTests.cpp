@@ -12,8 +12,8 @@
 #include "DecodedMedia.h"
 #include "FixtureMedia.h"
 
-#include <QtCore/QCoreApplication>
 #include <gtest/gtest.h>
+#include <QtCore/QCoreApplication>
 
 #include <cstring>
 
