@@ -25,3 +25,15 @@ if(TARGET zelvo_capture_device_tests)
   target_include_directories(zelvo_capture_device_tests PRIVATE
     ${PROJECT_SOURCE_DIR}/src/platform/media/tests ${CMAKE_CURRENT_LIST_DIR})
 endif()
+
+zelvo_test(zelvo_capture_device_integration_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/AudioFixtures.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MicrophonePulseTests.cpp
+    ${ZELVO_CAPTURE_MEDIA_FIXTURES}
+  DEPS zelvo_capture zelvo_platform_core_testing PkgConfig::FFMPEG
+  LABEL integration)
+if(TARGET zelvo_capture_device_integration_tests)
+  target_include_directories(zelvo_capture_device_integration_tests PRIVATE
+    ${PROJECT_SOURCE_DIR}/src/platform/media/tests ${CMAKE_CURRENT_LIST_DIR})
+endif()
