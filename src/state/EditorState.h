@@ -221,7 +221,8 @@ public:
     // The selected keyframe, else zoom event, else clip; an id that matches nothing records no undo step.
     void deleteSelectedItem();
     // Ripple delete: the clip's span leaves every track (the overlays track aside), the cursor and key
-    // events and the view keyframes, and what follows moves earlier. Linear in the events.
+    // events, the view keyframes and the captions, and what follows moves earlier; drawing strokes and
+    // touch gestures keep their times. Linear in the events.
     void deleteSelectedClip();
     // Hidden at `time` by a disabled clip of the layer, with no enabled one covering it.
     bool videoLayerHiddenByClip(const VideoLayer& layer, double time) const;

@@ -192,6 +192,18 @@ void EditorState::deleteSelectedClip() {
         timeline_->keyEvents(), start, end, [](auto& e) -> auto& { return e.timestamp; }));
     setViewKeyframes(rippleEvents(
         viewKeyframes_, start, end, [](auto& k) -> auto& { return k.time; }));
+    // Captions follow the voice they were made from, which the cut has just moved.
+    // Drawing strokes stay: they are not part of the undo history, so moving them could not be undone.
+    std::vector<TranscriptionSegment> segments;
+    segments.reserve(transcriptionSegments_.size());
+    for (const auto& segment : transcriptionSegments_) {
+        if (segment.startTime >= start && segment.startTime < end) continue;
+        segments.push_back(segment);
+        if (segment.startTime < end) continue;
+        segments.back().startTime -= end - start;
+        for (auto& word : segments.back().words) word.startTime -= end - start;
+    }
+    setTranscriptionSegments(std::move(segments));
 
     if (!removedLayers.empty()) {
         auto layers = layers_;

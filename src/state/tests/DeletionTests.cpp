@@ -167,5 +167,41 @@ TEST(Deletion, SelectionRulesAndHiddenLayers) {
     EXPECT_FALSE(f.editor->videoLayerHiddenByClip(layerWith(f.camera), 1));
 }
 
+TEST(Deletion, CaptionsMoveWithTheVoiceButStrokesAndGesturesStay) {
+    DeletionFixture f;
+    const Clip deleted = clipOf(f.screen, 2, 3);
+    f.timeline().setTracks(
+        {trackOf(Track::TrackType::screenVideo, {clipOf(f.screen, 0, 2), deleted, clipOf(f.screen, 5, 5)})});
+    auto caption = [](double t) {
+        TranscriptionSegment s;
+        s.startTime = t;
+        s.duration = 0.5;
+        s.words.push_back({Uuid::random(), "word", t, 0.5});
+        return s;
+    };
+    f.editor->setTranscriptionSegments({caption(1), caption(2), caption(4.9), caption(5), caption(8)});
+    DrawingStroke stroke;
+    stroke.startTime = 7;
+    f.timeline().setDrawingStrokes({stroke});
+    TouchGesture gesture;
+    f.timeline().setTouchGestures({gesture});
+
+    f.editor->selectClip(deleted.id);
+    f.editor->deleteSelectedItem();
+
+    std::vector<double> starts, wordStarts;
+    for (const auto& s : f.editor->transcriptionSegments()) {
+        starts.push_back(s.startTime);
+        wordStarts.push_back(s.words.at(0).startTime);
+    }
+    EXPECT_EQ(starts, (std::vector<double>{1, 2, 5}));
+    EXPECT_EQ(wordStarts, starts);
+    EXPECT_EQ(f.timeline().drawingStrokes().at(0).startTime, 7);
+    EXPECT_EQ(f.timeline().touchGestures(), std::vector<TouchGesture>{gesture});
+
+    f.editor->undo();
+    EXPECT_EQ(f.editor->transcriptionSegments().size(), 5u);
+}
+
 }  // namespace
 }  // namespace zelvo
