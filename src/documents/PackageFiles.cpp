@@ -217,6 +217,8 @@ void requireReplaceable(const std::string& destination, const PackageKind& kind)
 
 StagedPackage::StagedPackage(std::string destination, const PackageKind& kind)
     : destination_(std::move(destination)), kind_(kind) {
+    // "X.orvana/" names X.orvana, not a place inside it.
+    while (destination_.size() > 1 && destination_.back() == '/') destination_.pop_back();
     requireReplaceable(destination_, kind_);
     std::filesystem::path parent = std::filesystem::path(destination_).parent_path();
     if (parent.empty()) parent = ".";

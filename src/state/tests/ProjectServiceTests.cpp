@@ -234,6 +234,13 @@ TEST_F(ProjectServiceTest, AnOrdinaryFolderIsNeverReplaced) {
     }
     EXPECT_EQ(readFile(root_ / "Photos.orvana" / "holiday.jpg"), "sun");
     EXPECT_EQ(entriesOf(root_ / "Photos.orvana"), 1);
+
+    // A package, an empty folder or a location written with a trailing slash are fine.
+    fs::create_directories(root_ / "Empty.orvana");
+    ProjectService::save(*fullProject(), package("Empty.orvana"), std::nullopt);
+    ProjectService::save(*fullProject(), package("Empty.orvana") + "/", std::nullopt);
+    EXPECT_TRUE(fs::exists(package("Empty.orvana") + "/project.json"));
+    EXPECT_EQ(entriesOf(root_), 3);
 }
 
 // As another writer of the format would make it: keys in any order, media found by the map, by
