@@ -120,6 +120,13 @@ std::array<float, 3> animatedGradientColor(const GradientStops& stops, Style sty
 Image renderAnimatedGradient(const GradientStops& stops, Style style, double time, Size size) {
     const int w = whole(size.width), h = whole(size.height);
     if (std::int64_t(w) * h > kMaxPixels) return {};
+    auto buffer = PixelBuffer::create(w, h);
+    renderAnimatedGradientInto(*buffer, stops, style, time);
+    return Image::fromPixels(std::move(buffer));
+}
+
+void renderAnimatedGradientInto(PixelBuffer& target, const GradientStops& stops, Style style, double time) {
+    const int w = target.width(), h = target.height();
     if (!std::isfinite(time)) time = 0;
     // Grid sample (i, j) lies at (i * kCell, j * kCell) in frame coordinates; the grid reaches past
     // the last pixel centre so every pixel lies between samples.
@@ -131,8 +138,7 @@ Image renderAnimatedGradient(const GradientStops& stops, Style style, double tim
                 grid[std::size_t(j) * gw + i] =
                     animatedGradientColor(stops, style, time, double(i) * kCell, double(j) * kCell, w, h);
     });
-    auto buffer = PixelBuffer::create(w, h);
-    // Per pixel centre: its grid cell and the weights inside it, the same for every row.
+    // Per pixel centre: its grid cell and the weight inside it, the same for every row.
     std::vector<int> cellX(w);
     std::vector<float> fracX(w);
     for (int x = 0; x < w; ++x) {
@@ -149,7 +155,7 @@ Image renderAnimatedGradient(const GradientStops& stops, Style style, double tim
             const Rgb* top = &grid[std::size_t(j) * gw];
             const Rgb* bottom = top + gw;
             for (int i = 0; i < gw; ++i) line[i] = mix(top[i], bottom[i], fy);
-            std::uint8_t* out = buffer->row(y);
+            std::uint8_t* out = target.row(y);
             for (int x = 0; x < w; ++x) {
                 const Rgb c = mix(line[cellX[x]], line[cellX[x] + 1], fracX[x]);
                 out[4 * x + 0] = level(c[2]);
@@ -159,7 +165,6 @@ Image renderAnimatedGradient(const GradientStops& stops, Style style, double tim
             }
         }
     });
-    return Image::fromPixels(std::move(buffer));
 }
 
 Image animatedGradientViewFrame(const std::vector<CodableColor>& colors, Style style, double elapsed,

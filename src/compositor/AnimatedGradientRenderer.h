@@ -7,6 +7,7 @@
 #include "model/CodableColor.h"
 #include "platform/core/Geometry.h"
 #include "platform/image/Image.h"
+#include "platform/media/PixelBuffer.h"
 
 #include <array>
 #include <vector>
@@ -29,6 +30,11 @@ GradientStops packedColors(const std::vector<CodableColor>& colors);
 // give the same pixels.
 Image renderAnimatedGradient(const GradientStops& stops, BackgroundSettings::AnimatedGradientStyle style,
                              double time, Size size);
+
+// The same frame written straight into every pixel of `target` (its size is the frame's), for a
+// compositor that builds the frame in place.
+void renderAnimatedGradientInto(PixelBuffer& target, const GradientStops& stops,
+                                BackgroundSettings::AnimatedGradientStyle style, double time);
 
 // One frame of a live gradient view of `viewSize` pixels, `elapsed` seconds after the view was made.
 // Drawn at a fraction of the view's resolution and scaled up: the views repaint 30 times a second on

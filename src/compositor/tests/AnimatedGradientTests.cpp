@@ -65,6 +65,16 @@ TEST(AnimatedGradient, EveryPixelOpaqueAndTheSameInputsGiveTheSamePixels) {
     }
 }
 
+TEST(AnimatedGradient, WritesEveryPixelOfATargetFrame) {
+    auto target = PixelBuffer::create(97, 41);
+    target->fill(0x12345678);
+    const GradientStops stops = packedColors(kColors);
+    renderAnimatedGradientInto(*target, stops, Style::aurora, 4);
+    const Image same = renderAnimatedGradient(stops, Style::aurora, 4, {97, 41});
+    for (int y = 0; y < 41; ++y)
+        for (int x = 0; x < 97; ++x) ASSERT_EQ(target->pixel(x, y), same.pixelAt(x, y)) << x << "," << y;
+}
+
 TEST(AnimatedGradient, FrameFollowsTheShadingFunctionClosely) {
     // The frame is shaded on a coarser grid; it must still match the shading at every pixel centre.
     const GradientStops stops = packedColors(kColors);
