@@ -5,8 +5,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/SerialQueue.h"
 
-#include <exception>
-
 #include <cstdio>
 
 namespace zelvo {
@@ -33,15 +31,7 @@ CameraStreamWriter::CameraStreamWriter(std::filesystem::path outputURL)
       state_(std::make_shared<State>()),
       writeQueue_(std::make_shared<SerialQueue>("com.tarnwick.camera.writer")) {
     state_->url = outputURL_;
-    std::exception_ptr failure;
-    writeQueue_->sync([&] {
-        try {
-            checkMovieLocation(outputURL_);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    });
-    if (failure) std::rethrow_exception(failure);
+    checkMovieLocation(*writeQueue_, outputURL_);
     print("[CameraStreamWriter] ready → " + outputURL_.filename().string());
 }
 

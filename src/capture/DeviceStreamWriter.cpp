@@ -5,8 +5,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/SerialQueue.h"
 
-#include <exception>
-
 namespace zelvo {
 
 struct DeviceStreamWriter::State {
@@ -26,15 +24,7 @@ DeviceStreamWriter::DeviceStreamWriter(std::filesystem::path outputURL)
       state_(std::make_shared<State>()),
       writeQueue_(std::make_shared<SerialQueue>("com.tarnwick.device.writer")) {
     state_->url = outputURL_;
-    std::exception_ptr failure;
-    writeQueue_->sync([&] {
-        try {
-            checkMovieLocation(outputURL_);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    });
-    if (failure) std::rethrow_exception(failure);
+    checkMovieLocation(*writeQueue_, outputURL_);
 }
 
 DeviceStreamWriter::~DeviceStreamWriter() {
