@@ -1,5 +1,7 @@
 #include "compositor/CursorRenderer.h"
 
+#include "compositor/MemoCache.h"
+
 #include "platform/image/Drawing.h"
 #include "platform/image/ImageDecoder.h"
 #include "platform/image/ImageSurface.h"
@@ -67,8 +69,27 @@ Picture drawVector(const CursorVariant& v, double f) {
 
 }  // namespace
 
+namespace {
+
+Image drawCursorPicture(const CursorVariant& variant, double f);
+
+}  // namespace
+
 Image renderCursorPicture(const CursorVariant& variant, double frameHeight, double scale) {
     const double f = scale * 20 * std::min(frameHeight / 1080, 2.0);
+    // The picture depends on the variant and its size alone: drawn once, reused every frame.
+    struct Key {
+        CursorVariant variant;
+        double f;
+        bool operator==(const Key&) const = default;
+    };
+    static MemoCache<Key, Image> pictures;
+    return pictures.get({variant, f}, [&] { return drawCursorPicture(variant, f); });
+}
+
+namespace {
+
+Image drawCursorPicture(const CursorVariant& variant, double f) {
     if (!(f > 0)) return {};
     if (variant.kind == CursorVariantKind::custom) {
         if (!variant.customImageData) return {};
@@ -87,6 +108,8 @@ Image renderCursorPicture(const CursorVariant& variant, double frameHeight, doub
     const Picture p = drawVector(variant, f);
     return p.image.translated(-p.hotspot.x, -p.hotspot.y);
 }
+
+}  // namespace
 
 bool cursorShownWhileResting(std::span<const CursorEvent> events, std::size_t i, double t, double timeout) {
     const CursorEvent& e = events[i];
@@ -107,9 +130,138 @@ bool cursorShownWhileResting(std::span<const CursorEvent> events, std::size_t i,
     return !(t - rest > timeout);
 }
 
+namespace {
+
+bool hasPosition(const CursorEvent& e) { return !(e.position.x == -1 && e.position.y == -1); }
+
+// The events just before and after `time`, when both have positions; times of samples without one
+// would otherwise read as a jump to the corner.
+std::optional<std::pair<std::size_t, std::size_t>> neighbours(std::span<const CursorEvent> events, double t) {
+    if (events.size() < 2) return std::nullopt;
+    const auto i = lastIndexAtOrBefore(events, t);
+    if (!i || *i + 1 >= events.size()) return std::nullopt;
+    const CursorEvent& a = events[*i];
+    const CursorEvent& b = events[*i + 1];
+    const double dt = b.timestamp - a.timestamp;
+    if (!(dt > 0 && dt < 0.5) || !hasPosition(a) || !hasPosition(b)) return std::nullopt;
+    return std::pair{*i, *i + 1};
+}
+
+Point mapped(const Rect& area, Point p) {
+    return {area.minX() + p.x * area.width(), area.minY() + p.y * area.height()};
+}
+
+}  // namespace
+
+double cursorVelocity(std::span<const CursorEvent> events, double t) {
+    const auto n = neighbours(events, t);
+    if (!n) return 0;
+    const CursorEvent& a = events[n->first];
+    const CursorEvent& b = events[n->second];
+    const double d = std::hypot(b.position.x - a.position.x, b.position.y - a.position.y);
+    return std::min(d / (b.timestamp - a.timestamp) * 0.3, 1.0);
+}
+
+double cursorDirection(std::span<const CursorEvent> events, double t, const Rect& area) {
+    const auto n = neighbours(events, t);
+    if (!n) return 0;
+    const Point a = mapped(area, events[n->first].position);
+    const Point b = mapped(area, events[n->second].position);
+    return std::atan2(b.y - a.y, b.x - a.x);
+}
+
+Image renderTouchCursor(std::span<const CursorEvent> events, const TouchVisualizationSettings& touch,
+                        double t, const Rect& area, Size renderSize) {
+    const auto index = lastIndexAtOrBefore(events, t);
+    if (!index) return {};
+    const std::size_t i = *index;
+    const CursorEvent& e = events[i];
+    if (!hasPosition(e)) return {};
+    const double s = renderSize.height / 1080;
+    const double a = touch.color.alpha;
+    const auto colour = [&](double alpha) {
+        return toQColor({touch.color.red, touch.color.green, touch.color.blue, std::clamp(alpha, 0.0, 1.0)});
+    };
+    using Kind = CursorEvent::EventType::Kind;
+
+    // The press still held: walk back over moves, scrolls and right clicks to a left press; a release
+    // first means the button is up.
+    std::optional<std::size_t> press;
+    if (touch.trailEnabled) {
+        for (std::size_t j = i + 1; j-- > 0;) {
+            const Kind k = events[j].type.kind;
+            if (k == Kind::leftRelease) break;
+            if (k == Kind::leftClick || k == Kind::doubleClick) {
+                press = j;
+                break;
+            }
+        }
+    }
+    std::size_t p = i;
+    if (press) {
+        p = *press;
+        while (p > 0 && events[p - 1].timestamp >= events[*press].timestamp) --p;
+    }
+
+    const double r = s * touch.size * 0.5;
+    const Point c = mapped(area, e.position);
+    const CursorEvent* click = touch.showRipple ? lastClick(events, t, 0.4) : nullptr;
+    const double q = click ? (t - click->timestamp) / 0.4 : 0;
+    const bool ripple = click && q > 0 && q < 1;
+
+    // Only the area the drawing can reach is allocated, not the whole frame.
+    double reach = r * (ripple ? 1 + 1.8 * q : 1) + s * std::max(touch.strokeWidth, 0.0) + 2;
+    Rect bounds{c.x - reach, c.y - reach, 2 * reach, 2 * reach};
+    for (std::size_t k = p; k < i; ++k) {
+        if (!hasPosition(events[k])) continue;
+        const Point m = mapped(area, events[k].position);
+        const double w = s * touch.trailWidth + 2;
+        bounds = bounds.unionWith({m.x - w, m.y - w, 2 * w, 2 * w});
+    }
+    bounds = bounds.intersection({0, 0, renderSize.width, renderSize.height});
+    if (bounds.isEmpty()) return {};
+    const int x0 = static_cast<int>(std::floor(bounds.minX())),
+              y0 = static_cast<int>(std::floor(bounds.minY()));
+    ImageSurface surface(static_cast<int>(std::ceil(bounds.maxX())) - x0,
+                         static_cast<int>(std::ceil(bounds.maxY())) - y0, {double(x0), double(y0)});
+    if (surface.isNull()) return {};
+    {
+        QPainter painter(&surface.qimage());
+        surface.preparePainter(painter);
+        painter.translate(-x0, -y0);
+        if (p < i) {
+            const double n = double(i - p);
+            for (std::size_t k = 1; k <= i - p; ++k) {
+                const CursorEvent& from = events[p + k - 1];
+                const CursorEvent& to = events[p + k];
+                const double f = double(k) / n;
+                if (!(a * 0.7 * f > 0.01) || !hasPosition(from) || !hasPosition(to)) continue;
+                const Point m0 = mapped(area, from.position), m1 = mapped(area, to.position);
+                painter.setPen(QPen(colour(a * 0.7 * f), s * touch.trailWidth * (0.75 * f + 0.25),
+                                    Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+                painter.drawLine(QPointF(m0.x, m0.y), QPointF(m1.x, m1.y));
+            }
+        }
+        if (ripple) {
+            const double rr = r * (1 + 1.8 * q);
+            painter.setPen(QPen(colour(a * 0.9 * (1 - q)), s * touch.strokeWidth));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(QPointF(c.x, c.y), rr, rr);
+        }
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour(a * touch.fillOpacity));
+        painter.drawEllipse(QPointF(c.x, c.y), r, r);
+        painter.setPen(QPen(colour(a), s * touch.strokeWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QPointF(c.x, c.y), r, r);
+    }
+    return surface.finish();
+}
+
 Image renderCursor(std::span<const CursorEvent> events, const CursorSettings& settings, double t,
-                   const Rect& area, Size renderSize) {
+                   const Rect& area, Size renderSize, const CursorLook& look) {
     if (events.empty()) return {};
+    if (settings.touchCursorMode) return renderTouchCursor(events, look.touch, t, area, renderSize);
     const auto index = lastIndexAtOrBefore(events, t);
     if (!index) return {};
     const CursorEvent& e = events[*index];
@@ -119,8 +271,17 @@ Image renderCursor(std::span<const CursorEvent> events, const CursorSettings& se
         return {};
     const Point p{area.minX() + e.position.x * area.width(), area.minY() + e.position.y * area.height()};
     const CursorShape shape = settings.alwaysUsePointerCursor ? CursorShape::arrow : e.cursorShape;
-    const Image picture =
-        renderCursorPicture(settings.activeSet().variant(shape), renderSize.height, settings.scale);
+    const CursorVariant& variant = settings.activeSet().variant(shape);
+    Image picture = renderCursorPicture(variant, renderSize.height, settings.scale);
+    // Fast motion smears the cursor along its path; a custom picture is never blurred.
+    if (look.motionBlur > 0 && variant.kind != CursorVariantKind::custom && !picture.isEmpty()) {
+        const double v = cursorVelocity(events, t);
+        const double r = std::min(renderSize.height / 1080 * look.motionBlur * 15 * v, 50.0);
+        if (r > 0.5) {
+            picture = picture.motionBlurred(r, cursorDirection(events, t, area));
+            if (v > 0.4) picture = picture.gaussianBlurred(std::min(2 * v, 3.0));
+        }
+    }
     return picture.translated(p.x, p.y);
 }
 

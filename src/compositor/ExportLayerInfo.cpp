@@ -1,6 +1,7 @@
 #include "compositor/ExportLayerInfo.h"
 
 #include "compositor/BeautyFilterProcessor.h"
+#include "compositor/ChromaKey.h"
 #include "compositor/LayerEffects.h"
 #include "compositor/MaskShapes.h"
 #include "compositor/PerspectiveWarp.h"
@@ -8,6 +9,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <mutex>
 #include <numbers>
 
 namespace zelvo {
@@ -63,8 +65,92 @@ std::optional<Image> ExportLayerInfo::makeMask(const ExportLayerInfo& info) {
                        info.renderSize.height, info.cornerRadiusReferenceHeight});
 }
 
+// Masks, borders and shadows of the last few boxes a layer was drawn in, each placed where it was
+// drawn and evaluated on the pixel grid: a layer that stays put gets them for free.
+class LayerPartCache {
+public:
+    struct MaskKey {
+        MaskShape shape;
+        double tw, th, radius, H, refH, contentRadius;
+        bool isScreen;
+        Point origin;
+        bool operator==(const MaskKey&) const = default;
+    };
+    struct BorderKey {
+        MaskShape shape;
+        double tw, th, radius;
+        BorderSettings border;
+        double time;  // only for rotating borders
+        Point origin;
+        bool operator==(const BorderKey&) const = default;
+    };
+    struct ShadowKey {
+        ShadowSettings shadow;
+        MaskKey shape;  // the shape the shadow takes (its origin is the box's)
+        bool preparedShape;
+        bool mirrored;
+        Point origin;
+        bool operator==(const ShadowKey&) const = default;
+    };
+
+    template <typename Key, typename Make>
+    std::optional<Image> get(std::vector<std::pair<Key, std::optional<Image>>>& entries, const Key& key,
+                             Make make) {
+        {
+            std::lock_guard guard(lock_);
+            for (const auto& [k, v] : entries)
+                if (k == key) return v;
+        }
+        std::optional<Image> made = make();
+        std::lock_guard guard(lock_);
+        entries.insert(entries.begin(), {key, made});
+        if (entries.size() > kEntries) entries.pop_back();
+        return made;
+    }
+
+    std::vector<std::pair<MaskKey, std::optional<Image>>> masks;
+    std::vector<std::pair<BorderKey, std::optional<Image>>> borders;
+    std::vector<std::pair<ShadowKey, std::optional<Image>>> shadows;
+
+private:
+    static constexpr std::size_t kEntries = 4;
+    std::mutex lock_;
+};
+
+std::shared_ptr<LayerPartCache> makeLayerPartCache() { return std::make_shared<LayerPartCache>(); }
+
+namespace {
+
+// Evaluated once where it will be drawn, so that later frames only read its pixels.
+std::optional<Image> placed(const std::optional<Image>& image, Point origin) {
+    if (!image || image->isEmpty()) return image;
+    return image->translated(origin.x, origin.y).rendered();
+}
+
+}  // namespace
+
+Image LayerParts::flattened() const {
+    Image out = mask.isEmpty() ? picture : picture.blendedWithMask(Image(), mask, MaskChannel::Alpha);
+    if (!border.isEmpty()) out = border.composited(out);
+    return shadow.isEmpty() ? out : out.composited(shadow);
+}
+
+void LayerParts::drawOnto(PixelBuffer& frame) const {
+    shadow.drawOnto(frame, 0, 0);
+    if (mask.isEmpty())
+        picture.drawOnto(frame, 0, 0);
+    else
+        picture.drawMaskedOnto(frame, 0, 0, mask);
+    border.drawOnto(frame, 0, 0);
+}
+
 Image ExportLayerInfo::render(const Image& source, Size renderSize, const ViewKeyframe::LayerState* ov,
                               double time) const {
+    return renderParts(source, renderSize, ov, time).flattened();
+}
+
+LayerParts ExportLayerInfo::renderParts(const Image& source, Size renderSize,
+                                        const ViewKeyframe::LayerState* ov, double time) const {
     if (ov && !ov->isVisible) return {};
     const double W = renderSize.width, H = renderSize.height;
 
@@ -95,17 +181,45 @@ Image ExportLayerInfo::render(const Image& source, Size renderSize, const ViewKe
     }
     img = placedAtOrigin(img);
 
+    const Point p = ov ? ov->position : layer.position;
+    const double ox = W * p.x - tw / 2, oy = H * p.y - th / 2;
+    const bool rotated = layer.rotation != 0 && std::isfinite(layer.rotation);
+    const bool skewed =
+        (layer.skewX != 0 || layer.skewY != 0) && std::isfinite(layer.skewX) && std::isfinite(layer.skewY);
+    const double opacity = layer.opacity * (ov ? ov->opacity : 1.0);
+    // Without steps that act on the picture and its border together, the parts are made where they
+    // are drawn and stay apart: the frame draws them in place, resampling the source only once.
+    const bool direct = !rotated && !skewed && layer.colorCorrection.isDefault() &&
+                        !layer.beautyFilter.isEnabled && !(opacity < 1) && !layer.mirrorHorizontally;
+    const Point origin = direct ? Point{ox, oy} : Point{};
+    if (direct) img = img.translated(ox, oy);
+
+    // The green screen keys the camera's own colours, before anything changes them.
+    if (layer.chromaKey.isEnabled) img = applyChromaKey(layer.chromaKey, img);
     // The editor's effects work on the picture before the mask cuts it.
     if (!layer.effects.empty()) {
         const double ref = cornerRadiusReferenceHeight > 0 ? cornerRadiusReferenceHeight : 1080;
-        img = applyLayerEffects(layer.effects, img, H / ref);
+        img = applyLayerEffects(layer.effects, img, H / ref, time);
     }
 
+    LayerPartCache& cache = *partCache;
     const MaskShape& maskShape = ov ? ov->mask : layer.mask;
     const double radius = ov ? std::max(layer.cornerRadius, ov->cornerRadius) : layer.cornerRadius;
-    const std::optional<Image> mask = createMask(
-        maskShape, target, {radius, isScreen, contentCornerRadius, H, cornerRadiusReferenceHeight});
-    if (mask) img = img.blendedWithMask(Image(), mask->cropped(img.extent()), MaskChannel::Alpha);
+    const LayerPartCache::MaskKey maskKey{
+        maskShape, tw, th, radius, H, cornerRadiusReferenceHeight, contentCornerRadius, isScreen, Point{}};
+    // The mask in the box at the origin (the shadow's shape), and where the picture is.
+    const std::optional<Image> boxMask = cache.get(cache.masks, maskKey, [&]() -> std::optional<Image> {
+        auto m = createMask(maskShape, target,
+                            {radius, isScreen, contentCornerRadius, H, cornerRadiusReferenceHeight});
+        if (!m) return m;
+        return m->cropped({0, 0, tw, th}).rendered();
+    });
+    std::optional<Image> mask = boxMask;
+    if (boxMask && origin != Point{}) {
+        LayerPartCache::MaskKey placedKey = maskKey;
+        placedKey.origin = origin;
+        mask = cache.get(cache.masks, placedKey, [&] { return placed(boxMask, origin); });
+    }
 
     if (!isScreen && !didLogCameraMask.exchange(true)) {
         char line[256];
@@ -117,59 +231,72 @@ Image ExportLayerInfo::render(const Image& source, Size renderSize, const ViewKe
                     " effectiveMask=", mask ? "YES" : "nil", " targetSize=", sizeText));
     }
 
+    std::optional<Image> border;
     if (layer.border.isEnabled) {
         const MaskShape borderShape = mask ? layer.mask : MaskShape{};
-        if (auto b =
-                renderBorder(borderShape, target, layer.border.width, layer.border, layer.cornerRadius, time))
-            img = b->composited(img);
+        const bool turns = layer.border.style == BorderSettings::BorderStyle::animatedGradient;
+        const LayerPartCache::BorderKey key{borderShape,      tw,    th, layer.cornerRadius, layer.border,
+                                            turns ? time : 0, origin};
+        border = cache.get(cache.borders, key, [&] {
+            return placed(
+                renderBorder(borderShape, target, layer.border.width, layer.border, layer.cornerRadius, time),
+                origin);
+        });
     }
 
-    if (!layer.colorCorrection.isDefault()) img = applyColorCorrection(layer.colorCorrection, img);
-    if (layer.beautyFilter.isEnabled)
-        img = BeautyFilterProcessor::shared().process(img, layer.beautyFilter, layer.id);
-
-    const double opacity = layer.opacity * (ov ? ov->opacity : 1.0);
-    if (opacity < 1) img = img.withOpacity(std::max(opacity, 0.0));
-
-    std::optional<Image> shadowShape = mask ? mask : maskImage;
-    if (layer.mirrorHorizontally) {
-        const auto mirror = [](const Image& i) {
-            const double cx = i.extent().midX();
-            return i.transformed(AffineTransform::translation(-cx, 0)
-                                     .concatenated(AffineTransform::scale(-1, 1))
-                                     .concatenated(AffineTransform::translation(cx, 0)));
-        };
-        img = mirror(img);
-        // The shadow keeps the shape the viewer sees.
-        if (shadowShape) shadowShape = mirror(*shadowShape);
+    LayerParts parts;
+    if (direct) {
+        parts.picture = img;
+        if (mask) parts.mask = *mask;
+        if (border) parts.border = *border;
+    } else {
+        if (mask) img = img.blendedWithMask(Image(), *mask, MaskChannel::Alpha);
+        if (border) img = border->composited(img);
+        if (!layer.colorCorrection.isDefault()) img = applyColorCorrection(layer.colorCorrection, img);
+        if (layer.beautyFilter.isEnabled)
+            img = BeautyFilterProcessor::shared().process(img, layer.beautyFilter, layer.id);
+        if (opacity < 1) img = img.withOpacity(std::max(opacity, 0.0));
+        if (layer.mirrorHorizontally) img = mirroredHorizontally(img);
+        parts.picture = img;
     }
 
-    const Point p = ov ? ov->position : layer.position;
-    const double ox = W * p.x - tw / 2, oy = H * p.y - th / 2;
-
-    Image shadow;
     if (layer.shadow.isEnabled) {
-        shadow = layer.shadow.style == ShadowSettings::ShadowStyle::gradient
-                     ? renderGradientShadow(layer.shadow, shadowShape, tw, th)
-                     : renderSolidShadow(layer.shadow, shadowShape, tw, th);
+        // The shadow keeps the shape the viewer sees, mirrored with the layer.
+        const LayerPartCache::ShadowKey key{layer.shadow, maskKey, !mask.has_value(),
+                                            layer.mirrorHorizontally, origin};
+        const auto shadow = cache.get(cache.shadows, key, [&]() -> std::optional<Image> {
+            std::optional<Image> shape = boxMask ? boxMask : maskImage;
+            if (shape && layer.mirrorHorizontally) shape = mirroredHorizontally(*shape);
+            const Image made = layer.shadow.style == ShadowSettings::ShadowStyle::gradient
+                                   ? renderGradientShadow(layer.shadow, shape, tw, th)
+                                   : renderSolidShadow(layer.shadow, shape, tw, th);
+            return placed(made, origin);
+        });
+        if (shadow) parts.shadow = *shadow;
     }
-    Image placed = shadow.isEmpty() ? img : img.composited(shadow);
+    if (direct) return parts;
 
     // Turned about the anchor point, then tilted in perspective, with its shadow and border, as the
     // canvas shows it.
     AffineTransform place = AffineTransform::translation(ox, oy);
-    if (layer.rotation != 0 && std::isfinite(layer.rotation)) {
+    if (rotated) {
         const double ax = layer.anchorPoint.x * tw, ay = layer.anchorPoint.y * th;
         place = AffineTransform::translation(-ax, -ay)
                     .concatenated(AffineTransform::rotation(layer.rotation * std::numbers::pi / 180))
                     .concatenated(AffineTransform::translation(ax + ox, ay + oy));
     }
-    placed = placed.transformed(place);
-    if ((layer.skewX != 0 || layer.skewY != 0) && std::isfinite(layer.skewX) && std::isfinite(layer.skewY)) {
-        const double ref = cornerRadiusReferenceHeight > 0 ? cornerRadiusReferenceHeight : 1080;
-        placed = perspectiveWarped(placed, skewHomography(layer.skewX, layer.skewY, {ox, oy}, H / ref));
-    }
-    return placed;
+    const auto finish = [&](const Image& part) {
+        if (part.isEmpty()) return part;
+        Image out = part.transformed(place);
+        if (skewed) {
+            const double ref = cornerRadiusReferenceHeight > 0 ? cornerRadiusReferenceHeight : 1080;
+            out = perspectiveWarped(out, skewHomography(layer.skewX, layer.skewY, {ox, oy}, H / ref));
+        }
+        return out;
+    };
+    parts.picture = finish(parts.picture);
+    parts.shadow = finish(parts.shadow);
+    return parts;
 }
 
 }  // namespace zelvo

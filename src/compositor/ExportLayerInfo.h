@@ -10,11 +10,30 @@
 #include "platform/image/Image.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
 namespace zelvo {
+
+class LayerPartCache;
+std::shared_ptr<LayerPartCache> makeLayerPartCache();
+
+// A layer as the images drawn for it, bottom first, each placed in frame pixels: its shadow, its
+// picture cut by `mask` (when there is one), and its border.
+struct LayerParts {
+    Image shadow;
+    Image picture;
+    Image mask;  // alpha, aligned with the picture; empty: the picture is drawn whole
+    Image border;
+
+    bool isEmpty() const { return shadow.isEmpty() && picture.isEmpty() && border.isEmpty(); }
+    // All of it as one image.
+    Image flattened() const;
+    // Drawn over `frame`, whose pixel (0, 0) is the plane's origin.
+    void drawOnto(PixelBuffer& frame) const;
+};
 
 struct ExportLayerInfo {
     std::int32_t trackID = 0;
@@ -37,6 +56,12 @@ struct ExportLayerInfo {
     // turned about its anchor and placed, in frame pixels (top-left origin). Empty when nothing shows.
     Image render(const Image& source, Size renderSize, const ViewKeyframe::LayerState* keyframeOverride,
                  double time) const;
+    // The same as parts, so that a frame can draw them in place. Masks, borders and shadows that do
+    // not change from frame to frame are made once and kept (shared by copies of the record).
+    LayerParts renderParts(const Image& source, Size renderSize,
+                           const ViewKeyframe::LayerState* keyframeOverride, double time) const;
+
+    std::shared_ptr<LayerPartCache> partCache = makeLayerPartCache();
 
     // The mask the record keeps, for the layer's own box without overrides.
     static std::optional<Image> makeMask(const ExportLayerInfo& info);

@@ -1,5 +1,6 @@
 #include "compositor/OpeningSlide.h"
 
+#include "model/TextPreset.h"
 #include "platform/image/Fonts.h"
 #include "platform/image/ImageSurface.h"
 #include "platform/image/TextLayout.h"
@@ -11,16 +12,17 @@ namespace zelvo {
 
 namespace {
 
-// The slide's weight names, exact and case-sensitive; any other name is bold. (The model's own
-// weight enum shares its name with the drawing layer's, so the two headers cannot meet here.)
-FontWeight slideWeight(std::string_view name) {
-    static constexpr std::pair<std::string_view, FontWeight> kWeights[] = {
-        {"thin", FontWeight::Thin},     {"light", FontWeight::Light}, {"regular", FontWeight::Regular},
-        {"medium", FontWeight::Medium}, {"bold", FontWeight::Bold},   {"black", FontWeight::Black},
+// The slide's weight names go through the preset table's resolution: exact names, else bold.
+FontFaceWeight slideWeight(std::string_view name) {
+    static constexpr std::pair<FontWeight, FontFaceWeight> kWeights[] = {
+        {FontWeight::thin, FontFaceWeight::Thin},       {FontWeight::light, FontFaceWeight::Light},
+        {FontWeight::regular, FontFaceWeight::Regular}, {FontWeight::medium, FontFaceWeight::Medium},
+        {FontWeight::bold, FontFaceWeight::Bold},       {FontWeight::black, FontFaceWeight::Black},
     };
-    for (const auto& [n, w] : kWeights)
-        if (n == name) return w;
-    return FontWeight::Bold;
+    const FontWeight resolved = TextPreset::resolveWeight(name);
+    for (const auto& [model, face] : kWeights)
+        if (model == resolved) return face;
+    return FontFaceWeight::Bold;
 }
 
 TextAlignment alignmentOf(CaptionAlignment a) {

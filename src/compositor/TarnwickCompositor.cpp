@@ -52,18 +52,41 @@ PixelBufferRef TarnwickCompositor::render(const VideoCompositionRequest& request
     for (const auto& info : instruction->layerInfos) add(info.trackID);
     if (instruction->closerTrackID() != 0) add(instruction->closerTrackID());
 
-    const Image frame = compositeFrame(*instruction, sources, {double(context.width), double(context.height)},
-                                       request.compositionTime().seconds());
-    frame.renderInto(*out, 0, 0);
+    compositeFrameInto(*instruction, sources, {double(context.width), double(context.height)},
+                       request.compositionTime().seconds(), *out);
     return out;
 }
 
 Image TarnwickCompositor::compositeFrame(const TarnwickInstruction& ins, const SourceFrames& sources,
                                          Size size, double t) {
+    const Rect frameRect{0, 0, size.width, size.height};
+    const PixelRect bounds = Image::solid(Color::clear(), frameRect).pixelBounds();
+    if (bounds.isEmpty()) return {};
+    std::shared_ptr<PixelBuffer> frame = Image::acquireBuffer(bounds.width, bounds.height);
+    if (!frame) return {};
+    compositeFrameInto(ins, sources, size, t, *frame);
+    return Image::fromPixels(std::move(frame)).cropped(frameRect);
+}
+
+namespace {
+
+// `image` written over the whole of `target`, replacing what was there.
+void replaceWith(PixelBuffer& target, const Image& image) { image.renderInto(target, 0, 0); }
+
+Image frameImage(const PixelBuffer& frame) {
+    // A view of the frame's current pixels; used only before the frame is drawn on again.
+    return Image::fromPixels(PixelBufferRef(std::shared_ptr<const PixelBuffer>(), &frame));
+}
+
+}  // namespace
+
+void TarnwickCompositor::compositeFrameInto(const TarnwickInstruction& ins, const SourceFrames& sources,
+                                            Size size, double t, PixelBuffer& frame) {
     const double W = size.width, H = size.height;
     const Rect frameRect{0, 0, W, H};
-    Image base = ins.renderBackground(size, t);
+    replaceWith(frame, ins.renderBackground(size, t).cropped(frameRect));
     const auto states = ins.interpolatedLayerStates(t);
+    const LayerStates* overrides = states ? &*states : nullptr;
     const auto zoom = ins.clickZoomState(t);
     const bool cameraMode = ins.cursorSettings.isVisible && ins.cursorSettings.cameraCursorEnabled;
     const bool zooming = zoom && zoom->scale > 1.001;
@@ -75,35 +98,42 @@ Image TarnwickCompositor::compositeFrame(const TarnwickInstruction& ins, const S
         const auto source = sources.find(info.trackID);
         if (source == sources.end()) continue;
         const ViewKeyframe::LayerState* ov = nullptr;
-        if (states) {
-            if (const auto it = states->find(info.layer.id); it != states->end()) ov = &it->second;
+        if (overrides) {
+            if (const auto it = overrides->find(info.layer.id); it != overrides->end()) ov = &it->second;
         }
         if (cameraMode && !info.isScreen) continue;  // shown in the cursor bubble instead
-        Image layer = info.render(source->second, size, ov, t);
+        LayerParts parts = info.renderParts(source->second, size, ov, t);
         // Entrance and exit animations, as the editor plays them.
         const auto animation = layerAnimationState(info.layer, t, ins.timeRange().duration.seconds());
+        const bool hold = zooming && !info.isScreen;
+        if (animation.isIdentity() && !hold) {
+            parts.drawOnto(frame);
+            continue;
+        }
+        Image layer = parts.flattened();
         if (!animation.isIdentity()) {
             const Point p = ov ? ov->position : info.layer.position;
             const double ref = info.cornerRadiusReferenceHeight > 0 ? info.cornerRadiusReferenceHeight : 1080;
             layer = animatedLayer(layer, animation, {W * p.x, H * p.y}, H / ref);
         }
-        if (zooming && !info.isScreen)
+        if (hold)
             held.push_back({std::move(layer), info.layer.anchorPoint});
         else
-            base = layer.composited(base);
+            layer.drawOnto(frame, 0, 0);
     }
 
-    if (ins.cursorSettings.isVisible && !ins.cursorSettings.touchCursorMode) {
-        const Rect area = ins.screenUnionFrame(size, states ? &*states : nullptr);
-        if (Image cursor = renderCursor(ins.cursorEvents, ins.cursorSettings, t, area, size);
-            !cursor.isEmpty())
-            base = cursor.composited(base);
+    const Rect area = ins.screenUnionFrame(size, overrides);
+    if (ins.cursorSettings.isVisible) {
+        const CursorLook look{ins.animationSettings.motionBlur, ins.touchSettings};
+        renderCursor(ins.cursorEvents, ins.cursorSettings, t, area, size, look).drawOnto(frame, 0, 0);
     }
 
     if (zooming) {
-        const Rect r = ins.screenUnionFrame(size, states ? &*states : nullptr);
-        const Point pivot{r.minX() + zoom->focus.x * r.width(), r.minY() + zoom->focus.y * r.height()};
-        base = scaledAbout(base, zoom->scale, pivot).cropped(frameRect);
+        const Point pivot{area.minX() + zoom->focus.x * area.width(),
+                          area.minY() + zoom->focus.y * area.height()};
+        // Resampled into a copy first: the zoom reads pixels all over the frame it replaces.
+        const Image zoomed = scaledAbout(frameImage(frame), zoom->scale, pivot).cropped(frameRect).rendered();
+        replaceWith(frame, zoomed);
     }
     for (const auto& h : held) {
         Image layer = h.image;
@@ -111,10 +141,10 @@ Image TarnwickCompositor::compositeFrame(const TarnwickInstruction& ins, const S
         if (zoom->cameraScale < 0.999 && e.width() > 0 && e.height() > 0)
             layer = scaledAbout(layer, zoom->cameraScale,
                                 {e.minX() + h.anchor.x * e.width(), e.minY() + h.anchor.y * e.height()});
-        base = layer.composited(base);
+        layer.drawOnto(frame, 0, 0);
     }
 
-    base = ins.renderOverlays(base, t, size);
+    ins.drawOverlays(frame, t, size);
 
     // Opening slide.
     const auto& slide = ins.thumbnailSettings;
@@ -124,27 +154,31 @@ Image TarnwickCompositor::compositeFrame(const TarnwickInstruction& ins, const S
             case Mode::currentFrame:
                 if (t < 1.0 && slide.frameImageData) {
                     if (Image still = decodedOrEmpty(*slide.frameImageData); !still.isEmpty())
-                        base = aspectFillImage(still, size);
+                        replaceWith(frame, aspectFillImage(still, size));
                 }
                 break;
             case Mode::uploadedImage:
                 if (t < slide.stillDuration) {
                     if (slide.imageData) {
                         if (Image still = decodedOrEmpty(*slide.imageData); !still.isEmpty())
-                            base = aspectFillImage(still, size);
+                            replaceWith(frame, aspectFillImage(still, size));
                     }
                     if (slide.imageTextEnabled && !slide.overlayText.empty())
-                        base = renderThumbnailText(slide, 1, size).composited(base);
+                        renderThumbnailText(slide, 1, size).drawOnto(frame, 0, 0);
                 }
                 break;
             case Mode::textOverlay:
                 if (!slide.overlayText.empty() && t < slide.fadeDuration) {
                     const double f = std::max(1 - t / slide.fadeDuration, 0.0);
-                    if (slide.backgroundBlur > 0)
-                        base = base.clampedToExtent()
-                                   .gaussianBlurred(H / 1080 * f * slide.backgroundBlur * 8)
-                                   .cropped(frameRect);
-                    base = renderThumbnailText(slide, f, size).composited(base);
+                    if (slide.backgroundBlur > 0) {
+                        const Image blurred = frameImage(frame)
+                                                  .clampedToExtent()
+                                                  .gaussianBlurred(H / 1080 * f * slide.backgroundBlur * 8)
+                                                  .cropped(frameRect)
+                                                  .rendered();
+                        replaceWith(frame, blurred);
+                    }
+                    renderThumbnailText(slide, f, size).drawOnto(frame, 0, 0);
                 }
                 break;
             case Mode::video:
@@ -156,7 +190,7 @@ Image TarnwickCompositor::compositeFrame(const TarnwickInstruction& ins, const S
     if (ins.closerTrackID() != 0 && t >= ins.closerStartTime()) {
         if (const auto it = sources.find(ins.closerTrackID()); it != sources.end()) {
             const Rect e = it->second.extent();
-            if (e.width() > 0 && e.height() > 0) base = aspectFillImage(it->second, size).composited(base);
+            if (e.width() > 0 && e.height() > 0) aspectFillImage(it->second, size).drawOnto(frame, 0, 0);
         }
     }
 
@@ -165,9 +199,8 @@ Image TarnwickCompositor::compositeFrame(const TarnwickInstruction& ins, const S
     const double f = ins.fadeOutDuration;
     if (f > 0 && d - f < t && f < d) {
         const double alpha = std::min((t - (d - f)) / f, 1.0);
-        base = Image::solid(Color::black().withAlpha(alpha), frameRect).composited(base);
+        Image::solid(Color::black().withAlpha(alpha), frameRect).drawOnto(frame, 0, 0);
     }
-    return base.cropped(frameRect);
 }
 
 }  // namespace zelvo

@@ -24,6 +24,10 @@ public:
     // The composed frame over (0, 0, renderSize), top-left origin; no side effects.
     static Image compositeFrame(const TarnwickInstruction& instruction, const SourceFrames& sources,
                                 Size renderSize, double time);
+    // The same drawn straight into `target` (its pixel (0, 0) is the frame's top-left corner); every
+    // element is laid onto it in place, without a copy of the frame per element.
+    static void compositeFrameInto(const TarnwickInstruction& instruction, const SourceFrames& sources,
+                                   Size renderSize, double time, PixelBuffer& target);
 };
 
 }  // namespace zelvo

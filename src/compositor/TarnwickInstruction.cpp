@@ -1,6 +1,9 @@
 #include "compositor/TarnwickInstruction.h"
 
 #include "compositor/BackgroundRenderer.h"
+#include "compositor/CaptionRenderer.h"
+#include "compositor/KeyboardOverlayRenderer.h"
+#include "compositor/LogoOverlayRenderer.h"
 
 #include <algorithm>
 
@@ -36,6 +39,42 @@ Image TarnwickInstruction::renderBackground(Size size, double time) const {
     cache.size = size;
     cache.image = image;
     return image;
+}
+
+Image TarnwickInstruction::renderOverlays(const Image& base, double t, Size size) const {
+    const PixelRect bounds = base.cropped({0, 0, size.width, size.height}).pixelBounds();
+    if (bounds.isEmpty() || bounds.x != 0 || bounds.y != 0) return base;
+    std::shared_ptr<PixelBuffer> frame = Image::acquireBuffer(bounds.width, bounds.height);
+    if (!frame) return base;
+    base.renderInto(*frame, 0, 0);
+    drawOverlays(*frame, t, size);
+    return Image::fromPixels(std::move(frame)).cropped(base.extent());
+}
+
+void TarnwickInstruction::drawOverlays(PixelBuffer& frame, double t, Size size) const {
+    if (logoOverlay) {
+        const auto ptr = [](const std::optional<Image>& i) { return i ? &*i : nullptr; };
+        // The brightness behind the logo is read from the frame as it is now, before the logo.
+        const Image now = Image::fromPixels(PixelBufferRef(std::shared_ptr<const PixelBuffer>(), &frame));
+        const Image logo = renderLogoOverlay(
+            Image(), *logoOverlay,
+            {ptr(logoImage), logoVariantSet.has_value(), ptr(logoDarkImage), ptr(logoLightImage)}, size,
+            &now);
+        logo.drawOnto(frame, 0, 0);
+    }
+    renderCaption(t, size).drawOnto(frame, 0, 0);
+    renderKeyboardOverlay(t, size).drawOnto(frame, 0, 0);
+}
+
+Image TarnwickInstruction::renderCaption(double t, Size size) const {
+    if (captionSegments.empty()) return {};
+    return zelvo::renderCaption(captionSegments, t, size);
+}
+
+Image TarnwickInstruction::renderKeyboardOverlay(double t, Size size) const {
+    if (!keyboardOverlaySettings) return {};
+    return zelvo::renderKeyboardOverlay(keyEvents, *keyboardOverlaySettings, !captionSegments.empty(), t,
+                                        size);
 }
 
 double viewKeyframeEasing(ViewKeyframe::ViewEasing easing, double p) {

@@ -14,6 +14,7 @@
 #include "model/LogoOverlay.h"
 #include "model/ThumbnailSettings.h"
 #include "model/TouchGesture.h"
+#include "model/TouchVisualizationSettings.h"
 #include "model/TranscriptionSegment.h"
 #include "model/ViewKeyframe.h"
 #include "platform/image/Image.h"
@@ -50,6 +51,7 @@ struct TarnwickInstructionInputs {
     ThumbnailSettings thumbnailSettings;
     std::vector<DrawingStroke> drawingStrokes;
     std::vector<TouchGesture> touchGestures;
+    TouchVisualizationSettings touchSettings;
     double fadeOutDuration = 0;
 };
 
@@ -80,8 +82,13 @@ public:
     // without screen layers.
     Rect screenUnionFrame(Size renderSize, const LayerStates* overrides) const;
     Point interpolatedCursorPosition(double time, Point fallback) const;
-    // The logo over `base`; drawn after the click zoom, so never magnified.
+    // The logo, the caption and the key row over `base`; drawn after the click zoom, so never
+    // magnified.
     Image renderOverlays(const Image& base, double time, Size renderSize) const;
+    // The same drawn straight onto `frame` (its pixel (0, 0) is the frame's top-left corner).
+    void drawOverlays(PixelBuffer& frame, double time, Size renderSize) const;
+    Image renderCaption(double time, Size renderSize) const;
+    Image renderKeyboardOverlay(double time, Size renderSize) const;
 
 private:
     std::optional<std::vector<std::int32_t>> requiredTracks_;

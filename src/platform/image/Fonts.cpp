@@ -37,25 +37,25 @@ constexpr std::string_view kMonospacedFamily = "SF Mono";
 
 struct StyleWord {
     std::string_view word;
-    FontWeight weight;
+    FontFaceWeight weight;
 };
 
 // Style words that end face names, longest first so "Semibold" is not read as "bold".
 constexpr std::array kStyleWords{
-    StyleWord{"UltraLight", FontWeight::UltraLight},
-    StyleWord{"ExtraLight", FontWeight::UltraLight},
-    StyleWord{"Semibold", FontWeight::Semibold},
-    StyleWord{"DemiBold", FontWeight::Semibold},
-    StyleWord{"Regular", FontWeight::Regular},
-    StyleWord{"Medium", FontWeight::Medium},
-    StyleWord{"Light", FontWeight::Light},
-    StyleWord{"Heavy", FontWeight::Heavy},
-    StyleWord{"Black", FontWeight::Black},
-    StyleWord{"Thin", FontWeight::Thin},
-    StyleWord{"Bold", FontWeight::Bold},
+    StyleWord{"UltraLight", FontFaceWeight::UltraLight},
+    StyleWord{"ExtraLight", FontFaceWeight::UltraLight},
+    StyleWord{"Semibold", FontFaceWeight::Semibold},
+    StyleWord{"DemiBold", FontFaceWeight::Semibold},
+    StyleWord{"Regular", FontFaceWeight::Regular},
+    StyleWord{"Medium", FontFaceWeight::Medium},
+    StyleWord{"Light", FontFaceWeight::Light},
+    StyleWord{"Heavy", FontFaceWeight::Heavy},
+    StyleWord{"Black", FontFaceWeight::Black},
+    StyleWord{"Thin", FontFaceWeight::Thin},
+    StyleWord{"Bold", FontFaceWeight::Bold},
 };
 
-QFont::Weight qtWeight(FontWeight weight) {
+QFont::Weight qtWeight(FontFaceWeight weight) {
     static constexpr std::array kWeights{QFont::Thin,   QFont::ExtraLight, QFont::Light,
                                          QFont::Normal, QFont::Medium,     QFont::DemiBold,
                                          QFont::Bold,   QFont::ExtraBold,  QFont::Black};
@@ -78,7 +78,7 @@ const FontFallback* fallbackFor(const QString& family) {
 
 QString fromView(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
-QFont make(const QString& family, FontWeight weight, double pixelSize) {
+QFont make(const QString& family, FontFaceWeight weight, double pixelSize) {
     QFont font(family);
     font.setWeight(qtWeight(weight));
     // Drawn on 72 dpi surfaces, where a point is a pixel.
@@ -101,7 +101,7 @@ QString resolvedFontFamily(const QString& family) {
     return fromView(fallbackFor(fromView(kSystemFamily))->installed);
 }
 
-QFont fontFor(const QString& family, FontWeight weight, double pixelSize) {
+QFont fontFor(const QString& family, FontFaceWeight weight, double pixelSize) {
     QString name = family.trimmed();
     if (!installed(name) && !fallbackFor(name)) {
         // A face name: take the style word off the end.
@@ -118,11 +118,11 @@ QFont fontFor(const QString& family, FontWeight weight, double pixelSize) {
     return make(resolvedFontFamily(name), weight, pixelSize);
 }
 
-QFont systemFont(double pixelSize, FontWeight weight) {
+QFont systemFont(double pixelSize, FontFaceWeight weight) {
     return make(resolvedFontFamily(fromView(kSystemFamily)), weight, pixelSize);
 }
 
-QFont monospacedSystemFont(double pixelSize, FontWeight weight) {
+QFont monospacedSystemFont(double pixelSize, FontFaceWeight weight) {
     QFont font = make(resolvedFontFamily(fromView(kMonospacedFamily)), weight, pixelSize);
     font.setStyleHint(QFont::Monospace);
     return font;

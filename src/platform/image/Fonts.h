@@ -12,7 +12,7 @@
 
 namespace zelvo {
 
-enum class FontWeight { Thin, UltraLight, Light, Regular, Medium, Semibold, Bold, Heavy, Black };
+enum class FontFaceWeight { Thin, UltraLight, Light, Regular, Medium, Semibold, Bold, Heavy, Black };
 
 struct FontFallback {
     std::string_view requested;  // family as the settings name it, compared without case
@@ -28,8 +28,8 @@ QString resolvedFontFamily(const QString& family);
 
 // `family` (or a face name such as "Helvetica Neue Light") at `weight` and `pixelSize`; a style word
 // in the face name wins over `weight`.
-QFont fontFor(const QString& family, FontWeight weight, double pixelSize);
-QFont systemFont(double pixelSize, FontWeight weight = FontWeight::Regular);
-QFont monospacedSystemFont(double pixelSize, FontWeight weight = FontWeight::Regular);
+QFont fontFor(const QString& family, FontFaceWeight weight, double pixelSize);
+QFont systemFont(double pixelSize, FontFaceWeight weight = FontFaceWeight::Regular);
+QFont monospacedSystemFont(double pixelSize, FontFaceWeight weight = FontFaceWeight::Regular);
 
 }  // namespace zelvo

@@ -194,6 +194,106 @@ void Image::renderInto(PixelBuffer& target, int x, int y) const {
     });
 }
 
+std::shared_ptr<PixelBuffer> Image::acquireBuffer(int width, int height) {
+    if (!pixels::fits(width, height)) return nullptr;
+    return pixels::acquireBuffer(width, height);
+}
+
+void Image::drawOnto(PixelBuffer& target, int x, int y) const {
+    if (isEmpty()) return;
+    const PixelRect frame{x, y, target.width(), target.height()};
+    PixelRect area = isInfinite() ? frame : coverOf(extent_);
+    const int x0 = std::max(area.x, frame.x), y0 = std::max(area.y, frame.y);
+    const int x1 = std::min(area.maxX(), frame.maxX()), y1 = std::min(area.maxY(), frame.maxY());
+    if (x1 <= x0 || y1 <= y0) return;
+    area = {x0, y0, x1 - x0, y1 - y0};
+    const auto targetRow = [&](int planeY) {
+        return reinterpret_cast<std::uint32_t*>(target.row(planeY - y)) + (area.x - x);
+    };
+    if (!pixels_) {
+        const std::uint32_t c = color_;
+        if (c == 0) return;
+        pixels::parallelRows(area.height, area.width, [&](int begin, int end) {
+            for (int row = begin; row < end; ++row) {
+                std::uint32_t* d = targetRow(area.y + row);
+                if (c >> 24 == 255) {
+                    std::fill(d, d + area.width, c);
+                } else {
+                    for (int i = 0; i < area.width; ++i) d[i] = pixels::over(c, d[i]);
+                }
+            }
+        });
+        return;
+    }
+    if (isAligned() && outside_ == Outside::Transparent) {
+        // Stored pixels on the grid: blend straight from them, only where they are.
+        const PixelRect r = rasterPixelRect();
+        const int sx0 = std::max(r.x, area.x), sx1 = std::min(r.maxX(), area.maxX());
+        const int sy0 = std::max(r.y, area.y), sy1 = std::min(r.maxY(), area.maxY());
+        if (sx1 <= sx0 || sy1 <= sy0) return;
+        pixels::parallelRows(sy1 - sy0, sx1 - sx0, [&](int begin, int end) {
+            for (int row = begin; row < end; ++row) {
+                const int py = sy0 + row;
+                auto* d = reinterpret_cast<std::uint32_t*>(target.row(py - y)) + (sx0 - x);
+                const auto* s = reinterpret_cast<const std::uint32_t*>(pixels_->row(sub_.y + py - r.y)) +
+                                sub_.x + (sx0 - r.x);
+                pixels::overRow(s, d, sx1 - sx0);
+            }
+        });
+        return;
+    }
+    const PixelBufferRef src = render(area);
+    if (!src) return;
+    pixels::parallelRows(area.height, area.width, [&](int begin, int end) {
+        for (int row = begin; row < end; ++row)
+            pixels::overRow(reinterpret_cast<const std::uint32_t*>(src->row(row)), targetRow(area.y + row),
+                            area.width);
+    });
+}
+
+void Image::drawMaskedOnto(PixelBuffer& target, int x, int y, const Image& mask) const {
+    if (isEmpty() || mask.isEmpty()) return;
+    const Image top = mask.isInfinite() ? *this : cropped(mask.extent_);
+    if (top.isEmpty()) return;
+    const PixelRect frame{x, y, target.width(), target.height()};
+    PixelRect area = top.isInfinite() ? frame : coverOf(top.extent_);
+    const int x0 = std::max(area.x, frame.x), y0 = std::max(area.y, frame.y);
+    const int x1 = std::min(area.maxX(), frame.maxX()), y1 = std::min(area.maxY(), frame.maxY());
+    if (x1 <= x0 || y1 <= y0) return;
+    area = {x0, y0, x1 - x0, y1 - y0};
+    const PixelBufferRef src = top.render(area);
+    // A mask already on the grid is read where it is stored.
+    const bool maskStored = mask.pixels_ && mask.isAligned() && mask.outside_ == Outside::Transparent;
+    const PixelBufferRef m = maskStored ? nullptr : mask.render(area);
+    if (!src || (!maskStored && !m)) return;
+    const PixelRect mr = maskStored ? mask.rasterPixelRect() : area;
+    pixels::parallelRows(area.height, area.width, [&](int begin, int end) {
+        std::vector<std::uint32_t> line(static_cast<std::size_t>(area.width));
+        for (int row = begin; row < end; ++row) {
+            const int py = area.y + row;
+            const auto* s = reinterpret_cast<const std::uint32_t*>(src->row(row));
+            const int my = py - mr.y;
+            for (int col = 0; col < area.width; ++col) {
+                const int px = area.x + col;
+                std::uint32_t level = 0;
+                if (maskStored) {
+                    const int mx = px - mr.x;
+                    if (mx >= 0 && my >= 0 && mx < mr.width && my < mr.height)
+                        level = mask.pixels_->pixel(mask.sub_.x + mx, mask.sub_.y + my) >> 24;
+                } else {
+                    level = m->pixel(col, row) >> 24;
+                }
+                line[static_cast<std::size_t>(col)] = level >= 255 ? s[col]
+                                                      : level == 0
+                                                          ? 0u
+                                                          : pixels::lerpWord(s[col], 0, level + (level >> 7));
+            }
+            pixels::overRow(line.data(), reinterpret_cast<std::uint32_t*>(target.row(py - y)) + (area.x - x),
+                            area.width);
+        }
+    });
+}
+
 PixelBufferRef Image::render(const PixelRect& area) const {
     if (!pixels::fits(area.width, area.height)) return nullptr;
     auto buffer = pixels::acquireBuffer(area.width, area.height);

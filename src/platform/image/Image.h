@@ -22,6 +22,7 @@
 #include "platform/media/PixelBuffer.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class QImage;
@@ -76,10 +77,20 @@ public:
     // The pixels of the integer grid whose centres lie in the (finite) extent.
     PixelRect pixelBounds() const;
 
+    // A buffer of `width` x `height` pixels, recycled from recently released frames when one of that
+    // size is free; its contents are unspecified. Null beyond 2^27 pixels.
+    static std::shared_ptr<PixelBuffer> acquireBuffer(int width, int height);
+
     // Pixels of `area` on the integer grid: pixel (0, 0) of the result is plane pixel (area.x, area.y).
     PixelBufferRef render(const PixelRect& area) const;
     // Draws into `target` (source copy, not over): target pixel (0, 0) is plane pixel (x, y).
     void renderInto(PixelBuffer& target, int x, int y) const;
+    // Source-over of this image onto `target`, whose pixel (0, 0) is plane pixel (x, y). Only the
+    // pixels the image covers are read and written, so a frame can be built up in place.
+    void drawOnto(PixelBuffer& target, int x, int y) const;
+    // The same, cut by the alpha of `mask` first (as blendedWithMask over nothing would): nothing
+    // shows beyond the mask's extent.
+    void drawMaskedOnto(PixelBuffer& target, int x, int y, const Image& mask) const;
     // The premultiplied 0xAARRGGBB value of plane pixel (x, y); for probes and tests.
     std::uint32_t pixelAt(int x, int y) const;
     // The finite image evaluated on the integer grid over pixelBounds(), so that later uses read

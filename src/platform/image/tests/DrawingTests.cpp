@@ -99,19 +99,19 @@ TEST(Fonts, MissingFamiliesFallBackThroughTheTable) {
         {"", "Inter", QFont::Normal},
     };
     for (const Case& c : cases) {
-        const QFont font = fontFor(QString::fromUtf8(c.requested), FontWeight::Regular, 24);
+        const QFont font = fontFor(QString::fromUtf8(c.requested), FontFaceWeight::Regular, 24);
         EXPECT_EQ(font.family().toStdString(), c.family) << c.requested;
         EXPECT_EQ(font.weight(), c.weight) << c.requested;
         EXPECT_EQ(QFontInfo(font).family().toStdString(), c.family) << c.requested << " is installed";
     }
-    EXPECT_EQ(systemFont(20, FontWeight::Semibold).family().toStdString(), "Inter");
-    EXPECT_EQ(systemFont(20, FontWeight::Semibold).weight(), QFont::DemiBold);
+    EXPECT_EQ(systemFont(20, FontFaceWeight::Semibold).family().toStdString(), "Inter");
+    EXPECT_EQ(systemFont(20, FontFaceWeight::Semibold).weight(), QFont::DemiBold);
     EXPECT_EQ(monospacedSystemFont(20).family().toStdString(), "DejaVu Sans Mono");
     EXPECT_DOUBLE_EQ(systemFont(21.5).pointSizeF(), 21.5);
 }
 
 TEST(TextLayout, MeasuresWrapsAndAligns) {
-    const QFont font = systemFont(40, FontWeight::Bold);
+    const QFont font = systemFont(40, FontFaceWeight::Bold);
     const TextLayout one(TextBlock{{{"Hello", Color::white()}}, font, TextAlignment::Left}, 0);
     EXPECT_EQ(one.lineCount(), 1);
     EXPECT_GT(one.size().width, 60);
@@ -149,7 +149,7 @@ TEST(TextLayout, MeasuresWrapsAndAligns) {
 }
 
 TEST(TextLayout, RunsKeepTheirColours) {
-    const QFont font = systemFont(40, FontWeight::Black);
+    const QFont font = systemFont(40, FontFaceWeight::Black);
     const TextLayout layout(
         TextBlock{{{"MMM", Color{1, 0, 0, 1}}, {" ", Color::white()}, {"MMM", Color{0, 0, 1, 1}}}, font}, 0);
     const int width = static_cast<int>(layout.size().width);
