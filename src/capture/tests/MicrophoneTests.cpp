@@ -260,6 +260,20 @@ TEST_F(Microphone, ChannelsOfTheFirstBufferDecideTheFile) {
     }
 }
 
+TEST_F(Microphone, AStartOverARunningRecordingFinishesItFirst) {
+    service->discoverInputs(true);
+    const std::filesystem::path first = folder.file("audio_first.m4a");
+    test::await(service->startRecording(first));
+    lastStream()->deliver(floatBuffer(std::vector<float>(9600, 0.25f), 2));
+    auto firstStream = lastStream();
+    test::await(service->startRecording(folder.file("audio_second.m4a")));
+    EXPECT_TRUE(firstStream->isStopped());
+    EXPECT_EQ(delays, (std::vector<std::chrono::milliseconds>{300ms}));
+    EXPECT_GT(std::filesystem::file_size(first), 0u);
+    EXPECT_EQ(capture->streams.size(), 2u);
+    EXPECT_FALSE(test::await(service->stopRecording()));
+}
+
 TEST_F(Microphone, StopWithoutBuffersGivesNoFile) {
     service->discoverInputs(true);
     testing::LogCapture logs;
