@@ -13,6 +13,7 @@
 #include "state/testing/FakeRecordingOverlays.h"
 #include "state/testing/FakeTranscriptionService.h"
 #include "state/testing/RecordingAnalyticsClient.h"
+#include "state/tests/ServiceTestSupport.h"
 #include "state/tests/StateFixture.h"
 
 namespace zelvo::testing {
@@ -50,6 +51,7 @@ struct AppFixture : StateFixture {
     FakeDrawingOverlayWindow drawing{overlayLog};
     FakeInstantPreviewWindow preview{overlayLog};
     FakeSystemSounds sounds{overlayLog};
+    FakeFilePanels panels;
     FakeRecordingCoordinator* coordinator = nullptr;
     std::unique_ptr<AppState> app;
 
@@ -73,6 +75,7 @@ struct AppFixture : StateFixture {
         services.instantPreview = &preview;
         services.sounds = &sounds;
         services.timers = &timers;
+        services.filePanels = &panels;
         app = std::make_unique<AppState>(preferences(), std::move(services));
     }
 

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include "documents/StylePreset.h"
+#include "model/LayerLook.h"
+#include "state/ProjectService.h"
+#include "state/tests/AppFixture.h"
+
+namespace zelvo {
+namespace {
+
+using testing::AppFixture;
+
+struct ProjectFixture : AppFixture {
+    std::string location(const std::string& name) { return (resources / name).string(); }
+    std::string lastError() {
+        auto errors = analyticsClient.named("Error");
+        if (errors.empty()) return {};
+        return std::get<std::string>(errors.back().properties.at("error_type")) + " | " +
+               std::get<std::string>(errors.back().properties.at("error_message"));
+    }
+};
+
+TEST(ProjectFlow, AFreshRecordingAsksOnceThenSavesInPlace) {
+    ProjectFixture f;
+    f.editor().loadSession(f.screenSession());
+    f.panels.answer = f.location("First.orvana");
+    f.app->saveProject();
+    EXPECT_EQ(f.app->currentProjectURL(), f.location("First.orvana"));
+    EXPECT_EQ(*f.app->toastMessage(), "Project saved");
+    EXPECT_TRUE(std::filesystem::exists(f.resources / "First.orvana" / "project.json"));
+
+    f.app->setToastMessage(std::nullopt);
+    f.panels.answer = f.location("Other.orvana");
+    f.app->saveProject();
+    EXPECT_EQ(f.panels.saveRequests.size(), 1u);
+    EXPECT_EQ(f.app->currentProjectURL(), f.location("First.orvana"));
+    EXPECT_EQ(*f.app->toastMessage(), "Project saved");
+
+    f.app->saveProjectAs();
+    EXPECT_EQ(f.panels.saveRequests.size(), 2u);
+    EXPECT_EQ(f.app->currentProjectURL(), f.location("Other.orvana"));
+    EXPECT_EQ(f.app->phase(), AppPhase::setup());
+}
+
+TEST(ProjectFlow, ACancelledPanelDoesNothing) {
+    ProjectFixture f;
+    f.app->saveProject();
+    f.app->openProject();
+    f.app->exportStylePreset();
+    EXPECT_FALSE(f.app->currentProjectURL());
+    EXPECT_FALSE(f.app->toastMessage());
+    EXPECT_FALSE(f.app->errorMessage());
+    EXPECT_TRUE(f.analyticsClient.events.empty());
+}
+
+TEST(ProjectFlow, AFailedSaveReportsItsTypeAndCodeButNotItsText) {
+    ProjectFixture f;
+    std::ofstream(f.resources / "plain-file") << "x";
+    f.app->setCurrentProjectURL(f.location("plain-file/Inside.orvana"));
+    f.app->saveProject();
+    ASSERT_TRUE(f.app->errorMessage());
+    EXPECT_EQ(f.app->errorMessage()->rfind("Save failed: ", 0), 0u);
+    const std::string reported = f.lastError();
+    EXPECT_EQ(reported.rfind("save | ", 0), 0u);
+    EXPECT_EQ(reported.find("plain-file"), std::string::npos);
+    EXPECT_FALSE(f.app->toastMessage());
+}
+
+TEST(ProjectFlow, OpeningInstallsTheProjectWithItsRecordingResolution) {
+    ProjectFixture f;
+    {
+        auto saved = f.app->makeEditorState();
+        saved->loadSession(f.screenSession(7));
+        saved->setOriginalRecordingResolution(VideoResolution{1368, 770});
+        ProjectService::save(*saved, f.location("Saved.orvana"), std::nullopt);
+    }
+    EditorState* before = &f.editor();
+    f.panels.answer = f.location("Saved.orvana");
+    f.app->openProject();
+    ASSERT_FALSE(f.app->errorMessage()) << *f.app->errorMessage();
+    EXPECT_NE(&f.editor(), before);
+    EXPECT_EQ(f.editor().appState(), f.app.get());
+    EXPECT_EQ(f.editor().timeline().duration(), 7);
+    EXPECT_EQ(f.app->phase(), AppPhase::editing());
+    EXPECT_EQ(f.app->currentProjectURL(), f.location("Saved.orvana"));
+    EXPECT_EQ(f.app->exportSettings().resolution, (VideoResolution{1368, 770}));
+    EXPECT_EQ(f.app->exportSettings().preset, ExportPreset::custom);
+    EXPECT_FALSE(f.editor().audioPlayers().empty());
+
+    int notices = 0;
+    QObject::connect(f.app.get(), &AppState::changed, [&] { ++notices; });
+    f.editor().setShowCaptions(false);
+    EXPECT_EQ(notices, 1);
+}
+
+TEST(ProjectFlow, AFailedOpenLeavesTheEditorAsItWas) {
+    ProjectFixture f;
+    EditorState* before = &f.editor();
+    f.panels.answer = f.location("Missing.orvana");
+    f.app->openProject();
+    EXPECT_EQ(&f.editor(), before);
+    EXPECT_EQ(f.app->phase(), AppPhase::setup());
+    ASSERT_TRUE(f.app->errorMessage());
+    EXPECT_EQ(f.app->errorMessage()->rfind("Open failed: ", 0), 0u);
+    EXPECT_EQ(f.lastError().rfind("open | ", 0), 0u);
+}
+
+TEST(ProjectFlow, AnAppliedPresetReportsWhereItWent) {
+    struct Case {
+        AppPhase phase;
+        const char* toast;
+        bool undoable;
+    };
+    for (const Case& c : {Case{AppPhase::editing(), "Style applied and set as default", true},
+                          Case{AppPhase::setup(), "Style set as default for future recordings", false}}) {
+        ProjectFixture f;
+        f.app->setPhase(c.phase);
+        StylePreset preset;
+        preset.name = "Brand";
+        preset.cameraLook = LayerLook{};
+        f.app->applyImportedStylePreset(preset);
+        EXPECT_EQ(*f.app->toastMessage(), c.toast);
+        EXPECT_EQ(f.editor().canUndo(), c.undoable);
+        const auto imported = f.analyticsClient.named("Style Preset Imported");
+        ASSERT_EQ(imported.size(), 1u);
+        EXPECT_EQ(std::get<std::string>(imported[0].properties.at("name")), "Brand");
+        EXPECT_TRUE(std::get<bool>(imported[0].properties.at("hasCamera")));
+        EXPECT_FALSE(std::get<bool>(imported[0].properties.at("hasScreen")));
+        EXPECT_EQ(std::get<std::int64_t>(imported[0].properties.at("mediaCount")), 0);
+        const auto applied = f.analyticsClient.named("Style Preset Applied");
+        ASSERT_EQ(applied.size(), 1u);
+        EXPECT_EQ(std::get<bool>(applied[0].properties.at("appliedToCurrent")), c.undoable);
+    }
+}
+
+TEST(ProjectFlow, ImportingAnUnreadablePresetReportsIt) {
+    ProjectFixture f;
+    f.app->importStylePreset(f.resources / "Nothing.zelvostyle");
+    ASSERT_TRUE(f.app->errorMessage());
+    EXPECT_EQ(f.app->errorMessage()->rfind("Import style failed: ", 0), 0u);
+    EXPECT_EQ(f.lastError().rfind("style_import | ", 0), 0u);
+    EXPECT_FALSE(f.app->toastMessage());
+}
+
+TEST(ProjectFlow, AnExportedPresetIsCountedWithItsLayers) {
+    ProjectFixture f;
+    RecordingSession s = f.screenSession();
+    s.capturedSources.push_back(testing::source(CapturedSourceType::camera, 1280, 720));
+    f.editor().loadSession(s);
+    f.panels.answer = f.location("Look.zelvostyle");
+    f.app->exportStylePreset();
+    ASSERT_FALSE(f.app->errorMessage()) << *f.app->errorMessage();
+    const auto exported = f.analyticsClient.named("Style Preset Exported");
+    ASSERT_EQ(exported.size(), 1u);
+    EXPECT_EQ(std::get<std::string>(exported[0].properties.at("name")), "Look");
+    EXPECT_TRUE(std::get<bool>(exported[0].properties.at("hasCamera")));
+    EXPECT_TRUE(std::get<bool>(exported[0].properties.at("hasScreen")));
+}
+
+}  // namespace
+}  // namespace zelvo
