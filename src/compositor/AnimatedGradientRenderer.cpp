@@ -3,6 +3,7 @@
 #include "platform/media/PixelBuffer.h"
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -16,9 +17,9 @@ using Style = BackgroundSettings::AnimatedGradientStyle;
 using Rgb = std::array<float, 3>;
 
 constexpr double kTwoPi = 6.283185307179586;
-// The gradients vary slowly over the frame, so they are shaded on a grid of one sample per
-// kCell x kCell pixels and interpolated between; at 1080 lines that is 1/16 of the shading work.
-constexpr int kCell = 4;
+// The gradients vary slowly over the frame, so they are shaded on a grid of about 135 rows of
+// cells and interpolated between: at 1080 lines one sample per 8 x 8 pixels.
+int cellSize(int height) { return std::clamp(height / 135, 1, 16); }
 constexpr std::int64_t kMaxPixels = std::int64_t(1) << 27;
 
 Rgb mix(const Rgb& a, const Rgb& b, float f) {
@@ -40,16 +41,26 @@ double pingPong(double z) {
     return f <= 1 ? f : 2 - f;
 }
 
-// Soft lights of every stop drifting on slow closed paths, with faint vertical curtains.
-Rgb aurora(const GradientStops& s, double t, double u, double v, double aspect) {
+// Soft lights of every stop drifting on slow closed paths, with faint vertical curtains. The
+// lights' places depend on the time alone and are worked out once per frame.
+struct AuroraLights {
+    std::array<double, 6> x{}, y{};
+
+    AuroraLights(int n, double t) {
+        for (int i = 0; i < n; ++i) {
+            const double k = i + 1;
+            x[i] = 0.5 + 0.38 * std::sin(t * (0.11 + 0.031 * k) + 1.7 * k);
+            y[i] = 0.5 + 0.34 * std::cos(t * (0.09 + 0.027 * k) + 2.3 * k);
+        }
+    }
+};
+
+Rgb aurora(const GradientStops& s, const AuroraLights& lights, double t, double u, double v, double aspect) {
     const int n = std::clamp(s.count, 1, 6);
     if (n == 1) return s.stops[0];
     double r = 0, g = 0, b = 0, total = 0;
     for (int i = 0; i < n; ++i) {
-        const double k = i + 1;
-        const double cx = 0.5 + 0.38 * std::sin(t * (0.11 + 0.031 * k) + 1.7 * k);
-        const double cy = 0.5 + 0.34 * std::cos(t * (0.09 + 0.027 * k) + 2.3 * k);
-        const double dx = (u - cx) * aspect, dy = v - cy;
+        const double dx = (u - lights.x[i]) * aspect, dy = v - lights.y[i];
         const double d2 = dx * dx + dy * dy;
         const double w = 1 / (d2 * d2 + 0.004);
         r += w * s.stops[i][0];
@@ -82,6 +93,37 @@ Rgb waves(const GradientStops& s, double t, double u, double v, double aspect) {
     return c;
 }
 
+// Everything about a frame's shading that does not depend on the pixel.
+class Shading {
+public:
+    Shading(const GradientStops& stops, Style style, double time, double w, double h)
+        : stops_(stops),
+          style_(style),
+          time_(time),
+          w_(w),
+          h_(h),
+          lights_(std::clamp(stops.count, 1, 6), time) {}
+
+    Rgb at(double x, double y) const {
+        const double u = x / w_, v = y / h_, aspect = w_ / h_;
+        switch (style_) {
+            case Style::aurora:
+                return aurora(stops_, lights_, time_, u, v, aspect);
+            case Style::flow:
+                return flow(stops_, time_, u, v, aspect);
+            case Style::waves:
+                return waves(stops_, time_, u, v, aspect);
+        }
+        return stops_.stops[0];
+    }
+
+private:
+    const GradientStops& stops_;
+    Style style_;
+    double time_, w_, h_;
+    AuroraLights lights_;
+};
+
 std::uint8_t level(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
 int whole(double v) {
@@ -105,16 +147,7 @@ GradientStops packedColors(const std::vector<CodableColor>& colors) {
 
 std::array<float, 3> animatedGradientColor(const GradientStops& stops, Style style, double time, double x,
                                            double y, double w, double h) {
-    const double u = x / w, v = y / h, aspect = w / h;
-    switch (style) {
-        case Style::aurora:
-            return aurora(stops, time, u, v, aspect);
-        case Style::flow:
-            return flow(stops, time, u, v, aspect);
-        case Style::waves:
-            return waves(stops, time, u, v, aspect);
-    }
-    return stops.stops[0];
+    return Shading(stops, style, time, w, h).at(x, y);
 }
 
 Image renderAnimatedGradient(const GradientStops& stops, Style style, double time, Size size) {
@@ -128,43 +161,32 @@ Image renderAnimatedGradient(const GradientStops& stops, Style style, double tim
 void renderAnimatedGradientInto(PixelBuffer& target, const GradientStops& stops, Style style, double time) {
     const int w = target.width(), h = target.height();
     if (!std::isfinite(time)) time = 0;
-    // Grid sample (i, j) lies at (i * kCell, j * kCell) in frame coordinates; the grid reaches past
-    // the last pixel centre so every pixel lies between samples.
-    const int gw = (w + kCell - 1) / kCell + 2, gh = (h + kCell - 1) / kCell + 2;
-    std::vector<Rgb> grid(std::size_t(gw) * std::size_t(gh));
+    const Shading shading(stops, style, time, w, h);
+    // One sample at the centre of every cell of k x k pixels; the grid covers the frame.
+    const int k = cellSize(h);
+    const int gw = (w + k - 1) / k, gh = (h + k - 1) / k;
+    cv::Mat grid(gh, gw, CV_8UC4);
     cv::parallel_for_(cv::Range(0, gh), [&](const cv::Range& rows) {
-        for (int j = rows.start; j < rows.end; ++j)
-            for (int i = 0; i < gw; ++i)
-                grid[std::size_t(j) * gw + i] =
-                    animatedGradientColor(stops, style, time, double(i) * kCell, double(j) * kCell, w, h);
-    });
-    // Per pixel centre: its grid cell and the weight inside it, the same for every row.
-    std::vector<int> cellX(w);
-    std::vector<float> fracX(w);
-    for (int x = 0; x < w; ++x) {
-        const double gx = (x + 0.5) / kCell;
-        cellX[x] = static_cast<int>(gx);
-        fracX[x] = static_cast<float>(gx - cellX[x]);
-    }
-    cv::parallel_for_(cv::Range(0, h), [&](const cv::Range& rows) {
-        std::vector<Rgb> line(gw);
-        for (int y = rows.start; y < rows.end; ++y) {
-            const double gy = (y + 0.5) / kCell;
-            const int j = static_cast<int>(gy);
-            const float fy = static_cast<float>(gy - j);
-            const Rgb* top = &grid[std::size_t(j) * gw];
-            const Rgb* bottom = top + gw;
-            for (int i = 0; i < gw; ++i) line[i] = mix(top[i], bottom[i], fy);
-            std::uint8_t* out = target.row(y);
-            for (int x = 0; x < w; ++x) {
-                const Rgb c = mix(line[cellX[x]], line[cellX[x] + 1], fracX[x]);
-                out[4 * x + 0] = level(c[2]);
-                out[4 * x + 1] = level(c[1]);
-                out[4 * x + 2] = level(c[0]);
-                out[4 * x + 3] = 255;
+        for (int j = rows.start; j < rows.end; ++j) {
+            auto* out = grid.ptr<std::uint8_t>(j);
+            for (int i = 0; i < gw; ++i) {
+                const Rgb c = shading.at((i + 0.5) * k, (j + 0.5) * k);
+                out[4 * i + 0] = level(c[2]);
+                out[4 * i + 1] = level(c[1]);
+                out[4 * i + 2] = level(c[0]);
+                out[4 * i + 3] = 255;
             }
         }
     });
+    // Scaling by a whole factor maps pixel centres onto the samples' places exactly.
+    cv::Mat frame(h, w, CV_8UC4, target.data(), target.bytesPerRow());
+    if (gw * k == w && gh * k == h) {
+        cv::resize(grid, frame, frame.size(), 0, 0, cv::INTER_LINEAR);
+    } else {
+        cv::Mat whole;
+        cv::resize(grid, whole, cv::Size(gw * k, gh * k), 0, 0, cv::INTER_LINEAR);
+        whole(cv::Rect(0, 0, w, h)).copyTo(frame);
+    }
 }
 
 Image animatedGradientViewFrame(const std::vector<CodableColor>& colors, Style style, double elapsed,
