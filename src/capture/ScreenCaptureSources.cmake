@@ -1,9 +1,10 @@
 # The screen side of capture: the pause flag and frame gate every writer shares, the screen and
-# system-audio writers and the screen capture service.
+# system-audio writers, the screen capture service and the recording session record.
 find_package(QCoro6 REQUIRED COMPONENTS Core)
 set(ZELVO_CAPTURE_SCREEN_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/AtomicPauseFlag.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/FrameBackpressure.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/RecordingSession.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/ScreenCaptureService.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/ScreenCaptureService.h
   ${CMAKE_CURRENT_SOURCE_DIR}/ScreenOutputHandler.cpp
@@ -11,5 +12,5 @@ set(ZELVO_CAPTURE_SCREEN_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/SystemAudioWriter.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/WindowInfo.cpp)
 set(ZELVO_CAPTURE_SCREEN_PUBLIC_DEPS
-  zelvo_platform_core zelvo_platform_media zelvo_platform_capture Qt6::Core Qt6::Gui Qt6::Concurrent QCoro6::Core)
+  zelvo_platform_core zelvo_platform_media zelvo_platform_capture zelvo_model Qt6::Core Qt6::Gui Qt6::Concurrent QCoro6::Core)
 set(ZELVO_CAPTURE_SCREEN_PRIVATE_DEPS)

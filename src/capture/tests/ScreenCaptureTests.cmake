@@ -2,6 +2,7 @@
 zelvo_test(zelvo_capture_screen_tests
   SOURCES
     ${CMAKE_CURRENT_SOURCE_DIR}/PauseAndBackpressureTests.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/RecordingSessionTests.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/ScreenCaptureServiceTests.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/ScreenWritersTests.cpp
     ${ZELVO_SOURCE_ROOT}/platform/media/tests/DecodedMedia.cpp

@@ -1,0 +1,272 @@
+// Records an animated 1920x1080 display at 60 fps for 20 s with the screen service and with
+//   ffmpeg -f x11grab -framerate 60 -video_size 1920x1080 -draw_mouse 0 -i :N -c:v libx264
+//          -preset ultrafast -b:v 25M -pix_fmt yuv420p
+// (the service's bit rate, pixel format and cursor setting), in turns, on an Xvfb of its own, and
+// prints each run's CPU seconds per recorded second, frames written and dropped, and the ratio of
+// the medians. Usage: zelvo_bench_capture [rounds=2] [seconds=20]
+// (internal modes: --animate DISPLAY, --record DISPLAY SECONDS FOLDER)
+
+#include "capture/AtomicPauseFlag.h"
+#include "capture/ScreenCaptureService.h"
+#include "capture/ScreenStreamWriter.h"
+#include "platform/capture/ScreenCaptureX11.h"
+#include "platform/core/Clock.h"
+
+#include <qcoro/qcorotask.h>
+#include <xcb/xcb.h>
+#include <QtCore/QCoreApplication>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr int kFps = 60;
+
+// ---- the animation: a full-screen window repainted 60 times a second, colours and boxes moving.
+int animate(const std::string& display) {
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    if (xcb_connection_has_error(c)) return 1;
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t window = xcb_generate_id(c);
+    const std::uint32_t values[] = {screen->black_pixel, 1};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, kWidth, kHeight, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_map_window(c, window);
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    xcb_create_gc(c, gc, window, 0, nullptr);
+    auto next = std::chrono::steady_clock::now();
+    for (long frame = 0;; ++frame) {
+        const std::uint32_t background = static_cast<std::uint32_t>(0x202020 + (frame % 120) * 0x010101);
+        xcb_change_gc(c, gc, XCB_GC_FOREGROUND, &background);
+        const xcb_rectangle_t all{0, 0, kWidth, kHeight};
+        xcb_poly_fill_rectangle(c, window, gc, 1, &all);
+        for (int i = 0; i < 24; ++i) {
+            const std::uint32_t colour =
+                static_cast<std::uint32_t>((i * 0x3F1F7F + frame * 0x010203) & 0xFFFFFF);
+            xcb_change_gc(c, gc, XCB_GC_FOREGROUND, &colour);
+            const double t = frame / 60.0 + i;
+            const xcb_rectangle_t box{static_cast<std::int16_t>(860 + 800 * std::sin(t * 0.9 + i)),
+                                      static_cast<std::int16_t>(480 + 420 * std::cos(t * 1.3 + i * 0.5)), 200,
+                                      140};
+            xcb_poly_fill_rectangle(c, window, gc, 1, &box);
+        }
+        free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));  // keep in step with the server
+        next += std::chrono::microseconds(1'000'000 / kFps);
+        std::this_thread::sleep_until(next);
+        if (xcb_connection_has_error(c)) return 0;
+    }
+}
+
+// ---- one recording by the screen service
+int record(const std::string& display, double seconds, const fs::path& folder) {
+    setenv("DISPLAY", display.c_str(), 1);
+    int argc = 1;
+    char name[] = "zelvo_bench_capture";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    zelvo::ScreenCaptureService service(zelvo::ScreenCaptureService::Dependencies{
+        zelvo::makeScreenCaptureX11(display), nullptr, nullptr, zelvo::OwnApplication::current()});
+    QCoro::waitFor(service.requestPermission());
+    if (!service.isAuthorized() || service.availableDisplays().empty()) return 2;
+    std::atomic<long> delivered{0};
+    // The live sink sees every frame that passes the pause flag, as in a recording.
+    service.setPauseFlag(std::make_shared<zelvo::AtomicPauseFlag>());
+    const auto started = service.startCapturing({service.availableDisplays().front()}, folder);
+    const zelvo::Uuid id = started.front().stream.sourceID;
+    service.setLiveScreenSink(id, [&](const zelvo::ScreenFrame&) { ++delivered; });
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    const long dropped = static_cast<long>(service.droppedFrames(id));
+    const long atGate = static_cast<long>(service.writer(id)->backpressure().dropped());
+    QCoro::waitFor(service.stopCapturing());
+    std::fprintf(stderr, "zelvo-frames delivered=%ld dropped=%ld gate=%ld\n", delivered.load(), dropped,
+                 atGate);
+    return 0;
+}
+
+// ---- the orchestration
+struct Run {
+    double cpuSeconds = 0;
+    double wallSeconds = 0;
+    long framesInFile = 0;
+    long dropped = 0;
+};
+
+pid_t spawn(const std::vector<std::string>& args, const std::string& errorFile = "/dev/null") {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int out = open("/dev/null", O_WRONLY);
+        const int err = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(out, 1);
+        dup2(err, 2);
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// Waits for the child; its CPU time (user + system, all its threads) in seconds.
+double reap(pid_t pid) {
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+           usage.ru_stime.tv_usec / 1e6;
+}
+
+std::string readAll(const fs::path& path) {
+    std::string text;
+    if (FILE* f = std::fopen(path.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
+long packetsIn(const fs::path& movie) {
+    const std::string command =
+        "ffprobe -v error -select_streams v:0 -count_packets -show_entries "
+        "stream=nb_read_packets -of csv=p=0 '" +
+        movie.string() + "'";
+    long count = -1;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        if (std::fscanf(pipe, "%ld", &count) != 1) count = -1;
+        pclose(pipe);
+    }
+    return count;
+}
+
+long lastNumberAfter(const std::string& text, const std::string& key) {
+    const auto at = text.rfind(key);
+    return at == std::string::npos ? -1 : std::atol(text.c_str() + at + key.size());
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : (v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string self = fs::canonical("/proc/self/exe");
+    if (argc >= 3 && std::strcmp(argv[1], "--animate") == 0) return animate(argv[2]);
+    if (argc >= 5 && std::strcmp(argv[1], "--record") == 0)
+        return record(argv[2], std::atof(argv[3]), argv[4]);
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 2;
+    const double seconds = argc > 2 ? std::atof(argv[2]) : 20;
+
+    int number = 97;
+    while (fs::exists("/tmp/.X" + std::to_string(number) + "-lock")) ++number;
+    const std::string display = ":" + std::to_string(number);
+    const pid_t xvfb =
+        spawn({"Xvfb", display, "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"});
+    xcb_connection_t* probe = nullptr;
+    for (int i = 0; i < 100; ++i) {
+        std::this_thread::sleep_for(100ms);
+        probe = xcb_connect(display.c_str(), nullptr);
+        if (!xcb_connection_has_error(probe)) break;
+        xcb_disconnect(probe);
+        probe = nullptr;
+    }
+    if (!probe) {
+        std::fprintf(stderr, "Xvfb did not start\n");
+        kill(xvfb, SIGTERM);
+        return 1;
+    }
+    const pid_t animator = spawn({self, "--animate", display});
+    std::this_thread::sleep_for(1s);
+
+    const fs::path work = fs::temp_directory_path() / ("zelvo-capture-bench-" + std::to_string(getpid()));
+    fs::create_directories(work);
+    fs::permissions(work, fs::perms::owner_all);
+    std::vector<double> ours, theirs;
+    const long expected = std::lround(seconds * kFps);
+    std::printf("capture benchmark: %d x %d at %d fps, %.0f s per run, %d rounds, display %s, %u cores\n",
+                kWidth, kHeight, kFps, seconds, rounds, display.c_str(), std::thread::hardware_concurrency());
+    for (int round = 0; round < rounds; ++round) {
+        {
+            const fs::path folder = work / ("zelvo-" + std::to_string(round));
+            fs::create_directories(folder);
+            const auto start = std::chrono::steady_clock::now();
+            const fs::path log = work / "zelvo.log";
+            const pid_t pid =
+                spawn({self, "--record", display, std::to_string(seconds), folder.string()}, log);
+            Run run;
+            run.cpuSeconds = reap(pid);
+            run.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const std::string text = readAll(log);
+            run.dropped = lastNumberAfter(text, "zelvo-frames delivered=") >= 0
+                              ? lastNumberAfter(text, " dropped=")
+                              : -1;
+            const long delivered = lastNumberAfter(text, "zelvo-frames delivered=");
+            const long atGate = lastNumberAfter(text, " gate=");
+            for (const auto& entry : fs::directory_iterator(folder))
+                run.framesInFile = packetsIn(entry.path());
+            const double perSecond = run.cpuSeconds / seconds;
+            ours.push_back(perSecond);
+            std::printf(
+                "zelvo  round %d: %.3f CPU s per recorded s, %ld frames in the movie of %ld expected "
+                "(%ld delivered, %ld dropped: %ld by the grab, %ld at the encoder's gate)\n",
+                round + 1, perSecond, run.framesInFile, expected, delivered, run.dropped,
+                run.dropped - atGate, atGate);
+        }
+        {
+            const fs::path movie = work / ("ffmpeg-" + std::to_string(round) + ".mov");
+            const fs::path log = work / "ffmpeg.log";
+            const pid_t pid =
+                spawn({"ffmpeg",     "-y",       "-nostdin",    "-f",          "x11grab",
+                       "-framerate", "60",       "-video_size", "1920x1080",   "-draw_mouse",
+                       "0",          "-i",       display,       "-t",          std::to_string(seconds),
+                       "-c:v",       "libx264",  "-preset",     "ultrafast",   "-b:v",
+                       "25M",        "-pix_fmt", "yuv420p",     movie.string()},
+                      log);
+            Run run;
+            run.cpuSeconds = reap(pid);
+            const std::string text = readAll(log);
+            run.dropped = lastNumberAfter(text, "drop=");
+            run.framesInFile = packetsIn(movie);
+            const double perSecond = run.cpuSeconds / seconds;
+            theirs.push_back(perSecond);
+            std::printf(
+                "ffmpeg round %d: %.3f CPU s per recorded s, %ld frames in the movie of %ld expected "
+                "(%ld dropped, dup=%ld)\n",
+                round + 1, perSecond, run.framesInFile, expected, run.dropped, lastNumberAfter(text, "dup="));
+        }
+        std::fflush(stdout);
+    }
+    std::printf("ratio of medians (zelvo / ffmpeg CPU per recorded second): %.3f\n",
+                median(ours) / median(theirs));
+    kill(animator, SIGTERM);
+    reap(animator);
+    xcb_disconnect(probe);
+    kill(xvfb, SIGTERM);
+    reap(xvfb);
+    fs::remove_all(work);
+    return 0;
+}
