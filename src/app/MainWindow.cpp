@@ -1,10 +1,81 @@
 #include "app/MainWindow.h"
 
+#include <QtGui/QAction>
+#include <QtGui/QCloseEvent>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+
 namespace zelvo {
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(QStringLiteral("Zelvo"));
-    resize(1280, 800);
+    setObjectName(QStringLiteral("main"));
+    buildMenus();
+}
+
+void MainWindow::buildMenus() {
+    std::map<AppMenu, QMenu*> menus;
+    for (const AppMenuSpec& spec : appMenus())
+        menus[spec.menu] = menuBar()->addMenu(QString::fromUtf8(spec.title));
+    for (const AppCommandSpec& spec : appCommands()) {
+        QMenu* menu = menus.at(spec.menu);
+        if (spec.separatorBefore) menu->addSeparator();
+        QAction* action = menu->addAction(QString::fromUtf8(spec.title));
+        if (spec.key != QKeyCombination()) action->setShortcut(QKeySequence(spec.key));
+        // The menu bar hides with a frameless window; its shortcuts must still work.
+        action->setShortcutContext(Qt::ApplicationShortcut);
+        addAction(action);
+        const AppCommand command = spec.command;
+        connect(action, &QAction::triggered, this, [this, command] {
+            if (handler_) handler_(command);
+        });
+        actions_[command] = action;
+    }
+    updateCommands(AppPhase::setup());
+}
+
+QAction* MainWindow::action(AppCommand command) const {
+    const auto it = actions_.find(command);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+void MainWindow::updateCommands(const AppPhase& phase) {
+    for (const auto& [command, action] : actions_) action->setEnabled(isCommandEnabled(command, phase));
+}
+
+void MainWindow::applyStyle(const WindowStyle& style) {
+    const bool levelChanged = !styled_ || style.level != style_.level;
+    style_ = style;
+    styled_ = true;
+    if (levelChanged) {
+        const bool wasVisible = isVisible();
+        Qt::WindowFlags flags = Qt::Window;
+        if (style.level == WindowLevel::floating) flags |= Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+        setWindowFlags(flags);
+        setAttribute(Qt::WA_TranslucentBackground, style.level == WindowLevel::floating);
+        menuBar()->setVisible(style.level == WindowLevel::normal);
+        if (wasVisible) {
+            restyling_ = true;
+            show();
+            restyling_ = false;
+        }
+    }
+    if (style.resizablePanel)
+        setMinimumSize(480, 600);
+    else if (style.level == WindowLevel::floating)
+        setMinimumSize(0, 0);
+    if (style.level == WindowLevel::floating) adjustSize();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous() && !restyling_) emit shown();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    hide();
+    emit closeRequested();
 }
 
 }  // namespace zelvo

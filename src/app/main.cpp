@@ -1,14 +1,71 @@
-#include "app/MainWindow.h"
+#include "app/AccountServices.h"
+#include "app/AppVersion.h"
+#include "app/OpenRequest.h"
+#include "app/PermissionProbes.h"
+#include "app/SingleInstance.h"
+#include "app/ZelvoApplication.h"
+#include "platform/capture/AudioCapturePulse.h"
+#include "platform/capture/ScreenCaptureX11.h"
+#include "platform/capture/VideoCaptureV4L2.h"
+#include "platform/cloud/SecretStoreLibsecret.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Log.h"
+#include "platform/core/TimerSource.h"
+#include "platform/core/UserDefaults.h"
 
-#include <QApplication>
+#include <QtCore/QDir>
+#include <QtCore/QSysInfo>
+#include <QtGui/QIcon>
+#include <QtWidgets/QApplication>
 
 int main(int argc, char** argv) {
+    using namespace zelvo;
     QApplication app(argc, argv);
+    // The icons are compiled into the shell's static library.
+    Q_INIT_RESOURCE(zelvo);
     QApplication::setApplicationName(QStringLiteral("Zelvo"));
     QApplication::setOrganizationName(QStringLiteral("Zelvo"));
+    QApplication::setApplicationVersion(AppVersion::current().shortVersion);
     QApplication::setDesktopFileName(QStringLiteral("zelvo"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/zelvo/AppIcon.svg")));
 
-    zelvo::MainWindow window;
-    window.show();
+    const QList<QUrl> urls = urlsFromArguments(QApplication::arguments().mid(1), QDir::currentPath());
+    std::unique_ptr<SingleInstance> instance;
+    if (const std::optional<QString> socket = SingleInstance::standardSocketPath()) {
+        instance = std::make_unique<SingleInstance>(*socket);
+        if (instance->handOver(urls, std::chrono::seconds(2))) return 0;
+        if (!instance->listen()) log("[App] Running without the single-instance socket");
+    }
+
+    UserDefaults& defaults = UserDefaults::standard();
+    SecretStoreLibsecret secrets;
+    AccountServices accounts(AccountServicesSetup{CloudSettings::fromEnvironment(),
+                                                  defaults,
+                                                  secrets,
+                                                  HostClock::shared(),
+                                                  QtTimerSource::shared(),
+                                                  AppVersion::current().shortVersion.toStdString(),
+                                                  QSysInfo::prettyProductName().toStdString(),
+                                                  {},
+                                                  nullptr});
+    PermissionProbes probes(makeScreenCaptureX11(), makeVideoCaptureV4L2(), makeAudioCapturePulse());
+    ZelvoApplication zelvo(ApplicationSetup{defaults,
+                                            accounts,
+                                            probes,
+                                            PrivacySettings::fromEnvironment(),
+                                            QtTimerSource::shared(),
+                                            nullptr,
+                                            {},
+                                            {},
+                                            std::nullopt});
+    if (instance) {
+        QObject::connect(instance.get(), &SingleInstance::urlsReceived, &zelvo,
+                         [&zelvo](const QList<QUrl>& more) {
+                             zelvo.showMainWindow();
+                             zelvo.openUrls(more);
+                         });
+    }
+    zelvo.start();
+    zelvo.openUrls(urls);
     return QApplication::exec();
 }

@@ -1,0 +1,55 @@
+#pragma once
+// Which screen the main window shows and how the window behaves for it, derived from the
+// application state's gates and phase alone. Also where the main window goes when it is shown
+// from the tray. Plain functions over values, usable on any thread.
+
+#include "platform/core/Geometry.h"
+#include "state/AppPhase.h"
+
+namespace zelvo {
+
+enum class RootScreen {
+    forceUpdate,
+    black,  // the stored sign-in is still being restored
+    signIn,
+    onboarding,
+    floatingBar,   // setup
+    countdownBar,  // countdown: a bar of its own, built afresh when the countdown starts
+    recordingBar,
+    editor,
+    editorWithExport,  // the editor with the export dialog as a sheet
+    instantSetup,
+    instantResult,
+};
+
+struct RootInputs {
+    bool isUpdateRequired = false;
+    bool isSessionRestored = false;
+    bool isAuthenticated = false;
+    bool hasCompletedOnboarding = false;
+    AppPhase phase;
+};
+
+enum class WindowLevel { normal, floating };
+
+struct WindowStyle {
+    WindowLevel level = WindowLevel::normal;
+    bool movableByBackground = false;
+    bool resizablePanel = false;
+    bool needsKeyInput = false;
+    bool operator==(const WindowStyle&) const = default;
+};
+
+RootScreen chooseScreen(const RootInputs& inputs);
+WindowStyle windowStyle(const RootInputs& inputs);
+// The key of the phase cross-fade: setup 0, countdown 1 (whatever its seconds), recording 2,
+// editing 3, exporting 4, instantResult 5, instantSetup 6.
+int phaseKind(const AppPhase& phase);
+// The phase's name as a placeholder screen shows it.
+const char* screenName(RootScreen screen);
+
+// Where a normal-level window of `size` goes on a screen whose available area is `available`:
+// centred horizontally, its top 20 points below the top. Floating or borderless windows stay.
+Point mainWindowOrigin(const Rect& available, const Size& size);
+
+}  // namespace zelvo

@@ -1,0 +1,200 @@
+#include "app/RootView.h"
+
+#include "accounts/views/SignInTheme.h"
+#include "app/Theme.h"
+#include "platform/core/TimerSource.h"
+#include "state/AppState.h"
+
+#include <QtCore/QPropertyAnimation>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QWindow>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QGraphicsDropShadowEffect>
+#include <QtWidgets/QGraphicsOpacityEffect>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QVBoxLayout>
+
+namespace zelvo {
+
+RootView::RootView(AppState& state, RootScreenFactory factory, TimerSource& timers, QWidget* parent)
+    : QWidget(parent), state_(state), factory_(std::move(factory)), timers_(timers) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    toast_ = new QLabel(this);
+    toast_->setTextFormat(Qt::PlainText);
+    toast_->setFont(signin::systemFont(13, QFont::Medium));
+    QColor capsule = Theme::surfaceTertiary();
+    capsule.setAlphaF(0.95);
+    toast_->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1; border-radius: 10px; "
+                                         "padding: 10px 16px; }")
+                              .arg(capsule.name(QColor::HexArgb)));
+    auto* shadow = new QGraphicsDropShadowEffect(toast_);
+    shadow->setColor(QColor(0, 0, 0, 77));
+    shadow->setBlurRadius(16);
+    shadow->setOffset(0, 4);
+    toast_->setGraphicsEffect(shadow);
+    toast_->hide();
+
+    // `changed` comes before a value changes; the property signals come after.
+    for (auto signal :
+         {&AppState::phaseChanged, &AppState::isUpdateRequiredChanged, &AppState::isSessionRestoredChanged,
+          &AppState::isAuthenticatedChanged, &AppState::hasCompletedOnboardingChanged,
+          &AppState::toastMessageChanged, &AppState::errorMessageChanged}) {
+        connect(&state_, signal, this, &RootView::rebuild);
+    }
+    rebuild();
+}
+
+RootView::~RootView() = default;
+
+RootInputs RootView::inputs() const {
+    return RootInputs{state_.isUpdateRequired(), state_.isSessionRestored(), state_.isAuthenticated(),
+                      state_.hasCompletedOnboarding(), state_.phase()};
+}
+
+void RootView::rebuild() {
+    const RootInputs in = inputs();
+    // The cross-fade follows the update, sign-in and onboarding gates and the phase kind; restoring
+    // the session alone, or a countdown tick, animates nothing.
+    const int keys[4] = {in.isUpdateRequired, in.isAuthenticated, in.hasCompletedOnboarding,
+                         phaseKind(in.phase)};
+    bool animate = false;
+    for (int i = 0; i < 4; ++i) {
+        if (animationKey_[i] != -1 && animationKey_[i] != keys[i]) animate = true;
+        animationKey_[i] = keys[i];
+    }
+    const RootScreen screen = chooseScreen(in);
+    if (!hasScreen_ || screen != screen_) showScreen(screen, animate);
+
+    const WindowStyle style = windowStyle(in);
+    if (!hasStyle_ || style != style_) {
+        style_ = style;
+        hasStyle_ = true;
+        emit windowStyleChanged(style_);
+    }
+    updateToast();
+    updateAlert();
+}
+
+void RootView::showScreen(RootScreen screen, bool animate) {
+    screen_ = screen;
+    hasScreen_ = true;
+    if (sheet_) {
+        sheet_->close();
+        sheet_->deleteLater();
+    }
+    if (current_) {
+        layout()->removeWidget(current_);
+        current_->deleteLater();
+    }
+    QWidget* next = screen == RootScreen::black || !factory_.screen ? nullptr : factory_.screen(screen, this);
+    current_ = next;
+    if (next != nullptr) {
+        if (screen == RootScreen::editor || screen == RootScreen::editorWithExport)
+            next->setMinimumSize(kEditorMinimumSize);
+        layout()->addWidget(next);
+        next->show();
+        if (animate) {
+            auto* fade = new QGraphicsOpacityEffect(next);
+            next->setGraphicsEffect(fade);
+            auto* animation = new QPropertyAnimation(fade, "opacity", next);
+            animation->setDuration(static_cast<int>(kCrossFade.count()));
+            animation->setStartValue(0.0);
+            animation->setEndValue(1.0);
+            animation->setEasingCurve(QEasingCurve::InOutQuad);
+            animation->start(QAbstractAnimation::DeleteWhenStopped);
+        }
+    }
+    if (screen == RootScreen::editorWithExport && factory_.exportSheet) {
+        // Pinned while exporting: the dialog ends the phase itself, never the sheet's own close.
+        sheet_ = factory_.exportSheet(this);
+        if (sheet_) {
+            sheet_->setWindowModality(Qt::WindowModal);
+            sheet_->show();
+        }
+    }
+    toast_->raise();
+    update();
+    emit screenChanged(screen);
+}
+
+void RootView::updateToast() {
+    const std::optional<std::string>& message = state_.toastMessage();
+    if (!message) {
+        toastTimer_.reset();
+        toast_->hide();
+        return;
+    }
+    toast_->setText(QString::fromStdString(*message));
+    placeToast();
+    if (toast_->isHidden()) {
+        toast_->show();
+        toast_->raise();
+        // The timer belongs to the capsule's appearance, not to its text.
+        toastTimer_ = timers_.start(kToastDuration, TimerRepeat::once, [this] {
+            toastTimer_.reset();
+            state_.setToastMessage(std::nullopt);
+        });
+    }
+}
+
+void RootView::placeToast() {
+    toast_->adjustSize();
+    toast_->move((width() - toast_->width()) / 2, height() - 24 - toast_->height());
+}
+
+void RootView::updateAlert() {
+    if (!state_.errorMessage() || alert_) return;
+    auto* alert = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Error"),
+                                  QString::fromStdString(*state_.errorMessage()), QMessageBox::Ok, this);
+    alert->setTextFormat(Qt::PlainText);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setWindowModality(Qt::WindowModal);
+    // "OK" and any other way of dismissing it clear the message.
+    connect(alert, &QDialog::finished, this, [this] { state_.setErrorMessage(std::nullopt); });
+    alert_ = alert;
+    alert->open();
+}
+
+void RootView::paintEvent(QPaintEvent*) {
+    if (screen_ != RootScreen::black) return;
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+}
+
+void RootView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (!toast_->isHidden()) placeToast();
+}
+
+void RootView::mousePressEvent(QMouseEvent* event) {
+    // A press no control took lands here: the floating window moves with it.
+    if (event->button() == Qt::LeftButton && style_.movableByBackground &&
+        window()->windowHandle() != nullptr) {
+        window()->windowHandle()->startSystemMove();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+PhasePlaceholder::PhasePlaceholder(const QString& name, QSize size, QWidget* parent)
+    : QWidget(parent), name_(name) {
+    setMinimumSize(size);
+}
+
+void PhasePlaceholder::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(255, 255, 255, 26), 1));
+    painter.setBrush(Theme::surfacePrimary());
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    painter.setPen(Theme::textSecondary());
+    painter.setFont(signin::systemFont(15, QFont::DemiBold));
+    painter.drawText(rect(), Qt::AlignCenter, name_);
+}
+
+}  // namespace zelvo

@@ -1,0 +1,519 @@
+#include "app/ZelvoApplication.h"
+
+// SignInView.h holds a QPointer to the e-mail link view, which needs the complete type.
+#include "accounts/views/EmailLinkView.h"
+#include "accounts/views/SignInView.h"
+#include "app/AccountServices.h"
+#include "app/AppVersion.h"
+#include "app/ForceUpdateView.h"
+#include "app/MainWindow.h"
+#include "app/OnboardingView.h"
+#include "app/PendingRecordingCoordinator.h"
+#include "app/RootView.h"
+#include "app/SettingsWindow.h"
+#include "export/ExportService.h"
+#include "platform/core/Log.h"
+#include "platform/core/TimerSource.h"
+#include "platform/core/UserDefaults.h"
+#include "state/AppState.h"
+#include "state/ProjectService.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtGui/QDesktopServices>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QIcon>
+#include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QSystemTrayIcon>
+#include <QtWidgets/QVBoxLayout>
+
+namespace zelvo {
+namespace {
+
+std::string errorText(const std::exception& error) {
+    if (const auto* own = dynamic_cast<const Error*>(&error)) return own->description();
+    return error.what();
+}
+
+QuitAnswer askWithMessageBox(QuitQuestion question) {
+    QMessageBox box;
+    box.setIcon(QMessageBox::Warning);
+    QPushButton* keep = nullptr;
+    QPushButton* quit = nullptr;
+    if (question == QuitQuestion::exportInProgress) {
+        box.setText(QStringLiteral("Export in Progress"));
+        box.setInformativeText(
+            QStringLiteral("A video is still rendering. Quitting now will cancel the export. Are you sure?"));
+        keep = box.addButton(QStringLiteral("Keep Rendering"), QMessageBox::RejectRole);
+        quit = box.addButton(QStringLiteral("Quit Anyway"), QMessageBox::DestructiveRole);
+    } else {
+        box.setText(QStringLiteral("Recording in Progress"));
+        box.setInformativeText(
+            QStringLiteral("Quitting now will stop the recording. The recording is kept, and Zelvo quits "
+                           "once it has stopped."));
+        keep = box.addButton(QStringLiteral("Keep Recording"), QMessageBox::RejectRole);
+        quit = box.addButton(QStringLiteral("Stop and Quit"), QMessageBox::DestructiveRole);
+    }
+    box.setDefaultButton(keep);
+    box.exec();
+    return box.clickedButton() == quit ? QuitAnswer::quit : QuitAnswer::keepRunning;
+}
+
+bool isCapturing(const AppPhase& phase) {
+    return phase.kind == AppPhase::Kind::recording || phase.kind == AppPhase::Kind::countdown;
+}
+
+QSize placeholderSize(RootScreen screen) {
+    switch (screen) {
+        case RootScreen::floatingBar:
+        case RootScreen::countdownBar:
+        case RootScreen::recordingBar:
+            return {560, 96};
+        case RootScreen::instantSetup:
+            return {480, 600};
+        case RootScreen::instantResult:
+            return {420, 320};
+        default:
+            return {1100, 700};
+    }
+}
+
+}  // namespace
+
+ZelvoApplication::ZelvoApplication(ApplicationSetup setup, QObject* parent)
+    : QObject(parent),
+      defaults_(setup.defaults),
+      accounts_(setup.accounts),
+      probes_(setup.probes),
+      privacy_(std::move(setup.privacy)),
+      timers_(setup.timers),
+      askBeforeQuit_(setup.askBeforeQuit ? std::move(setup.askBeforeQuit) : askWithMessageBox),
+      terminate_(setup.terminate ? std::move(setup.terminate) : [] { QCoreApplication::quit(); }) {
+    trayAvailable_ = setup.trayAvailable.value_or(QSystemTrayIcon::isSystemTrayAvailable());
+
+    AppStateServices services;
+    services.recordingCoordinator = setup.recordingCoordinator
+                                        ? std::move(setup.recordingCoordinator)
+                                        : std::make_unique<PendingRecordingCoordinator>();
+    services.analytics = &accounts_.analytics;
+    services.timers = &timers_;
+    services.editor.timers = &timers_;
+    services.editor.analytics = &accounts_.analytics;
+    const QString resources = QDir(QCoreApplication::applicationDirPath()).filePath("../share/zelvo");
+    state_ = std::make_unique<AppState>(
+        EditorPreferences(defaults_, BundleResources(resources.toStdString())), std::move(services));
+
+    window_ = std::make_unique<MainWindow>();
+    window_->setCommandHandler([this](AppCommand command) { runCommand(command); });
+    RootScreenFactory factory;
+    factory.screen = [this](RootScreen screen, QWidget* host) { return makeScreen(screen, host); };
+    factory.exportSheet = [](QWidget* host) {
+        auto* sheet = new QDialog(host);
+        sheet->setWindowTitle(QStringLiteral("Export"));
+        auto* layout = new QVBoxLayout(sheet);
+        layout->addWidget(new PhasePlaceholder(QStringLiteral("Export"), QSize(520, 420), sheet));
+        return sheet;
+    };
+    root_ = new RootView(*state_, std::move(factory), timers_);
+    window_->setCentralWidget(root_);
+    window_->applyStyle(root_->style());
+    connect(root_, &RootView::windowStyleChanged, window_.get(), &MainWindow::applyStyle);
+    connect(window_.get(), &MainWindow::shown, this, &ZelvoApplication::onWindowShown);
+    connect(state_.get(), &AppState::phaseChanged, this, [this] {
+        window_->updateCommands(state_->phase());
+        rebuildTrayMenu();
+        openPendingDocuments();
+        if (quitAfterStop_ && state_->phase().kind != AppPhase::Kind::recording) {
+            quitAfterStop_ = false;
+            finishQuit();
+        }
+    });
+
+    trayMenu_ = std::make_unique<QMenu>();
+    rebuildTrayMenu();
+}
+
+ZelvoApplication::~ZelvoApplication() {
+    window_.reset();
+    trayMenu_.reset();
+}
+
+void ZelvoApplication::track(AnalyticsEvent event, const AnalyticsProperties& properties) {
+    accounts_.analytics.track(event, properties);
+}
+
+void ZelvoApplication::start() {
+    if (started_) return;
+    started_ = true;
+    accounts_.analytics.initialize();
+    track(AnalyticsEvent::appLaunched);
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    updateTray();
+    window_->show();
+}
+
+QWidget* ZelvoApplication::makeScreen(RootScreen screen, QWidget* parent) {
+    const AppVersion version = AppVersion::current();
+    switch (screen) {
+        case RootScreen::forceUpdate: {
+            ForceUpdateActions actions;
+            actions.updateFeed = [this] { return QString::fromStdString(accounts_.cloud().updateFeedUrl); };
+            actions.checkForUpdates = [this] { accounts_.updates.updaterController().checkForUpdates(); };
+            actions.downloadPage = QString::fromStdString(accounts_.cloud().downloadPageUrl);
+            actions.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+            actions.quit = [this] { requestQuit(); };
+            auto* view = new ForceUpdateView(accounts_.analytics, std::move(actions), version, parent);
+            view->setUpdateMessage(QString::fromStdString(state_->updateMessage()));
+            connect(state_.get(), &AppState::updateMessageChanged, view, [this, view] {
+                view->setUpdateMessage(QString::fromStdString(state_->updateMessage()));
+            });
+            return view;
+        }
+        case RootScreen::signIn:
+            return new SignInView(accounts_.account, accounts_.analytics, *state_,
+                                  SignInVersion{version.shortVersion, version.build}, parent);
+        case RootScreen::onboarding:
+            return new OnboardingView(
+                PermissionServices{accounts_.analytics, probes_, privacy_, timers_}, defaults_, version,
+                [this] { state_->setHasCompletedOnboarding(true); }, parent);
+        case RootScreen::black:
+            return nullptr;
+        default:
+            return new PhasePlaceholder(QString::fromLatin1(screenName(screen)), placeholderSize(screen),
+                                        parent);
+    }
+}
+
+void ZelvoApplication::onWindowShown() {
+    if (!menuBarSetUp_) {
+        log("[AppDelegate] Setting up MenuBarService");
+        menuBarSetUp_ = true;
+    }
+    delays_.push_back(timers_.start(kFrontingDelay, TimerRepeat::once, [this] {
+        if (!window_->isVisible()) return;
+        const WindowStyle& style = window_->appliedStyle();
+        if (style.level == WindowLevel::normal) {
+            if (const QScreen* screen = window_->screen()) {
+                QRect frame = window_->frameGeometry();
+                frame.moveCenter(screen->availableGeometry().center());
+                window_->move(frame.topLeft());
+            }
+        }
+        window_->raise();
+        window_->activateWindow();
+    }));
+    checkScreenPermission();
+    accounts_.account.restoreSession(*state_);
+    permissionTimer_ = timers_.start(kPermissionInterval, TimerRepeat::repeating, [this] {
+        checkScreenPermission();
+        if (state_->phase().kind != AppPhase::Kind::setup) permissionTimer_.reset();
+    });
+    checkVersionGate();
+}
+
+void ZelvoApplication::checkScreenPermission() {
+    probes_.probeScreen(this, [this](ScreenProbe probe) {
+        const ScreenPermissionFlags next = applyScreenProbe(
+            {state_->hasScreenRecordingPermission(), state_->screenPermissionStale()}, probe);
+        if (next.hasScreenRecordingPermission != state_->hasScreenRecordingPermission())
+            state_->setHasScreenRecordingPermission(next.hasScreenRecordingPermission);
+        if (next.screenPermissionStale != state_->screenPermissionStale())
+            state_->setScreenPermissionStale(next.screenPermissionStale);
+    });
+}
+
+QCoro::Task<void> ZelvoApplication::checkVersionGate() {
+    const QPointer<ZelvoApplication> self(this);
+    co_await accounts_.remoteConfig.checkVersionRequirement();
+    if (!self || !accounts_.remoteConfig.isUpdateRequired()) co_return;
+    state_->setIsUpdateRequired(true);
+    state_->setUpdateMessage(accounts_.remoteConfig.updateMessage().toStdString());
+}
+
+void ZelvoApplication::openUrls(const QList<QUrl>& urls) {
+    for (const QUrl& url : urls) handleOpenUrl(url);
+}
+
+void ZelvoApplication::handleOpenUrl(const QUrl& url) {
+    const OpenRequest request =
+        routeOpenUrl(url, [this](const QUrl& candidate) { return accounts_.account.signInLink(candidate); });
+    switch (request.route) {
+        case OpenRoute::appleCallback:
+            accounts_.auth.handleAppleSignInCallback(url);
+            break;
+        case OpenRoute::emailSignInLink:
+            completeEmailLink(request.link);
+            break;
+        case OpenRoute::project:
+        case OpenRoute::stylePreset:
+            openProjectFile(url);
+            break;
+        case OpenRoute::ignored:
+            break;
+    }
+}
+
+QCoro::Task<void> ZelvoApplication::completeEmailLink(std::string link) {
+    const QPointer<ZelvoApplication> self(this);
+    const std::optional<QString> failure =
+        co_await accounts_.account.completeEmailLinkSignIn(std::move(link), *state_);
+    if (self && failure) state_->setErrorMessage(failure->toStdString());
+}
+
+void ZelvoApplication::openProjectFile(const QUrl& url) {
+    const OpenRoute route = documentRoute(url);
+    if (route == OpenRoute::ignored || !url.isLocalFile()) return;
+    // A document never replaces the editor under a running take: it waits until the take is over.
+    if (isCapturing(state_->phase())) {
+        pendingDocuments_.push_back(url);
+        return;
+    }
+    const std::string path = url.toLocalFile().toStdString();
+    if (route == OpenRoute::stylePreset) {
+        state_->importStylePreset(std::filesystem::path(path));
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this, [this, path] { loadProject(path); }, Qt::QueuedConnection);
+}
+
+void ZelvoApplication::openPendingDocuments() {
+    if (pendingDocuments_.isEmpty() || isCapturing(state_->phase())) return;
+    const QList<QUrl> documents = std::exchange(pendingDocuments_, {});
+    for (const QUrl& url : documents) openProjectFile(url);
+}
+
+void ZelvoApplication::loadProject(const std::string& path) {
+    if (isCapturing(state_->phase())) {
+        pendingDocuments_.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
+        return;
+    }
+    LoadedProject loaded;
+    try {
+        loaded = ProjectService::load(path, state_->editorPreferences(), state_->editorServices());
+    } catch (const std::exception& error) {
+        state_->setErrorMessage("Failed to open project: " + errorText(error));
+        return;
+    }
+    EditorState& editor = *loaded.editorState;
+    state_->setEditorState(std::move(loaded.editorState));
+    editor.buildAudioPlayers();
+    state_->setCurrentProjectURL(path);
+    const std::optional<VideoResolution> size =
+        loaded.exportResolution ? loaded.exportResolution : editor.originalRecordingResolution();
+    if (size) {
+        ExportSettings settings = state_->exportSettings();
+        settings.resolution = *size;
+        settings.preset = ExportPreset::custom;
+        state_->setExportSettings(settings);
+    }
+    state_->setPhase(AppPhase::editing());
+}
+
+void ZelvoApplication::runCommand(AppCommand command) {
+    const AppCommandSpec& spec = commandSpec(command);
+    // The menu disables what the phase rules out; a shortcut that slips through does nothing.
+    if (!isCommandEnabled(command, state_->phase())) return;
+    if (spec.event) track(*spec.event);
+    switch (command) {
+        case AppCommand::about:
+            QMessageBox::about(window_.get(), QStringLiteral("About Zelvo"),
+                               QStringLiteral("Zelvo ") + AppVersion::current().line());
+            break;
+        case AppCommand::checkForUpdates:
+            accounts_.updates.updaterController().checkForUpdates();
+            break;
+        case AppCommand::settings:
+            if (!settings_) {
+                settings_ =
+                    new SettingsWindow(*state_, accounts_.account, accounts_.analytics, window_.get());
+                settings_->setAttribute(Qt::WA_DeleteOnClose);
+            }
+            settings_->show();
+            settings_->raise();
+            break;
+        case AppCommand::quit:
+            requestQuit();
+            break;
+        case AppCommand::openProject:
+            state_->openProject();
+            break;
+        case AppCommand::saveProject:
+            state_->saveProject();
+            break;
+        case AppCommand::saveProjectAs:
+            state_->saveProjectAs();
+            break;
+        case AppCommand::exportStylePreset:
+            state_->exportStylePreset();
+            break;
+        case AppCommand::importStylePreset:
+            state_->importStylePreset();
+            break;
+        case AppCommand::undo:
+        case AppCommand::redo:
+        case AppCommand::cut:
+        case AppCommand::copy:
+        case AppCommand::paste:
+        case AppCommand::selectAll: {
+            // Handed to the focused control, as a responder chain would.
+            static const std::map<AppCommand, const char*> kSlots{
+                {AppCommand::undo, "undo"},   {AppCommand::redo, "redo"},
+                {AppCommand::cut, "cut"},     {AppCommand::copy, "copy"},
+                {AppCommand::paste, "paste"}, {AppCommand::selectAll, "selectAll"}};
+            if (QWidget* focus = QApplication::focusWidget())
+                QMetaObject::invokeMethod(focus, kSlots.at(command));
+            break;
+        }
+        case AppCommand::startRecording:
+            state_->startRecording();
+            break;
+        case AppCommand::stopRecording:
+            state_->stopRecording();
+            break;
+        case AppCommand::recordFullDisplay:
+            state_->recordingCoordinator().setSourceMode(ScreenSourceMode::fullDisplay);
+            state_->startRecording();
+            break;
+        case AppCommand::recordZelvoWindow:
+            startSelfRecord();
+            break;
+        case AppCommand::exportMovie:
+            state_->setPhase(AppPhase::exporting());
+            break;
+        case AppCommand::minimize:
+            window_->showMinimized();
+            break;
+        case AppCommand::zoom:
+            window_->isMaximized() ? window_->showNormal() : window_->showMaximized();
+            break;
+    }
+}
+
+void ZelvoApplication::startSelfRecord() {
+    // The window source of the coordinator cannot be chosen through its interface yet; recording
+    // our own window needs the recording subsystem's window choice.
+    if (!window_->isVisible()) {
+        state_->setErrorMessage("Could not find the Zelvo window to record.");
+        return;
+    }
+    state_->recordingCoordinator().setSourceMode(ScreenSourceMode::window);
+    state_->startRecording();
+}
+
+void ZelvoApplication::requestQuit() {
+    if (state_->isBackgroundExporting()) {
+        if (askBeforeQuit_(QuitQuestion::exportInProgress) != QuitAnswer::quit) return;
+        if (const std::shared_ptr<ExportService>& service = state_->backgroundExportService())
+            service->cancelExport();
+    }
+    const AppPhase::Kind phase = state_->phase().kind;
+    if (phase == AppPhase::Kind::recording) {
+        if (askBeforeQuit_(QuitQuestion::recordingInProgress) != QuitAnswer::quit) return;
+        // The take is stopped and kept first; the program ends when the stop has finished.
+        quitAfterStop_ = true;
+        state_->stopRecording();
+        return;
+    }
+    if (phase == AppPhase::Kind::countdown) state_->discardAndReset();
+    finishQuit();
+}
+
+void ZelvoApplication::finishQuit() {
+    if (tray_ != nullptr) tray_->hide();
+    terminate_();
+}
+
+void ZelvoApplication::showMainWindow() {
+    track(AnalyticsEvent::menuBarWindowShown);
+    delays_.push_back(timers_.start(kPlacementDelay, TimerRepeat::once, [this] {
+        window_->show();
+        window_->raise();
+        window_->activateWindow();
+        if (window_->appliedStyle().level != WindowLevel::normal) return;
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        if (screen == nullptr) return;
+        const QRect area = screen->availableGeometry();
+        const Point origin = mainWindowOrigin(
+            Rect(area.x(), area.y(), area.width(), area.height()),
+            Size{double(window_->frameGeometry().width()), double(window_->frameGeometry().height())});
+        window_->move(QPoint(int(origin.x), int(origin.y)));
+    }));
+}
+
+void ZelvoApplication::hideMainWindow() {
+    if (!window_->isVisible()) return;
+    window_->hide();
+    track(AnalyticsEvent::menuBarWindowHidden);
+}
+
+bool ZelvoApplication::isTrayShown() const { return tray_ != nullptr && tray_->isVisible(); }
+
+void ZelvoApplication::updateTray() {
+    const bool wanted = trayAvailable_ && defaults_.boolValue(kShowMenuBarIconKey, true);
+    if (!wanted) {
+        if (tray_ != nullptr) tray_->hide();
+        return;
+    }
+    if (tray_ == nullptr) {
+        tray_ = new QSystemTrayIcon(QIcon(QStringLiteral(":/zelvo/MenuBarIcon.svg")), this);
+        tray_->setToolTip(QStringLiteral("Zelvo"));
+        tray_->setContextMenu(trayMenu_.get());
+    }
+    tray_->show();
+}
+
+void ZelvoApplication::rebuildTrayMenu() {
+    QMenu& menu = *trayMenu_;
+    menu.clear();
+    menu.addAction(QStringLiteral("Open Zelvo"), this, [this] {
+        track(AnalyticsEvent::menuBarOpenClicked);
+        showMainWindow();
+    });
+    const AppPhase::Kind phase = state_->phase().kind;
+    if (phase != AppPhase::Kind::editing && phase != AppPhase::Kind::exporting) {
+        menu.addSeparator();
+        menu.addAction(QStringLiteral("Record Display"), this, [this] {
+            track(AnalyticsEvent::menuBarRecordClicked, {{"type", std::string("display")}});
+            recordDisplayFromTray();
+        });
+        menu.addAction(QStringLiteral("Record Window"), this, [this] {
+            track(AnalyticsEvent::menuBarRecordClicked, {{"type", std::string("window")}});
+            showMainWindow();
+            delays_.push_back(timers_.start(kLaunchNoticeDelay, TimerRepeat::once, [this] {
+                emit menuBarLaunchWindowPicker(QDateTime::currentDateTime());
+            }));
+        });
+        menu.addAction(QStringLiteral("Record Area"), this, [this] {
+            track(AnalyticsEvent::menuBarRecordClicked, {{"type", std::string("area")}});
+            showMainWindow();
+            delays_.push_back(timers_.start(kLaunchNoticeDelay, TimerRepeat::once, [this] {
+                emit menuBarLaunchAreaSelector(QDateTime::currentDateTime());
+            }));
+        });
+    }
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Quit Zelvo"), this, [this] {
+        track(AnalyticsEvent::menuBarQuitClicked);
+        requestQuit();
+    });
+}
+
+void ZelvoApplication::recordDisplayFromTray() {
+    state_->recordingCoordinator().setSourceMode(ScreenSourceMode::fullDisplay);
+    showMainWindow();
+    delays_.push_back(timers_.start(kDisplayRecordingDelay, TimerRepeat::once, [this] {
+        probes_.probeScreen(this, [this](ScreenProbe probe) {
+            // A take already counting down or running is left alone.
+            if (probe.displays && *probe.displays > 0 && state_->phase().kind == AppPhase::Kind::setup)
+                state_->startRecording();
+        });
+    }));
+}
+
+}  // namespace zelvo

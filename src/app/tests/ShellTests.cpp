@@ -1,0 +1,348 @@
+#include "AppTestSupport.h"
+#include "app/AppCommands.h"
+#include "app/MainWindow.h"
+#include "app/PermissionProbes.h"
+#include "app/RootRouting.h"
+#include "app/RootView.h"
+#include "app/ZelvoApplication.h"
+#include "platform/capture/testing/FakeCapture.h"
+#include "state/AppState.h"
+
+#include <gtest/gtest.h>
+
+#include <qcoro/qcorotimer.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtGui/QAction>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMessageBox>
+
+namespace zelvo {
+namespace {
+
+using Kind = AppPhase::Kind;
+
+// A coordinator whose takes start and stop at once.
+class InstantCoordinator final : public RecordingCoordinator {
+public:
+    int countdownSeconds() const override { return countdown; }
+    RecordingMode recordingMode() const override { return RecordingMode::editLater; }
+    void setRecordingMode(RecordingMode) override {}
+    ScreenSourceMode sourceMode() const override { return source; }
+    void setSourceMode(ScreenSourceMode mode) override { source = mode; }
+    bool highlightRecordedArea() const override { return false; }
+    Rect captureRect() const override { return {}; }
+    std::shared_ptr<LiveCompositor> liveCompositor() const override { return nullptr; }
+    std::optional<double> availableDiskGB() const override { return 100; }
+    QCoro::Task<void> startRecording() override {
+        calls->push_back("start");
+        co_return;
+    }
+    QCoro::Task<RecordingSession> stopRecording() override {
+        calls->push_back("stop");
+        // Stopping takes a turn of the event loop, as a real stop does.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_return RecordingSession{};
+    }
+    void discard() override { calls->push_back("discard"); }
+
+    int countdown = 0;
+    ScreenSourceMode source = ScreenSourceMode::fullDisplay;
+    std::shared_ptr<std::vector<std::string>> calls = std::make_shared<std::vector<std::string>>();
+};
+
+const std::vector<AppPhase> kPhases{AppPhase::countdown(3),   AppPhase::setup(),     AppPhase::recording(),
+                                    AppPhase::editing(),      AppPhase::exporting(), AppPhase::instantSetup(),
+                                    AppPhase::instantResult()};
+
+void settle() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+TEST(RootRoutingTable, GatesThenPhaseChooseTheScreenAndTheWindowStyle) {
+    using S = RootScreen;
+    using L = WindowLevel;
+    struct Case {
+        RootInputs in;
+        S screen;
+        WindowStyle style;
+    };
+    const auto signedIn = [](AppPhase phase) { return RootInputs{false, true, true, true, phase}; };
+    const std::vector<Case> cases{
+        {{true, false, false, false, AppPhase::recording()},
+         S::forceUpdate,
+         {L::floating, true, false, true}},
+        {{true, true, true, true, AppPhase::editing()}, S::forceUpdate, {L::floating, true, false, false}},
+        {{false, false, true, true, AppPhase::editing()}, S::black, {L::normal, false, false, false}},
+        {{false, false, false, true, AppPhase::editing()}, S::black, {L::floating, true, false, true}},
+        {{false, true, false, true, AppPhase::editing()}, S::signIn, {L::floating, true, false, true}},
+        {{false, true, true, false, AppPhase::editing()}, S::onboarding, {L::floating, true, false, true}},
+        {signedIn(AppPhase::setup()), S::floatingBar, {L::floating, true, false, false}},
+        {signedIn(AppPhase::countdown(2)), S::countdownBar, {L::floating, true, false, false}},
+        {signedIn(AppPhase::recording()), S::recordingBar, {L::floating, true, false, false}},
+        {signedIn(AppPhase::editing()), S::editor, {L::normal, false, false, false}},
+        {signedIn(AppPhase::exporting()), S::editorWithExport, {L::normal, false, false, false}},
+        {signedIn(AppPhase::instantSetup()), S::instantSetup, {L::normal, false, true, false}},
+        {signedIn(AppPhase::instantResult()), S::instantResult, {L::floating, false, false, false}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(chooseScreen(c.in), c.screen) << c.in.phase.toString() << " " << screenName(c.screen);
+        EXPECT_EQ(windowStyle(c.in), c.style) << c.in.phase.toString() << " " << screenName(c.screen);
+    }
+    std::vector<int> kinds;
+    for (const AppPhase& phase : kPhases) kinds.push_back(phaseKind(phase));
+    EXPECT_EQ(kinds, (std::vector<int>{1, 0, 2, 3, 4, 6, 5}));
+    EXPECT_EQ(phaseKind(AppPhase::countdown(1)), phaseKind(AppPhase::countdown(3)));
+}
+
+TEST(WindowPlacement, CentresHorizontallyTwentyPointsBelowTheTop) {
+    const Point origin = mainWindowOrigin(Rect(100, 30, 1920, 1050), Size{1100, 700});
+    EXPECT_EQ(origin.x, 100 + 960 - 550);
+    EXPECT_EQ(origin.y, 50);
+}
+
+TEST(CommandTable, EnablingFollowsThePhase) {
+    using C = AppCommand;
+    const std::map<C, std::optional<Kind>> onlyIn{
+        {C::saveProject, Kind::editing},
+        {C::saveProjectAs, Kind::editing},
+        {C::exportStylePreset, Kind::editing},
+        {C::exportMovie, Kind::editing},
+        {C::startRecording, Kind::setup},
+        {C::recordFullDisplay, Kind::setup},
+        {C::recordZelvoWindow, Kind::setup},
+        {C::stopRecording, Kind::recording},
+        {C::openProject, std::nullopt},
+        {C::importStylePreset, std::nullopt},
+        {C::quit, std::nullopt},
+        {C::undo, std::nullopt},
+    };
+    for (const AppPhase& phase : kPhases) {
+        for (const auto& [command, kind] : onlyIn) {
+            EXPECT_EQ(isCommandEnabled(command, phase), !kind || *kind == phase.kind)
+                << commandSpec(command).title << " in " << phase.toString();
+        }
+    }
+    // Key equivalents: Command becomes Ctrl; an upper-case key is Shift.
+    EXPECT_EQ(QKeySequence(commandSpec(C::startRecording).key), QKeySequence("Ctrl+Shift+R"));
+    EXPECT_EQ(QKeySequence(commandSpec(C::stopRecording).key), QKeySequence("Ctrl+."));
+    EXPECT_EQ(QKeySequence(commandSpec(C::recordZelvoWindow).key), QKeySequence("Ctrl+Shift+2"));
+    EXPECT_EQ(QKeySequence(commandSpec(C::exportMovie).key), QKeySequence("Ctrl+Shift+E"));
+    EXPECT_EQ(QKeySequence(commandSpec(C::saveProjectAs).key), QKeySequence("Ctrl+Shift+S"));
+    EXPECT_EQ(commandSpec(C::exportStylePreset).key, QKeyCombination());
+}
+
+class ShellTest : public ::testing::Test {
+protected:
+    testing::AppTestServices app;
+    std::shared_ptr<test::FakeScreenCapture> screen = std::make_shared<test::FakeScreenCapture>();
+    std::shared_ptr<test::FakeVideoCapture> camera = std::make_shared<test::FakeVideoCapture>();
+    std::shared_ptr<test::FakeAudioCapture> microphone = std::make_shared<test::FakeAudioCapture>();
+    PermissionProbes probes{screen, camera, microphone, ProbeExecution::inline_};
+    InstantCoordinator* coordinator = nullptr;
+    std::shared_ptr<std::vector<std::string>> calls;
+    std::vector<QuitQuestion> asked;
+    QuitAnswer answer = QuitAnswer::keepRunning;
+    int terminated = 0;
+    std::unique_ptr<ZelvoApplication> shell;
+
+    void SetUp() override {
+        auto owned = std::make_unique<InstantCoordinator>();
+        coordinator = owned.get();
+        calls = owned->calls;
+        shell = std::make_unique<ZelvoApplication>(
+            ApplicationSetup{app.defaults, app.services, probes,
+                             PrivacySettings("GNOME", [](const SettingsCommand&) { return true; }),
+                             app.timers, std::move(owned),
+                             [this](QuitQuestion question) {
+                                 asked.push_back(question);
+                                 return answer;
+                             },
+                             [this] { ++terminated; }, false});
+    }
+    AppState& state() { return shell->appState(); }
+    void signInAndOnboard() {
+        state().setIsSessionRestored(true);
+        state().setIsAuthenticated(true);
+        state().setHasCompletedOnboarding(true);
+    }
+    std::vector<QString> trayItems() {
+        std::vector<QString> items;
+        for (QAction* action : shell->trayMenu().actions())
+            items.push_back(action->isSeparator() ? "-" : action->text());
+        return items;
+    }
+};
+
+TEST_F(ShellTest, StartUpRestoresTheSessionProbesAndRoutesToSignIn) {
+    screen->content.displays = {CaptureDisplay{}};
+    shell->start();
+    settle();
+    EXPECT_EQ(app.takeEvents().front(), "track App Launched {}");
+    EXPECT_TRUE(state().isSessionRestored());
+    EXPECT_FALSE(state().isAuthenticated());
+    EXPECT_TRUE(state().hasScreenRecordingPermission());
+    EXPECT_EQ(shell->rootView().currentScreen(), RootScreen::signIn);
+    EXPECT_EQ(shell->mainWindow().appliedStyle().level, WindowLevel::floating);
+
+    // The re-probe runs every 2 s until a tick finds the phase other than setup.
+    EXPECT_TRUE(shell->isPermissionTimerRunning());
+    screen->content.displays.clear();
+    screen->access = CapturePermission::Authorized;
+    app.timers.advance(std::chrono::milliseconds(2000));
+    EXPECT_TRUE(state().screenPermissionStale());
+    state().setPhase(AppPhase::editing());
+    app.timers.advance(std::chrono::milliseconds(2000));
+    EXPECT_FALSE(shell->isPermissionTimerRunning());
+}
+
+TEST_F(ShellTest, MenuItemsFollowThePhaseAndActOnlyInTheirs) {
+    signInAndOnboard();
+    for (const AppPhase& phase : kPhases) {
+        state().setPhase(phase);
+        for (const AppCommandSpec& spec : appCommands()) {
+            EXPECT_EQ(shell->mainWindow().action(spec.command)->isEnabled(),
+                      isCommandEnabled(spec.command, phase))
+                << spec.title << " " << phase.toString();
+        }
+    }
+    state().setPhase(AppPhase::editing());
+    app.takeEvents();
+    shell->runCommand(AppCommand::startRecording);  // a stray shortcut in the wrong phase
+    shell->runCommand(AppCommand::stopRecording);
+    EXPECT_TRUE(app.takeEvents().empty());
+    EXPECT_TRUE(calls->empty());
+
+    shell->runCommand(AppCommand::exportMovie);
+    EXPECT_EQ(state().phase(), AppPhase::exporting());
+    EXPECT_EQ(shell->rootView().currentScreen(), RootScreen::editorWithExport);
+    ASSERT_NE(shell->rootView().exportSheet(), nullptr);
+
+    state().setPhase(AppPhase::setup());
+    coordinator->source = ScreenSourceMode::window;
+    shell->runCommand(AppCommand::recordFullDisplay);
+    settle();
+    EXPECT_EQ(coordinator->source, ScreenSourceMode::fullDisplay);
+    EXPECT_EQ(app.takeEvents(), std::vector<std::string>{"track Shortcut Record Full Display {}"});
+    EXPECT_EQ(state().phase(), AppPhase::recording());
+    EXPECT_EQ(*calls, std::vector<std::string>{"start"});
+}
+
+TEST_F(ShellTest, RootViewKeepsTheCountdownBarAndRebuildsOnPhaseChange) {
+    signInAndOnboard();
+    RootView& root = shell->rootView();
+    EXPECT_EQ(root.currentScreen(), RootScreen::floatingBar);
+    QWidget* setupBar = root.currentWidget();
+    state().setPhase(AppPhase::countdown(3));
+    QWidget* countdownBar = root.currentWidget();
+    EXPECT_NE(countdownBar, setupBar);
+    state().setPhase(AppPhase::countdown(2));
+    EXPECT_EQ(root.currentWidget(), countdownBar);
+    state().setPhase(AppPhase::editing());
+    EXPECT_GE(root.currentWidget()->minimumWidth(), 1100);
+    EXPECT_EQ(shell->mainWindow().appliedStyle().level, WindowLevel::normal);
+    state().setIsUpdateRequired(true);
+    EXPECT_EQ(root.currentScreen(), RootScreen::forceUpdate);
+    EXPECT_EQ(shell->mainWindow().appliedStyle().level, WindowLevel::floating);
+}
+
+TEST_F(ShellTest, ToastsLastThreeSecondsFromTheirAppearanceAndErrorsAlert) {
+    signInAndOnboard();
+    RootView& root = shell->rootView();
+    state().setToastMessage("Project saved");
+    EXPECT_FALSE(root.toast()->isHidden());
+    app.timers.advance(std::chrono::milliseconds(1000));
+    state().setToastMessage("Second");
+    EXPECT_EQ(root.toast()->text(), "Second");
+    app.timers.advance(std::chrono::milliseconds(2000));
+    EXPECT_EQ(state().toastMessage(), std::nullopt);
+    EXPECT_TRUE(root.toast()->isHidden());
+    state().setToastMessage("Later");
+    app.timers.advance(std::chrono::milliseconds(2999));
+    EXPECT_EQ(state().toastMessage(), std::optional<std::string>("Later"));
+    app.timers.advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(state().toastMessage(), std::nullopt);
+
+    state().setErrorMessage(std::string());
+    ASSERT_NE(root.errorAlert(), nullptr);
+    EXPECT_EQ(root.errorAlert()->windowTitle(), "Error");
+    EXPECT_EQ(root.errorAlert()->text(), "");
+    root.errorAlert()->button(QMessageBox::Ok)->click();
+    EXPECT_EQ(state().errorMessage(), std::nullopt);
+}
+
+TEST_F(ShellTest, TrayMenuOffersRecordingOutsideTheEditor) {
+    const std::vector<QString> full{"Open Zelvo",  "-", "Record Display", "Record Window",
+                                    "Record Area", "-", "Quit Zelvo"};
+    const std::vector<QString> editing{"Open Zelvo", "-", "Quit Zelvo"};
+    for (const AppPhase& phase : kPhases) {
+        state().setPhase(phase);
+        const bool inEditor = phase.kind == Kind::editing || phase.kind == Kind::exporting;
+        EXPECT_EQ(trayItems(), inEditor ? editing : full) << phase.toString();
+    }
+    state().setPhase(AppPhase::setup());
+    std::vector<QDateTime> pickers;
+    QObject::connect(shell.get(), &ZelvoApplication::menuBarLaunchWindowPicker,
+                     [&](const QDateTime& at) { pickers.push_back(at); });
+    app.takeEvents();
+    shell->trayMenu().actions()[3]->trigger();
+    EXPECT_TRUE(pickers.empty());
+    app.timers.advance(std::chrono::milliseconds(300));
+    EXPECT_EQ(pickers.size(), 1u);
+    EXPECT_EQ(app.takeEvents(),
+              (std::vector<std::string>{R"(track Menu Bar Record Clicked {"type":"window"})",
+                                        "track Menu Bar Window Shown {}"}));
+}
+
+TEST_F(ShellTest, QuittingAsksDuringARecordingAndStopsTheTakeFirst) {
+    signInAndOnboard();
+    shell->requestQuit();  // nothing running: at once
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(terminated, 1);
+
+    state().setPhase(AppPhase::recording());
+    answer = QuitAnswer::keepRunning;
+    shell->requestQuit();
+    EXPECT_EQ(asked, std::vector<QuitQuestion>{QuitQuestion::recordingInProgress});
+    EXPECT_EQ(terminated, 1);
+    EXPECT_TRUE(calls->empty());
+
+    answer = QuitAnswer::quit;
+    shell->requestQuit();
+    EXPECT_EQ(terminated, 1);  // not before the take has stopped
+    EXPECT_EQ(*calls, std::vector<std::string>{"stop"});
+    settle();
+    EXPECT_EQ(*calls, std::vector<std::string>{"stop"});
+    EXPECT_NE(state().phase(), AppPhase::recording());
+    EXPECT_EQ(terminated, 2);
+
+    state().setIsBackgroundExporting(true);
+    answer = QuitAnswer::keepRunning;
+    shell->requestQuit();
+    EXPECT_EQ(asked.back(), QuitQuestion::exportInProgress);
+    EXPECT_EQ(terminated, 2);
+}
+
+TEST_F(ShellTest, DocumentsOpenByKindAndWaitForARunningTake) {
+    signInAndOnboard();
+    QTemporaryDir dir;
+    const QString broken = dir.filePath("Broken.orvana");
+    ASSERT_TRUE(QDir().mkpath(broken));
+    state().setPhase(AppPhase::recording());
+    shell->openUrls({QUrl::fromLocalFile(broken), QUrl::fromLocalFile(dir.filePath("x.ORVANA"))});
+    settle();
+    EXPECT_EQ(state().errorMessage(), std::nullopt);
+    EXPECT_EQ(state().phase(), AppPhase::recording());
+
+    state().setPhase(AppPhase::setup());
+    settle();
+    ASSERT_TRUE(state().errorMessage());
+    EXPECT_EQ(state().errorMessage()->rfind("Failed to open project: ", 0), 0u) << *state().errorMessage();
+    EXPECT_EQ(state().phase(), AppPhase::setup());
+    EXPECT_EQ(state().currentProjectURL(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace zelvo
