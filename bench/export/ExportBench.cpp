@@ -96,7 +96,10 @@ bool makeRecordings(const fs::path& folder, int seconds) {
                                       "-pix_fmt",  "yuv420p",
                                       "-c:a",      "aac",
                                       "-shortest", (folder / "camera.mp4").string()});
-    return ok(screen) && ok(camera);
+    const ChildRun wallpaper =
+        runChild({"ffmpeg", "-y", "-v", "error", "-f", "lavfi", "-i", "testsrc2=size=2560x1440", "-frames:v",
+                  "1", (folder / "wallpaper.jpg").string()});
+    return ok(screen) && ok(camera) && ok(wallpaper);
 }
 
 // The standard look of the compositor benchmark: a padded, rounded, shadowed screen on a wallpaper
@@ -120,7 +123,8 @@ std::string writePackage(const fs::path& folder, int seconds) {
     camera.border.isEnabled = true;
     camera.border.width = 6;
     file.layers = {screen, camera};
-    file.background.type = BackgroundSettings::BackgroundType::gradient;
+    file.background.type = BackgroundSettings::BackgroundType::wallpaper;
+    file.background.imageURL = fileUrlFromPath((folder / "wallpaper.jpg").string());
     file.background.contentPadding = 0.055;
     file.background.contentCornerRadius = 12;
     file.timeline->setDuration(seconds);
@@ -134,6 +138,7 @@ std::string writePackage(const fs::path& folder, int seconds) {
     ProjectPackageWriter writer(package);
     writer.copyMediaUrl(screen.source.fileURL);
     writer.copyMediaUrl(camera.source.fileURL);
+    writer.copyMediaUrl(file.background.imageURL);
     file.mediaFiles = writer.mediaFiles();
     writer.commit(file);
     return package;
@@ -154,6 +159,7 @@ ExportSnapshot snapshotOfPackage(const std::string& package) {
         (track.isAudio() ? snapshot.audioTracks : snapshot.videoTracks).push_back(track);
     }
     snapshot.background = file.background;
+    snapshot.background.imageURL = links.resolve(file.background.imageURL);
     snapshot.cursorSettings = file.cursorSettings;
     snapshot.animationSettings = file.animationSettings;
     snapshot.closerSettings = file.closerSettings.value_or(CloserSettings{});

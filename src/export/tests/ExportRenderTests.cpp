@@ -169,6 +169,41 @@ TEST(ExportRenderTest, SoundIsEvenAcrossAJoinAndFadesOutWithThePicture) {
     EXPECT_LT(level(2.96, 2.99), 0.02);
 }
 
+TEST(ExportRenderTest, ClosingClipEndsTheMovieAndMusicLoopsAtItsLevel) {
+    TestFolder folder;
+    const auto movie = screenMovie(folder, 120);
+    const auto closer = folder.file("closer.mov");
+    fixture::MovieSpec closing;
+    closing.frameCount = 30;  // 1 s
+    closing.firstIndex = 500;
+    fixture::writeMovie(closer, closing);
+    const auto music = folder.file("music.wav");
+    fixture::writeWav(music, 48000, 2, 1.5, 440, 0.5);
+
+    ExportSnapshot snapshot = snapshotOf(movie, 4.0);
+    snapshot.closerSettings.isEnabled = true;
+    snapshot.closerSettings.videoURL = urlOf(closer);
+    snapshot.bundledCloserURL = urlOf(folder.file("not-installed.mov"));
+    snapshot.backgroundMusicURL = urlOf(music);
+    snapshot.backgroundMusicTrimStart = 0.5;  // a 1 s window, four times over
+    snapshot.backgroundMusicVolume = 0.3;     // also when the music is the only sound
+    const auto output = folder.file("out.mp4");
+    render(snapshot, settingsFor(output), output);
+
+    const decoded::Media media = decoded::decode(output);
+    ASSERT_EQ(media.pictures.size(), 120U);  // the 1 s clip covers the last second
+    for (int k = 0; k < 120; ++k) {
+        const int expected = k < 90 ? k : 500 + (k - 90);
+        EXPECT_EQ(centreIndex(media.pictures[std::size_t(k)]), expected) << "output frame " << k;
+    }
+    const auto level = [&](double from, double to) {
+        const auto first = static_cast<std::size_t>((from - media.audioStart) * 48000);
+        return decoded::rms(media.audio, 2, 0, first, static_cast<std::size_t>((to - from) * 48000));
+    };
+    const double expected = 0.5 / std::sqrt(2.0) * 0.3;
+    for (const double at : {0.2, 1.2, 2.2, 3.2}) EXPECT_NEAR(level(at, at + 0.6), expected, 0.02) << at;
+}
+
 TEST(ExportRenderTest, ContainerCodecAndContentKind) {
     TestFolder folder;
     const auto movie = screenMovie(folder, 15, {{440, 0.3}});

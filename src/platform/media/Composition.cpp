@@ -27,7 +27,10 @@ Error invalid(const std::string& text) { return mediaError(MediaErrorCode::Inval
 MediaTime CompositionSegment::sourceTime(const MediaTime& t) const {
     if (isEmpty()) return MediaTime::invalid();
     const MediaTime offset = t - target.start;
-    const std::int32_t ts = source.start.timescale();
+    // The source track's own timescale: a range given in whole seconds must not round its times.
+    const AssetTrack* track = asset->track(sourceTrackID);
+    const std::int32_t ts = track ? std::max(track->timeRange.start.timescale(), source.start.timescale())
+                                  : source.start.timescale();
     if (source.duration == target.duration) return (source.start + offset).convertedTo(ts);
     if (target.duration == MediaTime::zero()) return source.start;
     return source.start.convertedTo(ts) + scaled(offset, source.duration, target.duration, ts);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 
 namespace zelvo {
@@ -93,7 +95,16 @@ TEST_F(CompositionTest, ScalingARangeMapsCompositionTimeToSourceTime) {
     expectSegments({{0, 2, 0, 4}, {2, 2, 4, 2}});
     const CompositionSegment* first = track->segmentAt(s(1));
     EXPECT_NEAR(first->sourceTime(s(1)).seconds(), 2, 1e-9);
-    EXPECT_EQ(first->sourceTime(s(1)).timescale(), first->source.start.timescale());
+    EXPECT_EQ(first->sourceTime(s(1)).timescale(),
+              std::max(video->track(1)->timeRange.start.timescale(), first->source.start.timescale()));
+}
+
+TEST_F(CompositionTest, RangeInWholeSecondsKeepsTheFramesBetween) {
+    // A range that starts at a zero of timescale 1 still maps composition time to every frame.
+    track->insertTimeRange({MediaTime::zero(), MediaTime(4, 1)}, video, 1, MediaTime::zero());
+    const CompositionSegment* segment = track->segmentAt(MediaTime(13, 10));
+    ASSERT_NE(segment, nullptr);
+    EXPECT_NEAR(segment->sourceTime(MediaTime(13, 10)).seconds(), 1.3, 1e-9);
 }
 
 TEST_F(CompositionTest, ScalingPartOfASegmentSplitsIt) {
