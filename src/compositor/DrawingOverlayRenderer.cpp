@@ -61,7 +61,14 @@ struct Visible {
     const DrawingStroke* stroke;
     double opacity;
     std::vector<QPointF> points;  // mapped, up to the time
+    PixelRect bounds;             // the frame pixels the stroke can reach
 };
+
+PixelRect unite(const PixelRect& a, const PixelRect& b) {
+    if (a.isEmpty()) return b;
+    const int x = std::min(a.x, b.x), y = std::min(a.y, b.y);
+    return {x, y, std::max(a.maxX(), b.maxX()) - x, std::max(a.maxY(), b.maxY()) - y};
+}
 
 }  // namespace
 
@@ -107,16 +114,17 @@ Image renderDrawing(std::span<const DrawingStroke> strokes, double time, const R
         return QPointF(area.x() + p.x * area.width(), area.y() + p.y * area.height());
     };
     std::vector<Visible> visible;
-    double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY, reach = 0;
+    PixelRect bounds;
     for (const DrawingStroke& stroke : strokes) {
         const double o = drawingStrokeOpacity(stroke, time);
         if (o <= 0.01) continue;
-        Visible v{&stroke, o, {}};
+        Visible v{&stroke, o, {}, {}};
         for (const DrawingEvent& e : stroke.points) {
             if (e.timestamp > time) break;
             v.points.push_back(map(e.position));
         }
         if (v.points.size() < 2) continue;
+        double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
         for (const QPointF& q : v.points) {
             minX = std::min(minX, q.x());
             minY = std::min(minY, q.y());
@@ -125,14 +133,14 @@ Image renderDrawing(std::span<const DrawingStroke> strokes, double time, const R
         }
         const double sw = s * std::max(stroke.strokeWidth, 0.0);
         // Glow line half-width plus three sigmas of its shadow, or the largest dot with its glow.
-        reach =
-            std::max(reach, stroke.palette == DrawingPalette::fun ? 3 * sw * 1.392 * kGlowReach : sw * 13.5);
+        const double reach =
+            (stroke.palette == DrawingPalette::fun ? 3 * sw * 1.392 * kGlowReach : sw * 13.5) + 2;
+        v.bounds = overlayPixelBounds(minX, minY, maxX, maxY, reach, frameSize);
+        if (v.bounds.isEmpty()) continue;
+        bounds = unite(bounds, v.bounds);
         visible.push_back(std::move(v));
     }
     if (visible.empty()) return {};
-    reach += 2;
-    const PixelRect bounds = overlayPixelBounds(minX, minY, maxX, maxY, reach, frameSize);
-    if (bounds.isEmpty()) return {};
     const int x0 = bounds.x, y0 = bounds.y;
     ImageSurface surface(bounds.width, bounds.height, {double(x0), double(y0)});
     if (surface.isNull()) return {};
@@ -156,26 +164,32 @@ Image renderDrawing(std::span<const DrawingStroke> strokes, double time, const R
             const auto colorOf = [&](std::size_t i) {
                 return stroke.gradientColor(double(i - 1) / double(std::max<std::size_t>(n - 1, 1)));
             };
-            // The glow's shadow: every segment's glow line in its colour, blurred together once.
+            // The glow's shadow: every segment's glow line in its colour, blurred together once. A
+            // blur this wide hides detail finer than a third of its radius, so it is drawn and
+            // blurred at that reduced scale and laid on smoothly enlarged.
             {
-                ImageSurface glowLayer(bounds.width, bounds.height, {double(x0), double(y0)});
+                const PixelRect& b = v.bounds;
+                const double sigma = 4 * sw;
+                const int f = std::clamp(static_cast<int>(sigma / 3), 1, 16);
+                ImageSurface glowLayer((b.width + f - 1) / f, (b.height + f - 1) / f);
                 if (!glowLayer.isNull()) {
                     {
                         QPainter g(&glowLayer.qimage());
                         glowLayer.preparePainter(g);
-                        g.translate(-x0, -y0);
+                        g.scale(1.0 / f, 1.0 / f);
+                        g.translate(-b.x, -b.y);
                         for (std::size_t i = 1; i < v.points.size(); ++i) {
                             g.setPen(QPen(rgbAt(colorOf(i), 0.35 * o * 0.6 * o), 3 * sw, Qt::SolidLine,
                                           Qt::RoundCap));
                             g.drawLine(v.points[i - 1], v.points[i]);
                         }
                     }
-                    const Image shadow = glowLayer.finish().gaussianBlurred(4 * sw).cropped(bounds.toRect());
-                    const QImage pixels = shadow.toQImage();
-                    if (!pixels.isNull()) {
-                        const PixelRect at = shadow.pixelBounds();
-                        p.drawImage(QPointF(at.x, at.y), pixels);
-                    }
+                    const Image small = glowLayer.finish();
+                    const QImage pixels =
+                        small.gaussianBlurred(sigma / f).cropped(small.extent()).rendered().toQImage();
+                    if (!pixels.isNull())
+                        p.drawImage(QRectF(b.x, b.y, double(pixels.width()) * f, double(pixels.height()) * f),
+                                    pixels);
                 }
             }
             for (std::size_t i = 1; i < v.points.size(); ++i) {

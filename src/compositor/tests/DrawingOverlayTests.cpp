@@ -92,6 +92,17 @@ TEST(DrawingOverlay, FunPaletteDrawsDotsInItsColours) {
     EXPECT_GT(first.alpha, 0.8);
 }
 
+TEST(DrawingOverlay, SeveralStrokesFarApartAreAllDrawn) {
+    DrawingStroke top = line(DrawingPalette::cool, 0, 11, 0.1),
+                  bottom = line(DrawingPalette::fun, 0, 40, 0.01);
+    for (auto& e : top.points) e.position.y = 0.1;
+    for (auto& e : bottom.points) e.position.y = 0.9;
+    const Image both = renderDrawing(std::vector{top, bottom}, 1, {0, 0, 1920, 1080}, {1920, 1080});
+    EXPECT_GT(alphaAt(both, 960, 108), 200u);
+    EXPECT_GT(alphaAt(both, 192, 972), 150u);
+    EXPECT_EQ(alphaAt(both, 960, 540), 0u);
+}
+
 TEST(DrawingOverlay, NothingToDraw) {
     const Size frame{192, 108};
     const Rect area{0, 0, 192, 108};
