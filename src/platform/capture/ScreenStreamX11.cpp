@@ -315,7 +315,9 @@ private:
     std::unique_ptr<ShmSegment> shm_;
     std::unique_ptr<ExclusionCompositor> exclusion_;
     std::vector<std::uint8_t> fallback_;
-    PixelBufferPool pool_;
+    // Enough for every frame a writer may hold at once (queue, gate, encoder queue), so a
+    // recording reuses its buffers instead of faulting in fresh zeroed pages for each frame.
+    PixelBufferPool pool_{12};
     SwsPtr sws_;
 };
 
