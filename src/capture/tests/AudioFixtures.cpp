@@ -21,6 +21,7 @@ void writeFloatWav(const std::filesystem::path& path, int sampleRate,
     const std::uint16_t count = static_cast<std::uint16_t>(channels.size());
     const std::uint32_t dataBytes = frames * count * 4;
     std::vector<std::uint8_t> bytes;
+    bytes.reserve(44 + dataBytes);
     const auto put32 = [&](std::uint32_t v) {
         for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
     };
@@ -28,7 +29,9 @@ void writeFloatWav(const std::filesystem::path& path, int sampleRate,
         bytes.push_back(static_cast<std::uint8_t>(v));
         bytes.push_back(static_cast<std::uint8_t>(v >> 8));
     };
-    const auto tag = [&](const char* t) { bytes.insert(bytes.end(), t, t + 4); };
+    const auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(t[i]));
+    };
     tag("RIFF");
     put32(36 + dataBytes);
     tag("WAVE");
