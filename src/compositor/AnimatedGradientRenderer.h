@@ -43,7 +43,8 @@ Image animatedGradientViewFrame(const std::vector<CodableColor>& colors,
                                 BackgroundSettings::AnimatedGradientStyle style, double elapsed,
                                 Size viewSize);
 
-// The straight colour (red, green, blue, 0 to 1) at the centre of pixel (x, y) of a w x h frame.
+// The shading itself: the straight colour (red, green, blue, 0 to 1) at the point (x, y) of a w x h
+// frame; pixel (i, j) has its centre at (i + 0.5, j + 0.5). Frames sample it on a coarser grid.
 std::array<float, 3> animatedGradientColor(const GradientStops& stops,
                                            BackgroundSettings::AnimatedGradientStyle style, double time,
                                            double x, double y, double w, double h);
