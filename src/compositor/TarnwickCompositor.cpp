@@ -1,7 +1,7 @@
 #include "compositor/TarnwickCompositor.h"
 
+#include "compositor/AnimatedGradientRenderer.h"
 #include "compositor/BackgroundRenderer.h"
-#include "compositor/CursorRenderer.h"
 #include "compositor/LayerAnimator.h"
 #include "compositor/OpeningSlide.h"
 #include "platform/core/Error.h"
@@ -84,7 +84,12 @@ void TarnwickCompositor::compositeFrameInto(const TarnwickInstruction& ins, cons
                                             Size size, double t, PixelBuffer& frame) {
     const double W = size.width, H = size.height;
     const Rect frameRect{0, 0, W, H};
-    replaceWith(frame, ins.renderBackground(size, t).cropped(frameRect));
+    if (backgroundChangesOverTime(ins.background) && frame.width() == std::lround(W) &&
+        frame.height() == std::lround(H))
+        renderAnimatedGradientInto(frame, packedColors(ins.background.gradientColors),
+                                   *ins.background.animatedGradient, t);
+    else
+        replaceWith(frame, ins.renderBackground(size, t).cropped(frameRect));
     const auto states = ins.interpolatedLayerStates(t);
     const LayerStates* overrides = states ? &*states : nullptr;
     const auto zoom = ins.clickZoomState(t);
@@ -93,6 +98,7 @@ void TarnwickCompositor::compositeFrameInto(const TarnwickInstruction& ins, cons
 
     // Every camera layer is held apart during a zoom, in order, so none vanishes.
     std::vector<HeldLayer> held;
+    const Image* bubbleSource = nullptr;
     for (const auto& info : ins.layerInfos) {
         if (info.isHiddenAt(t)) continue;
         const auto source = sources.find(info.trackID);
@@ -101,7 +107,10 @@ void TarnwickCompositor::compositeFrameInto(const TarnwickInstruction& ins, cons
         if (overrides) {
             if (const auto it = overrides->find(info.layer.id); it != overrides->end()) ov = &it->second;
         }
-        if (cameraMode && !info.isScreen) continue;  // shown in the cursor bubble instead
+        if (cameraMode && !info.isScreen) {
+            bubbleSource = &source->second;  // shown in the cursor bubble instead
+            continue;
+        }
         LayerParts parts = info.renderParts(source->second, size, ov, t);
         // Entrance and exit animations, as the editor plays them.
         const auto animation = layerAnimationState(info.layer, t, ins.timeRange().duration.seconds());
@@ -122,13 +131,24 @@ void TarnwickCompositor::compositeFrameInto(const TarnwickInstruction& ins, cons
             layer.drawOnto(frame, 0, 0);
     }
 
-    const Rect area = ins.screenUnionFrame(size, overrides);
-    if (ins.cursorSettings.isVisible) {
-        const CursorLook look{ins.animationSettings.motionBlur, ins.touchSettings};
-        renderCursor(ins.cursorEvents, ins.cursorSettings, t, area, size, look).drawOnto(frame, 0, 0);
+    ins.renderCursor(t, size, overrides).drawOnto(frame, 0, 0);
+    ins.renderTouchGestures(t, size, overrides).drawOnto(frame, 0, 0);
+    ins.renderDrawing(t, size, overrides).drawOnto(frame, 0, 0);
+    if (cameraMode) {
+        // Without a visible camera, the last camera with a frame, whatever its hidden ranges.
+        if (!bubbleSource) {
+            for (const auto& info : ins.layerInfos) {
+                if (info.isScreen) continue;
+                if (const auto it = sources.find(info.trackID); it != sources.end())
+                    bubbleSource = &it->second;
+            }
+        }
+        if (bubbleSource)
+            ins.renderCameraCursorBubble(*bubbleSource, t, size, overrides).drawOnto(frame, 0, 0);
     }
 
     if (zooming) {
+        const Rect area = ins.screenUnionFrame(size, overrides);
         const Point pivot{area.minX() + zoom->focus.x * area.width(),
                           area.minY() + zoom->focus.y * area.height()};
         // Resampled into a copy first: the zoom reads pixels all over the frame it replaces.

@@ -1,9 +1,13 @@
 #include "compositor/TarnwickInstruction.h"
 
 #include "compositor/BackgroundRenderer.h"
+#include "compositor/CameraBubbleRenderer.h"
 #include "compositor/CaptionRenderer.h"
+#include "compositor/CursorRenderer.h"
+#include "compositor/DrawingOverlayRenderer.h"
 #include "compositor/KeyboardOverlayRenderer.h"
 #include "compositor/LogoOverlayRenderer.h"
+#include "compositor/TouchOverlayRenderer.h"
 
 #include <algorithm>
 
@@ -28,6 +32,8 @@ void TarnwickInstruction::setCloserOverlay(std::int32_t trackID, double startTim
 }
 
 Image TarnwickInstruction::renderBackground(Size size, double time) const {
+    if (backgroundChangesOverTime(background))
+        return zelvo::renderBackground(background, backgroundImage, backgroundBlur(), size, time);
     auto& cache = *backgroundCache_;
     {
         std::lock_guard lock(cache.lock);
@@ -39,6 +45,37 @@ Image TarnwickInstruction::renderBackground(Size size, double time) const {
     cache.size = size;
     cache.image = image;
     return image;
+}
+
+Image TarnwickInstruction::renderCursor(double t, Size size, const LayerStates* overrides) const {
+    if (!cursorSettings.isVisible) return {};
+    const CursorLook look{animationSettings.motionBlur, touchSettings};
+    return zelvo::renderCursor(cursorEvents, cursorSettings, t, screenUnionFrame(size, overrides), size,
+                               look);
+}
+
+Image TarnwickInstruction::renderTouchGestures(double t, Size size, const LayerStates* overrides) const {
+    if (touchGestures.empty() || !touchSettings.isVisible) return {};
+    return zelvo::renderTouchGestures(touchGestures, touchSettings, t, screenUnionFrame(size, overrides),
+                                      size);
+}
+
+Image TarnwickInstruction::renderDrawing(double t, Size size, const LayerStates* overrides) const {
+    if (drawingStrokes.empty()) return {};
+    return zelvo::renderDrawing(drawingStrokes, t, screenUnionFrame(size, overrides), size);
+}
+
+Image TarnwickInstruction::renderCameraCursorBubble(const Image& camera, double t, Size size,
+                                                    const LayerStates* overrides) const {
+    const auto screen =
+        std::find_if(layerInfos.begin(), layerInfos.end(), [](const auto& i) { return i.isScreen; });
+    if (screen == layerInfos.end()) return {};
+    const auto cam =
+        std::find_if(layerInfos.begin(), layerInfos.end(), [](const auto& i) { return !i.isScreen; });
+    const BorderSettings border = cameraBubbleBorder(cam != layerInfos.end() ? &cam->layer.border : nullptr);
+    return zelvo::renderCameraCursorBubble(camera, cursorEvents, cursorSettings,
+                                           animationSettings.cursorStyle, border, t,
+                                           screenUnionFrame(size, overrides), size);
 }
 
 Image TarnwickInstruction::renderOverlays(const Image& base, double t, Size size) const {

@@ -82,6 +82,13 @@ public:
     // without screen layers.
     Rect screenUnionFrame(Size renderSize, const LayerStates* overrides) const;
     Point interpolatedCursorPosition(double time, Point fallback) const;
+    // The overlays on the recorded screen, mapped into the screen layers' area at `time`.
+    Image renderCursor(double time, Size renderSize, const LayerStates* overrides) const;
+    Image renderTouchGestures(double time, Size renderSize, const LayerStates* overrides) const;
+    Image renderDrawing(double time, Size renderSize, const LayerStates* overrides) const;
+    // The camera in a bubble beside the cursor; empty without a screen layer.
+    Image renderCameraCursorBubble(const Image& camera, double time, Size renderSize,
+                                   const LayerStates* overrides) const;
     // The logo, the caption and the key row over `base`; drawn after the click zoom, so never
     // magnified.
     Image renderOverlays(const Image& base, double time, Size renderSize) const;

@@ -124,6 +124,44 @@ TEST(Overlays, LogoPlacementAndVariants) {
               0xff00ff00u);
 }
 
+TEST(Compositor, CameraCursorModeShowsTheCameraOnlyInTheBubble) {
+    auto in = colourScene();
+    in.cursorSettings.isVisible = true;
+    in.cursorSettings.cameraCursorEnabled = true;
+    in.cursorSettings.cameraCursorSize = 3;  // 120 px at 1080 lines: 12 px here
+    in.cursorSettings.cameraCursorDistance = 1;
+    in.animationSettings.cursorStyle = AnimationSettings::CursorAnimationStyle::none;
+    CursorEvent e;
+    e.position = {0.25, 0.25};
+    in.cursorEvents = {e};
+    in.layerInfos = {layer(1, true, {0.5, 0.5}, {1, 1}), layer(2, false, {0.9, 0.9}, {0.1, 0.1})};
+    const SourceFrames sources{{1, solid({1, 0, 0, 1})}, {2, solid({0, 0, 1, 1})}};
+    const Image frame = TarnwickCompositor::compositeFrame(TarnwickInstruction(in), sources, kSize, 1);
+    EXPECT_EQ(frame.pixelAt(172, 97), 0xffff0000u);  // no camera layer in its place
+    // The bubble sits below and right of the cursor (48, 27): centre offset (25 s + d / 2) = 8.5 px.
+    EXPECT_EQ(frame.pixelAt(56, 35), 0xff0000ffu);
+
+    // With the cursor hidden there is neither cursor nor bubble, and the camera layer is drawn.
+    in.cursorSettings.isVisible = false;
+    const Image plain = TarnwickCompositor::compositeFrame(TarnwickInstruction(in), sources, kSize, 1);
+    EXPECT_EQ(plain.pixelAt(56, 35), 0xffff0000u);
+    EXPECT_EQ(plain.pixelAt(172, 97), 0xff0000ffu);
+}
+
+TEST(Compositor, AnimatedGradientChangesFromFrameToFrame) {
+    auto in = colourScene();
+    in.background.type = BackgroundSettings::BackgroundType::gradient;
+    in.background.gradientColors = {{1, 0, 0, 1}, {0, 0, 1, 1}, {0, 1, 0, 1}};
+    in.background.animatedGradient = BackgroundSettings::AnimatedGradientStyle::flow;
+    const TarnwickInstruction ins(in);
+    const Image a = TarnwickCompositor::compositeFrame(ins, {}, kSize, 0);
+    const Image b = TarnwickCompositor::compositeFrame(ins, {}, kSize, 2);
+    bool differs = false;
+    for (int x = 0; x < 192 && !differs; x += 8) differs = a.pixelAt(x, 54) != b.pixelAt(x, 54);
+    EXPECT_TRUE(differs);
+    EXPECT_EQ(a.pixelAt(30, 30) >> 24, 255u);
+}
+
 class OtherInstruction : public VideoCompositionInstruction {
 public:
     MediaTimeRange timeRange() const override { return {}; }
