@@ -27,7 +27,7 @@ public:
     // The buffer itself until the first pause has closed; afterwards a copy sharing its data, with
     // the presentation time moved back by the offset. Nothing is clamped: a buffer older than the
     // offset comes out before zero. `Buffer` is a captured buffer value whose copies share the
-    // media data, with a `presentationTime` (ScreenFrame, VideoFrame, AudioBuffer).
+    // media data, with a `presentationTime` (ScreenFrame, CameraFrame, AudioBuffer).
     template <typename Buffer>
     Buffer adjustedBuffer(const Buffer& buffer) const {
         Buffer adjusted = buffer;

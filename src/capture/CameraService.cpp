@@ -86,7 +86,7 @@ void CameraService::setPauseFlag(std::shared_ptr<AtomicPauseFlag> flag) {
     pauseFlag_ = std::move(flag);
 }
 
-void CameraService::setLiveCameraSink(std::function<void(const VideoFrame&)> sink) {
+void CameraService::setLiveCameraSink(std::function<void(const CameraFrame&)> sink) {
     std::lock_guard lock(hooksLock_);
     liveCameraSink_ = std::move(sink);
 }
@@ -117,14 +117,14 @@ QCoro::Task<> CameraService::discoverCameras() {
     co_return;
 }
 
-std::function<void(const VideoFrame&)> CameraService::handlerFor(Delegate delegate) {
+std::function<void(const CameraFrame&)> CameraService::handlerFor(Delegate delegate) {
     std::weak_ptr<int> alive = alive_;
     if (delegate == Delegate::Preview) {
-        return [this, alive](const VideoFrame& frame) {
+        return [this, alive](const CameraFrame& frame) {
             if (auto token = alive.lock()) handlePreviewBuffer(frame);
         };
     }
-    return [this, alive](const VideoFrame& frame) {
+    return [this, alive](const CameraFrame& frame) {
         if (auto token = alive.lock()) handleRecordingBuffer(frame);
     };
 }
@@ -220,9 +220,9 @@ QCoro::Task<std::optional<std::filesystem::path>> CameraService::stopRecording()
     co_return result;
 }
 
-void CameraService::handleRecordingBuffer(const VideoFrame& frame) {
+void CameraService::handleRecordingBuffer(const CameraFrame& frame) {
     std::shared_ptr<AtomicPauseFlag> flag;
-    std::function<void(const VideoFrame&)> sink;
+    std::function<void(const CameraFrame&)> sink;
     {
         std::lock_guard lock(hooksLock_);
         flag = pauseFlag_;
@@ -230,7 +230,7 @@ void CameraService::handleRecordingBuffer(const VideoFrame& frame) {
     }
     if (flag && flag->isPaused()) return;
     if (sink) sink(frame);
-    const VideoFrame retimed = flag ? flag->adjustedBuffer(frame) : frame;
+    const CameraFrame retimed = flag ? flag->adjustedBuffer(frame) : frame;
     std::shared_ptr<CameraStreamWriter> writer;
     {
         std::lock_guard lock(writerLock_);
@@ -246,7 +246,7 @@ void CameraService::handleRecordingBuffer(const VideoFrame& frame) {
     handlePreviewBuffer(frame);
 }
 
-void CameraService::handlePreviewBuffer(const VideoFrame& frame) {
+void CameraService::handlePreviewBuffer(const CameraFrame& frame) {
     if (!frame.image) return;
     postToMainThread(this, [this, image = frame.image] {
         previewImage_ = image;

@@ -70,7 +70,7 @@ public:
     std::function<void(const PixelBufferRef&)> onPreviewFrame;
     void setPauseFlag(std::shared_ptr<AtomicPauseFlag> flag);
     // Receives every unpaused camera frame with its captured times, on the session queue.
-    void setLiveCameraSink(std::function<void(const VideoFrame&)> sink);
+    void setLiveCameraSink(std::function<void(const CameraFrame&)> sink);
 
 signals:
     void availableCamerasChanged();
@@ -84,9 +84,9 @@ private:
     enum class Delegate { Preview, Recording };
 
     void buildSession(const VideoDevice& device, Delegate delegate);
-    std::function<void(const VideoFrame&)> handlerFor(Delegate delegate);
-    void handlePreviewBuffer(const VideoFrame& frame);
-    void handleRecordingBuffer(const VideoFrame& frame);
+    std::function<void(const CameraFrame&)> handlerFor(Delegate delegate);
+    void handlePreviewBuffer(const CameraFrame& frame);
+    void handleRecordingBuffer(const CameraFrame& frame);
     void setRunning(bool running);
     void setAuthorization(CapturePermission status);
 
@@ -107,7 +107,7 @@ private:
     int recordingFrameCounter_ = 0;
     mutable std::mutex hooksLock_;
     std::shared_ptr<AtomicPauseFlag> pauseFlag_;
-    std::function<void(const VideoFrame&)> liveCameraSink_;
+    std::function<void(const CameraFrame&)> liveCameraSink_;
 
     std::shared_ptr<SerialQueue> sessionQueue_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);

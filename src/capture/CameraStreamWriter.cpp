@@ -41,7 +41,7 @@ CameraStreamWriter::~CameraStreamWriter() {
     });
 }
 
-void CameraStreamWriter::append(const VideoFrame& frame) {
+void CameraStreamWriter::append(const CameraFrame& frame) {
     if (!backpressure_->acquire()) return;
     const bool queued = writeQueue_->async([state = state_, gate = backpressure_, frame] {
         if (!state->writer && !state->failed && frame.image && frame.image->width() > 0 &&

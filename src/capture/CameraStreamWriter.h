@@ -26,7 +26,7 @@ public:
     explicit CameraStreamWriter(std::filesystem::path outputURL);
     ~CameraStreamWriter();
 
-    void append(const VideoFrame& frame);
+    void append(const CameraFrame& frame);
     // The movie when it was finished; none without frames or after a failure.
     QCoro::Task<std::optional<std::filesystem::path>> finish();
 

@@ -98,11 +98,11 @@ void DeviceService::buildSession(const VideoDevice& device, Delegate delegate) {
     std::weak_ptr<int> alive = alive_;
     VideoSession::Handler handler;
     if (delegate == Delegate::Preview) {
-        handler = [this, alive](const VideoFrame& frame) {
+        handler = [this, alive](const CameraFrame& frame) {
             if (auto token = alive.lock()) handlePreviewBuffer(frame);
         };
     } else {
-        handler = [this, alive](const VideoFrame& frame) {
+        handler = [this, alive](const CameraFrame& frame) {
             if (auto token = alive.lock()) handleRecordingBuffer(frame);
         };
     }
@@ -171,14 +171,14 @@ QCoro::Task<std::optional<std::filesystem::path>> DeviceService::stopRecording()
     co_return result;
 }
 
-void DeviceService::handleRecordingBuffer(const VideoFrame& frame) {
+void DeviceService::handleRecordingBuffer(const CameraFrame& frame) {
     std::shared_ptr<AtomicPauseFlag> flag;
     {
         std::lock_guard lock(hooksLock_);
         flag = pauseFlag_;
     }
     if (flag && flag->isPaused()) return;
-    const VideoFrame retimed = flag ? flag->adjustedBuffer(frame) : frame;
+    const CameraFrame retimed = flag ? flag->adjustedBuffer(frame) : frame;
     std::shared_ptr<DeviceStreamWriter> writer;
     {
         std::lock_guard lock(writerLock_);
@@ -188,7 +188,7 @@ void DeviceService::handleRecordingBuffer(const VideoFrame& frame) {
     handlePreviewBuffer(frame);
 }
 
-void DeviceService::handlePreviewBuffer(const VideoFrame& frame) {
+void DeviceService::handlePreviewBuffer(const CameraFrame& frame) {
     if (!frame.image) return;
     postToMainThread(this, [this, image = frame.image] {
         previewImage_ = image;

@@ -77,8 +77,8 @@ private:
     enum class Delegate { Preview, Recording };
 
     void buildSession(const VideoDevice& device, Delegate delegate);
-    void handlePreviewBuffer(const VideoFrame& frame);
-    void handleRecordingBuffer(const VideoFrame& frame);
+    void handlePreviewBuffer(const CameraFrame& frame);
+    void handleRecordingBuffer(const CameraFrame& frame);
     void setRunning(bool running);
 
     std::shared_ptr<VideoCapture> capture_;

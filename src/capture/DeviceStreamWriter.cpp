@@ -38,7 +38,7 @@ Size DeviceStreamWriter::detectedSize() const {
     return state_->detectedSize;
 }
 
-void DeviceStreamWriter::append(const VideoFrame& frame) {
+void DeviceStreamWriter::append(const CameraFrame& frame) {
     if (!backpressure_->acquire()) return;
     const bool queued = writeQueue_->async([state = state_, gate = backpressure_, frame] {
         if (!state->failed && !state->configured && frame.image && frame.image->width() >= 1 &&

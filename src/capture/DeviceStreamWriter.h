@@ -26,7 +26,7 @@ public:
     explicit DeviceStreamWriter(std::filesystem::path outputURL);
     ~DeviceStreamWriter();
 
-    void append(const VideoFrame& frame);
+    void append(const CameraFrame& frame);
     QCoro::Task<std::optional<std::filesystem::path>> finish();
 
     // The first usable frame's size; zero before it. Any thread.

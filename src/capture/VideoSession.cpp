@@ -10,7 +10,7 @@ std::shared_ptr<VideoSession> VideoSession::start(VideoCapture& capture, const s
     session->deviceID_ = uniqueID;
     session->route_->handler = std::move(handler);
     VideoStreamCallbacks callbacks;
-    callbacks.onFrame = [route = session->route_](const VideoFrame& frame) {
+    callbacks.onFrame = [route = session->route_](const CameraFrame& frame) {
         Handler current;
         {
             std::lock_guard lock(route->lock);

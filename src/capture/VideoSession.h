@@ -15,7 +15,7 @@ namespace zelvo {
 
 class VideoSession {
 public:
-    using Handler = std::function<void(const VideoFrame&)>;
+    using Handler = std::function<void(const CameraFrame&)>;
 
     // Throws the capture layer's error when the device cannot be opened.
     static std::shared_ptr<VideoSession> start(VideoCapture& capture, const std::string& uniqueID,

@@ -37,10 +37,10 @@ VideoDevice device(std::string id, std::string name, std::vector<VideoMode> mode
     return d;
 }
 
-VideoFrame frame(int width, int height, int index, std::uint32_t colour = 0xff3366cc) {
+CameraFrame frame(int width, int height, int index, std::uint32_t colour = 0xff3366cc) {
     auto pixels = PixelBuffer::create(width, height);
     pixels->fill(colour);
-    VideoFrame f;
+    CameraFrame f;
     f.image = pixels;
     f.presentationTime = MediaTime(100 * 30 + index, 30);
     f.duration = MediaTime(1, 30);
@@ -128,7 +128,7 @@ TEST_F(Writers, DeviceMovieIsConfiguredByTheFirstUsableFrame) {
     const std::filesystem::path url = folder.file("device_1.mov");
     testing::LogCapture logs;
     DeviceStreamWriter writer(url);
-    VideoFrame empty = frame(2, 2, 0);
+    CameraFrame empty = frame(2, 2, 0);
     empty.image = nullptr;
     writer.append(empty);  // no image: the next frame configures
     for (int i = 1; i < 6; ++i) {
@@ -190,7 +190,7 @@ TEST_F(Camera, RecordingTakesOverThePreviewOfTheSameCamera) {
     auto flag = std::make_shared<AtomicPauseFlag>();
     service->setPauseFlag(flag);
     std::vector<MediaTime> sunk;
-    service->setLiveCameraSink([&](const VideoFrame& f) { sunk.push_back(f.presentationTime); });
+    service->setLiveCameraSink([&](const CameraFrame& f) { sunk.push_back(f.presentationTime); });
     testing::LogCapture logs;
     service->startRecording(a, folder.file("camera_1.mov"), Uuid::random());
     EXPECT_EQ(capture->streams.size(), 1u);  // the same session goes on
@@ -332,7 +332,7 @@ TEST(SyntheticCamera, RecordsItsPatternIntoAMovie) {
     ASSERT_TRUE(service.selectedCamera());
     EXPECT_EQ(service.selectedCamera()->uniqueID, kSyntheticCameraID);
     std::atomic<int> frames{0};
-    service.setLiveCameraSink([&](const VideoFrame&) { ++frames; });
+    service.setLiveCameraSink([&](const CameraFrame&) { ++frames; });
     service.startRecording(*service.selectedCamera(), folder.file("camera_synthetic.mov"), Uuid::random());
     // Real time: the synthetic camera runs on the host clock. A busy machine gets more of it.
     const MediaTime deadline = hostTime() + MediaTime(20, 1);

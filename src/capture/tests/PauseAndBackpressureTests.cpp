@@ -85,8 +85,8 @@ TEST(AtomicPauseFlagTest, RetimedCopySharesTheMediaAndKeepsTheDuration) {
     EXPECT_EQ(adjusted.image, frame.image);
     EXPECT_EQ(frame.presentationTime, seconds(15));
 
-    const VideoFrame video{frame.image, seconds(15), seconds(1.0 / 60)};
-    const VideoFrame shifted = flag.adjustedBuffer(video);
+    const CameraFrame video{frame.image, seconds(15), seconds(1.0 / 60)};
+    const CameraFrame shifted = flag.adjustedBuffer(video);
     EXPECT_EQ(shifted.presentationTime, seconds(13));
     EXPECT_EQ(shifted.duration, video.duration);
 

@@ -38,14 +38,14 @@ struct VideoDevice {
     bool operator==(const VideoDevice&) const = default;
 };
 
-struct VideoFrame {
+struct CameraFrame {
     PixelBufferRef image;        // BGRA, opaque
     MediaTime presentationTime;  // host clock
     MediaTime duration;
 };
 
 struct VideoStreamCallbacks {
-    std::function<void(const VideoFrame&)> onFrame;
+    std::function<void(const CameraFrame&)> onFrame;
     // The stream stopped by itself (the device was unplugged or failed).
     std::function<void(const Error&)> onStop;
 };

@@ -85,7 +85,7 @@ private:
     MediaTime duration_;
     std::int64_t index_ = 0;
     PixelBufferPool pool_;
-    StreamDelivery<VideoFrame> delivery_;
+    StreamDelivery<CameraFrame> delivery_;
     std::unique_ptr<FrameTicker> ticker_;
 };
 

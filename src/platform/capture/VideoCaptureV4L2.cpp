@@ -338,7 +338,7 @@ private:
     CodecPtr decoder_;
     SwsPtr sws_;
     PixelBufferPool pool_;
-    StreamDelivery<VideoFrame> delivery_;
+    StreamDelivery<CameraFrame> delivery_;
     std::atomic<bool> stopFlag_{false};
     std::mutex mutex_;
     std::condition_variable wake_;

@@ -71,7 +71,7 @@ struct VideoStreamRequest {
     std::string uniqueID;
     std::optional<VideoMode> mode;
 };
-using FakeVideoStream = FakeStreamControl<VideoFrame, VideoStreamRequest>;
+using FakeVideoStream = FakeStreamControl<CameraFrame, VideoStreamRequest>;
 
 class FakeVideoCapture final : public VideoCapture {
 public:

@@ -24,9 +24,9 @@ TEST(SyntheticVideoCapture, CameraDeliversTheMovingPatternWithRisingStamps) {
     auto capture = makeVideoCaptureSynthetic();
     EXPECT_EQ(capture->accessStatus(), CapturePermission::Authorized);
     auto queue = std::make_shared<SerialQueue>("camera.test");
-    Collector<VideoFrame> frames;
+    Collector<CameraFrame> frames;
     auto stream = capture->startStream(kSyntheticCameraID, VideoMode{640, 480, 30}, queue,
-                                       {[&](const VideoFrame& f) { frames.add(f); }, nullptr});
+                                       {[&](const CameraFrame& f) { frames.add(f); }, nullptr});
     EXPECT_EQ(stream->mode(), (VideoMode{640, 480, 30}));
     ASSERT_TRUE(frames.waitFor(4));
     stream->stop();
