@@ -1,7 +1,7 @@
 #pragma once
 // The top level of "project.json": one snapshot of the editor's document state and the map from
 // each media file's path at save time to its copy in the package. Plain value, built on the main
-// thread by the save and read by the open; the timeline object is shared with the editor.
+// thread by the save (which lends it the editor's own timeline) and read by the open.
 
 #include <cstdint>
 #include <map>
