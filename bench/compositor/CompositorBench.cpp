@@ -1,5 +1,6 @@
 // Milliseconds per composited 1920 x 1080 frame of the standard scene (a padded, rounded, shadowed
-// screen layer on a wallpaper; a circular camera with a border), of the same scene with the beauty
+// screen layer on a wallpaper; a circular camera with a border; the cursor moving; a two-line
+// caption with karaoke; the key-press row), of the same scene with the beauty
 // filter and with an animated gradient background, on one thread and on all cores; and, in the same
 // run, what libx264 (veryfast, 25 Mbit/s) needs to encode one such frame. Prints the figures and the
 // ratio compositing / encoding.
@@ -50,6 +51,30 @@ TarnwickInstruction makeScene(Scene scene) {
         in.background.animatedGradient = BackgroundSettings::AnimatedGradientStyle::aurora;
     in.backgroundImage = pattern(2560, 1440, 7).rendered();
     in.cursorSettings.isVisible = true;
+    // The cursor crosses the screen in small steps, 60 samples a second.
+    for (int i = 0; i < 60 * 60; ++i) {
+        CursorEvent e;
+        e.timestamp = i / 60.0;
+        e.position = {0.2 + 0.6 * (i % 240) / 240.0, 0.3 + 0.002 * (i % 50)};
+        in.cursorEvents.push_back(e);
+    }
+    // A two-line caption whose karaoke colour moves word by word.
+    TranscriptionSegment caption;
+    caption.duration = 60;
+    const char* words[] = {"Here", "we",  "open",  "the", "settings", "panel", "and",    "choose",
+                           "a",    "new", "theme", "for", "the",      "whole", "editor", "window"};
+    for (int i = 0; i < 16; ++i) {
+        caption.words.push_back({Uuid::random(), words[i], i * 0.25, 0.25});
+        caption.text += std::string(i ? " " : "") + words[i];
+    }
+    caption.style.maxWordsPerLine = 16;
+    caption.style.maxWidth = 0.35;
+    in.captionSegments = {caption};
+    in.keyboardOverlaySettings = KeyboardOverlaySettings{};
+    in.keyboardOverlaySettings->isEnabled = true;
+    for (int i = 0; i < 120; ++i)
+        in.keyEvents.push_back({Uuid::random(), i * 0.3,
+                                i % 6 == 5 ? "Space" : std::string(1, char('a' + i % 26)), false, false});
 
     ExportLayerInfo screen;
     screen.trackID = 1;
@@ -81,9 +106,9 @@ double msPerFrame(const TarnwickInstruction& ins, const std::vector<SourceFrames
                   std::vector<PixelBufferRef>* keep) {
     const auto start = Clock::now();
     for (int i = 0; i < kFrames; ++i) {
-        const Image out =
-            TarnwickCompositor::compositeFrame(ins, frames[i % frames.size()], {kW, kH}, i / 30.0);
-        auto pixels = out.render({0, 0, kW, kH});
+        // Drawn straight into an output buffer, as an export request does.
+        auto pixels = Image::acquireBuffer(kW, kH);
+        TarnwickCompositor::compositeFrameInto(ins, frames[i % frames.size()], {kW, kH}, i / 30.0, *pixels);
         if (keep && keep->size() < 8) keep->push_back(std::move(pixels));
     }
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / kFrames;
