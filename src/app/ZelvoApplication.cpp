@@ -102,6 +102,7 @@ ZelvoApplication::ZelvoApplication(ApplicationSetup setup, QObject* parent)
                                         : std::make_unique<PendingRecordingCoordinator>();
     services.analytics = &accounts_.analytics;
     services.timers = &timers_;
+    services.filePanels = &panels_;
     services.editor.timers = &timers_;
     services.editor.analytics = &accounts_.analytics;
     const QString resources = QDir(QCoreApplication::applicationDirPath()).filePath("../share/zelvo");
@@ -109,6 +110,7 @@ ZelvoApplication::ZelvoApplication(ApplicationSetup setup, QObject* parent)
         EditorPreferences(defaults_, BundleResources(resources.toStdString())), std::move(services));
 
     window_ = std::make_unique<MainWindow>();
+    panels_.setParent(window_.get());
     window_->setCommandHandler([this](AppCommand command) { runCommand(command); });
     RootScreenFactory factory;
     factory.screen = [this](RootScreen screen, QWidget* host) { return makeScreen(screen, host); };

@@ -6,6 +6,7 @@
 // Thread: main thread.
 
 #include "app/AppCommands.h"
+#include "app/FileDialogPanels.h"
 #include "app/OpenRequest.h"
 #include "app/PermissionProbes.h"
 #include "app/PrivacySettings.h"
@@ -116,6 +117,7 @@ private:
     std::function<QuitAnswer(QuitQuestion)> askBeforeQuit_;
     std::function<void()> terminate_;
     bool trayAvailable_ = false;
+    FileDialogPanels panels_;
 
     std::unique_ptr<AppState> state_;
     std::unique_ptr<MainWindow> window_;
