@@ -1,7 +1,7 @@
 # Sourced by scripts/test: the local cloud stand-in and a private Secret Service for the accounts
 # tests. Uses $root, $work and $preset; appends every pid it starts to `pids`.
 
-cloud_server=$root/build/${preset:-release}/tools/cloud-test-server/cloud-test-server
+cloud_server=${build_dir:-$root/build/${preset:-release}}/tools/cloud-test-server/cloud-test-server
 [ -x "$cloud_server" ] || { echo "test: $cloud_server is not built" >&2; return 1; }
 
 # The cloud test server on 127.0.0.1, at ports the system picks.
@@ -22,8 +22,23 @@ export ZELVO_CLOUD_TEST_PROJECT=zelvo-test
 
 # A private D-Bus session with gnome-keyring's Secret Service, its login keyring unlocked. The
 # tests point DBUS_SESSION_BUS_ADDRESS at it themselves, so nothing else sees this bus.
+# The bus starts no services on demand: a query racing the daemon's start would otherwise launch a
+# second, locked keyring that takes the name first.
 mkdir -p "$work/secrets/data" "$work/secrets/home" "$work/secrets/runtime" && chmod 700 "$work/secrets" "$work/secrets/runtime"
-dbus-daemon --session --nofork --print-address=3 3>"$work/secrets/bus" >"$work/secrets/dbus.log" 2>&1 &
+cat >"$work/secrets/bus.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=$work/secrets</listen>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+dbus-daemon --config-file="$work/secrets/bus.conf" --nofork --print-address=3 3>"$work/secrets/bus" >"$work/secrets/dbus.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 1 100); do
   [ -s "$work/secrets/bus" ] && break

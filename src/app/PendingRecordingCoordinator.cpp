@@ -9,7 +9,7 @@ void PendingRecordingCoordinator::setRecordingMode(RecordingMode mode) {
     mode_ = mode;
 }
 
-void PendingRecordingCoordinator::setSourceMode(ScreenSourceMode mode) {
+void PendingRecordingCoordinator::setSourceMode(ScreenSourceKind mode) {
     emit changed();
     source_ = mode;
 }

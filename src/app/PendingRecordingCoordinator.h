@@ -3,7 +3,7 @@
 // chosen mode and source, and a start fails with a plain message, so no take is ever half made.
 // Thread: main thread.
 
-#include "state/RecordingCoordinator.h"
+#include "recording/RecordingCoordinator.h"
 
 namespace zelvo {
 
@@ -15,8 +15,8 @@ public:
     int countdownSeconds() const override { return 0; }
     RecordingMode recordingMode() const override { return mode_; }
     void setRecordingMode(RecordingMode mode) override;
-    ScreenSourceMode sourceMode() const override { return source_; }
-    void setSourceMode(ScreenSourceMode mode) override;
+    ScreenSourceKind sourceMode() const override { return source_; }
+    void setSourceMode(ScreenSourceKind mode) override;
     bool highlightRecordedArea() const override { return false; }
     Rect captureRect() const override { return {}; }
     std::shared_ptr<LiveCompositor> liveCompositor() const override { return nullptr; }
@@ -27,7 +27,7 @@ public:
 
 private:
     RecordingMode mode_ = RecordingMode::editLater;
-    ScreenSourceMode source_ = ScreenSourceMode::fullDisplay;
+    ScreenSourceKind source_ = ScreenSourceKind::fullDisplay;
 };
 
 }  // namespace zelvo

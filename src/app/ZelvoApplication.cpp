@@ -379,7 +379,7 @@ void ZelvoApplication::runCommand(AppCommand command) {
             state_->stopRecording();
             break;
         case AppCommand::recordFullDisplay:
-            state_->recordingCoordinator().setSourceMode(ScreenSourceMode::fullDisplay);
+            state_->recordingCoordinator().setSourceMode(ScreenSourceKind::fullDisplay);
             state_->startRecording();
             break;
         case AppCommand::recordZelvoWindow:
@@ -404,7 +404,7 @@ void ZelvoApplication::startSelfRecord() {
         state_->setErrorMessage("Could not find the Zelvo window to record.");
         return;
     }
-    state_->recordingCoordinator().setSourceMode(ScreenSourceMode::window);
+    state_->recordingCoordinator().setSourceMode(ScreenSourceKind::window);
     state_->startRecording();
 }
 
@@ -507,7 +507,7 @@ void ZelvoApplication::rebuildTrayMenu() {
 }
 
 void ZelvoApplication::recordDisplayFromTray() {
-    state_->recordingCoordinator().setSourceMode(ScreenSourceMode::fullDisplay);
+    state_->recordingCoordinator().setSourceMode(ScreenSourceKind::fullDisplay);
     showMainWindow();
     delays_.push_back(timers_.start(kDisplayRecordingDelay, TimerRepeat::once, [this] {
         probes_.probeScreen(this, [this](ScreenProbe probe) {

@@ -12,7 +12,7 @@
 #include "app/PrivacySettings.h"
 #include "app/RootRouting.h"
 #include "platform/cloud/AnalyticsClient.h"
-#include "state/RecordingCoordinator.h"
+#include "recording/RecordingCoordinator.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QObject>

@@ -300,6 +300,7 @@ struct Builder {
         in.thumbnailSettings = snapshot.thumbnailSettings;
         in.drawingStrokes = snapshot.drawingStrokes;
         in.touchGestures = snapshot.touchGestures;
+        in.touchSettings = snapshot.touchSettings;
         in.fadeOutDuration = snapshot.closerSettings.fadeToBlack ? kEndFade : 0;
         out.instruction = std::make_shared<TarnwickInstruction>(std::move(in));
         out.videoComposition.compositor = std::make_shared<TarnwickCompositor>();

@@ -28,7 +28,7 @@
 #include "state/AppPhase.h"
 #include "state/EditorPreferences.h"
 #include "state/EditorState.h"
-#include "state/RecordingCoordinator.h"
+#include "recording/RecordingCoordinator.h"
 
 namespace zelvo {
 

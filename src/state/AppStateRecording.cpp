@@ -118,7 +118,7 @@ QCoro::Task<void> AppState::runStart() {
     }
     const auto mode = coordinator.sourceMode();
     const Rect area = coordinator.captureRect();
-    if ((mode == ScreenSourceMode::window || mode == ScreenSourceMode::customRegion ||
+    if ((mode == ScreenSourceKind::window || mode == ScreenSourceKind::customRegion ||
          coordinator.highlightRecordedArea()) &&
         area.size.width > 0 && area.size.height > 0 && services_.regionHighlight)
         services_.regionHighlight->show(area);
@@ -278,7 +278,7 @@ void AppState::restartRecording() {
 void AppState::discardAndReset() {
     clearRecordingOverlays();
     recordingCoordinator_->discard();
-    recordingCoordinator_->setSourceMode(ScreenSourceMode::fullDisplay);
+    recordingCoordinator_->setSourceMode(ScreenSourceKind::fullDisplay);
     replaceEditorState();
     setCurrentProjectURL(std::nullopt);
     setPhase(AppPhase::setup());

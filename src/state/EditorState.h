@@ -36,7 +36,7 @@
 #include "model/ViewKeyframe.h"
 #include "platform/core/Clock.h"
 #include "platform/core/TimerSource.h"
-#include "state/AudioProcessingService.h"
+#include "state/AudioProcessing.h"
 #include "state/EditorPreferences.h"
 #include "state/RightPanelMode.h"
 
@@ -46,10 +46,10 @@ class AnalyticsService;
 class AppState;
 class AudioPlayer;
 class AudioPlayerFactory;
-class AudioProcessingService;
+class AudioProcessing;
 class TranscriptionService;
 class TranscriptionServiceFactory;
-class WaveformExtractor;
+class WaveformSource;
 struct RecordingSession;
 
 // What the editor needs from outside; defaults are the host clock and Qt timers, and no audio,
@@ -59,8 +59,8 @@ struct EditorServices {
     TimerSource* timers = nullptr;
     AudioPlayerFactory* audioPlayers = nullptr;
     TranscriptionServiceFactory* transcription = nullptr;
-    AudioProcessingService* audioProcessing = nullptr;
-    WaveformExtractor* waveforms = nullptr;
+    AudioProcessing* audioProcessing = nullptr;
+    WaveformSource* waveforms = nullptr;
     AnalyticsService* analytics = nullptr;
 };
 

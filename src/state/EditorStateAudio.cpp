@@ -15,7 +15,7 @@
 #include "state/EditorState.h"
 #include "state/StateLog.h"
 #include "state/TranscriptionService.h"
-#include "state/WaveformExtractor.h"
+#include "state/WaveformSource.h"
 
 namespace zelvo {
 namespace {

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "state/EditorState.h"
-#include "state/RecordingSession.h"
+#include "capture/RecordingSession.h"
 
 namespace zelvo {
 namespace {

@@ -30,8 +30,8 @@ public:
     int countdownSeconds() const override { return countdown; }
     RecordingMode recordingMode() const override { return RecordingMode::editLater; }
     void setRecordingMode(RecordingMode) override {}
-    ScreenSourceMode sourceMode() const override { return source; }
-    void setSourceMode(ScreenSourceMode mode) override { source = mode; }
+    ScreenSourceKind sourceMode() const override { return source; }
+    void setSourceMode(ScreenSourceKind mode) override { source = mode; }
     bool highlightRecordedArea() const override { return false; }
     Rect captureRect() const override { return {}; }
     std::shared_ptr<LiveCompositor> liveCompositor() const override { return nullptr; }
@@ -49,7 +49,7 @@ public:
     void discard() override { calls->push_back("discard"); }
 
     int countdown = 0;
-    ScreenSourceMode source = ScreenSourceMode::fullDisplay;
+    ScreenSourceKind source = ScreenSourceKind::fullDisplay;
     std::shared_ptr<std::vector<std::string>> calls = std::make_shared<std::vector<std::string>>();
 };
 
@@ -221,10 +221,10 @@ TEST_F(ShellTest, MenuItemsFollowThePhaseAndActOnlyInTheirs) {
     ASSERT_NE(shell->rootView().exportSheet(), nullptr);
 
     state().setPhase(AppPhase::setup());
-    coordinator->source = ScreenSourceMode::window;
+    coordinator->source = ScreenSourceKind::window;
     shell->runCommand(AppCommand::recordFullDisplay);
     settle();
-    EXPECT_EQ(coordinator->source, ScreenSourceMode::fullDisplay);
+    EXPECT_EQ(coordinator->source, ScreenSourceKind::fullDisplay);
     EXPECT_EQ(app.takeEvents(), std::vector<std::string>{"track Shortcut Record Full Display {}"});
     EXPECT_EQ(state().phase(), AppPhase::recording());
     EXPECT_EQ(*calls, std::vector<std::string>{"start"});

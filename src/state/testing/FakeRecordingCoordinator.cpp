@@ -9,7 +9,7 @@ void FakeRecordingCoordinator::setRecordingMode(RecordingMode value) {
     mode = value;
 }
 
-void FakeRecordingCoordinator::setSourceMode(ScreenSourceMode value) {
+void FakeRecordingCoordinator::setSourceMode(ScreenSourceKind value) {
     emit changed();
     source = value;
 }

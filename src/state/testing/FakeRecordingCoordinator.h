@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "state/RecordingCoordinator.h"
+#include "recording/RecordingCoordinator.h"
 #include "state/testing/Latch.h"
 
 namespace zelvo::testing {
@@ -24,8 +24,8 @@ public:
     int countdownSeconds() const override { return countdown; }
     RecordingMode recordingMode() const override { return mode; }
     void setRecordingMode(RecordingMode value) override;
-    ScreenSourceMode sourceMode() const override { return source; }
-    void setSourceMode(ScreenSourceMode value) override;
+    ScreenSourceKind sourceMode() const override { return source; }
+    void setSourceMode(ScreenSourceKind value) override;
     bool highlightRecordedArea() const override { return highlight; }
     Rect captureRect() const override { return area; }
     std::shared_ptr<LiveCompositor> liveCompositor() const override { return compositor; }
@@ -36,7 +36,7 @@ public:
 
     int countdown = 0;
     RecordingMode mode = RecordingMode::editLater;
-    ScreenSourceMode source = ScreenSourceMode::fullDisplay;
+    ScreenSourceKind source = ScreenSourceKind::fullDisplay;
     bool highlight = false;
     Rect area{{0, 0}, {1920, 1080}};
     std::shared_ptr<LiveCompositor> compositor;

@@ -8,7 +8,7 @@
 #include "platform/core/testing/ManualTimerSource.h"
 #include "state/AppState.h"
 #include "state/testing/FakeAudioPlayer.h"
-#include "state/testing/FakeAudioProcessingService.h"
+#include "state/testing/FakeAudioProcessing.h"
 #include "state/testing/FakeRecordingCoordinator.h"
 #include "state/testing/FakeRecordingOverlays.h"
 #include "state/testing/FakeTranscriptionService.h"
@@ -41,8 +41,8 @@ struct AppFixture : StateFixture {
     ManualTimerSource timers{clock};
     FakeAudioPlayerFactory players;
     FakeTranscriptionServiceFactory transcription;
-    FakeAudioProcessingService processing;
-    FakeWaveformExtractor waveforms;
+    FakeAudioProcessing processing;
+    FakeWaveformSource waveforms;
     RecordingAnalyticsClient analyticsClient;
     AnalyticsService analytics{analyticsClient, *store, timers, "token", "http://127.0.0.1:1"};
     OverlayLog overlayLog;

@@ -50,7 +50,7 @@ TEST(RecordingFlow, DiscardDuringTheCountdownStopsItAndTakesTheNumberAway) {
     f.advance(10s);
     EXPECT_EQ(f.app->phase(), AppPhase::setup());
     EXPECT_EQ(f.coordinator->calls, std::vector<std::string>{"discard"});
-    EXPECT_EQ(f.coordinator->source, ScreenSourceMode::fullDisplay);
+    EXPECT_EQ(f.coordinator->source, ScreenSourceKind::fullDisplay);
 }
 
 TEST(RecordingFlow, APhaseChangedDuringATickAbandonsTheCountdown) {
@@ -103,7 +103,7 @@ TEST(RecordingFlow, AFailedStartShowsTheErrorAndReturnsToSetup) {
     AppFixture f;
     f.coordinator->startError = "The display is gone.";
     f.coordinator->mode = RecordingMode::instant;
-    f.coordinator->source = ScreenSourceMode::window;
+    f.coordinator->source = ScreenSourceKind::window;
     f.app->startRecording();
     EXPECT_EQ(f.app->phase(), AppPhase::setup());
     EXPECT_EQ(*f.app->errorMessage(), "The display is gone.");
@@ -114,7 +114,7 @@ TEST(RecordingFlow, AFailedStartShowsTheErrorAndReturnsToSetup) {
 TEST(RecordingFlow, AStartedInstantWindowRecordingShowsThePreviewAndFramesTheArea) {
     AppFixture f;
     f.coordinator->mode = RecordingMode::instant;
-    f.coordinator->source = ScreenSourceMode::window;
+    f.coordinator->source = ScreenSourceKind::window;
     f.coordinator->area = Rect{{10, 20}, {300, 200}};
     auto compositor = std::make_shared<testing::FakeLiveCompositor>();
     f.coordinator->compositor = compositor;
@@ -286,7 +286,7 @@ TEST(RecordingFlow, ATakeDiscardedWhileStartingShowsNothingWhenTheStartReturns) 
 
 TEST(RecordingFlow, RestartKeepsTheSourceAndStartsAgainInAFreshEditor) {
     AppFixture f;
-    f.coordinator->source = ScreenSourceMode::customRegion;
+    f.coordinator->source = ScreenSourceKind::customRegion;
     f.app->startRecording();
     f.app->setCurrentProjectURL("/projects/a.orvana");
     EditorState* before = &f.editor();
@@ -296,7 +296,7 @@ TEST(RecordingFlow, RestartKeepsTheSourceAndStartsAgainInAFreshEditor) {
     EXPECT_TRUE(f.editor().showCaptions());
     EXPECT_EQ(f.editor().appState(), f.app.get());
     EXPECT_FALSE(f.app->currentProjectURL());
-    EXPECT_EQ(f.coordinator->source, ScreenSourceMode::customRegion);
+    EXPECT_EQ(f.coordinator->source, ScreenSourceKind::customRegion);
     EXPECT_EQ(f.coordinator->calls, (std::vector<std::string>{"start", "discard", "start"}));
     EXPECT_EQ(f.app->phase(), AppPhase::recording());
 }

@@ -1,7 +1,7 @@
 #pragma once
-// What the application state needs of the recording engine: the chosen mode and sources, the
-// countdown length, free disk space, and starting, stopping and discarding a take. The recording
-// subsystem provides the real one; the application state owns it for the life of the process.
+// What the application state needs of the recording engine: the chosen mode and kind of source, the
+// countdown length, free disk space, and starting, stopping and discarding a take. The application
+// state owns one for the life of the process.
 // Thread: main thread.
 
 #include <memory>
@@ -11,15 +11,13 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "capture/RecordingSession.h"
 #include "platform/core/Geometry.h"
-#include "state/RecordingSession.h"
+#include "recording/RecordingTypes.h"
 
 namespace zelvo {
 
 class PixelBuffer;
-
-enum class RecordingMode { editLater, instant };
-enum class ScreenSourceMode { window, customRegion, device, importedVideo, fullDisplay };
 
 // The Instant live compositor. Thread: any (the preview is guarded by the compositor's own lock).
 class LiveCompositor {
@@ -39,8 +37,8 @@ public:
     virtual int countdownSeconds() const = 0;
     virtual RecordingMode recordingMode() const = 0;
     virtual void setRecordingMode(RecordingMode mode) = 0;
-    virtual ScreenSourceMode sourceMode() const = 0;
-    virtual void setSourceMode(ScreenSourceMode mode) = 0;
+    virtual ScreenSourceKind sourceMode() const = 0;
+    virtual void setSourceMode(ScreenSourceKind mode) = 0;
     virtual bool highlightRecordedArea() const = 0;
     // The captured area in global top-left desktop coordinates, set when capture starts.
     virtual Rect captureRect() const = 0;

@@ -1,4 +1,4 @@
-#include "state/RecordingCoordinator.h"
+#include "recording/RecordingCoordinator.h"
 
 namespace zelvo {
 

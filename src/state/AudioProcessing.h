@@ -1,7 +1,7 @@
 #pragma once
 // Offline processing of the microphone recording that the editor asks for: improvement (noise
 // reduction, equaliser, dynamics), stereo widening and the voice analysis that ducking follows.
-// The capture subsystem provides the real service, which does the work on its own threads and
+// The capture subsystem's audio processing service does the work on its own threads and
 // finishes each task on the thread that awaited it. Thread: main thread.
 
 #include <filesystem>
@@ -17,9 +17,9 @@ struct VoiceActivityWindow {
     bool operator==(const VoiceActivityWindow&) const = default;
 };
 
-class AudioProcessingService {
+class AudioProcessing {
 public:
-    virtual ~AudioProcessingService() = default;
+    virtual ~AudioProcessing() = default;
 
     // Each returns the location of a new audio file in the private temporary folder; throws
     // zelvo::Error when the input cannot be opened or read, or the render fails.

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "platform/core/Error.h"
-#include "state/AudioProcessingService.h"
-#include "state/WaveformExtractor.h"
+#include "state/AudioProcessing.h"
+#include "state/WaveformSource.h"
 #include "state/testing/Latch.h"
 
 namespace zelvo::testing {
 
-class FakeAudioProcessingService final : public AudioProcessingService {
+class FakeAudioProcessing final : public AudioProcessing {
 public:
     // Results are named after the input: "<input>.improved", "<input>.stereo".
     QCoro::Task<std::filesystem::path> improveAudio(std::filesystem::path input) override {
@@ -43,7 +43,7 @@ public:
     Latch latch;
 };
 
-class FakeWaveformExtractor final : public WaveformExtractor {
+class FakeWaveformSource final : public WaveformSource {
 public:
     QCoro::Task<WaveformData> extract(std::filesystem::path file, int targetSamples, double startTime,
                                       std::optional<double> clipDuration) override {
