@@ -255,8 +255,10 @@ TEST_F(ScreenRecordingTest, SystemAudioRecordsTheToneOfTheDefaultOutput) {
     {
         test::TonePlayer tone(output.c_str(), 440);
         ASSERT_TRUE(tone.isPlaying());
-        // An idle null output is suspended and wakes with the tone: give it time to run.
+        // An idle null output is suspended and wakes with the tone, and its monitor starts late:
+        // keep the tone going for three seconds of the stream's own frames.
         ASSERT_TRUE(frames_.waitFor(5 + 150));
+        while ((hostTime() - toneStart).seconds() < 3.0) ASSERT_TRUE(frames_.waitFor(frames_.count() + 1));
     }
     const double toneSeconds = (hostTime() - toneStart).seconds();
     QCoro::waitFor(service_->stopCapturing());
