@@ -5,59 +5,21 @@
 #include "recording/KeyTracker.h"
 
 #include "IntegrationEnvironment.h"
+#include "platform/input/tests/XTestInput.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
-#include <xcb/xcb.h>
-#include <xcb/xtest.h>
-
-#include <cstdlib>
 
 namespace zelvo {
 namespace {
 
-// Keycodes of the default US map of the test server.
-constexpr std::uint8_t kShift = 50;
-constexpr std::uint8_t kControl = 37;
-constexpr std::uint8_t kA = 38;
-constexpr std::uint8_t kReturn = 36;
-
-class FakeInput {
-public:
-    FakeInput() : connection_(xcb_connect(nullptr, nullptr)) {
-        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
-    }
-    ~FakeInput() { xcb_disconnect(connection_); }
-    void moveTo(int x, int y) {
-        xcb_test_fake_input(connection_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_,
-                            static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
-        sync();
-    }
-    void button(std::uint8_t number, bool down) {
-        xcb_test_fake_input(connection_, down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, number,
-                            XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        sync();
-    }
-    void key(std::uint8_t keycode, bool down) {
-        xcb_test_fake_input(connection_, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode, XCB_CURRENT_TIME,
-                            XCB_NONE, 0, 0, 0);
-        sync();
-    }
-    void tap(std::uint8_t keycode) {
-        key(keycode, true);
-        key(keycode, false);
-    }
-
-private:
-    void sync() {
-        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
-    }
-
-    xcb_connection_t* connection_;
-    xcb_window_t root_ = 0;
-};
+using test::FakeInput;
+using test::kA;
+using test::kControl;
+using test::kReturn;
+using test::kShift;
 
 QCoreApplication& app() {
     static int argc = 1;
