@@ -80,6 +80,8 @@ public:
 
     void startLevelMonitoring();
     void stopLevelMonitoring();
+    // The meter is running (its stream was built and installed on the main thread).
+    bool isLevelMonitoring() const { return monitorSession_ != nullptr; }
 
     // The sound server offers neither voice-activity detection nor ducking as input properties;
     // this only logs so.

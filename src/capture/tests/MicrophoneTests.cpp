@@ -309,9 +309,8 @@ TEST_F(Microphone, MeterRunsOnceStopsLateBuildsAndGivesWayToARecording) {
     service->startLevelMonitoring();
     service->startLevelMonitoring();  // already starting: nothing more
     QCoreApplication::processEvents();
-    while (capture->streams.empty()) QCoreApplication::processEvents();
     // The builder's install hop reaches the main thread.
-    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    while (!service->isLevelMonitoring()) QCoreApplication::processEvents();
     ASSERT_EQ(capture->streams.size(), 1u);
     auto meter = lastStream();
     EXPECT_FALSE(meter->request().format);  // the input's own format
@@ -330,8 +329,9 @@ TEST_F(Microphone, MeterRunsOnceStopsLateBuildsAndGivesWayToARecording) {
     service->startLevelMonitoring();
     service->stopLevelMonitoring();
     while (capture->streams.size() == before) QCoreApplication::processEvents();
-    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
-    EXPECT_TRUE(lastStream()->isStopped());
+    // The install hop finds the meter unwanted and stops it.
+    while (!lastStream()->isStopped()) QCoreApplication::processEvents();
+    EXPECT_FALSE(service->isLevelMonitoring());
     EXPECT_FLOAT_EQ(service->audioLevel(), 0.0f);
 
     // An input that is gone leaves the meter off.
