@@ -1,0 +1,9 @@
+set(ZELVO_RECORDING_COORDINATOR_TESTS
+  CursorTrackerTests.cpp
+  KeyTrackerTests.cpp
+  RecordingChecksTests.cpp
+  RecordingSettingsTests.cpp
+  RecordingTimerTests.cpp
+  RecordingTypesTests.cpp)
+set(ZELVO_RECORDING_X11_TESTS
+  RecordingInputX11Tests.cpp)
