@@ -13,19 +13,10 @@
 
 #include "capture/RecordingSession.h"
 #include "platform/core/Geometry.h"
+#include "recording/LiveCompositor.h"
 #include "recording/RecordingTypes.h"
 
 namespace zelvo {
-
-class PixelBuffer;
-
-// The Instant live compositor. Thread: any (the preview is guarded by the compositor's own lock).
-class LiveCompositor {
-public:
-    virtual ~LiveCompositor() = default;
-    // The most recent composited frame, read under the preview lock; none before the first.
-    virtual std::shared_ptr<const PixelBuffer> latestPreview() const = 0;
-};
 
 class RecordingCoordinator : public QObject {
     Q_OBJECT
