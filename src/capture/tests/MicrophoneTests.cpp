@@ -339,9 +339,12 @@ TEST_F(Microphone, MeterRunsOnceStopsLateBuildsAndGivesWayToARecording) {
     logs.clear();
     service->startLevelMonitoring();
     while (!logs.contains("Monitor: no AVCaptureDevice for UID=gone")) QCoreApplication::processEvents();
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-    service->startLevelMonitoring();  // not stuck in "starting"
-    while (!logs.contains("startLevelMonitoring: device=Mic gone")) QCoreApplication::processEvents();
+    // Not stuck in "starting": once the failure's hop has run, a new start begins.
+    logs.clear();
+    while (!logs.contains("startLevelMonitoring: device=Mic gone")) {
+        service->startLevelMonitoring();
+        QCoreApplication::processEvents();
+    }
 }
 
 }  // namespace
