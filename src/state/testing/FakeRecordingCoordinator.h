@@ -13,8 +13,17 @@ namespace zelvo::testing {
 
 class FakeLiveCompositor final : public LiveCompositor {
 public:
+    void start(const std::filesystem::path& outputURL, const std::vector<MetadataItem>&) override {
+        startedAt = outputURL;
+    }
+    void ingestScreenFrame(const ScreenFrame&) override { ++ingestedFrames; }
+    QCoro::Task<std::optional<std::filesystem::path>> finish() override { co_return finished; }
     std::shared_ptr<const PixelBuffer> latestPreview() const override { return preview; }
+
     std::shared_ptr<const PixelBuffer> preview;
+    std::optional<std::filesystem::path> startedAt;
+    std::optional<std::filesystem::path> finished;  // what finish() returns
+    int ingestedFrames = 0;
 };
 
 class FakeRecordingCoordinator final : public RecordingCoordinator {
