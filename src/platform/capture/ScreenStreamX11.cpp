@@ -81,6 +81,26 @@ void drawCursor(const xcb_xfixes_get_cursor_image_reply_t& cursor, std::uint8_t*
     }
 }
 
+// Copies a row of BGRX pixels as opaque BGRA; `from` may equal `to`. Four pixels per step, written
+// so the compiler keeps them in one vector register (the plain loop stays scalar at -O2).
+void copyOpaque(const std::uint8_t* from, std::uint8_t* to, int pixels) {
+    using Lanes = std::uint32_t __attribute__((vector_size(16)));
+    constexpr Lanes kAlpha = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
+    int x = 0;
+    for (; x + 4 <= pixels; x += 4) {
+        Lanes lanes;
+        std::memcpy(&lanes, from + static_cast<std::size_t>(x) * 4, sizeof lanes);
+        lanes |= kAlpha;
+        std::memcpy(to + static_cast<std::size_t>(x) * 4, &lanes, sizeof lanes);
+    }
+    for (; x < pixels; ++x) {
+        std::uint32_t pixel;
+        std::memcpy(&pixel, from + static_cast<std::size_t>(x) * 4, 4);
+        pixel |= 0xFF000000u;
+        std::memcpy(to + static_cast<std::size_t>(x) * 4, &pixel, 4);
+    }
+}
+
 }  // namespace
 
 // Owns the connection and everything a grab needs; runs on the grab thread after construction.
@@ -264,21 +284,19 @@ private:
         std::shared_ptr<PixelBuffer> out = pool_.acquire(outWidth_, outHeight_);
         if (width == outWidth_ && height == outHeight_) {
             for (int y = 0; y < height; ++y) {
-                const auto* from =
-                    reinterpret_cast<const std::uint32_t*>(pixels + static_cast<std::size_t>(y) * stride);
-                auto* to = reinterpret_cast<std::uint32_t*>(out->row(y));
+                const std::uint8_t* from = pixels + static_cast<std::size_t>(y) * stride;
                 if (opaque) {
-                    for (int x = 0; x < width; ++x) to[x] = from[x] | 0xFF000000u;
+                    copyOpaque(from, out->row(y), width);
                 } else {
-                    std::memcpy(to, from, static_cast<std::size_t>(width) * 4);
+                    std::memcpy(out->row(y), from, static_cast<std::size_t>(width) * 4);
                 }
             }
             return out;
         }
         if (opaque) {
             for (int y = 0; y < height; ++y) {
-                auto* line = reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::size_t>(y) * stride);
-                for (int x = 0; x < width; ++x) line[x] |= 0xFF000000u;
+                std::uint8_t* line = pixels + static_cast<std::size_t>(y) * stride;
+                copyOpaque(line, line, width);
             }
         }
         int targetWidth = outWidth_;
