@@ -232,9 +232,10 @@ int main(int argc, char** argv) {
             ours.push_back(perSecond);
             std::printf(
                 "zelvo  round %d: %.3f CPU s per recorded s, %ld frames in the movie of %ld expected "
-                "(%ld delivered, %ld dropped: %ld by the grab, %ld at the encoder's gate)\n",
+                "(%ld delivered, %ld dropped: %ld by the grab, %ld at the encoder's gate; %ld slots the "
+                "grab thread woke too late for)\n",
                 round + 1, perSecond, run.framesInFile, expected, delivered, run.dropped,
-                run.dropped - atGate, atGate);
+                run.dropped - atGate, atGate, expected - delivered - (run.dropped - atGate));
         }
         {
             const fs::path movie = work / ("ffmpeg-" + std::to_string(round) + ".mov");
@@ -260,8 +261,12 @@ int main(int argc, char** argv) {
         }
         std::fflush(stdout);
     }
-    std::printf("ratio of medians (zelvo / ffmpeg CPU per recorded second): %.3f\n",
+    double load[3] = {};
+    const bool haveLoad = getloadavg(load, 3) == 3;
+    std::printf("ratio of medians (zelvo / ffmpeg CPU per recorded second): %.3f",
                 median(ours) / median(theirs));
+    if (haveLoad) std::printf(" (load average %.1f %.1f %.1f)", load[0], load[1], load[2]);
+    std::printf("\n");
     kill(animator, SIGTERM);
     reap(animator);
     xcb_disconnect(probe);

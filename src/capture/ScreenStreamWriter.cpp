@@ -15,6 +15,17 @@ namespace {
 constexpr std::int64_t kMinimumBitrate = 25'000'000;
 constexpr std::int64_t kMaximumBitrate = 200'000'000;
 constexpr int kFramesInFlight = 3;
+// Frames the movie writer may hold behind the gate, most of them already converted (12 bits a
+// pixel): up to 16 (about 270 ms at 60 fps) within 128 MB, so a stall of the encoder's threads on a
+// busy machine costs no frames while it keeps up on average. 1080p and 1440p get 16, 4K 10.
+constexpr std::int64_t kEncoderQueueBytes = 128LL << 20;
+constexpr int kEncoderQueueMaxFrames = 16;
+
+int encoderQueueFrames(int width, int height) {
+    const std::int64_t frameBytes = std::max<std::int64_t>(1, std::int64_t(width) * height * 3 / 2);
+    return static_cast<int>(
+        std::clamp<std::int64_t>(kEncoderQueueBytes / frameBytes, kFramesInFlight, kEncoderQueueMaxFrames));
+}
 
 std::string secondsText(const MediaTime& time) {
     char text[32];
@@ -57,6 +68,7 @@ ScreenStreamWriter::ScreenStreamWriter(std::filesystem::path outputURL, int widt
             MovieWriterSettings settings;
             settings.container = MovieContainer::Mov;
             settings.video = video;
+            settings.videoQueueLimit = encoderQueueFrames(width, height);
             auto writer = std::make_unique<MovieWriter>(outputURL_, settings);
             if (!writer->startWriting()) {
                 failure = writer->error().value_or(

@@ -335,7 +335,7 @@ private:
     std::vector<std::uint8_t> fallback_;
     // Enough for every frame a writer may hold at once (queue, gate, encoder queue), so a
     // recording reuses its buffers instead of faulting in fresh zeroed pages for each frame.
-    PixelBufferPool pool_{12};
+    PixelBufferPool pool_{24};
     SwsPtr sws_;
 };
 

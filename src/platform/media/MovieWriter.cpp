@@ -557,8 +557,13 @@ struct MovieWriter::Impl {
         scaler.reset(sws_alloc_context());
         if (!scaler) throw std::bad_alloc();
         SwsContext* s = scaler.get();
-        const int threads = static_cast<int>(std::clamp<unsigned>(
-            std::thread::hardware_concurrency(), 1u, std::max(1u, unsigned(encodedHeight / 135))));
+        // Real-time media converts on the converter thread alone: one frame takes a few milliseconds,
+        // the converter already runs beside the encoder, and slice threads would only add wake-ups.
+        const int threads =
+            settings.video->expectsMediaDataInRealTime
+                ? 1
+                : static_cast<int>(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1u,
+                                                        std::max(1u, unsigned(encodedHeight / 135))));
         av_opt_set_int(s, "srcw", sourceWidth, 0);
         av_opt_set_int(s, "srch", sourceHeight, 0);
         av_opt_set_pixel_fmt(s, "src_format", AV_PIX_FMT_BGRA, 0);
