@@ -1,10 +1,9 @@
 #include "platform/audio/AudioOutputPulse.h"
 
 #include "platform/audio/AudioError.h"
+#include "platform/audio/PulseHandles.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
-
-#include <pulse/pulseaudio.h>
 
 #include <algorithm>
 #include <atomic>
@@ -13,38 +12,10 @@ namespace zelvo {
 
 namespace {
 
-struct MainloopDeleter {
-    void operator()(pa_threaded_mainloop* m) const {
-        pa_threaded_mainloop_stop(m);
-        pa_threaded_mainloop_free(m);
-    }
-};
-struct ContextDeleter {
-    void operator()(pa_context* c) const {
-        pa_context_disconnect(c);
-        pa_context_unref(c);
-    }
-};
-struct StreamDeleter {
-    void operator()(pa_stream* s) const {
-        if (pa_stream_get_state(s) != PA_STREAM_UNCONNECTED) pa_stream_disconnect(s);
-        pa_stream_unref(s);
-    }
-};
-using MainloopPtr = std::unique_ptr<pa_threaded_mainloop, MainloopDeleter>;
-using ContextPtr = std::unique_ptr<pa_context, ContextDeleter>;
-using StreamPtr = std::unique_ptr<pa_stream, StreamDeleter>;
-
-class MainloopLock {
-public:
-    explicit MainloopLock(pa_threaded_mainloop* loop) : loop_(loop) { pa_threaded_mainloop_lock(loop_); }
-    ~MainloopLock() { pa_threaded_mainloop_unlock(loop_); }
-    MainloopLock(const MainloopLock&) = delete;
-    MainloopLock& operator=(const MainloopLock&) = delete;
-
-private:
-    pa_threaded_mainloop* loop_;
-};
+using pulse::ContextPtr;
+using pulse::MainloopLock;
+using pulse::MainloopPtr;
+using pulse::StreamPtr;
 
 constexpr std::size_t kFrameBytes = sizeof(float) * kOutputChannels;
 constexpr pa_usec_t kTargetLatency = 40'000;

@@ -1,12 +1,11 @@
 #include "platform/capture/AudioCapturePulse.h"
 
+#include "platform/audio/PulseHandles.h"
 #include "platform/capture/CaptureError.h"
 #include "platform/capture/StreamDelivery.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/core/SerialQueue.h"
-
-#include <pulse/pulseaudio.h>
 
 #include <algorithm>
 #include <atomic>
@@ -18,28 +17,11 @@ namespace zelvo {
 
 namespace {
 
-struct MainloopDeleter {
-    void operator()(pa_threaded_mainloop* m) const {
-        pa_threaded_mainloop_stop(m);
-        pa_threaded_mainloop_free(m);
-    }
-};
-struct ContextDeleter {
-    void operator()(pa_context* c) const {
-        pa_context_disconnect(c);
-        pa_context_unref(c);
-    }
-};
-struct StreamDeleter {
-    void operator()(pa_stream* s) const { pa_stream_unref(s); }
-};
-struct OperationDeleter {
-    void operator()(pa_operation* o) const { pa_operation_unref(o); }
-};
-using MainloopPtr = std::unique_ptr<pa_threaded_mainloop, MainloopDeleter>;
-using ContextPtr = std::unique_ptr<pa_context, ContextDeleter>;
-using StreamPtr = std::unique_ptr<pa_stream, StreamDeleter>;
-using OperationPtr = std::unique_ptr<pa_operation, OperationDeleter>;
+using pulse::ContextPtr;
+using pulse::MainloopLock;
+using pulse::MainloopPtr;
+using pulse::OperationPtr;
+using pulse::StreamPtr;
 
 // Buffers are stamped by counting samples from an anchor, which keeps them gapless. Each arrival
 // gives an estimate of the anchor (arrival time minus what was already buffered) that can only be
@@ -56,17 +38,6 @@ constexpr std::int64_t kOrdinaryArrivalNanos = 50'000'000;
 // About ten seconds of 10 ms buffers.
 constexpr int kMaxPendingBuffers = 1000;
 constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
-
-class MainloopLock {
-public:
-    explicit MainloopLock(pa_threaded_mainloop* loop) : loop_(loop) { pa_threaded_mainloop_lock(loop_); }
-    ~MainloopLock() { pa_threaded_mainloop_unlock(loop_); }
-    MainloopLock(const MainloopLock&) = delete;
-    MainloopLock& operator=(const MainloopLock&) = delete;
-
-private:
-    pa_threaded_mainloop* loop_;
-};
 
 AudioFormat deliveredFormat(const pa_sample_spec& spec) {
     const bool int16 =
@@ -239,8 +210,7 @@ private:
     void detach() {
         pa_stream_set_state_callback(stream_.get(), nullptr, nullptr);
         pa_stream_set_read_callback(stream_.get(), nullptr, nullptr);
-        if (pa_stream_get_state(stream_.get()) != PA_STREAM_UNCONNECTED) pa_stream_disconnect(stream_.get());
-        stream_.reset();
+        stream_.reset();  // disconnects it first
     }
 
     static void onState(pa_stream* stream, void* userdata) {
