@@ -1,5 +1,6 @@
 set(ZELVO_RECORDING_COORDINATOR_SOURCES
   CursorTracker.cpp
+  InstantCompositionBuilder.cpp
   KeyTracker.cpp
   RecordingCoordinator.cpp
   RecordingChecks.cpp

@@ -1,12 +1,12 @@
 #pragma once
 // The on-screen panels of a recording that the application state drives: the countdown number, the
 // frame around the recorded area and the live-drawing layer. The overlays subsystem provides the
-// real ones. Thread: main thread.
+// real ones; the drawing layer is the recording's (recording/RecordingOverlays.h). Thread: main thread.
 
 #include <vector>
 
-#include "model/DrawingStroke.h"
 #include "platform/core/Geometry.h"
+#include "recording/RecordingOverlays.h"
 
 namespace zelvo {
 
@@ -25,16 +25,6 @@ public:
     virtual ~RegionHighlightOverlay() = default;
     // Frames `area` (global top-left desktop coordinates); both are harmless when repeated.
     virtual void show(Rect area) = 0;
-    virtual void hide() = 0;
-};
-
-class DrawingOverlayWindow {
-public:
-    virtual ~DrawingOverlayWindow() = default;
-    // The strokes finished during the recording, in drawing order; the list is left empty and the
-    // stroke in progress is dropped.
-    virtual std::vector<DrawingStroke> takeStrokes() = 0;
-    // Removes the panel, its timer and its key monitor.
     virtual void hide() = 0;
 };
 

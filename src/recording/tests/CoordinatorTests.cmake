@@ -1,5 +1,6 @@
 set(ZELVO_RECORDING_COORDINATOR_TESTS
   CursorTrackerTests.cpp
+  InstantCompositionTests.cpp
   KeyTrackerTests.cpp
   RecordingChecksTests.cpp
   RecordingSettingsTests.cpp
