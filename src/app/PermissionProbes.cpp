@@ -9,6 +9,22 @@
 #include <stdexcept>
 
 namespace zelvo {
+namespace {
+
+// Runs `report` on the main thread, or at once when the probes run inline; dropped when `context`
+// or the probes are gone by then.
+void deliver(bool inlineDelivery, const std::weak_ptr<const void>& alive,
+             const QPointer<const QObject>& context, std::function<void()> report) {
+    if (inlineDelivery) {
+        if (context) report();
+        return;
+    }
+    postToMainThread(alive, [context, report = std::move(report)] {
+        if (context) report();
+    });
+}
+
+}  // namespace
 
 ScreenPermissionFlags applyScreenProbe(ScreenPermissionFlags current, const ScreenProbe& probe) {
     if (probe.displays && *probe.displays > 0) return {true, false};
@@ -69,13 +85,28 @@ void PermissionProbes::probeScreen(const QObject* context, std::function<void(Sc
                 probe.displays.reset();
             }
         }
-        if (deliverInline) {
-            if (guard) done(probe);
-            return;
+        deliver(deliverInline, alive, guard, [done, probe] { done(probe); });
+    });
+}
+
+void PermissionProbes::listScreenContent(const QObject* context,
+                                         std::function<void(std::optional<ShareableContent>, QString)> done) {
+    const QPointer<const QObject> guard(context);
+    const bool deliverInline = !queue_;
+    run([screen = screen_, guard, deliverInline, alive = std::weak_ptr<const void>(alive_),
+         done = std::move(done)] {
+        std::optional<ShareableContent> content;
+        QString message;
+        try {
+            if (!screen) throw std::runtime_error("The display cannot be opened.");
+            content = screen->shareableContent();
+        } catch (const Error& error) {
+            message = QString::fromStdString(error.description());
+        } catch (const std::exception& error) {
+            message = QString::fromUtf8(error.what());
         }
-        postToMainThread(alive, [guard, done, probe] {
-            if (guard) done(probe);
-        });
+        deliver(deliverInline, alive, guard,
+                [done, content = std::move(content), message] { done(content, message); });
     });
 }
 
@@ -110,13 +141,7 @@ void PermissionProbes::probeDirectAccess(const QObject* context,
             outcome = DirectAccess::failed;
             message = QString::fromUtf8(error.what());
         }
-        if (deliverInline) {
-            if (guard) done(outcome, message);
-            return;
-        }
-        postToMainThread(alive, [guard, done, outcome, message] {
-            if (guard) done(outcome, message);
-        });
+        deliver(deliverInline, alive, guard, [done, outcome, message] { done(outcome, message); });
     });
 }
 

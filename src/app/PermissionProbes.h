@@ -6,6 +6,7 @@
 // report back on the main thread.
 
 #include "platform/capture/CapturePermission.h"
+#include "platform/capture/ScreenContent.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -58,6 +59,10 @@ public:
     // Reads the preflight now, lists the screen content, then calls `done` on the main thread
     // unless `context` is gone.
     void probeScreen(const QObject* context, std::function<void(ScreenProbe)> done);
+    // Lists the displays and windows, then calls `done` on the main thread unless `context` is gone:
+    // with the listing, or with none and the failure's description.
+    void listScreenContent(const QObject* context,
+                           std::function<void(std::optional<ShareableContent>, QString error)> done);
     // Starts and at once stops a 2 x 2 stream of the first display; a failure comes with the
     // error's description.
     enum class DirectAccess { granted, noDisplay, failed };

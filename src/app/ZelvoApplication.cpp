@@ -10,8 +10,14 @@
 #include "app/OnboardingView.h"
 #include "app/PendingRecordingCoordinator.h"
 #include "app/RootView.h"
+#include "app/SelfRecordWindow.h"
+#include "app/SettingsFileWatch.h"
 #include "app/SettingsWindow.h"
+#include "capture/AudioService.h"
+#include "capture/CameraService.h"
 #include "export/ExportService.h"
+#include "platform/audio/AudioEngine.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/core/TimerSource.h"
 #include "platform/core/UserDefaults.h"
@@ -31,6 +37,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSystemTrayIcon>
 #include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
 
 namespace zelvo {
 namespace {
@@ -93,7 +101,16 @@ ZelvoApplication::ZelvoApplication(ApplicationSetup setup, QObject* parent)
       privacy_(std::move(setup.privacy)),
       timers_(setup.timers),
       askBeforeQuit_(setup.askBeforeQuit ? std::move(setup.askBeforeQuit) : askWithMessageBox),
-      terminate_(setup.terminate ? std::move(setup.terminate) : [] { QCoreApplication::quit(); }) {
+      // exit, not quit: a quit request can be refused by a window that will not close, and ours hide.
+      terminate_(setup.terminate ? std::move(setup.terminate) : [] { QCoreApplication::exit(0); }),
+      recordWindow_(std::move(setup.recordWindow)),
+      controlBarSources_(std::move(setup.controlBarSources)),
+      own_(std::move(setup.ownApplication)),
+      audioPlayers_(setup.makeAudioEngine
+                        ? std::move(setup.makeAudioEngine)
+                        : DeferredAudioPlayers::EngineMaker([]() -> std::unique_ptr<AudioPlayerFactory> {
+                              return makeAudioEngine(AudioOutputChoice::Automatic);
+                          })) {
     trayAvailable_ = setup.trayAvailable.value_or(QSystemTrayIcon::isSystemTrayAvailable());
 
     AppStateServices services;
@@ -103,8 +120,20 @@ ZelvoApplication::ZelvoApplication(ApplicationSetup setup, QObject* parent)
     services.analytics = &accounts_.analytics;
     services.timers = &timers_;
     services.filePanels = &panels_;
+    services.regionHighlight = &regionHighlight_;
+    services.firstVisibleWindowCenter = [this]() -> std::optional<Point> {
+        if (!window_ || !window_->isVisible()) return std::nullopt;
+        const QRect frame = window_->frameGeometry();
+        return Point{frame.x() + frame.width() / 2.0, frame.y() + frame.height() / 2.0};
+    };
+    services.editor.clock = setup.clock ? setup.clock : &HostClock::shared();
     services.editor.timers = &timers_;
+    services.editor.audioPlayers = &audioPlayers_;
+    services.editor.audioProcessing = &audioProcessing_;
+    services.editor.waveforms = &waveforms_;
     services.editor.analytics = &accounts_.analytics;
+    // No speech recogniser ships on this platform: the editor's transcription stays off.
+    services.editor.transcription = nullptr;
     const QString resources = QDir(QCoreApplication::applicationDirPath()).filePath("../share/zelvo");
     state_ = std::make_unique<AppState>(
         EditorPreferences(defaults_, BundleResources(resources.toStdString())), std::move(services));
@@ -138,9 +167,16 @@ ZelvoApplication::ZelvoApplication(ApplicationSetup setup, QObject* parent)
 
     trayMenu_ = std::make_unique<QMenu>();
     rebuildTrayMenu();
+
+    // The tray follows "showMenuBarIcon" whoever writes it.
+    settingsWatch_ = std::make_unique<SettingsFileWatch>(defaults_.file());
+    connect(settingsWatch_.get(), &SettingsFileWatch::changed, this, [this] {
+        if (started_) updateTray();
+    });
 }
 
 ZelvoApplication::~ZelvoApplication() {
+    regionHighlight_.hide();
     window_.reset();
     trayMenu_.reset();
 }
@@ -398,40 +434,74 @@ void ZelvoApplication::runCommand(AppCommand command) {
 }
 
 void ZelvoApplication::startSelfRecord() {
-    // The window source of the coordinator cannot be chosen through its interface yet; recording
-    // our own window needs the recording subsystem's window choice.
-    if (!window_->isVisible()) {
-        state_->setErrorMessage("Could not find the Zelvo window to record.");
-        return;
-    }
-    state_->recordingCoordinator().setSourceMode(ScreenSourceKind::window);
-    state_->startRecording();
+    probes_.listScreenContent(this, [this](std::optional<ShareableContent> content, QString error) {
+        if (!content) {
+            state_->setErrorMessage("Failed to find windows: " + error.toStdString());
+            return;
+        }
+        const std::optional<CaptureWindow> window = selfRecordWindow(content->windows, own_);
+        if (!window) {
+            state_->setErrorMessage("Could not find the Zelvo window to record.");
+            return;
+        }
+        if (recordWindow_)
+            recordWindow_(*window);
+        else
+            state_->recordingCoordinator().setSourceMode(ScreenSourceKind::window);
+        state_->startRecording();
+    });
 }
 
-void ZelvoApplication::requestQuit() {
+void ZelvoApplication::requestQuit(QuitOrigin origin) {
+    // A system request while a question is open wins over the answer; any other repeated request
+    // (a second signal, the tray while a take is stopping) changes nothing.
+    if (origin == QuitOrigin::system) systemQuitRequested_ = true;
+    if (quitting_ || quitAfterStop_) return;
+    quitting_ = true;
+    const auto proceed = [&](QuitQuestion question) {
+        if (systemQuitRequested_) return true;
+        return askBeforeQuit_(question) == QuitAnswer::quit || systemQuitRequested_;
+    };
     if (state_->isBackgroundExporting()) {
-        if (askBeforeQuit_(QuitQuestion::exportInProgress) != QuitAnswer::quit) return;
+        if (!proceed(QuitQuestion::exportInProgress)) {
+            quitting_ = false;
+            return;
+        }
         if (const std::shared_ptr<ExportService>& service = state_->backgroundExportService())
             service->cancelExport();
     }
     const AppPhase::Kind phase = state_->phase().kind;
     if (phase == AppPhase::Kind::recording) {
-        if (askBeforeQuit_(QuitQuestion::recordingInProgress) != QuitAnswer::quit) return;
+        if (!proceed(QuitQuestion::recordingInProgress)) {
+            quitting_ = false;
+            return;
+        }
         // The take is stopped and kept first; the program ends when the stop has finished.
+        log("[AppDelegate] Stopping the recording before quitting");
         quitAfterStop_ = true;
+        quitting_ = false;
         state_->stopRecording();
         return;
     }
     if (phase == AppPhase::Kind::countdown) state_->discardAndReset();
+    quitting_ = false;
     finishQuit();
 }
 
+bool ZelvoApplication::endSession() {
+    requestQuit(QuitOrigin::system);
+    return quitAfterStop_;
+}
+
 void ZelvoApplication::finishQuit() {
+    systemQuitRequested_ = false;
+    regionHighlight_.hide();
     if (tray_ != nullptr) tray_->hide();
     terminate_();
 }
 
 void ZelvoApplication::showMainWindow() {
+    if (menuBarSetUp_ && state_->phase().kind == AppPhase::Kind::setup) restartControlBarSources();
     track(AnalyticsEvent::menuBarWindowShown);
     delays_.push_back(timers_.start(kPlacementDelay, TimerRepeat::once, [this] {
         window_->show();
@@ -450,8 +520,44 @@ void ZelvoApplication::showMainWindow() {
 
 void ZelvoApplication::hideMainWindow() {
     if (!window_->isVisible()) return;
+    if (menuBarSetUp_ && state_->phase().kind == AppPhase::Kind::setup) stopControlBarSources();
     window_->hide();
     track(AnalyticsEvent::menuBarWindowHidden);
+}
+
+void ZelvoApplication::restartControlBarSources() {
+    const ControlBarSources& sources = controlBarSources_;
+    const std::optional<std::string> cameraID =
+        sources.selectedCameraID ? sources.selectedCameraID() : std::optional<std::string>();
+    if (sources.camera && cameraID) {
+        const std::vector<VideoDevice>& cameras = sources.camera->availableCameras();
+        const auto camera = std::find_if(cameras.begin(), cameras.end(), [&](const VideoDevice& device) {
+            return device.uniqueID == *cameraID;
+        });
+        // A chosen camera that is no longer there is passed over.
+        if (camera != cameras.end()) {
+            bool started = false;
+            try {
+                sources.camera->startPreview(*camera);
+                started = true;
+            } catch (const std::exception& error) {
+                log("[MenuBar] Camera restart failed: ", errorText(error));
+            }
+            if (started && sources.cameraBubble) {
+                delays_.push_back(timers_.start(kCameraBubbleDelay, TimerRepeat::once, [this] {
+                    if (controlBarSources_.cameraBubble) controlBarSources_.cameraBubble(true);
+                }));
+            }
+        }
+    }
+    if (sources.microphone && sources.microphone->selectedInput()) sources.microphone->startLevelMonitoring();
+}
+
+void ZelvoApplication::stopControlBarSources() {
+    const ControlBarSources& sources = controlBarSources_;
+    if (sources.camera) sources.camera->stopPreview();
+    if (sources.cameraBubble) sources.cameraBubble(false);
+    if (sources.microphone) sources.microphone->stopLevelMonitoring();
 }
 
 bool ZelvoApplication::isTrayShown() const { return tray_ != nullptr && tray_->isVisible(); }

@@ -6,11 +6,15 @@
 // Thread: main thread.
 
 #include "app/AppCommands.h"
+#include "app/CaptureAdapters.h"
 #include "app/FileDialogPanels.h"
 #include "app/OpenRequest.h"
 #include "app/PermissionProbes.h"
 #include "app/PrivacySettings.h"
+#include "app/RegionHighlightPanels.h"
 #include "app/RootRouting.h"
+#include "capture/WindowInfo.h"
+#include "platform/capture/ScreenContent.h"
 #include "platform/cloud/AnalyticsClient.h"
 #include "recording/RecordingCoordinator.h"
 
@@ -30,6 +34,10 @@ namespace zelvo {
 
 class AccountServices;
 class AppState;
+class AudioService;
+class CameraService;
+class Clock;
+class SettingsFileWatch;
 class MainWindow;
 class RootView;
 class SettingsWindow;
@@ -39,6 +47,22 @@ class UserDefaults;
 
 enum class QuitQuestion { exportInProgress, recordingInProgress };
 enum class QuitAnswer { keepRunning, quit };
+// Who asks the program to end: the user (menu, tray, forced-update screen) is asked about a running
+// export or take; the system (a termination signal, the end of the session) is not, since nobody may
+// be there to answer: the take is stopped and kept, an export is cancelled.
+enum class QuitOrigin { user, system };
+
+// The control bar's live camera preview and microphone meter, restarted when the main window is
+// shown again during setup and stopped when it is hidden. Any part may be missing: nothing is done
+// for it then.
+struct ControlBarSources {
+    CameraService* camera = nullptr;
+    AudioService* microphone = nullptr;
+    // The unique id of the chosen camera, if one is chosen.
+    std::function<std::optional<std::string>()> selectedCameraID{};
+    // Shows the floating camera bubble over the running preview (true) or takes it away (false).
+    std::function<void(bool)> cameraBubble{};
+};
 
 struct ApplicationSetup {
     UserDefaults& defaults;
@@ -53,6 +77,15 @@ struct ApplicationSetup {
     std::function<void()> terminate;
     // Whether a tray exists on this desktop; QSystemTrayIcon's answer unless a test says.
     std::optional<bool> trayAvailable;
+    // Points the coordinator at one window to record; without it only the kind of source is set.
+    std::function<void(const CaptureWindow&)> recordWindow{};
+    ControlBarSources controlBarSources{};
+    // Makes the engine of the editor's audio players, at the first player; the sound server's
+    // output (or a silent one without a server) unless a test says.
+    DeferredAudioPlayers::EngineMaker makeAudioEngine{};
+    // This program as the window list sees it.
+    OwnApplication ownApplication = OwnApplication::current();
+    const Clock* clock = nullptr;  // the host clock unless a test says
 };
 
 class ZelvoApplication final : public QObject {
@@ -64,6 +97,7 @@ public:
     static constexpr std::chrono::milliseconds kPlacementDelay{100};
     static constexpr std::chrono::milliseconds kLaunchNoticeDelay{300};
     static constexpr std::chrono::milliseconds kDisplayRecordingDelay{400};
+    static constexpr std::chrono::milliseconds kCameraBubbleDelay{250};
 
     explicit ZelvoApplication(ApplicationSetup setup, QObject* parent = nullptr);
     ~ZelvoApplication() override;
@@ -77,6 +111,8 @@ public:
     QMenu& trayMenu() const { return *trayMenu_; }
     bool isTrayShown() const;
     bool isPermissionTimerRunning() const { return permissionTimer_ != nullptr; }
+    RegionHighlightPanels& regionHighlight() { return regionHighlight_; }
+    FileDialogPanels& filePanels() { return panels_; }
 
     // URLs and documents from the command line, a later launch or the desktop.
     void openUrls(const QList<QUrl>& urls);
@@ -84,8 +120,12 @@ public:
     void openProjectFile(const QUrl& url);
 
     void runCommand(AppCommand command);
-    // Every way of quitting ends here: an export or a recording in progress asks first.
-    void requestQuit();
+    // Every way of quitting ends here. A running take is stopped and kept first and the program
+    // ends once the stop is over; the user is asked before that and before cancelling an export.
+    void requestQuit(QuitOrigin origin = QuitOrigin::user);
+    // The desktop session is ending: quits as the system asks. True while a take is still being
+    // finished, so that the session should wait.
+    bool endSession();
 
     void showMainWindow();
     void hideMainWindow();
@@ -101,6 +141,8 @@ private:
     void onWindowShown();
     void rebuildTrayMenu();
     void updateTray();
+    void restartControlBarSources();
+    void stopControlBarSources();
     void track(AnalyticsEvent event, const AnalyticsProperties& properties = {});
     QCoro::Task<void> completeEmailLink(std::string link);
     void loadProject(const std::string& path);
@@ -117,7 +159,15 @@ private:
     std::function<QuitAnswer(QuitQuestion)> askBeforeQuit_;
     std::function<void()> terminate_;
     bool trayAvailable_ = false;
+    std::function<void(const CaptureWindow&)> recordWindow_;
+    ControlBarSources controlBarSources_;
+    OwnApplication own_;
     FileDialogPanels panels_;
+    CaptureAudioProcessing audioProcessing_;
+    CaptureWaveformSource waveforms_;
+    DeferredAudioPlayers audioPlayers_;
+    RegionHighlightPanels regionHighlight_;
+    std::unique_ptr<SettingsFileWatch> settingsWatch_;
 
     std::unique_ptr<AppState> state_;
     std::unique_ptr<MainWindow> window_;
@@ -128,6 +178,8 @@ private:
     bool menuBarSetUp_ = false;
     bool started_ = false;
     bool quitAfterStop_ = false;
+    bool quitting_ = false;
+    bool systemQuitRequested_ = false;
     std::unique_ptr<TimerHandle> permissionTimer_;
     std::vector<std::unique_ptr<TimerHandle>> delays_;
     // Documents that arrived during a countdown or a recording; opened once it has ended.

@@ -2,6 +2,7 @@
 #include "app/AppVersion.h"
 #include "app/OpenRequest.h"
 #include "app/PermissionProbes.h"
+#include "app/QuitSignals.h"
 #include "app/SingleInstance.h"
 #include "app/ZelvoApplication.h"
 #include "platform/capture/AudioCapturePulse.h"
@@ -16,6 +17,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QSysInfo>
 #include <QtGui/QIcon>
+#include <QtGui/QSessionManager>
 #include <QtWidgets/QApplication>
 
 int main(int argc, char** argv) {
@@ -58,6 +60,21 @@ int main(int argc, char** argv) {
                                             {},
                                             {},
                                             std::nullopt});
+    // Termination signals and the end of the desktop session quit as the system asks: a running
+    // take is stopped and kept before the program ends.
+    std::unique_ptr<QuitSignals> quitSignals;
+    try {
+        quitSignals = std::make_unique<QuitSignals>(std::vector<int>{SIGTERM, SIGINT});
+        QObject::connect(quitSignals.get(), &QuitSignals::received, &zelvo,
+                         [&zelvo](int) { zelvo.requestQuit(QuitOrigin::system); });
+    } catch (const std::exception& error) {
+        log("[App] Termination signals end the program at once: ", error.what());
+    }
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &zelvo, [&zelvo](QSessionManager& manager) {
+        // A take still being finished calls the logout off; the program quits by itself once the
+        // take is safe, and the next logout goes through.
+        if (zelvo.endSession() && manager.allowsInteraction()) manager.cancel();
+    });
     if (instance) {
         QObject::connect(instance.get(), &SingleInstance::urlsReceived, &zelvo,
                          [&zelvo](const QList<QUrl>& more) {

@@ -4,6 +4,7 @@
 #include "app/PermissionProbes.h"
 #include "app/RootRouting.h"
 #include "app/RootView.h"
+#include "app/SelfRecordWindow.h"
 #include "app/ZelvoApplication.h"
 #include "platform/capture/testing/FakeCapture.h"
 #include "state/AppState.h"
@@ -13,6 +14,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
 #include <QtGui/QAction>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>
@@ -33,7 +35,7 @@ public:
     ScreenSourceKind sourceMode() const override { return source; }
     void setSourceMode(ScreenSourceKind mode) override { source = mode; }
     bool highlightRecordedArea() const override { return false; }
-    Rect captureRect() const override { return {}; }
+    Rect captureRect() const override { return rect; }
     std::shared_ptr<LiveCompositor> liveCompositor() const override { return nullptr; }
     std::optional<double> availableDiskGB() const override { return 100; }
     QCoro::Task<void> startRecording() override {
@@ -50,6 +52,7 @@ public:
 
     int countdown = 0;
     ScreenSourceKind source = ScreenSourceKind::fullDisplay;
+    Rect rect;
     std::shared_ptr<std::vector<std::string>> calls = std::make_shared<std::vector<std::string>>();
 };
 
@@ -59,6 +62,15 @@ const std::vector<AppPhase> kPhases{AppPhase::countdown(3),   AppPhase::setup(),
 
 void settle() {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+// For what only the system can deliver (a file-change notice): waits for it, up to a bound.
+bool waitUntil(const std::function<bool()>& done) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!done() && elapsed.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return done();
 }
 
 TEST(RootRoutingTable, GatesThenPhaseChooseTheScreenAndTheWindowStyle) {
@@ -146,21 +158,43 @@ protected:
     std::vector<QuitQuestion> asked;
     QuitAnswer answer = QuitAnswer::keepRunning;
     int terminated = 0;
+    // Runs while the question is open, as a signal arriving then would.
+    std::function<void()> duringQuestion;
+    std::vector<CaptureWindow> recordedWindows;
+    int audioEngines = 0;
     std::unique_ptr<ZelvoApplication> shell;
 
-    void SetUp() override {
+    static constexpr std::int64_t kOwnProcess = 4242;
+
+    void SetUp() override { shell = makeShell(false); }
+
+    std::unique_ptr<ZelvoApplication> makeShell(bool trayAvailable) {
         auto owned = std::make_unique<InstantCoordinator>();
         coordinator = owned.get();
         calls = owned->calls;
-        shell = std::make_unique<ZelvoApplication>(
-            ApplicationSetup{app.defaults, app.services, probes,
-                             PrivacySettings("GNOME", [](const SettingsCommand&) { return true; }),
-                             app.timers, std::move(owned),
-                             [this](QuitQuestion question) {
-                                 asked.push_back(question);
-                                 return answer;
-                             },
-                             [this] { ++terminated; }, false});
+        return std::make_unique<ZelvoApplication>(ApplicationSetup{
+            .defaults = app.defaults,
+            .accounts = app.services,
+            .probes = probes,
+            .privacy = PrivacySettings("GNOME", [](const SettingsCommand&) { return true; }),
+            .timers = app.timers,
+            .recordingCoordinator = std::move(owned),
+            .askBeforeQuit =
+                [this](QuitQuestion question) {
+                    asked.push_back(question);
+                    if (duringQuestion) duringQuestion();
+                    return answer;
+                },
+            .terminate = [this] { ++terminated; },
+            .trayAvailable = trayAvailable,
+            .recordWindow = [this](const CaptureWindow& window) { recordedWindows.push_back(window); },
+            .makeAudioEngine = [this]() -> std::unique_ptr<AudioPlayerFactory> {
+                ++audioEngines;
+                return nullptr;
+            },
+            .ownApplication = OwnApplication{"zelvo", kOwnProcess},
+            .clock = &app.clock,
+        });
     }
     AppState& state() { return shell->appState(); }
     void signInAndOnboard() {
@@ -342,6 +376,134 @@ TEST_F(ShellTest, DocumentsOpenByKindAndWaitForARunningTake) {
     EXPECT_EQ(state().errorMessage()->rfind("Failed to open project: ", 0), 0u) << *state().errorMessage();
     EXPECT_EQ(state().phase(), AppPhase::setup());
     EXPECT_EQ(state().currentProjectURL(), std::nullopt);
+}
+
+CaptureWindow window(std::uint32_t id, std::optional<CaptureApplication> owner, bool onScreen) {
+    CaptureWindow w;
+    w.windowID = id;
+    w.owningApplication = std::move(owner);
+    w.isOnScreen = onScreen;
+    return w;
+}
+
+TEST(SelfRecordWindow, TakesTheFirstOnScreenWindowOfOursInListingOrder) {
+    const OwnApplication own{"zelvo", 4242};
+    const CaptureApplication ours{"Zelvo", "zelvo", 4242};
+    const CaptureApplication renamed{"Zelvo", "zelvo-dev", 4242};  // ours by its process
+    const CaptureApplication other{"Files", "nautilus", 77};
+    const CaptureApplication sameNameOtherProcess{"Zelvo", "zelvo", 78};
+    struct Case {
+        std::vector<CaptureWindow> windows;
+        std::optional<std::uint32_t> chosen;
+    };
+    const std::vector<Case> cases{
+        {{window(1, std::nullopt, true), window(2, other, true), window(3, ours, false),
+          window(4, ours, true), window(5, ours, true)},
+         4},
+        {{window(6, renamed, true)}, 6},
+        {{window(7, sameNameOtherProcess, true)}, 7},  // the id alone counts, as a bundle id does
+        {{window(8, other, true), window(9, ours, false), window(10, std::nullopt, true)}, std::nullopt},
+        {{}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<CaptureWindow> chosen = selfRecordWindow(c.windows, own);
+        EXPECT_EQ(chosen ? std::optional<std::uint32_t>(chosen->windowID) : std::nullopt, c.chosen);
+    }
+}
+
+TEST_F(ShellTest, RecordingTheOwnWindowChoosesItOrSaysWhyNot) {
+    signInAndOnboard();
+    const CaptureApplication ours{"Zelvo", "zelvo", kOwnProcess};
+    screen->content.windows = {window(30, ours, false), window(31, ours, true)};
+    shell->runCommand(AppCommand::recordZelvoWindow);
+    settle();
+    ASSERT_EQ(recordedWindows.size(), 1u);
+    EXPECT_EQ(recordedWindows.front().windowID, 31u);
+    EXPECT_EQ(state().phase(), AppPhase::recording());
+    EXPECT_EQ(*calls, std::vector<std::string>{"start"});
+
+    const std::vector<std::pair<int, std::string>> failures{
+        {1, "Failed to find windows: "}, {0, "Could not find the Zelvo window to record."}};
+    screen->content.windows = {window(32, ours, false)};
+    for (const auto& [failingRequests, message] : failures) {
+        state().setPhase(AppPhase::setup());
+        state().setErrorMessage(std::nullopt);
+        screen->failingContentRequests = failingRequests;
+        shell->runCommand(AppCommand::recordZelvoWindow);
+        settle();
+        ASSERT_TRUE(state().errorMessage()) << message;
+        EXPECT_EQ(state().errorMessage()->rfind(message, 0), 0u) << *state().errorMessage();
+        EXPECT_EQ(state().phase(), AppPhase::setup());
+    }
+    EXPECT_EQ(recordedWindows.size(), 1u);
+}
+
+TEST_F(ShellTest, TheSystemEndsTheProgramWithoutAskingButStopsTheTakeFirst) {
+    signInAndOnboard();
+    state().setPhase(AppPhase::recording());
+    shell->requestQuit(QuitOrigin::system);
+    shell->requestQuit(QuitOrigin::system);  // a second signal while stopping
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(*calls, std::vector<std::string>{"stop"});
+    EXPECT_EQ(terminated, 0);
+    settle();
+    EXPECT_EQ(terminated, 1);
+
+    // A signal arriving while the user is being asked wins over a "keep recording" answer.
+    calls->clear();
+    state().setPhase(AppPhase::recording());
+    answer = QuitAnswer::keepRunning;
+    duringQuestion = [this] { shell->requestQuit(QuitOrigin::system); };
+    shell->requestQuit(QuitOrigin::user);
+    EXPECT_EQ(asked, std::vector<QuitQuestion>{QuitQuestion::recordingInProgress});
+    EXPECT_EQ(*calls, std::vector<std::string>{"stop"});
+    settle();
+    EXPECT_EQ(terminated, 2);
+}
+
+TEST_F(ShellTest, TheEndOfTheSessionWaitsOnlyForARunningTake) {
+    signInAndOnboard();
+    EXPECT_FALSE(shell->endSession());
+    EXPECT_EQ(terminated, 1);
+    state().setPhase(AppPhase::recording());
+    EXPECT_TRUE(shell->endSession());
+    EXPECT_EQ(terminated, 1);
+    settle();
+    EXPECT_EQ(terminated, 2);
+    EXPECT_TRUE(asked.empty());
+}
+
+TEST_F(ShellTest, EditorAndRecordingServicesAreTheRealOnes) {
+    const EditorServices& editor = state().editorServices();
+    EXPECT_EQ(editor.clock, &app.clock);
+    EXPECT_EQ(editor.timers, &app.timers);
+    EXPECT_NE(dynamic_cast<DeferredAudioPlayers*>(editor.audioPlayers), nullptr);
+    EXPECT_NE(dynamic_cast<CaptureAudioProcessing*>(editor.audioProcessing), nullptr);
+    EXPECT_NE(dynamic_cast<CaptureWaveformSource*>(editor.waveforms), nullptr);
+    EXPECT_EQ(editor.transcription, nullptr);
+    EXPECT_EQ(audioEngines, 0);  // no sound-server stream before a player is needed
+
+    // A window take is framed while it runs and the frame goes with the stop.
+    signInAndOnboard();
+    coordinator->source = ScreenSourceKind::window;
+    coordinator->rect = Rect(100, 50, 640, 480);
+    shell->runCommand(AppCommand::startRecording);
+    settle();
+    ASSERT_EQ(state().phase(), AppPhase::recording());
+    EXPECT_EQ(shell->regionHighlight().panels().size(), 4u);
+    shell->runCommand(AppCommand::stopRecording);
+    EXPECT_TRUE(shell->regionHighlight().panels().empty());
+}
+
+TEST_F(ShellTest, TheTrayIconFollowsTheStoredSettingWhileRunning) {
+    shell = makeShell(true);
+    shell->start();
+    EXPECT_TRUE(shell->isTrayShown());
+    // Written the way any other part of the program writes it: to the store, not to the shell.
+    app.defaults.setBool(ZelvoApplication::kShowMenuBarIconKey, false);
+    EXPECT_TRUE(waitUntil([&] { return !shell->isTrayShown(); }));
+    app.defaults.setBool(ZelvoApplication::kShowMenuBarIconKey, true);
+    EXPECT_TRUE(waitUntil([&] { return shell->isTrayShown(); }));
 }
 
 }  // namespace
