@@ -50,8 +50,21 @@ std::shared_ptr<PixelBuffer> FrameConverter::toBGRA(const AVFrame* frame, int wi
         width = frame->width;
         height = frame->height;
     }
-    const auto format = static_cast<AVPixelFormat>(frame->format);
     if (frame->width <= 0 || frame->height <= 0 || width <= 0 || height <= 0)
+        throw mediaError(MediaErrorCode::DecodeFailed, "A decoded picture has no size.");
+    // The pictures a reader keeps in flight, with a few to spare.
+    constexpr std::size_t kIdleFrames = 4;
+    if (!pool_ || pool_->width() != width || pool_->height() != height)
+        pool_ = std::make_shared<FramePool>(width, height, kIdleFrames);
+    auto buffer = pool_->acquire(FramePool::Fill::Any);
+    convertInto(frame, *buffer);
+    return buffer;
+}
+
+void FrameConverter::convertInto(const AVFrame* frame, PixelBuffer& target) {
+    const int width = target.width(), height = target.height();
+    const auto format = static_cast<AVPixelFormat>(frame->format);
+    if (frame->width <= 0 || frame->height <= 0)
         throw mediaError(MediaErrorCode::DecodeFailed, "A decoded picture has no size.");
     const bool scaling = width != frame->width || height != frame->height;
     context_ =
@@ -67,15 +80,13 @@ std::shared_ptr<PixelBuffer> FrameConverter::toBGRA(const AVFrame* frame, int wi
         sws_setColorspaceDetails(context_, sws_getCoefficients(swsColourSpace(frame->colorspace)), srcRange,
                                  sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
     }
-    auto buffer = PixelBuffer::create(width, height);
-    std::uint8_t* dst[4] = {buffer->data(), nullptr, nullptr, nullptr};
-    const int dstStride[4] = {static_cast<int>(buffer->bytesPerRow()), 0, 0, 0};
+    std::uint8_t* dst[4] = {target.data(), nullptr, nullptr, nullptr};
+    const int dstStride[4] = {static_cast<int>(target.bytesPerRow()), 0, 0, 0};
     const int rows = sws_scale(context_, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
     if (rows != height)
         throw mediaError(MediaErrorCode::DecodeFailed, "A decoded picture could not be converted.");
     // swscale writes opaque alpha for formats without one.
-    if (desc != nullptr && (desc->flags & AV_PIX_FMT_FLAG_ALPHA)) premultiply(*buffer);
-    return buffer;
+    if (desc != nullptr && (desc->flags & AV_PIX_FMT_FLAG_ALPHA)) premultiply(target);
 }
 
 }  // namespace zelvo

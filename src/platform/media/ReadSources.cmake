@@ -8,6 +8,7 @@ list(APPEND ZELVO_MEDIA_SOURCES
   Composition.cpp
   FFmpegHandles.cpp
   FrameConverter.cpp
+  FramePool.cpp
   ImageGenerator.cpp
   MediaError.cpp
   MediaInput.cpp
@@ -19,6 +20,7 @@ list(APPEND ZELVO_MEDIA_TEST_SOURCES
   tests/AudioFileReaderTests.cpp
   tests/AudioMixReaderTests.cpp
   tests/CompositionTests.cpp
+  tests/FramePoolTests.cpp
   tests/ImageGeneratorTests.cpp
   tests/OutsideFileTests.cpp
   tests/VideoCompositionReaderTests.cpp)

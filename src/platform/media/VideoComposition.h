@@ -4,6 +4,7 @@
 // source pictures. The compositor is called on the reader's worker threads, several frames at once.
 
 #include "platform/core/MediaTime.h"
+#include "platform/media/FramePool.h"
 #include "platform/media/PixelBuffer.h"
 
 #include <cstdint>
@@ -29,8 +30,15 @@ using VideoCompositionInstructionRef = std::shared_ptr<const VideoCompositionIns
 struct VideoCompositionRenderContext {
     int width = 0;
     int height = 0;
-    // A fresh transparent buffer of the render size for the composed frame.
-    std::shared_ptr<PixelBuffer> newPixelBuffer() const { return PixelBuffer::create(width, height); }
+    // The reader's buffers of the render size, each back in the pool once the writer is done with
+    // the frame; without it every frame is a new allocation.
+    std::shared_ptr<FramePool> pool = nullptr;
+
+    // A transparent buffer of the render size for the composed frame, that only the caller holds.
+    std::shared_ptr<PixelBuffer> newPixelBuffer() const {
+        if (pool && pool->width() == width && pool->height() == height) return pool->acquire();
+        return PixelBuffer::create(width, height);
+    }
 };
 
 // One output frame to draw.

@@ -22,7 +22,7 @@ struct Job {
     std::int64_t index = 0;
     MediaTime time;
     VideoCompositionInstructionRef instruction;
-    std::map<std::int32_t, PixelBufferRef> frames;
+    std::map<std::int32_t, std::shared_ptr<DecodedPicture>> pictures;  // converted by the compositing thread
 };
 
 struct DecoderKey {
@@ -52,6 +52,7 @@ struct VideoCompositionReader::State {
     VideoCompositionReaderOptions options;
     MediaTime start;
     std::int64_t count = 0;
+    std::shared_ptr<FramePool> outputPool;
 
     mutable std::mutex mutex;
     std::condition_variable changed;
@@ -111,7 +112,7 @@ struct VideoCompositionReader::State {
                             *segment->asset, segment->sourceTrackID, options.decoderThreads);
                     }
                     open.lastUse = k;
-                    job.frames[id] = open.decoder->frameAt(segment->sourceTime(job.time));
+                    job.pictures[id] = open.decoder->pictureAt(segment->sourceTime(job.time));
                 }
                 while (decoders.size() > kMaxOpenDecoders) {
                     auto oldest = std::min_element(
@@ -131,6 +132,8 @@ struct VideoCompositionReader::State {
     }
 
     void composeLoop() {
+        // One per source track, so alternating sizes keep their scaler set up.
+        std::map<std::int32_t, FrameConverter> converters;
         for (;;) {
             Job job;
             {
@@ -141,8 +144,11 @@ struct VideoCompositionReader::State {
                 jobs.pop_front();
             }
             try {
-                VideoCompositionRequest request(job.time, job.instruction, std::move(job.frames),
-                                                {video.renderWidth, video.renderHeight});
+                std::map<std::int32_t, PixelBufferRef> frames;
+                for (auto& [id, picture] : job.pictures) frames[id] = picture->pixels(converters[id]);
+                job.pictures.clear();
+                VideoCompositionRequest request(job.time, job.instruction, std::move(frames),
+                                                {video.renderWidth, video.renderHeight, outputPool});
                 PixelBufferRef frame = video.compositor->render(request);
                 if (!frame) throw mediaError(MediaErrorCode::DecodeFailed, "The compositor gave no frame.");
                 if (frame->width() != video.renderWidth || frame->height() != video.renderHeight)
@@ -211,6 +217,9 @@ bool VideoCompositionReader::startReading() {
     int workers = s.options.compositorThreads;
     if (workers <= 0) workers = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     workers = std::min(workers, s.options.framesInFlight);
+    // Frames composed ahead plus those the puller's consumer (a writer's queue) still holds.
+    s.outputPool = std::make_shared<FramePool>(s.video.renderWidth, s.video.renderHeight,
+                                               static_cast<std::size_t>(s.options.framesInFlight) + 4);
 
     {
         std::lock_guard lock(s.mutex);

@@ -2,8 +2,9 @@
 // Reads a composition's video as composed BGRA frames: for each output time k x frame duration it
 // maps every required track through its segments to a source time, decodes that track in order (one
 // decoder per source track, reused, seeking only on a jump), hands the pictures and the instruction to
-// the compositor and returns the output frame. Decoding runs on one worker thread and compositing on
-// several, with a bounded number of frames in flight, so memory does not grow with the length.
+// the compositor and returns the output frame. Decoding runs on one worker thread; turning the
+// pictures into BGRA and compositing run on several, with a bounded number of frames in flight, so
+// memory does not grow with the length. Output buffers are reused once the consumer lets go of them.
 // Owned by one thread (the one that pulls frames); its own threads never touch caller state.
 
 #include "platform/core/Error.h"

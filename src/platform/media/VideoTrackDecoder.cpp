@@ -79,6 +79,7 @@ void VideoTrackDecoder::seekTo(std::int64_t target) {
     current_ = {};
     next_ = {};
     currentPixels_.reset();
+    currentPicture_.reset();
     endOfStream_ = false;
     flushed_ = false;
     lastPts_ = AV_NOPTS_VALUE;
@@ -106,6 +107,7 @@ const AVFrame* VideoTrackDecoder::locate(const MediaTime& sourceTime) {
         current_ = std::move(next_);
         next_ = {};
         currentPixels_.reset();
+        currentPicture_.reset();
     }
     return current_.frame.get();
 }
@@ -114,6 +116,32 @@ PixelBufferRef VideoTrackDecoder::frameAt(const MediaTime& sourceTime) {
     const AVFrame* frame = locate(sourceTime);
     if (!currentPixels_) currentPixels_ = converter_.toBGRA(frame);
     return currentPixels_;
+}
+
+std::shared_ptr<DecodedPicture> VideoTrackDecoder::pictureAt(const MediaTime& sourceTime) {
+    const AVFrame* frame = locate(sourceTime);
+    if (currentPicture_) return currentPicture_;
+    if (frame->width <= 0 || frame->height <= 0)
+        throw mediaError(MediaErrorCode::DecodeFailed, "A decoded picture has no size.");
+    // Pictures converted ahead for the frames in flight, back here when those are written.
+    constexpr std::size_t kIdlePictures = 8;
+    if (!picturePool_ || picturePool_->width() != frame->width || picturePool_->height() != frame->height)
+        picturePool_ = std::make_shared<FramePool>(frame->width, frame->height, kIdlePictures);
+    ff::FramePtr reference(av_frame_clone(frame));
+    if (!reference) throw std::bad_alloc();
+    currentPicture_ = std::make_shared<DecodedPicture>(std::move(reference), picturePool_);
+    return currentPicture_;
+}
+
+PixelBufferRef DecodedPicture::pixels(FrameConverter& converter) {
+    std::lock_guard lock(mutex_);
+    if (!pixels_) {
+        auto buffer = pool_->acquire(FramePool::Fill::Any);
+        converter.convertInto(frame_.get(), *buffer);
+        pixels_ = std::move(buffer);
+        frame_.reset();
+    }
+    return pixels_;
 }
 
 PixelBufferRef VideoTrackDecoder::frameAt(const MediaTime& sourceTime, int width, int height) {

@@ -11,8 +11,26 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 namespace zelvo {
+
+// A decoded picture shared by every output frame that shows it, turned into BGRA once, by the first
+// thread that asks and with that thread's converter, so the conversion runs beside the decoding.
+// Any thread, several at once.
+class DecodedPicture {
+public:
+    DecodedPicture(ff::FramePtr frame, std::shared_ptr<FramePool> pool)
+        : frame_(std::move(frame)), pool_(std::move(pool)) {}
+    // Throws zelvo::Error when the picture cannot be converted.
+    PixelBufferRef pixels(FrameConverter& converter);
+
+private:
+    std::mutex mutex_;
+    ff::FramePtr frame_;  // released once converted
+    std::shared_ptr<FramePool> pool_;
+    PixelBufferRef pixels_;
+};
 
 class VideoTrackDecoder {
 public:
@@ -22,6 +40,8 @@ public:
     // The picture shown at `sourceTime`: the last one stamped at or before it (the first picture for
     // earlier times, the last one for later times). Throws zelvo::Error on a damaged stream.
     PixelBufferRef frameAt(const MediaTime& sourceTime);
+    // The same picture still to be converted, by whichever thread needs its pixels first.
+    std::shared_ptr<DecodedPicture> pictureAt(const MediaTime& sourceTime);
     // The same, scaled to `width` x `height`, not kept.
     PixelBufferRef frameAt(const MediaTime& sourceTime, int width, int height);
     // The stamp of the picture last returned.
@@ -53,6 +73,8 @@ private:
     bool flushed_ = false;
     std::int64_t lastPts_ = AV_NOPTS_VALUE;
     PixelBufferRef currentPixels_;
+    std::shared_ptr<DecodedPicture> currentPicture_;
+    std::shared_ptr<FramePool> picturePool_;
     FrameConverter converter_;
     int decoded_ = 0;
     int seeks_ = 0;

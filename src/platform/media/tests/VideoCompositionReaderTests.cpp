@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <set>
 
 namespace zelvo {
 namespace {
@@ -274,6 +275,32 @@ TEST_F(VideoReaderTest, FramesInFlightStayBoundedAndCompositingRunsInParallel) {
     }
     EXPECT_EQ(consumed, 300);
     EXPECT_TRUE(compositor->overlapped);
+}
+
+TEST_F(VideoReaderTest, OutputBuffersAreReusedOnlyOnceTheConsumerLetsGo) {
+    Composition composition;
+    CompositionTrack* track = composition.addMutableTrack(MediaType::Video);
+    for (int i = 0; i < 3; ++i) track->insertTimeRange({s(0), s(2)}, a, 1, track->timeRange().end());
+    VideoCompositionReaderOptions options;
+    options.framesInFlight = 3;
+    VideoCompositionReader reader(composition, videoComposition(30), {1}, options);
+    ASSERT_TRUE(reader.startReading());
+    std::set<const PixelBuffer*> distinct;
+    std::optional<VideoFrame> held;  // the consumer keeps the previous frame while the next comes
+    int consumed = 0;
+    while (auto frame = reader.copyNextFrame()) {
+        SCOPED_TRACE(consumed);
+        if (held) {
+            EXPECT_NE(frame->pixels.get(), held->pixels.get());
+            EXPECT_EQ(fixture::frameIndexOfColour(held->pixels->pixel(5, 5)), (consumed - 1) % 60);
+        }
+        EXPECT_EQ(fixture::frameIndexOfColour(frame->pixels->pixel(5, 5)), consumed % 60);
+        distinct.insert(frame->pixels.get());
+        held = std::move(frame);
+        ++consumed;
+    }
+    EXPECT_EQ(consumed, 180);
+    EXPECT_LE(distinct.size(), 2u * (options.framesInFlight + 2));  // not one per frame
 }
 
 TEST_F(VideoReaderTest, CompositorErrorFailsTheRead) {
