@@ -1,13 +1,13 @@
 #include "platform/capture/ScreenStreamX11.h"
 
 #include "platform/capture/CaptureError.h"
-#include "platform/capture/PixelBufferPool.h"
 #include "platform/capture/X11Connection.h"
 #include "platform/capture/X11ExclusionCompositor.h"
 #include "platform/capture/X11ScreenContent.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/core/SerialQueue.h"
+#include "platform/media/FramePool.h"
 
 extern "C" {
 #include <libswscale/swscale.h>
@@ -30,6 +30,9 @@ struct SwsDeleter {
 using SwsPtr = std::unique_ptr<SwsContext, SwsDeleter>;
 
 constexpr int kMaxPendingFrames = 2;
+// Enough for every frame a writer may hold at once (queue, gate, encoder queue), so a recording
+// reuses its buffers instead of faulting in fresh zeroed pages for each frame.
+constexpr std::size_t kPooledFrames = 24;
 constexpr std::uint8_t kBadWindow = 3;
 constexpr std::uint8_t kBadDrawable = 9;
 
@@ -156,6 +159,7 @@ public:
         if (outWidth_ < 1 || outHeight_ < 1 || outWidth_ > 16384 || outHeight_ > 16384) {
             throw captureError(CaptureErrorCode::InvalidConfiguration, "output size");
         }
+        pool_.emplace(outWidth_, outHeight_, kPooledFrames);
         if (connection_.hasShm()) {
             const std::size_t bytes =
                 filter.kind == ScreenContentFilter::Kind::Display
@@ -281,7 +285,7 @@ private:
     }
 
     PixelBufferRef render(std::uint8_t* pixels, std::size_t stride, int width, int height, bool opaque) {
-        std::shared_ptr<PixelBuffer> out = pool_.acquire(outWidth_, outHeight_);
+        std::shared_ptr<PixelBuffer> out = pool_->acquire(FramePool::Fill::Any);
         if (width == outWidth_ && height == outHeight_) {
             for (int y = 0; y < height; ++y) {
                 const std::uint8_t* from = pixels + static_cast<std::size_t>(y) * stride;
@@ -333,9 +337,7 @@ private:
     std::unique_ptr<ShmSegment> shm_;
     std::unique_ptr<ExclusionCompositor> exclusion_;
     std::vector<std::uint8_t> fallback_;
-    // Enough for every frame a writer may hold at once (queue, gate, encoder queue), so a
-    // recording reuses its buffers instead of faulting in fresh zeroed pages for each frame.
-    PixelBufferPool pool_{24};
+    std::optional<FramePool> pool_;  // of the output size
     SwsPtr sws_;
 };
 

@@ -2,10 +2,10 @@
 
 #include "platform/capture/CaptureError.h"
 #include "platform/capture/FrameTicker.h"
-#include "platform/capture/PixelBufferPool.h"
 #include "platform/capture/StreamDelivery.h"
 #include "platform/capture/VideoModeChoice.h"
 #include "platform/core/Clock.h"
+#include "platform/media/FramePool.h"
 
 #include <array>
 #include <cmath>
@@ -19,6 +19,8 @@ constexpr std::array<std::uint32_t, 8> kBars{0xFFFFFFFF, 0xFFFFFF00, 0xFF00FFFF,
                                              0xFFFF00FF, 0xFFFF0000, 0xFF0000FF, 0xFF000000};
 constexpr std::uint32_t kSquare = 0xFF404040;
 constexpr int kStepPixels = 8;
+// Frames reused once the queue and the writer let go of them.
+constexpr std::size_t kPooledFrames = 6;
 
 const std::vector<VideoDevice>& syntheticDevices() {
     static const std::vector<VideoDevice> devices{
@@ -47,6 +49,7 @@ public:
     SyntheticStream(const VideoMode& mode, std::shared_ptr<SerialQueue> queue, VideoStreamCallbacks callbacks)
         : mode_(mode),
           base_(PixelBuffer::create(mode.width, mode.height)),
+          pool_(mode.width, mode.height, kPooledFrames),
           delivery_(std::move(queue), std::move(callbacks.onFrame), std::move(callbacks.onStop)) {
         for (int y = 0; y < mode.height; ++y) {
             for (int x = 0; x < mode.width; ++x)
@@ -68,7 +71,7 @@ private:
     bool tick() {
         if (delivery_.pending() >= 2) return true;
         const MediaTime stamp = hostTime();
-        std::shared_ptr<PixelBuffer> frame = pool_.acquire(mode_.width, mode_.height);
+        std::shared_ptr<PixelBuffer> frame = pool_.acquire(FramePool::Fill::Any);
         std::memcpy(frame->data(), base_->data(), base_->byteCount());
         const SquarePlace square = squareOf(index_, mode_.width, mode_.height);
         for (int y = square.y; y < square.y + square.size && y < mode_.height; ++y) {
@@ -84,7 +87,7 @@ private:
     std::shared_ptr<PixelBuffer> base_;
     MediaTime duration_;
     std::int64_t index_ = 0;
-    PixelBufferPool pool_;
+    FramePool pool_;
     StreamDelivery<CameraFrame> delivery_;
     std::unique_ptr<FrameTicker> ticker_;
 };

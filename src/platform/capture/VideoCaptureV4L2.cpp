@@ -1,12 +1,12 @@
 #include "platform/capture/VideoCaptureV4L2.h"
 
 #include "platform/capture/CaptureError.h"
-#include "platform/capture/PixelBufferPool.h"
 #include "platform/capture/StreamDelivery.h"
 #include "platform/capture/VideoModeChoice.h"
 #include "platform/core/Clock.h"
 #include "platform/core/FileDescriptor.h"
 #include "platform/core/Log.h"
+#include "platform/media/FramePool.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -29,6 +29,7 @@ extern "C" {
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -65,6 +66,9 @@ struct PixelFormatName {
     std::uint32_t fourcc;
     const char* name;
 };
+// Frames reused once the queue and the writer let go of them.
+constexpr std::size_t kPooledFrames = 6;
+
 constexpr PixelFormatName kPixelFormats[] = {
     {V4L2_PIX_FMT_MJPEG, "mjpeg"}, {V4L2_PIX_FMT_YUYV, "yuyv422"},   {V4L2_PIX_FMT_UYVY, "uyvy422"},
     {V4L2_PIX_FMT_NV12, "nv12"},   {V4L2_PIX_FMT_YUV420, "yuv420p"}, {V4L2_PIX_FMT_RGB24, "rgb24"},
@@ -324,7 +328,9 @@ private:
                                         static_cast<AVPixelFormat>(frame.format), frame.width, frame.height,
                                         AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
         if (!sws_) return nullptr;
-        std::shared_ptr<PixelBuffer> out = pool_.acquire(frame.width, frame.height);
+        if (!pool_ || pool_->width() != frame.width || pool_->height() != frame.height)
+            pool_.emplace(frame.width, frame.height, kPooledFrames);
+        std::shared_ptr<PixelBuffer> out = pool_->acquire(FramePool::Fill::Any);
         std::uint8_t* planes[1] = {out->data()};
         const int strides[1] = {static_cast<int>(out->bytesPerRow())};
         sws_scale(sws_.get(), frame.data, frame.linesize, 0, frame.height, planes, strides);
@@ -337,7 +343,7 @@ private:
     InputPtr input_;
     CodecPtr decoder_;
     SwsPtr sws_;
-    PixelBufferPool pool_;
+    std::optional<FramePool> pool_;  // of the size the device delivers
     StreamDelivery<CameraFrame> delivery_;
     std::atomic<bool> stopFlag_{false};
     std::mutex mutex_;
