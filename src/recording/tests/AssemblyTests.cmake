@@ -1,1 +1,4 @@
-set(ZELVO_RECORDING_ASSEMBLY_TESTS)
+set(ZELVO_RECORDING_ASSEMBLY_TESTS
+  InstantMovieFinishTests.cpp
+  SessionAssemblyTests.cpp)
+set(ZELVO_RECORDING_ASSEMBLY_TEST_DEPS)
