@@ -11,11 +11,16 @@
 #include "platform/media/MovieWriter.h"
 #include "platform/media/VideoCompositionReader.h"
 
+#include <algorithm>
 #include <system_error>
+#include <thread>
 
 namespace zelvo {
 
 namespace {
+
+constexpr int kMostFramesInFlight = 6;
+constexpr int kDecoderThreads = 4;  // frame threads of each source's decoder
 
 void logComposition(const ExportComposition& built, const ExportSnapshot& snapshot) {
     for (const CompositionTrack* track : built.composition.tracks()) {
@@ -59,6 +64,12 @@ void renderAndExport(const ExportSnapshot& snapshot, const ExportSettings& setti
     log("[ExportService] STEP 2: Creating readers...");
     VideoCompositionReaderOptions videoOptions;
     videoOptions.timeRange = span;
+    // Enough frames ahead to keep a compositing thread per core busy beside the encoder's threads;
+    // each frame in flight holds its output buffer and its source pictures.
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    videoOptions.framesInFlight = std::clamp(cores, 4, kMostFramesInFlight);
+    videoOptions.compositorThreads = videoOptions.framesInFlight;
+    videoOptions.decoderThreads = kDecoderThreads;
     VideoCompositionReader videoReader(built.composition, built.videoComposition,
                                        trackIDs(built.composition, MediaType::Video), videoOptions);
     std::unique_ptr<AudioMixReader> audioReader;

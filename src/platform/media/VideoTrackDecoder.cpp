@@ -124,7 +124,7 @@ std::shared_ptr<DecodedPicture> VideoTrackDecoder::pictureAt(const MediaTime& so
     if (frame->width <= 0 || frame->height <= 0)
         throw mediaError(MediaErrorCode::DecodeFailed, "A decoded picture has no size.");
     // Pictures converted ahead for the frames in flight, back here when those are written.
-    constexpr std::size_t kIdlePictures = 8;
+    constexpr std::size_t kIdlePictures = 4;
     if (!picturePool_ || picturePool_->width() != frame->width || picturePool_->height() != frame->height)
         picturePool_ = std::make_shared<FramePool>(frame->width, frame->height, kIdlePictures);
     ff::FramePtr reference(av_frame_clone(frame));
