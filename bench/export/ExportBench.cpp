@@ -4,7 +4,9 @@
 //           `ffmpeg -i screen.mp4 -c:v libx264 -preset veryfast -b:v 50M out.mp4`; the two take
 //           turns and the medians are compared (goal <= 1.3)
 //   memory  peak resident memory of a 60 s export against a 10 s one (goal <= 1.2)
-// Each export runs in a child process of this program, so its peak memory is its own.
+//   processor  user and system time of both, the fairer figure on a machine shared with other work
+// Each export runs in a child process of this program, so its peak memory is its own. A folder
+// given with --keep keeps the recordings for the next run.
 // Usage: zelvo_bench_export [--runs N] [--keep DIR]
 //        zelvo_bench_export export <package> <output.mp4>   (one export, used by the above)
 
@@ -41,6 +43,7 @@ constexpr std::int64_t kVeryHighBitRate = 50'000'000;
 struct ChildRun {
     int status = -1;
     double seconds = 0;
+    double cpuSeconds = 0;  // user and system time of all its threads
     long peakKilobytes = 0;
 };
 
@@ -66,6 +69,8 @@ ChildRun runChild(const std::vector<std::string>& args, bool quiet = true) {
     wait4(pid, &run.status, 0, &usage);
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.peakKilobytes = usage.ru_maxrss;
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    run.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     return run;
 }
 
@@ -78,6 +83,10 @@ double median(std::vector<double> values) {
 
 // The recordings, made by ffmpeg's own test sources: moving detail everywhere, so no frame is cheap.
 bool makeRecordings(const fs::path& folder, int seconds) {
+    // A kept folder from an earlier run already has them.
+    if (fs::exists(folder / "screen.mp4") && fs::exists(folder / "camera.mp4") &&
+        fs::exists(folder / "wallpaper.jpg"))
+        return true;
     const std::string t = std::to_string(seconds);
     const ChildRun screen =
         runChild({"ffmpeg", "-y", "-v", "error", "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=60", "-t",
@@ -217,6 +226,7 @@ int main(int argc, char** argv) {
     fs::create_directories(long60);
     fs::permissions(root, fs::perms::owner_all);
     std::printf("making recordings in %s ...\n", root.c_str());
+    std::fflush(stdout);
     if (!makeRecordings(short10, 10) || !makeRecordings(long60, 60)) {
         std::fprintf(stderr, "ffmpeg could not make the recordings\n");
         return 1;
@@ -225,7 +235,7 @@ int main(int argc, char** argv) {
     const std::string package60 = writePackage(long60, 60);
     const std::string self = fs::canonical("/proc/self/exe").string();
 
-    std::vector<double> ours, peer;
+    std::vector<double> ours, peer, oursCpu, peerCpu;
     std::vector<long> peak10;
     for (int r = 0; r < runs; ++r) {
         const ChildRun run = runChild({self, "export", package10, (short10 / "out.mp4").string()}, false);
@@ -234,6 +244,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         ours.push_back(run.seconds);
+        oursCpu.push_back(run.cpuSeconds);
         peak10.push_back(run.peakKilobytes);
         const ChildRun ff = runChild({"ffmpeg", "-y", "-v", "error", "-i", (short10 / "screen.mp4").string(),
                                       "-c:v", "libx264", "-preset", "veryfast", "-b:v",
@@ -243,7 +254,10 @@ int main(int argc, char** argv) {
             return 1;
         }
         peer.push_back(ff.seconds);
-        std::printf("run %d: export %.2f s, ffmpeg %.2f s\n", r + 1, run.seconds, ff.seconds);
+        peerCpu.push_back(ff.cpuSeconds);
+        std::printf("run %d: export %.2f s (processor %.1f s), ffmpeg %.2f s (processor %.1f s)\n", r + 1,
+                    run.seconds, run.cpuSeconds, ff.seconds, ff.cpuSeconds);
+        std::fflush(stdout);
     }
     const ChildRun run60 = runChild({self, "export", package60, (long60 / "out.mp4").string()}, false);
     if (!ok(run60)) {
@@ -254,6 +268,8 @@ int main(int argc, char** argv) {
     std::printf("export 10 s 1080p60 + camera, H.264 50 Mbit/s: %.2f s (median of %d)\n", median(ours), runs);
     std::printf("ffmpeg -c:v libx264 -preset veryfast -b:v 50M:   %.2f s\n", median(peer));
     std::printf("time ratio export / ffmpeg: %.2f (goal <= 1.3)\n", ratio);
+    // On a shared machine the processor time says more than the wall clock.
+    std::printf("processor time ratio export / ffmpeg: %.2f\n", median(oursCpu) / median(peerCpu));
     const long peak = *std::max_element(peak10.begin(), peak10.end());
     std::printf("peak memory: 10 s export %.1f MB, 60 s export %.1f MB (%.2f s); ratio %.2f (goal <= 1.2)\n",
                 peak / 1024.0, run60.peakKilobytes / 1024.0, run60.seconds,
