@@ -7,10 +7,13 @@
 #include "compositor/PerspectiveWarp.h"
 #include "platform/core/Log.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <mutex>
 #include <numbers>
+#include <tuple>
 
 namespace zelvo {
 
@@ -96,15 +99,35 @@ public:
     template <typename Key, typename Make>
     std::optional<Image> get(std::vector<std::pair<Key, std::optional<Image>>>& entries, const Key& key,
                              Make make) {
+        auto& making = std::get<std::vector<Key>>(making_);
         {
-            std::lock_guard guard(lock_);
-            for (const auto& [k, v] : entries)
-                if (k == key) return v;
+            std::unique_lock guard(lock_);
+            // The compositing threads start together: a part one of them is drawing is waited for,
+            // not drawn again beside it.
+            for (;;) {
+                for (const auto& [k, v] : entries)
+                    if (k == key) return v;
+                if (std::find(making.begin(), making.end(), key) == making.end()) break;
+                made_.wait(guard);
+            }
+            making.push_back(key);
         }
-        std::optional<Image> made = make();
+        const auto finished = [&] {  // under the lock
+            making.erase(std::find(making.begin(), making.end(), key));
+            made_.notify_all();
+        };
+        std::optional<Image> made;
+        try {
+            made = make();
+        } catch (...) {
+            std::lock_guard guard(lock_);
+            finished();
+            throw;
+        }
         std::lock_guard guard(lock_);
         entries.insert(entries.begin(), {key, made});
         if (entries.size() > kEntries) entries.pop_back();
+        finished();
         return made;
     }
 
@@ -115,6 +138,8 @@ public:
 private:
     static constexpr std::size_t kEntries = 4;
     std::mutex lock_;
+    std::condition_variable made_;
+    std::tuple<std::vector<MaskKey>, std::vector<BorderKey>, std::vector<ShadowKey>> making_;
 };
 
 std::shared_ptr<LayerPartCache> makeLayerPartCache() { return std::make_shared<LayerPartCache>(); }
