@@ -110,7 +110,9 @@ ZelvoApplication::ZelvoApplication(ApplicationSetup setup, QObject* parent)
                         ? std::move(setup.makeAudioEngine)
                         : DeferredAudioPlayers::EngineMaker([]() -> std::unique_ptr<AudioPlayerFactory> {
                               return makeAudioEngine(AudioOutputChoice::Automatic);
-                          })) {
+                          })),
+      folders_(setup.folders ? *setup.folders : PrivateFolders::standard()),
+      sounds_(audioPlayers_, folders_) {
     trayAvailable_ = setup.trayAvailable.value_or(QSystemTrayIcon::isSystemTrayAvailable());
 
     AppStateServices services;
@@ -121,6 +123,8 @@ ZelvoApplication::ZelvoApplication(ApplicationSetup setup, QObject* parent)
     services.timers = &timers_;
     services.filePanels = &panels_;
     services.regionHighlight = &regionHighlight_;
+    services.sounds = &sounds_;
+    services.folders = &folders_;
     services.firstVisibleWindowCenter = [this]() -> std::optional<Point> {
         if (!window_ || !window_->isVisible()) return std::nullopt;
         const QRect frame = window_->frameGeometry();

@@ -13,6 +13,7 @@
 #include "app/PrivacySettings.h"
 #include "app/RegionHighlightPanels.h"
 #include "app/RootRouting.h"
+#include "app/SynthesizedSystemSounds.h"
 #include "capture/WindowInfo.h"
 #include "platform/capture/ScreenContent.h"
 #include "platform/cloud/AnalyticsClient.h"
@@ -85,7 +86,8 @@ struct ApplicationSetup {
     DeferredAudioPlayers::EngineMaker makeAudioEngine{};
     // This program as the window list sees it.
     OwnApplication ownApplication = OwnApplication::current();
-    const Clock* clock = nullptr;  // the host clock unless a test says
+    const Clock* clock = nullptr;             // the host clock unless a test says
+    const PrivateFolders* folders = nullptr;  // the standard private folders unless a test says
 };
 
 class ZelvoApplication final : public QObject {
@@ -166,6 +168,8 @@ private:
     CaptureAudioProcessing audioProcessing_;
     CaptureWaveformSource waveforms_;
     DeferredAudioPlayers audioPlayers_;
+    const PrivateFolders& folders_;
+    SynthesizedSystemSounds sounds_;
     RegionHighlightPanels regionHighlight_;
     std::unique_ptr<SettingsFileWatch> settingsWatch_;
 

@@ -6,7 +6,10 @@
 #include "app/RootView.h"
 #include "app/SelfRecordWindow.h"
 #include "app/ZelvoApplication.h"
+#include "capture/CameraService.h"
+#include "platform/capture/CaptureError.h"
 #include "platform/capture/testing/FakeCapture.h"
+#include "platform/core/testing/LogCapture.h"
 #include "state/AppState.h"
 
 #include <gtest/gtest.h>
@@ -162,6 +165,10 @@ protected:
     std::function<void()> duringQuestion;
     std::vector<CaptureWindow> recordedWindows;
     int audioEngines = 0;
+    ControlBarSources controlBar;
+    PrivateFolders folders{PrivateFolderRoots{app.dir.filePath("tmp").toStdString(),
+                                              app.dir.filePath("support").toStdString(),
+                                              app.dir.filePath("logs").toStdString()}};
     std::unique_ptr<ZelvoApplication> shell;
 
     static constexpr std::int64_t kOwnProcess = 4242;
@@ -188,12 +195,14 @@ protected:
             .terminate = [this] { ++terminated; },
             .trayAvailable = trayAvailable,
             .recordWindow = [this](const CaptureWindow& window) { recordedWindows.push_back(window); },
+            .controlBarSources = controlBar,
             .makeAudioEngine = [this]() -> std::unique_ptr<AudioPlayerFactory> {
                 ++audioEngines;
                 return nullptr;
             },
             .ownApplication = OwnApplication{"zelvo", kOwnProcess},
             .clock = &app.clock,
+            .folders = &folders,
         });
     }
     AppState& state() { return shell->appState(); }
@@ -504,6 +513,63 @@ TEST_F(ShellTest, TheTrayIconFollowsTheStoredSettingWhileRunning) {
     EXPECT_TRUE(waitUntil([&] { return !shell->isTrayShown(); }));
     app.defaults.setBool(ZelvoApplication::kShowMenuBarIconKey, true);
     EXPECT_TRUE(waitUntil([&] { return shell->isTrayShown(); }));
+}
+
+TEST_F(ShellTest, ShowingTheWindowAgainInSetupRestartsTheCameraPreviewAndTheBubbleFollows) {
+    VideoDevice cam;
+    cam.uniqueID = "cam-a";
+    cam.name = "Camera A";
+    cam.modes = {{1280, 720, 30}};
+    camera->deviceList = {cam};
+    CameraService cameras(camera);
+    auto discovery = cameras.discoverCameras();
+    QCoro::waitFor(discovery);
+    ASSERT_EQ(cameras.availableCameras().size(), 1u);
+    std::optional<std::string> chosen = "cam-a";
+    std::vector<bool> bubble;
+    controlBar = ControlBarSources{&cameras, nullptr, [&] { return chosen; },
+                                   [&](bool shown) { bubble.push_back(shown); }};
+    shell = makeShell(false);
+    signInAndOnboard();
+
+    shell->showMainWindow();  // before the first showing: nothing restarts yet
+    EXPECT_TRUE(camera->streams.empty());
+    shell->start();
+    settle();
+    shell->hideMainWindow();
+    EXPECT_EQ(bubble, std::vector<bool>{false});
+
+    shell->showMainWindow();
+    ASSERT_EQ(camera->streams.size(), 1u);
+    EXPECT_EQ(camera->streams[0]->request().uniqueID, "cam-a");
+    app.timers.advance(std::chrono::milliseconds(249));
+    EXPECT_EQ(bubble, std::vector<bool>{false});
+    app.timers.advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(bubble, (std::vector<bool>{false, true}));
+
+    // A camera that cannot start leaves the window shown without a bubble; one no longer listed
+    // is passed over.
+    shell->hideMainWindow();
+    EXPECT_TRUE(camera->streams[0]->isStopped());
+    camera->startFailure = captureError(CaptureErrorCode::VideoDeviceNotFound, "cam-a");
+    testing::LogCapture logs;
+    bubble.clear();
+    shell->showMainWindow();
+    app.timers.advance(std::chrono::milliseconds(400));
+    EXPECT_TRUE(logs.contains("[MenuBar] Camera restart failed: "));
+    EXPECT_EQ(bubble, std::vector<bool>{});
+    camera->startFailure.reset();
+    chosen = "gone";
+    shell->showMainWindow();
+    EXPECT_EQ(camera->streams.size(), 1u);
+
+    // Outside setup no camera is touched.
+    state().setPhase(AppPhase::editing());
+    chosen = "cam-a";
+    shell->showMainWindow();
+    shell->hideMainWindow();
+    EXPECT_EQ(camera->streams.size(), 1u);
+    EXPECT_EQ(bubble, std::vector<bool>{});
 }
 
 }  // namespace
