@@ -1,54 +1,35 @@
 #include "app/Symbols.h"
 
 #include "platform/core/Log.h"
+#include "platform/image/SymbolGlyphs.h"
 
-#include <QtGui/QFont>
+#include <QtGui/QImage>
 #include <QtGui/QPainter>
 
-#include <array>
 #include <set>
-#include <utility>
+#include <string>
 
 namespace zelvo {
-namespace {
-
-constexpr std::array<std::pair<const char*, const char*>, 6> kSymbols{{
-    {"arrow.triangle.2.circlepath.circle.fill", "sync"},
-    {"rectangle.inset.filled.and.person.filled", "screen_share"},
-    {"rectangle.dashed.and.arrow.up.forward", "highlight_alt"},
-    {"camera.fill", "videocam"},
-    {"mic.fill", "mic"},
-    {"lock.shield.fill", "security"},
-}};
-
-}  // namespace
-
-QString symbolLigature(const QString& name) {
-    for (const auto& [symbol, glyph] : kSymbols) {
-        if (name == QLatin1String(symbol)) return QString::fromLatin1(glyph);
-    }
-    return {};
-}
 
 QPixmap symbolPixmap(const QString& name, double points, const QColor& color, qreal devicePixelRatio) {
-    const QString ligature = symbolLigature(name);
     const int side = static_cast<int>(points * 1.3 + 0.5);
-    QPixmap pixmap(QSize(side, side) * devicePixelRatio);
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    pixmap.fill(Qt::transparent);
-    if (ligature.isEmpty()) {
+    QImage canvas(QSize(side, side) * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    // The library's point size is the glyph's live area, five sixths of the font's em.
+    const Image glyph = symbolTemplate(name.toStdString(), points * devicePixelRatio / 1.2);
+    if (glyph.isEmpty()) {
         static std::set<QString> logged;
         if (logged.insert(name).second) log("[App] Unknown symbol ", name.toStdString());
-        return pixmap;
+    } else {
+        QPainter painter(&canvas);
+        const QPointF at((canvas.width() - glyph.extent().width()) / 2,
+                         (canvas.height() - glyph.extent().height()) / 2);
+        painter.drawImage(at, glyph.toQImage());
+        painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+        painter.fillRect(canvas.rect(), color);
     }
-    QFont font(QStringLiteral("Material Icons"));
-    font.setPixelSize(static_cast<int>(points));
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setFont(font);
-    painter.setPen(color);
-    painter.drawText(QRectF(0, 0, side, side), Qt::AlignCenter, ligature);
+    QPixmap pixmap = QPixmap::fromImage(std::move(canvas));
+    pixmap.setDevicePixelRatio(devicePixelRatio);
     return pixmap;
 }
 

@@ -2,13 +2,19 @@
 
 #include "compositor/MemoCache.h"
 
+#include "platform/core/Log.h"
 #include "platform/image/Drawing.h"
 #include "platform/image/ImageDecoder.h"
 #include "platform/image/ImageSurface.h"
+#include "platform/image/SymbolGlyphs.h"
 
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
+#include <mutex>
 
 namespace zelvo {
 
@@ -21,10 +27,14 @@ struct Picture {
     Point hotspot;
 };
 
+// Cast by everything drawn into the cursor's bitmap: black, down and to the right.
+const Shadow kCursorShadow{Color::black().withAlpha(0.6), 2, {1, 1}};
+
+double cursorMargin(double f) { return std::max(0.3 * f, 6.0); }
+
 Picture drawVector(const CursorVariant& v, double f) {
-    const double g = std::max(0.3 * f, 6.0);
+    const double g = cursorMargin(f);
     const bool beam = v.kind == CursorVariantKind::vectorIBeam;
-    // Symbols have no glyphs here; their sets fall back to the arrow in the variant's colours.
     const double w = beam ? 0.6 * f : f, h = beam ? 1.2 * f : 1.45 * f;
     const int bw = int(std::ceil(2 * g + w)), bh = int(std::ceil(2 * g + h));
     ImageSurface surface(bw, bh);
@@ -62,9 +72,57 @@ Picture drawVector(const CursorVariant& v, double f) {
         }
     }
     const Image drawing = surface.finish();
-    const Image shadowed = withShadow(drawing, {Color::black().withAlpha(0.6), 2, {1, 1}});
+    const Image shadowed = withShadow(drawing, kCursorShadow);
     const Point hotspot = beam ? Point{g + w / 2, g + h / 2} : Point{g + 0.12 * f, g};
     return {shadowed, hotspot};
+}
+
+// The symbol a variant shows: the hands by their kinds, symbol variants by name.
+std::string_view symbolName(const CursorVariant& v) {
+    switch (v.kind) {
+        case CursorVariantKind::vectorHand:
+            return "hand.point.up.fill";
+        case CursorVariantKind::vectorGrab:
+            return "hand.raised.fill";
+        case CursorVariantKind::sfSymbol:
+            return v.sfSymbolName ? std::string_view(*v.sfSymbolName) : "cursorarrow";
+        default:
+            return {};
+    }
+}
+
+// A template glyph in `colour`, its top-left corner at `at` in a fresh width x height bitmap.
+Image tinted(const Image& glyph, const QColor& colour, QPointF at, int width, int height) {
+    ImageSurface surface(width, height);
+    if (surface.isNull()) return {};
+    {
+        QPainter p(&surface.qimage());
+        surface.preparePainter(p);
+        p.drawImage(at, glyph.toQImage());
+        // Only the glyph takes the colour.
+        p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+        p.fillRect(QRectF(at, QSizeF(glyph.extent().width(), glyph.extent().height())), colour);
+    }
+    return surface.finish();
+}
+
+// The glyph in the fill colour over the same symbol six points larger in the stroke colour, both
+// casting the shadow. Corners are given from the bitmap's bottom edge, as the glyphs sit on it.
+Picture drawSymbol(const CursorVariant& v, double f) {
+    const std::string_view name = symbolName(v);
+    const Image glyph = symbolTemplate(name, f, FontFaceWeight::Medium);
+    const double w = glyph.extent().width(), h = glyph.extent().height();
+    if (glyph.isEmpty() || !(w > 0 && h > 0)) return {};
+    const double g = cursorMargin(f);
+    const int bw = int(std::ceil(2 * g + w)), bh = int(std::ceil(2 * g + h));
+    Image picture = withShadow(tinted(glyph, qcolor(v.fillColor), {g, bh - g - h}, bw, bh), kCursorShadow);
+    const Image outline = symbolTemplate(name, f + 6, FontFaceWeight::Medium);
+    if (!outline.isEmpty()) {
+        const QPointF corner(g - 3, bh - (g - 3) - outline.extent().height());
+        const Image ring = withShadow(tinted(outline, qcolor(v.strokeColor), corner, bw, bh), kCursorShadow);
+        picture = picture.composited(ring);
+    }
+    return {picture.cropped({0, 0, double(bw), double(bh)}), {g + w / 2, bh - g - h / 2}};
 }
 
 }  // namespace
@@ -105,7 +163,10 @@ Image drawCursorPicture(const CursorVariant& variant, double f) {
         return decoded.transformed(AffineTransform::scale(s / e.width(), s / e.height()))
             .translated(-s / 2, -s / 2);
     }
-    const Picture p = drawVector(variant, f);
+    const bool vector =
+        variant.kind == CursorVariantKind::vectorArrow || variant.kind == CursorVariantKind::vectorIBeam;
+    const Picture p = vector ? drawVector(variant, f) : drawSymbol(variant, f);
+    if (p.image.isEmpty()) return {};
     return p.image.translated(-p.hotspot.x, -p.hotspot.y);
 }
 
@@ -258,6 +319,41 @@ Image renderTouchCursor(std::span<const CursorEvent> events, const TouchVisualiz
     return surface.finish();
 }
 
+namespace {
+
+// Where the first event lands, written once per event list rather than for every frame that shows
+// it: an export renders thousands of frames from one list.
+void logFirstEvent(std::span<const CursorEvent> events, Point pos, const Rect& area, Size renderSize) {
+    // The list's storage and first event: a list freed and another made in its place is told apart
+    // unless it starts alike.
+    struct Key {
+        const CursorEvent* data = nullptr;
+        std::size_t size = 0;
+        double start = 0;
+        Point first;
+        bool operator==(const Key&) const = default;
+    };
+    static std::mutex lock;
+    static std::array<Key, 16> recent;
+    static std::size_t next = 0;
+    {
+        const Key key{events.data(), events.size(), events.front().timestamp, events.front().position};
+        std::lock_guard guard(lock);
+        if (std::find(recent.begin(), recent.end(), key) != recent.end()) return;
+        recent[next++ % recent.size()] = key;
+    }
+    // The area as a rectangle with its origin at the frame's bottom left, y up.
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "[Compositor] renderCursor: screenFrame=(%.0f,%.0f,%.0f,%.0f) renderSize=%.0fx%.0f "
+                  "pos=(%.3f,%.3f)",
+                  area.minX(), renderSize.height - area.maxY(), area.width(), area.height(), renderSize.width,
+                  renderSize.height, pos.x, pos.y);
+    log(std::string_view(line));
+}
+
+}  // namespace
+
 Image renderCursor(std::span<const CursorEvent> events, const CursorSettings& settings, double t,
                    const Rect& area, Size renderSize, const CursorLook& look) {
     if (events.empty()) return {};
@@ -270,6 +366,7 @@ Image renderCursor(std::span<const CursorEvent> events, const CursorSettings& se
         !cursorShownWhileResting(events, *index, t, settings.hideIfNotMovingTimeout))
         return {};
     const Point p{area.minX() + e.position.x * area.width(), area.minY() + e.position.y * area.height()};
+    if (e.timestamp == events.front().timestamp) logFirstEvent(events, e.position, area, renderSize);
     const CursorShape shape = settings.alwaysUsePointerCursor ? CursorShape::arrow : e.cursorShape;
     const CursorVariant& variant = settings.activeSet().variant(shape);
     Image picture = renderCursorPicture(variant, renderSize.height, settings.scale);

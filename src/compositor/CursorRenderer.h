@@ -22,7 +22,9 @@ struct CursorLook {
 };
 
 // The cursor at `time` placed over `screenArea` (frame pixels, top-left origin), blurred along its
-// motion when it moves fast, or drawn as a touch point in touch-cursor mode; empty when none.
+// motion when it moves fast, or drawn as a touch point in touch-cursor mode; empty when none, or
+// when a symbol variant names a symbol that does not exist. Where the first event lands is logged
+// once per event list.
 Image renderCursor(std::span<const CursorEvent> events, const CursorSettings& settings, double time,
                    const Rect& screenArea, Size renderSize, const CursorLook& look = {});
 

@@ -1,0 +1,278 @@
+#include "platform/image/SymbolGlyphs.h"
+
+#include "platform/image/ImageSurface.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QTransform>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <vector>
+
+namespace zelvo {
+namespace {
+
+// A glyph on the 24-unit grid: ink filled in the template, then cuts erased from it.
+struct Glyph {
+    std::vector<QPainterPath> ink;
+    std::vector<QPainterPath> cuts;
+};
+
+using MakeGlyph = Glyph (*)(double stroke);
+
+struct SymbolEntry {
+    std::string_view name;
+    std::string_view ligature;  // a Material Icons glyph, or empty for a path
+    MakeGlyph path = nullptr;
+};
+
+constexpr double kCentre = 12;
+constexpr double kRadius = 10;  // the live area of the grid is 2 to 22
+
+QPainterPath stroked(const QPainterPath& path, double width, Qt::PenCapStyle cap = Qt::RoundCap) {
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setCapStyle(cap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    return stroker.createStroke(path);
+}
+
+QPainterPath circle(double radius) {
+    QPainterPath p;
+    p.addEllipse(QPointF(kCentre, kCentre), radius, radius);
+    return p;
+}
+
+QPainterPath line(QPointF a, QPointF b) {
+    QPainterPath p;
+    p.moveTo(a);
+    p.lineTo(b);
+    return p;
+}
+
+// A circle whose outer edge lies on `radius`.
+QPainterPath ring(double radius, double stroke) { return stroked(circle(radius - stroke / 2), stroke); }
+
+QPainterPath plusSign(double halfArm, double stroke) {
+    QPainterPath p = line({kCentre - halfArm, kCentre}, {kCentre + halfArm, kCentre});
+    p.addPath(line({kCentre, kCentre - halfArm}, {kCentre, kCentre + halfArm}));
+    return stroked(p, stroke);
+}
+
+// Four rounded corner brackets inside `box` (outer edges on the box), arms `arm` long.
+QPainterPath brackets(const QRectF& box, double arm, double stroke) {
+    const QRectF r = box.adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
+    const double bend = 2;
+    QPainterPath p;
+    const std::array<std::pair<QPointF, QPointF>, 4> corners{{
+        {r.topLeft(), {1, 1}},
+        {r.topRight(), {-1, 1}},
+        {r.bottomRight(), {-1, -1}},
+        {r.bottomLeft(), {1, -1}},
+    }};
+    for (const auto& [c, d] : corners) {
+        p.moveTo(c.x(), c.y() + d.y() * arm);
+        p.lineTo(c.x(), c.y() + d.y() * bend);
+        p.quadTo(c, QPointF(c.x() + d.x() * bend, c.y()));
+        p.lineTo(c.x() + d.x() * arm, c.y());
+    }
+    return stroked(p, stroke);
+}
+
+// A shaft with open arrowheads at both ends, left to right through the centre.
+QPainterPath doubleArrow(double stroke) {
+    const double reach = 10 - stroke / 2, head = 4.5;
+    QPainterPath p = line({kCentre - reach, kCentre}, {kCentre + reach, kCentre});
+    for (const double side : {-1.0, 1.0}) {
+        const QPointF tip(kCentre + side * reach, kCentre);
+        p.moveTo(tip.x() - side * head, kCentre - head);
+        p.lineTo(tip);
+        p.lineTo(tip.x() - side * head, kCentre + head);
+    }
+    return stroked(p, stroke);
+}
+
+Glyph circleFill(double) { return {{circle(kRadius)}, {}}; }
+
+Glyph circleBottomHalfFilled(double stroke) {
+    QPainterPath half;
+    half.addRect(QRectF(kCentre - kRadius, kCentre, 2 * kRadius, kRadius));
+    return {{ring(kRadius, stroke), circle(kRadius).intersected(half)}, {}};
+}
+
+Glyph circleDashed(double stroke) {
+    // Twelve dashes round the ring, a little longer than the gaps between them.
+    const double r = kRadius - stroke / 2;
+    const double period = 2 * std::numbers::pi * r / 12 / stroke;  // in pen widths
+    QPainterPathStroker stroker;
+    stroker.setWidth(stroke);
+    stroker.setCapStyle(Qt::FlatCap);
+    stroker.setDashPattern(QList<qreal>{period * 0.6, period * 0.4});
+    return {{stroker.createStroke(circle(r))}, {}};
+}
+
+Glyph plus(double stroke) { return {{plusSign(kRadius - 1 - stroke / 2, stroke)}, {}}; }
+
+Glyph plusCircle(double stroke) { return {{ring(kRadius, stroke), plusSign(4.5, stroke)}, {}}; }
+
+Glyph plusCircleFill(double stroke) { return {{circle(kRadius)}, {plusSign(4.5, stroke)}}; }
+
+Glyph plusRectangle(double stroke) {
+    QPainterPath frame;
+    const double inset = stroke / 2;
+    frame.addRoundedRect(QRectF(2, 5, 20, 14).adjusted(inset, inset, -inset, -inset), 3, 3);
+    return {{stroked(frame, stroke), plusSign(3.5, stroke)}, {}};
+}
+
+Glyph viewfinder(double stroke) { return {{brackets({2, 2, 20, 20}, 6, stroke)}, {}}; }
+
+Glyph viewfinderCircle(double stroke) {
+    return {{brackets({2, 2, 20, 20}, 6, stroke), ring(5.5, stroke)}, {}};
+}
+
+Glyph viewfinderCircleFill(double stroke) { return {{brackets({2, 2, 20, 20}, 6, stroke), circle(5.5)}, {}}; }
+
+Glyph viewfinderRectangular(double stroke) { return {{brackets({2, 5, 20, 14}, 5, stroke)}, {}}; }
+
+Glyph circleCircle(double stroke) { return {{ring(kRadius, stroke), ring(5.5, stroke)}, {}}; }
+
+Glyph arrowLeftAndRight(double stroke) { return {{doubleArrow(stroke)}, {}}; }
+
+Glyph arrowUpAndDown(double stroke) {
+    QTransform turn;
+    turn.translate(kCentre, kCentre).rotate(90).translate(-kCentre, -kCentre);
+    return {{turn.map(doubleArrow(stroke))}, {}};
+}
+
+Glyph noSign(double stroke) {
+    const double d = (kRadius - stroke / 2) * std::numbers::sqrt2 / 2;
+    return {{ring(kRadius, stroke),
+             stroked(line({kCentre - d, kCentre - d}, {kCentre + d, kCentre + d}), stroke, Qt::FlatCap)},
+            {}};
+}
+
+Glyph cursorArrow(double stroke) {
+    // The pointer's outline, tip at the top left, 20 units high; its joins rounded by a thin pen.
+    constexpr std::array<std::pair<double, double>, 7> kOutline{
+        {{0.12, 1}, {0, 0.2}, {0.28, 0.38}, {0.47, 0}, {0.67, 0.1}, {0.48, 0.45}, {0.8, 0.45}}};
+    const double height = 2 * kRadius - stroke / 2, unit = height / 1.45;
+    const double left = kCentre - 0.4 * unit, bottom = kCentre + height / 2;
+    QPainterPath p;
+    for (std::size_t i = 0; i < kOutline.size(); ++i) {
+        const QPointF q(left + kOutline[i].first * unit, bottom - kOutline[i].second * height);
+        i == 0 ? p.moveTo(q) : p.lineTo(q);
+    }
+    p.closeSubpath();
+    return {{p, stroked(p, stroke / 2)}, {}};
+}
+
+constexpr std::array<SymbolEntry, 29> kSymbols{{
+    // The shell's icons.
+    {"arrow.triangle.2.circlepath.circle.fill", "sync"},
+    {"rectangle.inset.filled.and.person.filled", "screen_share"},
+    {"rectangle.dashed.and.arrow.up.forward", "highlight_alt"},
+    {"camera.fill", "videocam"},
+    {"mic.fill", "mic"},
+    {"lock.shield.fill", "security"},
+    {"g.circle.fill", "account_circle"},
+    {"envelope.fill", "email"},
+    {"envelope.badge.fill", "mark_email_unread"},
+    {"chevron.right", "chevron_right"},
+    {"chevron.left", "chevron_left"},
+    // The cursor sets' pictures.
+    {"hand.point.up.fill", "pan_tool_alt"},
+    {"hand.raised.fill", "pan_tool"},
+    {"cursorarrow", {}, cursorArrow},
+    {"circle.fill", {}, circleFill},
+    {"circle.bottomhalf.filled", {}, circleBottomHalfFilled},
+    {"circle.dashed", {}, circleDashed},
+    {"circle.circle", {}, circleCircle},
+    {"plus", {}, plus},
+    {"plus.circle", {}, plusCircle},
+    {"plus.circle.fill", {}, plusCircleFill},
+    {"plus.rectangle", {}, plusRectangle},
+    {"viewfinder", {}, viewfinder},
+    {"viewfinder.circle", {}, viewfinderCircle},
+    {"viewfinder.circle.fill", {}, viewfinderCircleFill},
+    {"viewfinder.rectangular", {}, viewfinderRectangular},
+    {"arrow.left.and.right", {}, arrowLeftAndRight},
+    {"arrow.up.and.down", {}, arrowUpAndDown},
+    {"nosign", {}, noSign},
+}};
+
+const SymbolEntry* find(std::string_view name) {
+    for (const SymbolEntry& entry : kSymbols) {
+        if (entry.name == name) return &entry;
+    }
+    return nullptr;
+}
+
+// Stroke width in grid units; the font's own strokes are the regular weight's.
+double strokeUnits(FontFaceWeight weight) {
+    static constexpr std::array kUnits{0.8, 1.1, 1.5, 2.0, 2.3, 2.6, 2.9, 3.3, 3.7};
+    return kUnits[static_cast<std::size_t>(weight)];
+}
+
+constexpr double kFontRegularUnits = 2.0;
+const QString kIconFamily = QStringLiteral("Material Icons");
+
+// The font's glyph on the grid (the font's em is the grid), emboldened to the weight.
+std::optional<Glyph> fontGlyph(std::string_view ligature, double stroke) {
+    if (QGuiApplication::instance() == nullptr || !QFontDatabase::hasFamily(kIconFamily)) return std::nullopt;
+    // Outlines are taken at a large size and scaled down, so every point size is exact.
+    constexpr int kPixels = 240;
+    QFont font(kIconFamily);
+    font.setPixelSize(kPixels);
+    QPainterPath outline;
+    outline.addText(0, 0, font, QString::fromLatin1(ligature.data(), qsizetype(ligature.size())));
+    if (outline.isEmpty()) return std::nullopt;
+    outline = QTransform::fromScale(24.0 / kPixels, 24.0 / kPixels).map(outline);
+    Glyph glyph{{outline}, {}};
+    const double extra = stroke - kFontRegularUnits;
+    if (extra > 0) glyph.ink.push_back(stroked(outline, extra));
+    return glyph;
+}
+
+}  // namespace
+
+bool hasSymbol(std::string_view name) { return find(name) != nullptr; }
+
+Image symbolTemplate(std::string_view name, double pointSize, FontFaceWeight weight) {
+    const SymbolEntry* entry = find(name);
+    if (!entry || !(pointSize > 0)) return {};
+    const double stroke = strokeUnits(weight);
+    std::optional<Glyph> glyph =
+        entry->path ? std::optional(entry->path(stroke)) : fontGlyph(entry->ligature, stroke);
+    if (!glyph) return {};
+
+    QRectF ink;
+    for (const QPainterPath& p : glyph->ink) ink |= p.boundingRect();
+    // Pixels per grid unit; the few font glyphs that overrun the live area are fitted into it.
+    const double live = 2 * kRadius;
+    const double scale = pointSize / live * std::min(1.0, live / std::max(ink.width(), ink.height()));
+    const QRectF box(ink.topLeft() * scale, ink.size() * scale);
+    const int width = static_cast<int>(std::ceil(box.width() - 1e-9));
+    const int height = static_cast<int>(std::ceil(box.height() - 1e-9));
+    ImageSurface surface(width, height);
+    if (surface.isNull()) return {};
+    {
+        QPainter painter(&surface.qimage());
+        surface.preparePainter(painter);
+        // The ink centred in its whole pixels.
+        painter.translate((width - box.width()) / 2 - box.x(), (height - box.height()) / 2 - box.y());
+        painter.scale(scale, scale);
+        for (const QPainterPath& p : glyph->ink) painter.fillPath(p, Qt::black);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        for (const QPainterPath& p : glyph->cuts) painter.fillPath(p, Qt::black);
+    }
+    return surface.finish();
+}
+
+}  // namespace zelvo
