@@ -24,13 +24,15 @@ void RecordedSourceMap::insert(const Uuid& id, RecordedSourceEntry entry) {
 }
 
 RecordedSourceEntry* RecordedSourceMap::find(const Uuid& id) {
-    const auto it =
-        std::find_if(items_.begin(), items_.end(), [&](const Item& item) { return item.id == id; });
-    return it == items_.end() ? nullptr : &it->entry;
+    for (auto& item : items_)
+        if (item.id == id) return &item.entry;
+    return nullptr;
 }
 
 const RecordedSourceEntry* RecordedSourceMap::find(const Uuid& id) const {
-    return const_cast<RecordedSourceMap*>(this)->find(id);
+    for (const auto& item : items_)
+        if (item.id == id) return &item.entry;
+    return nullptr;
 }
 
 bool RecordedSourceMap::erase(const Uuid& id) {

@@ -2,6 +2,7 @@
 
 #include "platform/core/testing/LogCapture.h"
 #include "platform/media/Asset.h"
+#include "platform/media/AudioTrackDecoder.h"
 #include "platform/media/VideoTrackDecoder.h"
 #include "platform/media/tests/FixtureMedia.h"
 
@@ -109,6 +110,15 @@ TEST_F(InstantMuxTest, CopiesTheVideoAndPlacesTheSoundAtItsOffsets) {
     EXPECT_NEAR(audioTracks[0].timeRange.start.seconds(), 0.25, 0.03);
     EXPECT_NEAR(audioTracks[1].timeRange.start.seconds(), 0.0, 0.03);
     EXPECT_NEAR(asset->duration().seconds(), 1.25, 0.05);
+
+    // The tone plays from its offset on.
+    AudioTrackDecoder mic(*asset, audioTracks[0].trackID, 48000, 1);
+    mic.moveTo(48000 * 3 / 10);
+    std::vector<float> samples;
+    ASSERT_EQ(mic.read(samples, 4800), 4800);
+    double energy = 0;
+    for (float sample : samples) energy += double(sample) * sample;
+    EXPECT_GT(std::sqrt(energy / samples.size()), 0.2);
 
     VideoTrackDecoder decoder(*asset, videoTracks[0].trackID);
     for (int k = 0; k < 30; ++k) {

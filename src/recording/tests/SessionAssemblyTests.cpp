@@ -84,10 +84,13 @@ protected:
 TEST_F(SessionAssemblyTest, SourcesKeepTheirStartOrderWithTheCameraLast) {
     const Uuid display = Uuid::random(), window = Uuid::random(), device = Uuid::random();
     auto input = baseInput();
-    input.sources.insert(window, {movie("window_W.mov"), CapturedSourceType::window, "Editor", {800, 600}});
+    input.sources.insert(window, {movie("window_W.mov"), CapturedSourceType::window, "Old name", {1, 1}});
     input.sources.insert(
         display, {folder.file("screen_missing.mov"), CapturedSourceType::screen, "Built-in", {2560, 1440}});
     input.sources.insert(device, {movie("device_D.mov"), CapturedSourceType::screen, "Phone", {1920, 1080}});
+    // A second insert under one id replaces the entry in its place.
+    input.sources.insert(window,
+                         {folder.file("window_W.mov"), CapturedSourceType::window, "Editor", {800, 600}});
     input.origins[display] = {1920, 0};
     input.deviceSourceID = device;
     input.deviceFile = folder.file("device_D.mov");
