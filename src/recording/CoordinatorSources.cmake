@@ -1,5 +1,8 @@
 set(ZELVO_RECORDING_COORDINATOR_SOURCES
   CursorTracker.cpp
+  DesktopRecordingCoordinator.cpp
+  DesktopRecordingCoordinatorStart.cpp
+  DesktopRecordingCoordinatorStop.cpp
   InstantCompositionBuilder.cpp
   KeyTracker.cpp
   RecordingCoordinator.cpp
@@ -7,3 +10,4 @@ set(ZELVO_RECORDING_COORDINATOR_SOURCES
   RecordingSettings.cpp
   RecordingTimer.cpp
   RecordingTypes.cpp)
+set(ZELVO_RECORDING_COORDINATOR_DEPS Qt6::Concurrent)

@@ -1,4 +1,6 @@
 set(ZELVO_RECORDING_COORDINATOR_TESTS
+  CoordinatorFlowTests.cpp
+  CoordinatorHarness.cpp
   CursorTrackerTests.cpp
   InstantCompositionTests.cpp
   KeyTrackerTests.cpp
@@ -7,4 +9,6 @@ set(ZELVO_RECORDING_COORDINATOR_TESTS
   RecordingTimerTests.cpp
   RecordingTypesTests.cpp)
 set(ZELVO_RECORDING_X11_TESTS
-  RecordingInputX11Tests.cpp)
+  RecordingInputX11Tests.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/media/tests/DecodedMedia.cpp)
+set(ZELVO_RECORDING_COORDINATOR_TEST_DEPS zelvo_platform_capture_testing)

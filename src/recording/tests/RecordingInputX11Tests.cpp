@@ -1,16 +1,29 @@
-// Cursor sampling and key capture against the test display, driven through XTest.
+// Cursor sampling, key capture and a whole take of the test display, driven through XTest; the take
+// also records a tone input of the test sound server as its microphone.
 
+#include "platform/capture/AudioCapturePulse.h"
+#include "platform/capture/ScreenCaptureX11.h"
+#include "platform/capture/VideoCaptureSynthetic.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/core/Uuid.h"
 #include "platform/core/testing/ManualTimerSource.h"
+#include "platform/input/PointerSampler.h"
 #include "recording/CursorTracker.h"
+#include "recording/DesktopRecordingCoordinator.h"
 #include "recording/KeyTracker.h"
 
 #include "IntegrationEnvironment.h"
 #include "platform/input/tests/XTestInput.h"
+#include "platform/media/tests/DecodedMedia.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
 
 namespace zelvo {
 namespace {
@@ -20,6 +33,7 @@ using test::kA;
 using test::kControl;
 using test::kReturn;
 using test::kShift;
+namespace fs = std::filesystem;
 
 QCoreApplication& app() {
     static int argc = 1;
@@ -86,6 +100,143 @@ TEST(RecordingInputX11, KeyPressesAnywhereAreRecordedWithTheirDisplayText) {
     EXPECT_FALSE(tracker.events()[1].isShortcut);
     EXPECT_EQ(tracker.events()[2].characters, "⏎");
     EXPECT_GE(tracker.events()[0].timestamp, 0);
+}
+
+template <typename T>
+T finish(QCoro::Task<T> task) {
+    return QCoro::waitFor(std::move(task));
+}
+
+std::string shell(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+        ::pclose(pipe);
+    }
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+}
+
+// A tone input of the test sound server, standing in for a microphone while it lives.
+struct ToneMicrophone {
+    std::string module = shell("pactl load-module module-sine-source source_name=zelvo_take_mic rate=48000");
+    ~ToneMicrophone() {
+        if (!module.empty()) shell("pactl unload-module " + module);
+    }
+};
+
+// A session's locations are URLs; a plain path passes unchanged.
+fs::path localPath(const std::string& location) {
+    const QUrl url(QString::fromStdString(location));
+    return url.isLocalFile() ? fs::path(url.toLocalFile().toStdString()) : fs::path(location);
+}
+
+void turnEventLoop(int milliseconds) {
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+TEST(RecordingTakeX11, ATakeOfTheDisplayKeepsThePointerPathClicksKeysAndPlayableFiles) {
+    ZELVO_REQUIRE_ENV("DISPLAY");
+    ZELVO_REQUIRE_ENV("PULSE_SERVER");
+    app();
+    const ToneMicrophone microphone;
+    ASSERT_FALSE(microphone.module.empty());
+    const fs::path root = fs::temp_directory_path() / ("zelvo-take-" + Uuid::random().toString());
+    UserDefaults defaults(root / "zelvo.conf");
+    DesktopRecordingCoordinatorOptions o;
+    o.screen = makeScreenCaptureX11();
+    o.microphones = makeAudioCapturePulse();
+    o.cameras = makeVideoCaptureSynthetic();
+    o.devices = makeVideoCaptureSynthetic();
+    o.pointer = makePointerSamplerX11();
+    o.defaults = &defaults;
+    o.sessionRoot = root / "sessions";
+    o.diagnostics = false;
+    o.audioServiceOptions.diagnosticsFolder = root;
+    DesktopRecordingCoordinator coordinator(std::move(o));
+    finish(coordinator.initializeServices());
+    finish(coordinator.screenService().requestPermission());
+    ASSERT_TRUE(coordinator.screenService().isAuthorized());
+    for (const auto& source : coordinator.audioService().availableInputs())
+        if (source.name == "zelvo_take_mic") coordinator.audioService().setSelectedInput(source);
+    ASSERT_TRUE(coordinator.audioService().selectedInput());
+    coordinator.setRecordingMode(RecordingMode::editLater);
+
+    FakeInput input;
+    input.moveTo(5, 5);
+    finish(coordinator.startRecording());
+    const Rect area = coordinator.captureRect();
+    ASSERT_FALSE(area.isEmpty());
+
+    // A diagonal across the display, each stop held long enough for several samples.
+    std::vector<Point> path;
+    for (int i = 1; i <= 8; ++i) path.push_back({area.size.width * i / 10.0, area.size.height * i / 10.0});
+    for (const Point& p : path) {
+        input.moveTo(static_cast<int>(p.x), static_cast<int>(p.y));
+        turnEventLoop(120);
+    }
+    for (int click = 0; click < 2; ++click) {
+        input.button(1, true);
+        turnEventLoop(60);
+        input.button(1, false);
+        turnEventLoop(60);
+    }
+    input.tap(test::kA);
+    input.key(test::kShift, true);
+    input.tap(test::kS);
+    input.key(test::kShift, false);
+    input.tap(test::kReturn);
+    turnEventLoop(500);
+
+    const RecordingSession session = finish(coordinator.stopRecording());
+    EXPECT_GT(session.duration, 1.5);
+
+    // Every stop of the path is among the samples, normalised to the captured area.
+    for (const Point& p : path) {
+        const Point expected{(p.x - area.origin.x) / area.size.width,
+                             (p.y - area.origin.y) / area.size.height};
+        const bool seen =
+            std::any_of(session.cursorEvents.begin(), session.cursorEvents.end(), [&](const auto& e) {
+                return std::abs(e.position.x - expected.x) < 1e-3 &&
+                       std::abs(e.position.y - expected.y) < 1e-3;
+            });
+        EXPECT_TRUE(seen) << expected.x << ", " << expected.y;
+    }
+    int clicks = 0;
+    double lastTime = -1;
+    for (const auto& e : session.cursorEvents) {
+        clicks += e.type.kind == CursorEvent::EventType::Kind::leftClick;
+        EXPECT_GE(e.timestamp, lastTime);
+        lastTime = e.timestamp;
+    }
+    EXPECT_EQ(clicks, 2);
+    std::vector<std::string> keys;
+    for (const auto& k : session.keyEvents) keys.push_back(k.characters);
+    EXPECT_EQ(keys, (std::vector<std::string>{"A", "S", "\u23ce"}));
+
+    // The screen movie and the microphone file play.
+    ASSERT_FALSE(session.capturedSources.empty());
+    for (const auto& source : session.capturedSources) {
+        ASSERT_TRUE(source.fileURL);
+        const fs::path file = localPath(*source.fileURL);
+        ASSERT_TRUE(fs::exists(file)) << file;
+        const decoded::Media media = decoded::decode(file);
+        // A still desktop sends few frames (only changes are grabbed), so count none in particular.
+        EXPECT_FALSE(media.pictures.empty());
+        EXPECT_GT(media.durationSeconds, 0.5);
+    }
+    ASSERT_TRUE(session.microphoneAudioURL);
+    const decoded::Media mic = decoded::decode(localPath(*session.microphoneAudioURL));
+    ASSERT_GT(mic.audioChannels, 0);
+    EXPECT_GT(mic.audio.size() / static_cast<std::size_t>(mic.audioChannels),
+              static_cast<std::size_t>(mic.audioSampleRate));  // over a second of tone
+
+    coordinator.discard();
+    EXPECT_FALSE(fs::exists(localPath(session.temporaryDirectory)));
+    fs::remove_all(root);
 }
 
 }  // namespace

@@ -1,0 +1,167 @@
+// The stop of a take: timers, trackers and every capture service in a fixed order, then the session.
+
+#include "recording/DesktopRecordingCoordinator.h"
+
+#include "capture/AtomicPauseFlag.h"
+#include "platform/core/Log.h"
+
+#include <cstdio>
+
+namespace zelvo {
+
+namespace fs = std::filesystem;
+
+QCoro::Task<RecordingSession> DesktopRecordingCoordinator::stopRecording() {
+    QPointer<DesktopRecordingCoordinator> self(this);
+    if (activity_ == Activity::stopping && activityIsLive())
+        throw Error(kRecordingErrorDomain, 103, "The recording is already stopping.");
+    // A take still starting is stopped once its start has returned.
+    co_await waitUntil([this] { return !(activity_ == Activity::starting && activityIsLive()); });
+    if (!self) throw Error(kRecordingErrorDomain, 104, "No recording is running.");
+    if (activity_ != Activity::recording) throw Error(kRecordingErrorDomain, 104, "No recording is running.");
+    activity_ = Activity::stopping;
+    activityTake_ = takeNumber_;
+    std::exception_ptr failure;
+    std::optional<RecordingSession> session;
+    try {
+        session = co_await runStop(takeNumber_);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self) settle(Activity::idle);
+    if (failure) std::rethrow_exception(failure);
+    co_return std::move(*session);
+}
+
+QCoro::Task<DesktopRecordingCoordinator::StoppedFiles> DesktopRecordingCoordinator::stopParts(
+    RunningParts parts, StopPurpose purpose) {
+    QPointer<DesktopRecordingCoordinator> self(this);
+    StoppedFiles files;
+    // Every part stops whatever the others do, so no writer is left without its index.
+    if (parts.screen) {
+        try {
+            co_await screenService_->stopCapturing();
+        } catch (const Error& e) {
+            log("[RC] \u26a0\ufe0f Screen stop failed: ", e.descriptionWithDomain(),
+                "; stopping the other sources");
+            files.screenError = e;
+        }
+        if (!self) co_return files;
+    }
+    if (parts.device) {
+        files.device = co_await deviceService_->stopRecording();
+        if (!self) co_return files;
+    }
+    if (parts.camera) {
+        files.camera = co_await cameraService_->stopRecording();
+        if (!self) co_return files;
+    }
+    if (parts.microphone) {
+        const double first = audioService_->firstSampleHostTime();
+        const double requested = audioService_->recordingRequestHostTime();
+        files.microphoneLatency = first > 0 && requested > 0 ? first - requested : 0;
+        files.microphone = co_await audioService_->stopRecording();
+        if (!self) co_return files;
+        char line[64];
+        std::snprintf(line, sizeof line, "[RC] Mic audio latency: %.3fs", files.microphoneLatency);
+        log(line);
+    }
+    detachLiveConsumers();
+    // Only now that nothing delivers any more: every buffer up to the last was moved by the pauses.
+    pauseFlag_->reset();
+    if (parts.compositor) {
+        // Not the movie of a kept take (the stop finishes that itself): the writer only lets go.
+        co_await parts.compositor->finish();
+        if (!self) co_return files;
+    }
+    if (parts.transcriber) {
+        const bool keep = purpose == StopPurpose::keepTake;
+        files.segments = co_await parts.transcriber->finish(keep ? kLiveTranscriptionTimeout : 0);
+        if (!self) co_return files;
+        if (keep) {
+            const int rotations = parts.transcriber->rotations();
+            log("[RC] Live transcription finished: ", files.segments.size(), " segments, ", rotations,
+                " rotations");
+            if (options_.track)
+                options_.track(
+                    "Live Transcription Completed",
+                    {{"segments", static_cast<int>(files.segments.size())}, {"rotations", rotations}});
+        }
+    }
+    co_return files;
+}
+
+QCoro::Task<RecordingSession> DesktopRecordingCoordinator::runStop(std::uint64_t take) {
+    QPointer<DesktopRecordingCoordinator> self(this);
+    // Exact to this moment, before the first wait; the pause state stays until every source stopped.
+    const double duration = timer_.stop();
+    stopTrackersAndPlayer();
+
+    // What the take recorded, as it stands now: a discard during the stop empties the members.
+    RunningParts parts = std::exchange(running_, RunningParts{});
+    parts.screen = parts.device = parts.camera = parts.microphone = true;
+    std::shared_ptr<LiveCompositor> compositor = std::exchange(parts.compositor, nullptr);
+    if (options_.drawingOverlay) options_.drawingOverlay->setOnStrokesChanged({});
+    const TakeState recorded = take_;
+    const auto folder = temporaryDirectory_;
+    const auto startTime = recordingStartTime_;
+    std::vector<CursorEvent> cursorEvents = cursorTracker_.events();
+    std::vector<KeyEvent> keyEvents = keyTracker_.events();
+
+    StoppedFiles files = co_await stopParts(std::move(parts), StopPurpose::keepTake);
+    if (!self) throw Error(kRecordingErrorDomain, 104, "No recording is running.");
+    if (files.screenError) {
+        // The other files are finished and stay in the session folder.
+        if (compositor) co_await compositor->finish();
+        throw *files.screenError;
+    }
+    if (take != takeNumber_) {
+        if (compositor) co_await compositor->finish();
+        checkTake(take);
+    }
+
+    SessionAssemblyInput input;
+    input.recorded.sources = recorded.sources;
+    input.recorded.origins = recorded.origins;
+    input.recorded.deviceSourceID = recorded.deviceSourceID;
+    input.recorded.deviceFile = files.device;
+    input.recorded.detectedDeviceResolution = deviceService_->detectedResolution();
+    input.recorded.cameraFile = files.camera;
+    input.recorded.cameraRecordingURL = recorded.cameraURL;
+    input.recorded.selectedCameraDeviceID = settings_.selectedCameraDeviceID;
+    input.recorded.availableCameras = cameraService_->availableCameras();
+    input.recorded.temporaryDirectory = folder;
+    input.returnedMicrophoneFile = files.microphone;
+    input.audioRecordingURL = recorded.audioURL;
+    ScreenCaptureService* screen = screenService_.get();
+    QPointer<ScreenCaptureService> screenAlive(screen);
+    input.systemAudioURL = [screenAlive](const Uuid& id) -> std::optional<fs::path> {
+        if (!screenAlive) return std::nullopt;
+        return screenAlive->systemAudioURL(id);
+    };
+    input.systemAudioMode = settings_.systemAudioMode;
+    input.recordingMode = settings_.recordingMode;
+    input.instantStartFailureWarning = recorded.instantWarning;
+    input.liveCompositor = std::move(compositor);
+    if (input.liveCompositor && options_.instantPreferences)
+        input.instantMetadata = options_.instantPreferences().metadata;
+    input.duration = duration;
+    input.recordingStartTime = startTime;
+    input.cursorEvents = std::move(cursorEvents);
+    input.keyEvents = std::move(keyEvents);
+    input.micAudioLatency = files.microphoneLatency;
+    input.liveTranscriptionSegments = std::move(files.segments);
+
+    SessionAssembly assembly = co_await assembleRecordingSession(std::move(input));
+    if (!self) throw Error(kRecordingErrorDomain, 104, "No recording is running.");
+    if (take == takeNumber_) {
+        take_.sources = std::move(assembly.sources);
+        take_.deviceSourceID = assembly.deviceSourceID;
+        take_.cameraURL.reset();
+        take_.cameraSourceID.reset();
+        take_.audioURL.reset();
+    }
+    co_return std::move(assembly.session);
+}
+
+}  // namespace zelvo
