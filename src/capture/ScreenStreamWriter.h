@@ -2,6 +2,8 @@
 // Turns the frames of one screen stream (a display, a window or a region) into one QuickTime movie
 // of the session folder: H.264 (libx264, ultrafast, real time) at a bit rate that grows with the
 // pixel rate. Frames beyond three in flight are refused at the gate; the capture thread never waits.
+// Behind the gate the movie writer holds up to 16 frames within 128 MB, so a short stall
+// of the encoder costs no frames.
 // Thread: created on any thread (the set-up runs synchronously on the writer's queue); append()
 // from the stream's sample queue; finish() from anywhere; all writer state lives on the queue.
 
