@@ -185,6 +185,7 @@ private:
         std::optional<Uuid> cameraSourceID;
         std::optional<std::filesystem::path> audioURL;
         std::optional<std::string> instantWarning;
+        std::vector<MetadataItem> instantMetadata;  // the movie's tags as chosen when the take began
     };
 
     struct StoppedFiles {

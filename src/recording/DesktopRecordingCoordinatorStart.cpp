@@ -300,6 +300,7 @@ void DesktopRecordingCoordinator::startInstantCompositor(const fs::path& folder)
     }
 
     running_.compositor = compositor;
+    take_.instantMetadata = prefs.metadata;
     const std::weak_ptr<LiveCompositor> weak = compositor;
     screenService_->setLiveScreenSink(take_.primarySourceID, [weak](const ScreenFrame& frame) {
         if (auto c = weak.lock()) c->ingestScreenFrame(frame);

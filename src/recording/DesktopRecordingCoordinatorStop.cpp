@@ -143,8 +143,7 @@ QCoro::Task<RecordingSession> DesktopRecordingCoordinator::runStop(std::uint64_t
     input.recordingMode = settings_.recordingMode;
     input.instantStartFailureWarning = recorded.instantWarning;
     input.liveCompositor = std::move(compositor);
-    if (input.liveCompositor && options_.instantPreferences)
-        input.instantMetadata = options_.instantPreferences().metadata;
+    input.instantMetadata = recorded.instantMetadata;
     input.duration = duration;
     input.recordingStartTime = startTime;
     input.cursorEvents = std::move(cursorEvents);

@@ -262,10 +262,12 @@ TEST(DesktopCoordinator, TheSecondOfTwoStopsIsRefusedAndNothingStopsTwice) {
     h.run(c.startRecording());
     std::optional<RecordingSession> first;
     bool firstDone = false;
-    auto stopping = [&]() -> QCoro::Task<void> {
+    // The closure outlives its coroutine, which refers to it.
+    auto stoppingBody = [&]() -> QCoro::Task<void> {
         first = co_await c.stopRecording();
         firstDone = true;
-    }();
+    };
+    auto stopping = stoppingBody();
     EXPECT_EQ(errorText([&] { h.run(c.stopRecording()); }), "The recording is already stopping.");
     ASSERT_TRUE(h.spinUntil([&] { return firstDone; }));
     EXPECT_TRUE(first);
@@ -289,10 +291,12 @@ TEST(DesktopCoordinator, TheStopHoldsThePauseStateUntilTheLastSourceHasStopped) 
     c.pauseRecording();  // stopped while paused
 
     bool done = false;
-    auto stopping = [&]() -> QCoro::Task<void> {
+    // The closure outlives its coroutine, which refers to it.
+    auto stoppingBody = [&]() -> QCoro::Task<void> {
         co_await c.stopRecording();
         done = true;
-    }();
+    };
+    auto stopping = stoppingBody();
     // The screen writers are finishing; the microphone still delivers, and its buffers of the
     // paused stretch must still be dropped.
     ASSERT_FALSE(done);
@@ -351,14 +355,16 @@ TEST(DesktopCoordinator, DiscardWhileStoppingDeletesTheFolderOnlyAfterTheStop) {
     const fs::path folder = *c.temporaryDirectory();
     std::string stopError;
     bool done = false;
-    auto stopping = [&]() -> QCoro::Task<void> {
+    // The closure outlives its coroutine, which refers to it.
+    auto stoppingBody = [&]() -> QCoro::Task<void> {
         try {
             co_await c.stopRecording();
         } catch (const std::exception& e) {
             stopError = e.what();
         }
         done = true;
-    }();
+    };
+    auto stopping = stoppingBody();
     ASSERT_FALSE(done);
     c.discard();
     EXPECT_TRUE(fs::exists(folder));
@@ -378,14 +384,16 @@ TEST(DesktopCoordinator, DiscardWhileStartingEndsTheStartAndLeavesNothingRunning
     bool done = false;
     std::string startError;
     // The start waits for the speech authorisation with the screen and the microphone capturing.
-    auto starting = [&]() -> QCoro::Task<void> {
+    // The closure outlives its coroutine, which refers to it.
+    auto startingBody = [&]() -> QCoro::Task<void> {
         try {
             co_await c.startRecording();
         } catch (const std::exception& e) {
             startError = e.what();
         }
         done = true;
-    }();
+    };
+    auto starting = startingBody();
     ASSERT_FALSE(done);
     ASSERT_FALSE(h.screen->streams.empty());
     ASSERT_FALSE(h.audio->streams.empty());
