@@ -1,5 +1,7 @@
 #include "model/CapturedSource.h"
 
+#include <type_traits>
+
 namespace zelvo {
 namespace {
 
@@ -22,6 +24,13 @@ constexpr auto kSourceKeys = [](auto& io, auto& s) {
     io("deviceID", s.deviceID);
     io("nativeSize", s.nativeSize);
     io("screenOrigin", s.screenOrigin);
+    // Records written before the flag existed have no key: they were not device recordings.
+    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(io)>, Decoder>) {
+        if (!io.object().contains("isDeviceRecording")) {
+            s.isDeviceRecording = false;
+            return;
+        }
+    }
     io("isDeviceRecording", s.isDeviceRecording);
 };
 

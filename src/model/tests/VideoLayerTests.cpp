@@ -113,9 +113,13 @@ TEST(CapturedSource, JsonForm) {
         EXPECT_EQ(decodeFailure([&] { fromJson<CapturedSource>(changed); }), *k.error ? k.error : "no error")
             << k.key;
     }
+    // A source saved before device recordings were flagged is a plain recording.
+    Json older = j;
+    older.erase("isDeviceRecording");
+    EXPECT_FALSE(fromJson<CapturedSource>(older).isDeviceRecording);
     Json without = j;
-    without.erase("isDeviceRecording");
-    EXPECT_EQ(decodeFailure([&] { fromJson<CapturedSource>(without); }), "isDeviceRecording: key not found");
+    without.erase("id");
+    EXPECT_EQ(decodeFailure([&] { fromJson<CapturedSource>(without); }), "id: key not found");
 }
 
 TEST(VideoLayer, RoundTripWithEveryFieldSet) {
