@@ -4,6 +4,8 @@
 
 #include "CoordinatorHarness.h"
 
+#include "platform/media/tests/FixtureMedia.h"
+
 #include "platform/capture/CaptureError.h"
 #include "platform/core/Error.h"
 #include "platform/core/Log.h"
@@ -215,6 +217,69 @@ TEST(DesktopCoordinator, AFailedStartStopsEverythingItHadStarted) {
         EXPECT_TRUE(coordinator.isBusy());
         h.run(coordinator.stopRecording());
     }
+}
+
+TEST(DesktopCoordinator, AnImportedMovieIsCopiedInSizedUprightAndPlayedWithTheTake) {
+    CoordinatorHarness h;
+    const fs::path movie = h.root / "Holiday.clip.mov";
+    fs::create_directories(h.root);
+    fixture::MovieSpec spec;
+    spec.width = 640;
+    spec.height = 360;
+    spec.rotationDegrees = 90;  // shown upright as 360 x 640
+    fixture::writeMovie(movie, spec);
+    auto& c = h.make();
+    h.prepare();
+    c.setRecordingMode(RecordingMode::editLater);
+    c.setImportedVideoURL(movie);
+    c.setSourceMode(ScreenSourceKind::importedVideo);
+    ASSERT_EQ(c.sourceMode(), ScreenSourceKind::importedVideo);
+    h.run(c.startRecording());
+
+    ASSERT_EQ(c.screenSourceURLs().size(), 1u);
+    const auto& item = *c.screenSourceURLs().begin();
+    EXPECT_EQ(item.entry.type, CapturedSourceType::importedVideo);
+    EXPECT_EQ(item.entry.displayName, "Holiday.clip");
+    EXPECT_EQ(item.entry.nativeSize, (Size{360, 640}));
+    EXPECT_EQ(item.entry.fileURL.parent_path(), *c.temporaryDirectory());
+    EXPECT_TRUE(item.entry.fileURL.filename().string().starts_with("imported_"));
+    EXPECT_EQ(item.entry.fileURL.extension(), ".mov");
+    EXPECT_NE(item.entry.fileURL.stem().string().substr(9), item.id.toString());  // its own id
+    EXPECT_EQ(fs::file_size(item.entry.fileURL), fs::file_size(movie));
+    EXPECT_EQ(c.captureRect(), (Rect{{0, 0}, {360, 640}}));
+    EXPECT_TRUE(h.screen->streams.empty());
+    ASSERT_EQ(h.playerRequests.size(), 1u);
+    EXPECT_EQ(h.playerRequests[0].movie, movie);
+    EXPECT_EQ(h.playerRequests[0].contentSize, (Size{360, 540}));
+    EXPECT_EQ(h.playerRequests[0].title, "Imported Video \u2014 Holiday.clip.mov");
+
+    c.pauseRecording();
+    c.resumeRecording();
+    h.run(c.stopRecording());
+    EXPECT_EQ(h.playerCalls, (std::vector<std::string>{"pause", "play", "pause", "close"}));
+}
+
+TEST(DesktopCoordinator, APhoneTakeHasThePlaceholderSizeAndNoDesktopArea) {
+    CoordinatorHarness h;
+    h.devices->deviceList = {test::videoDevice("phone-1", "iPhone")};
+    auto& c = h.make();
+    h.prepare();
+    c.setRecordingMode(RecordingMode::editLater);
+    c.setScreenSourceMode(ScreenSourceMode{ScreenSourceMode::Device{test::videoDevice("phone-1", "iPhone")}});
+    h.run(c.startRecording());
+    ASSERT_EQ(c.screenSourceURLs().size(), 1u);
+    const auto& item = *c.screenSourceURLs().begin();
+    EXPECT_EQ(item.entry.displayName, "iPhone");
+    EXPECT_EQ(item.entry.nativeSize, (Size{1920, 1080}));
+    EXPECT_EQ(item.entry.fileURL.filename().string(), "device_" + item.id.toString() + ".mov");
+    EXPECT_EQ(c.deviceSourceID(), item.id);
+    EXPECT_EQ(c.primaryScreenSourceID(), item.id);
+    EXPECT_TRUE(c.captureRect().isEmpty());
+    EXPECT_EQ(h.devices->streams.size(), 1u);
+    h.timers.advance(100ms);
+    EXPECT_TRUE(c.capturedCursorEvents().empty());  // a phone's picture is on no part of this desktop
+    h.run(c.stopRecording());
+    EXPECT_TRUE(allStopped(h.devices->streams));
 }
 
 TEST(DesktopCoordinator, MicrophoneAndCaptionFailuresAreNotFatal) {

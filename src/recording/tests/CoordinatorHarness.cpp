@@ -103,6 +103,10 @@ DesktopRecordingCoordinator& CoordinatorHarness::make(bool diagnostics) {
     o.locale = [] { return std::string("en_US"); };
     o.cameraBubble = &bubble;
     o.drawingOverlay = &drawing;
+    o.importedVideoPlayer = [this](const ImportedVideoWindowRequest& request) {
+        playerRequests.push_back(request);
+        return std::make_unique<FakeImportedPlayer>(playerCalls);
+    };
     o.track = [this](std::string_view event, const nlohmann::json&) { tracked.emplace_back(event); };
     coordinator_ = std::make_unique<DesktopRecordingCoordinator>(std::move(o));
     return *coordinator_;

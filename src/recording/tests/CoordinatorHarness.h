@@ -79,6 +79,17 @@ public:
     StrokesObserver observer;
 };
 
+class FakeImportedPlayer final : public ImportedVideoPlayer {
+public:
+    explicit FakeImportedPlayer(std::vector<std::string>& calls) : calls_(calls) {}
+    void play() override { calls_.push_back("play"); }
+    void pause() override { calls_.push_back("pause"); }
+    void close() override { calls_.push_back("close"); }
+
+private:
+    std::vector<std::string>& calls_;
+};
+
 class FakePointer final : public PointerSampler {
 public:
     std::optional<PointerSample> sample() override {
@@ -134,6 +145,8 @@ struct CoordinatorHarness {
     std::optional<QFuture<bool>> speechAnswer;  // when set, the authorisation waits for it
     bool moveTimers = false;                    // spinning also moves the manual timers on
     std::vector<std::string> tracked;
+    std::vector<ImportedVideoWindowRequest> playerRequests;
+    std::vector<std::string> playerCalls;
 
 private:
     std::unique_ptr<DesktopRecordingCoordinator> coordinator_;
