@@ -28,9 +28,22 @@ const std::map<std::string_view, Tone>& toneTable() {
     return table;
 }
 
-void putLittleEndian(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
+// Writes into a buffer of its final size, so that nothing grows while it is filled.
+class ByteWriter {
+public:
+    explicit ByteWriter(std::size_t size) : bytes_(size) {}
+    void text(const char (&four)[5]) {
+        for (int i = 0; i < 4; ++i) bytes_[at_++] = static_cast<std::uint8_t>(four[i]);
+    }
+    void littleEndian(std::uint32_t value, int count) {
+        for (int i = 0; i < count; ++i) bytes_[at_++] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+    std::vector<std::uint8_t> take() { return std::move(bytes_); }
+
+private:
+    std::vector<std::uint8_t> bytes_;
+    std::size_t at_ = 0;
+};
 
 }  // namespace
 
@@ -57,27 +70,26 @@ std::vector<float> systemSoundSamples(std::string_view name, int sampleRate) {
 
 std::vector<std::uint8_t> wavFileBytes(const std::vector<float>& samples, int sampleRate) {
     const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
-    std::vector<std::uint8_t> out;
-    out.reserve(44 + dataBytes);
-    const auto text = [&](const char* four) { out.insert(out.end(), four, four + 4); };
-    text("RIFF");
-    putLittleEndian(out, 36 + dataBytes, 4);
-    text("WAVE");
-    text("fmt ");
-    putLittleEndian(out, 16, 4);
-    putLittleEndian(out, 1, 2);  // PCM
-    putLittleEndian(out, 1, 2);  // mono
-    putLittleEndian(out, static_cast<std::uint32_t>(sampleRate), 4);
-    putLittleEndian(out, static_cast<std::uint32_t>(sampleRate) * 2, 4);
-    putLittleEndian(out, 2, 2);
-    putLittleEndian(out, 16, 2);
-    text("data");
-    putLittleEndian(out, dataBytes, 4);
+    const auto rate = static_cast<std::uint32_t>(sampleRate);
+    ByteWriter out(44 + dataBytes);
+    out.text("RIFF");
+    out.littleEndian(36 + dataBytes, 4);
+    out.text("WAVE");
+    out.text("fmt ");
+    out.littleEndian(16, 4);
+    out.littleEndian(1, 2);  // PCM
+    out.littleEndian(1, 2);  // mono
+    out.littleEndian(rate, 4);
+    out.littleEndian(rate * 2, 4);
+    out.littleEndian(2, 2);
+    out.littleEndian(16, 2);
+    out.text("data");
+    out.littleEndian(dataBytes, 4);
     for (const float sample : samples) {
         const auto value = static_cast<std::int16_t>(std::lround(std::clamp(sample, -1.0f, 1.0f) * 32767));
-        putLittleEndian(out, static_cast<std::uint16_t>(value), 2);
+        out.littleEndian(static_cast<std::uint16_t>(value), 2);
     }
-    return out;
+    return out.take();
 }
 
 SynthesizedSystemSounds::SynthesizedSystemSounds(AudioPlayerFactory& players, const PrivateFolders& folders)
