@@ -5,10 +5,10 @@
 #include "accounts/views/SignInView.h"
 #include "app/AccountServices.h"
 #include "app/AppVersion.h"
+#include "app/DesktopRecording.h"
 #include "app/ForceUpdateView.h"
 #include "app/MainWindow.h"
 #include "app/OnboardingView.h"
-#include "app/PendingRecordingCoordinator.h"
 #include "app/RootView.h"
 #include "app/SelfRecordWindow.h"
 #include "app/SettingsFileWatch.h"
@@ -116,9 +116,8 @@ ZelvoApplication::ZelvoApplication(ApplicationSetup setup, QObject* parent)
     trayAvailable_ = setup.trayAvailable.value_or(QSystemTrayIcon::isSystemTrayAvailable());
 
     AppStateServices services;
-    services.recordingCoordinator = setup.recordingCoordinator
-                                        ? std::move(setup.recordingCoordinator)
-                                        : std::make_unique<PendingRecordingCoordinator>();
+    services.recordingCoordinator = setup.recordingCoordinator ? std::move(setup.recordingCoordinator)
+                                                               : makeDesktopRecordingCoordinator();
     services.analytics = &accounts_.analytics;
     services.timers = &timers_;
     services.filePanels = &panels_;

@@ -71,6 +71,7 @@ struct ApplicationSetup {
     PermissionProbes& probes;
     PrivacySettings privacy;
     TimerSource& timers;
+    // The desktop recording engine unless a test gives one.
     std::unique_ptr<RecordingCoordinator> recordingCoordinator;
     // Asks before quitting; a message box unless a test answers.
     std::function<QuitAnswer(QuitQuestion)> askBeforeQuit;

@@ -1,5 +1,6 @@
 #include "app/AccountServices.h"
 #include "app/AppVersion.h"
+#include "app/DesktopRecording.h"
 #include "app/OpenRequest.h"
 #include "app/PermissionProbes.h"
 #include "app/QuitSignals.h"
@@ -51,15 +52,20 @@ int main(int argc, char** argv) {
                                                   {},
                                                   nullptr});
     PermissionProbes probes(makeScreenCaptureX11(), makeVideoCaptureV4L2(), makeAudioCapturePulse());
-    ZelvoApplication zelvo(ApplicationSetup{defaults,
-                                            accounts,
-                                            probes,
-                                            PrivacySettings::fromEnvironment(),
-                                            QtTimerSource::shared(),
-                                            nullptr,
-                                            {},
-                                            {},
-                                            std::nullopt});
+    std::unique_ptr<DesktopRecordingCoordinator> recording = makeDesktopRecordingCoordinator();
+    DesktopRecordingCoordinator& coordinator = *recording;
+    ApplicationSetup setup{defaults,
+                           accounts,
+                           probes,
+                           PrivacySettings::fromEnvironment(),
+                           QtTimerSource::shared(),
+                           std::move(recording),
+                           {},
+                           {},
+                           std::nullopt};
+    attachDesktopRecording(setup, coordinator);
+    ZelvoApplication zelvo(std::move(setup));
+    prepareRecordingInSetup(zelvo.appState(), coordinator);
     // Termination signals and the end of the desktop session quit as the system asks: a running
     // take is stopped and kept before the program ends.
     std::unique_ptr<QuitSignals> quitSignals;
