@@ -48,7 +48,7 @@ public:
     virtual void discard() = 0;
 
 signals:
-    // Before any published property changes.
+    // A published property changed.
     void changed();
 };
 
