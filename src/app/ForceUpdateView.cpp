@@ -4,8 +4,8 @@
 #include "accounts/UpdateService.h"
 #include "accounts/views/SignInTheme.h"
 #include "app/CardFrame.h"
-#include "app/Symbols.h"
 #include "app/Theme.h"
+#include "platform/image/SymbolGlyphs.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>

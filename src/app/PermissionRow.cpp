@@ -1,8 +1,8 @@
 #include "app/PermissionRow.h"
 
 #include "accounts/views/SignInTheme.h"
-#include "app/Symbols.h"
 #include "app/Theme.h"
+#include "platform/image/SymbolGlyphs.h"
 
 #include <QtCore/QEasingCurve>
 #include <QtCore/QVariantAnimation>

@@ -4,9 +4,9 @@
 #include "accounts/views/SignInTheme.h"
 #include "app/PermissionRow.h"
 #include "app/PrivacySettings.h"
-#include "app/Symbols.h"
 #include "app/Theme.h"
 #include "platform/core/TimerSource.h"
+#include "platform/image/SymbolGlyphs.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>

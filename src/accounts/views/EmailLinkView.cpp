@@ -60,8 +60,7 @@ EmailLinkView::EmailLinkView(AuthService& authService, AnalyticsService& analyti
     entryColumn->setSpacing(16);
     back_ = plainButton(QStringLiteral("Back"), signin::systemFont(13, QFont::Medium), Theme::brandPrimary(),
                         entry);
-    back_->setIcon(
-        QIcon(signin::symbolPixmap("chevron.left", 12, Theme::brandPrimary(), devicePixelRatioF())));
+    back_->setIcon(QIcon(symbolPixmap("chevron.left", 12, Theme::brandPrimary(), devicePixelRatioF())));
     back_->setIconSize(QSize(14, 14));
     entryColumn->addWidget(back_, 0, Qt::AlignLeft);
     entryColumn->addWidget(plainLabel(QStringLiteral("Enter your email"),
@@ -89,8 +88,7 @@ EmailLinkView::EmailLinkView(AuthService& authService, AnalyticsService& analyti
     sentColumn->setContentsMargins(32, 0, 32, 0);
     sentColumn->setSpacing(16);
     auto* envelope = new QLabel(sent);
-    envelope->setPixmap(
-        signin::symbolPixmap("envelope.badge.fill", 40, Theme::brandPrimary(), devicePixelRatioF()));
+    envelope->setPixmap(symbolPixmap("envelope.badge.fill", 40, Theme::brandPrimary(), devicePixelRatioF()));
     envelope->setAlignment(Qt::AlignHCenter);
     envelope->setContentsMargins(0, 0, 0, 8);
     sentColumn->addWidget(envelope);

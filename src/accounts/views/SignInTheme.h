@@ -1,12 +1,14 @@
 #pragma once
-// Colours, fonts and symbol glyphs of the sign-in screens. The colour tokens are the shell's theme
-// (brandPrimary, surface and text greys); they move to the shell's one theme object when it lands.
-// Thread: main thread.
+// Colours and fonts of the sign-in screens (their symbols are platform/image's). The colour tokens are the
+// shell's theme (brandPrimary, surface and text greys); they move to the shell's one theme object when it
+// lands. Thread: main thread.
 
 #include <QtCore/QString>
 #include <QtGui/QColor>
 #include <QtGui/QFont>
 #include <QtGui/QPixmap>
+
+#include "platform/image/SymbolGlyphs.h"
 
 namespace zelvo::signin {
 
@@ -29,9 +31,5 @@ QFont systemFont(double points, QFont::Weight weight = QFont::Normal);
 // The text styles the screens name (subheadline 11, caption 10, on the desktop's scale).
 QFont subheadlineFont();
 QFont captionFont();
-
-// A symbol by its design name ("envelope.fill", "chevron.right", ...) drawn at `points`
-// in `color`; an unknown name draws nothing.
-QPixmap symbolPixmap(const QString& name, double points, const QColor& color, qreal devicePixelRatio = 1.0);
 
 }  // namespace zelvo::signin

@@ -95,8 +95,7 @@ void SignInProviderRow::paintEvent(QPaintEvent*) {
 
     const qreal dpr = devicePixelRatioF();
     const QRectF iconFrame(16, (height() - 32) / 2.0, 32, 32);
-    painter.drawPixmap(iconFrame.topLeft() + QPointF(3, 3),
-                       signin::symbolPixmap(icon_, 20, Theme::label(), dpr));
+    painter.drawPixmap(iconFrame.topLeft() + QPointF(3, 3), symbolPixmap(icon_, 20, Theme::label(), dpr));
 
     const qreal textLeft = iconFrame.right() + 14;
     painter.setPen(Theme::label());
@@ -122,7 +121,7 @@ void SignInProviderRow::paintEvent(QPaintEvent*) {
         }
     } else {
         painter.drawPixmap(trailing - QPointF(8, 8),
-                           signin::symbolPixmap("chevron.right", 12, Theme::secondaryLabel(), dpr));
+                           symbolPixmap("chevron.right", 12, Theme::secondaryLabel(), dpr));
     }
 }
 

@@ -1,9 +1,11 @@
 #include "platform/image/SymbolGlyphs.h"
 
+#include "platform/core/Log.h"
 #include "platform/image/ImageSurface.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
@@ -14,6 +16,7 @@
 #include <cmath>
 #include <numbers>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace zelvo {
@@ -273,6 +276,28 @@ Image symbolTemplate(std::string_view name, double pointSize, FontFaceWeight wei
         for (const QPainterPath& p : glyph->cuts) painter.fillPath(p, Qt::black);
     }
     return surface.finish();
+}
+
+QPixmap symbolPixmap(const QString& name, double points, const QColor& color, qreal devicePixelRatio) {
+    const int side = static_cast<int>(points * 1.3 + 0.5);
+    QImage canvas(QSize(side, side) * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    // The library's point size is the glyph's live area, five sixths of the font's em.
+    const Image glyph = symbolTemplate(name.toStdString(), points * devicePixelRatio / 1.2);
+    if (glyph.isEmpty()) {
+        static std::set<QString> logged;
+        if (logged.insert(name).second) log("[Symbols] Unknown symbol ", name.toStdString());
+    } else {
+        QPainter painter(&canvas);
+        const QPointF at((canvas.width() - glyph.extent().width()) / 2,
+                         (canvas.height() - glyph.extent().height()) / 2);
+        painter.drawImage(at, glyph.toQImage());
+        painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+        painter.fillRect(canvas.rect(), color);
+    }
+    QPixmap pixmap = QPixmap::fromImage(std::move(canvas));
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    return pixmap;
 }
 
 }  // namespace zelvo

@@ -8,6 +8,10 @@
 #include "platform/image/Fonts.h"
 #include "platform/image/Image.h"
 
+#include <QtCore/QString>
+#include <QtGui/QColor>
+#include <QtGui/QPixmap>
+
 #include <string_view>
 
 namespace zelvo {
@@ -20,5 +24,9 @@ bool hasSymbol(std::string_view name);
 // of the symbol. Empty for an unknown name, a size of 0 or less, or when the font is missing.
 Image symbolTemplate(std::string_view name, double pointSize,
                      FontFaceWeight weight = FontFaceWeight::Regular);
+
+// The symbol tinted with `color`, centred in a square of about 1.3 `points` (the views' icon sizes
+// are the font's em). An unknown name gives a clear square and is logged once. Main thread.
+QPixmap symbolPixmap(const QString& name, double points, const QColor& color, qreal devicePixelRatio = 1.0);
 
 }  // namespace zelvo
