@@ -10,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
@@ -18,29 +17,11 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
-#include <memory>
 
 namespace zelvo {
 namespace {
 
 using fixture::TestFolder;
-
-class GuiEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "zelvo_export_render_tests";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QGuiApplication>(argc, argv);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QGuiApplication> app_;
-};
-
-[[maybe_unused]] ::testing::Environment* const kEnvironment =
-    ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
 
 std::string urlOf(const std::filesystem::path& path) { return fileUrlFromPath(path.string()); }
 

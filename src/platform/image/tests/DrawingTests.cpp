@@ -6,13 +6,11 @@
 #include "ImageFixtures.h"
 
 #include <QFontInfo>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <gtest/gtest.h>
 
-#include <memory>
 
 namespace zelvo {
 namespace {
@@ -23,23 +21,6 @@ using fixture::blueOf;
 using fixture::filled;
 using fixture::near;
 using fixture::redOf;
-
-// Fonts need a QGuiApplication; the shared test main has already chosen the offscreen platform.
-class GuiEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "zelvo_platform_image_tests";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QGuiApplication>(argc, argv);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    std::unique_ptr<QGuiApplication> app_;
-};
-
-[[maybe_unused]] ::testing::Environment* const kGui = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
 
 TEST(Drawing, FilledPathsKeepPlaneCoordinates) {
     QPainterPath triangle;

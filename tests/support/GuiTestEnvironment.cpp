@@ -1,5 +1,6 @@
-// Text drawing needs a QGuiApplication; the shared test main has already chosen the offscreen
-// platform.
+// For test programs that draw text or use fonts: one QGuiApplication for the whole run (the shared
+// test main has already chosen the offscreen platform). Listed among a test program's sources, since
+// nothing refers to it by name.
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@ class GuiEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         static int argc = 1;
-        static char name[] = "zelvo_compositor_tests";
+        static char name[] = "zelvo_tests";
         static char* argv[] = {name, nullptr};
         app_ = std::make_unique<QGuiApplication>(argc, argv);
     }
