@@ -56,6 +56,53 @@ inline std::uint32_t mix4(std::uint32_t p00, std::uint32_t p10, std::uint32_t p0
     return out;
 }
 
+// Bilinear resampling for a map that only scales and moves, in two passes per output row: the two
+// source rows blended at the row's weight, then each output pixel from two neighbours of that
+// blend. Several times cheaper than OpenCV's general warp, which works out both weights and all
+// four taps for every pixel. Taps beyond the stored pixels read transparency, or the edge with
+// `clamp`.
+void scaleAxisAligned(const PixelBuffer& source, const PixelRect& sub, const AffineTransform& inv, bool clamp,
+                      PixelBuffer& target, int x, int y, const PixelRect& visible) {
+    const int w = sub.width, h = sub.height;
+    // The left tap runs from -1 to n - 1; -1 and n are the pads beyond the edges.
+    const auto tapOf = [](double u, int n) -> pixels::ColumnTap {
+        const double left = std::floor(u);
+        if (!(left >= -1)) return {-1, 0};  // also NaN: the left pad alone
+        if (left > n - 1) return {n - 1, 256};
+        return {static_cast<int>(left), static_cast<std::uint32_t>(std::lround((u - left) * 256))};
+    };
+    std::vector<pixels::ColumnTap> columns(static_cast<std::size_t>(visible.width));
+    int first = w - 1, last = 0;  // the source columns the taps read
+    for (int col = 0; col < visible.width; ++col) {
+        const pixels::ColumnTap tap = tapOf(inv.a * (x + visible.x + col + 0.5) + inv.tx - 0.5, w);
+        columns[static_cast<std::size_t>(col)] = tap;
+        first = std::min(first, std::max(tap.index, 0));
+        last = std::max(last, std::min(tap.index + 1, w - 1));
+    }
+    const std::vector<std::uint32_t> clear(static_cast<std::size_t>(w), 0u);
+    const auto sourceRow = [&](int r) -> const std::uint32_t* {
+        if (r < 0 || r >= h) {
+            if (!clamp) return clear.data();
+            r = std::clamp(r, 0, h - 1);
+        }
+        return reinterpret_cast<const std::uint32_t*>(source.row(sub.y + r)) + sub.x;
+    };
+    pixels::parallelRows(visible.height, visible.width, [&](int begin, int end) {
+        // The blended source row between its two pads: blend[i + 1] is column i.
+        std::vector<std::uint32_t> blend(static_cast<std::size_t>(w) + 2, 0u);
+        std::uint32_t* blended = blend.data() + 1;
+        for (int row = begin; row < end; ++row) {
+            const pixels::ColumnTap tap = tapOf(inv.d * (y + visible.y + row + 0.5) + inv.ty - 0.5, h);
+            pixels::blendRows(sourceRow(tap.index) + first, sourceRow(tap.index + 1) + first, tap.weight,
+                              blended + first, last - first + 1);
+            blended[-1] = clamp ? blended[0] : 0u;
+            blended[w] = clamp ? blended[w - 1] : 0u;
+            auto* out = reinterpret_cast<std::uint32_t*>(target.row(visible.y + row)) + visible.x;
+            pixels::blendTaps(blended, columns.data(), out, visible.width);
+        }
+    });
+}
+
 }  // namespace
 
 Rect Image::infiniteExtent() { return {-kHuge / 2, -kHuge / 2, kHuge, kHuge}; }
@@ -267,29 +314,22 @@ void Image::drawMaskedOnto(PixelBuffer& target, int x, int y, const Image& mask)
     const PixelBufferRef m = maskStored ? nullptr : mask.render(area);
     if (!src || (!maskStored && !m)) return;
     const PixelRect mr = maskStored ? mask.rasterPixelRect() : area;
+    // Columns of the area the mask covers; beyond them the mask is empty and nothing is drawn.
+    const int c0 = std::clamp(mr.x - area.x, 0, area.width);
+    const int c1 = std::clamp(mr.maxX() - area.x, c0, area.width);
+    if (c1 <= c0) return;
     pixels::parallelRows(area.height, area.width, [&](int begin, int end) {
-        std::vector<std::uint32_t> line(static_cast<std::size_t>(area.width));
         for (int row = begin; row < end; ++row) {
             const int py = area.y + row;
-            const auto* s = reinterpret_cast<const std::uint32_t*>(src->row(row));
             const int my = py - mr.y;
-            for (int col = 0; col < area.width; ++col) {
-                const int px = area.x + col;
-                std::uint32_t level = 0;
-                if (maskStored) {
-                    const int mx = px - mr.x;
-                    if (mx >= 0 && my >= 0 && mx < mr.width && my < mr.height)
-                        level = mask.pixels_->pixel(mask.sub_.x + mx, mask.sub_.y + my) >> 24;
-                } else {
-                    level = m->pixel(col, row) >> 24;
-                }
-                line[static_cast<std::size_t>(col)] = level >= 255 ? s[col]
-                                                      : level == 0
-                                                          ? 0u
-                                                          : pixels::lerpWord(s[col], 0, level + (level >> 7));
-            }
-            pixels::overRow(line.data(), reinterpret_cast<std::uint32_t*>(target.row(py - y)) + (area.x - x),
-                            area.width);
+            if (my < 0 || my >= mr.height) continue;
+            const auto* s = reinterpret_cast<const std::uint32_t*>(src->row(row)) + c0;
+            const auto* k =
+                maskStored ? reinterpret_cast<const std::uint32_t*>(mask.pixels_->row(mask.sub_.y + my)) +
+                                 mask.sub_.x + (area.x + c0 - mr.x)
+                           : reinterpret_cast<const std::uint32_t*>(m->row(row)) + c0;
+            auto* d = reinterpret_cast<std::uint32_t*>(target.row(py - y)) + (area.x + c0 - x);
+            pixels::maskedOverRow(s, k, d, c1 - c0);
         }
     });
 }
@@ -425,6 +465,10 @@ void Image::warpInto(PixelBuffer& target, int x, int y, const PixelRect& visible
     }
     // Target pixel centre -> stored pixel coordinate (centres on integers), for OpenCV's inverse map.
     const AffineTransform inv = map_.inverted();
+    if (map_.b == 0 && map_.c == 0 && map_.a > 0 && map_.d > 0 && outside_ != Outside::Color) {
+        scaleAxisAligned(*pixels_, sub_, inv, outside_ == Outside::Clamp, target, x, y, visible);
+        return;
+    }
     const double px = x + visible.x + 0.5;
     const double py = y + visible.y + 0.5;
     const double m[6] = {inv.a, inv.c, inv.a * px + inv.c * py + inv.tx - 0.5,

@@ -59,6 +59,21 @@ inline std::uint32_t over(std::uint32_t src, std::uint32_t dst) {
 
 // Source-over of a row of premultiplied words onto another, with the same rounding as over().
 void overRow(const std::uint32_t* source, std::uint32_t* target, int count);
+// The same with each source word first scaled by the alpha of the mask word beside it.
+void maskedOverRow(const std::uint32_t* source, const std::uint32_t* mask, std::uint32_t* target, int count);
+
+// (a * (256 - f) + b * f) / 256 on every channel of two rows, rounded (f from 0 to 256).
+void blendRows(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t f, std::uint32_t* out,
+               int count);
+
+// One output column of a resampled row: words `index` and `index + 1` of the row, the second at
+// `weight` out of 256.
+struct ColumnTap {
+    int index;
+    std::uint32_t weight;
+};
+// out[i] from row[taps[i].index] and row[taps[i].index + 1], rounded; the row must hold both.
+void blendTaps(const std::uint32_t* row, const ColumnTap* taps, std::uint32_t* out, int count);
 
 // Every channel of a premultiplied word times f / 256 (f from 0 to 256).
 inline std::uint32_t scaleWord(std::uint32_t p, std::uint32_t f) {

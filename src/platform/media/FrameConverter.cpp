@@ -6,6 +6,8 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include <libyuv/convert_argb.h>
+
 namespace zelvo {
 
 namespace {
@@ -43,6 +45,60 @@ void premultiply(PixelBuffer& buffer) {
     }
 }
 
+bool isFullRange(const AVFrame* frame) {
+    return frame->color_range == AVCOL_RANGE_JPEG ||
+           isFullRangeFormat(static_cast<AVPixelFormat>(frame->format));
+}
+
+// libyuv's matrix for the frame's colour space and range, or null where only swscale knows it.
+const libyuv::YuvConstants* libyuvMatrix(const AVFrame* frame) {
+    const bool full = isFullRange(frame);
+    switch (frame->colorspace) {
+        case AVCOL_SPC_BT709:
+            return full ? &libyuv::kYuvF709Constants : &libyuv::kYuvH709Constants;
+        case AVCOL_SPC_BT2020_NCL:
+        case AVCOL_SPC_BT2020_CL:
+            return full ? &libyuv::kYuvV2020Constants : &libyuv::kYuv2020Constants;
+        case AVCOL_SPC_SMPTE240M:
+        case AVCOL_SPC_FCC:
+            return nullptr;
+        default:
+            return full ? &libyuv::kYuvJPEGConstants : &libyuv::kYuvI601Constants;
+    }
+}
+
+// The common 8-bit planar pictures at their own size, by libyuv with bilinear chroma: the decode of a
+// 1080p screen recording would otherwise spend more time here than in the decoder. False leaves the
+// picture to swscale.
+bool convertWithLibyuv(const AVFrame* frame, PixelBuffer& target) {
+    if (target.width() != frame->width || target.height() != frame->height) return false;
+    const libyuv::YuvConstants* matrix = libyuvMatrix(frame);
+    if (matrix == nullptr) return false;
+    const auto* y = frame->data[0];
+    const auto* u = frame->data[1];
+    const auto* v = frame->data[2];
+    const int ys = frame->linesize[0], us = frame->linesize[1], vs = frame->linesize[2];
+    if (ys < 0 || us < 0 || vs < 0) return false;  // bottom-up pictures stay with swscale
+    std::uint8_t* dst = target.data();
+    const int stride = static_cast<int>(target.bytesPerRow());
+    const int w = frame->width, h = frame->height;
+    switch (static_cast<AVPixelFormat>(frame->format)) {
+        case AV_PIX_FMT_YUV420P:
+        case AV_PIX_FMT_YUVJ420P:
+            return libyuv::I420ToARGBMatrixFilter(y, ys, u, us, v, vs, dst, stride, matrix, w, h,
+                                                  libyuv::kFilterBilinear) == 0;
+        case AV_PIX_FMT_YUV422P:
+        case AV_PIX_FMT_YUVJ422P:
+            return libyuv::I422ToARGBMatrixFilter(y, ys, u, us, v, vs, dst, stride, matrix, w, h,
+                                                  libyuv::kFilterBilinear) == 0;
+        case AV_PIX_FMT_YUV444P:
+        case AV_PIX_FMT_YUVJ444P:
+            return libyuv::I444ToARGBMatrix(y, ys, u, us, v, vs, dst, stride, matrix, w, h) == 0;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 std::shared_ptr<PixelBuffer> FrameConverter::toBGRA(const AVFrame* frame, int width, int height) {
@@ -66,6 +122,7 @@ void FrameConverter::convertInto(const AVFrame* frame, PixelBuffer& target) {
     const auto format = static_cast<AVPixelFormat>(frame->format);
     if (frame->width <= 0 || frame->height <= 0)
         throw mediaError(MediaErrorCode::DecodeFailed, "A decoded picture has no size.");
+    if (convertWithLibyuv(frame, target)) return;
     const bool scaling = width != frame->width || height != frame->height;
     context_ =
         sws_getCachedContext(context_, frame->width, frame->height, format, width, height, AV_PIX_FMT_BGRA,
@@ -76,7 +133,7 @@ void FrameConverter::convertInto(const AVFrame* frame, PixelBuffer& target) {
     const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
     const bool rgb = desc != nullptr && (desc->flags & AV_PIX_FMT_FLAG_RGB);
     if (!rgb) {
-        const int srcRange = frame->color_range == AVCOL_RANGE_JPEG || isFullRangeFormat(format) ? 1 : 0;
+        const int srcRange = isFullRange(frame) ? 1 : 0;
         sws_setColorspaceDetails(context_, sws_getCoefficients(swsColourSpace(frame->colorspace)), srcRange,
                                  sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
     }

@@ -15,6 +15,15 @@ list(APPEND ZELVO_MEDIA_SOURCES
   OutsideFile.cpp
   VideoCompositionReader.cpp
   VideoTrackDecoder.cpp)
+# libyuv turns 8-bit 4:2:0, 4:2:2 and 4:4:4 pictures into BGRA about ten times faster than swscale's
+# accurate path, with the same bilinear chroma; it has no pkg-config file.
+find_path(LIBYUV_INCLUDE_DIR libyuv.h REQUIRED)
+find_library(LIBYUV_LIBRARY yuv REQUIRED)
+add_library(zelvo_libyuv INTERFACE)
+target_include_directories(zelvo_libyuv SYSTEM INTERFACE ${LIBYUV_INCLUDE_DIR})
+target_link_libraries(zelvo_libyuv INTERFACE ${LIBYUV_LIBRARY})
+list(APPEND ZELVO_MEDIA_PRIVATE_DEPS zelvo_libyuv)
+
 list(APPEND ZELVO_MEDIA_TEST_SOURCES
   tests/AssetTests.cpp
   tests/AudioFileReaderTests.cpp

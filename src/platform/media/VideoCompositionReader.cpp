@@ -219,7 +219,7 @@ bool VideoCompositionReader::startReading() {
     workers = std::min(workers, s.options.framesInFlight);
     // Frames composed ahead plus those the puller's consumer (a writer's queue) still holds.
     s.outputPool = std::make_shared<FramePool>(s.video.renderWidth, s.video.renderHeight,
-                                               static_cast<std::size_t>(s.options.framesInFlight) + 4);
+                                               static_cast<std::size_t>(s.options.framesInFlight) + 16);
 
     {
         std::lock_guard lock(s.mutex);

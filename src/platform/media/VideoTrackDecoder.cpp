@@ -123,8 +123,10 @@ std::shared_ptr<DecodedPicture> VideoTrackDecoder::pictureAt(const MediaTime& so
     if (currentPicture_) return currentPicture_;
     if (frame->width <= 0 || frame->height <= 0)
         throw mediaError(MediaErrorCode::DecodeFailed, "A decoded picture has no size.");
-    // Pictures converted ahead for the frames in flight, back here when those are written.
-    constexpr std::size_t kIdlePictures = 4;
+    // Pictures converted ahead for the frames in flight, back here when those are written. The pool
+    // keeps as many as were ever in use at once (a 60 fps source has a new picture for every frame
+    // in flight and every one queued), so the steady state faults in no fresh pages.
+    constexpr std::size_t kIdlePictures = 16;
     if (!picturePool_ || picturePool_->width() != frame->width || picturePool_->height() != frame->height)
         picturePool_ = std::make_shared<FramePool>(frame->width, frame->height, kIdlePictures);
     ff::FramePtr reference(av_frame_clone(frame));

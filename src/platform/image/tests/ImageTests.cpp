@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -135,6 +136,68 @@ TEST(ImageGeometry, ClampRepeatsEdgesOutwards) {
     EXPECT_EQ(back.pixelAt(2, 0), argb(255, 200, 0, 0));
 }
 
+TEST(ImageGeometry, AxisAlignedScalingMatchesExactBilinearSampling) {
+    // A premultiplied pattern with varying alpha, scaled and moved by fractional amounts; every pixel
+    // around it, edges included, against bilinear sampling worked out in double precision.
+    constexpr int kW = 23, kH = 17;
+    const auto pattern = [](int x, int y) {
+        const int a = 40 + (x * 37 + y * 11) % 216;
+        return argb(a, (x * 53 + y * 7) % (a + 1), (x * 13 + y * 29) % (a + 1), (x * y) % (a + 1));
+    };
+    const Image source = painted(kW, kH, pattern);
+    struct Case {
+        double sx, sy, tx, ty;
+        bool clamp;
+    };
+    const Case cases[] = {{1.7, 1.7, 3.3, 2.6, false},
+                          {0.6, 0.8, -1.25, 4.4, false},
+                          {3.0, 0.55, 0.5, 0.5, false},
+                          {1.37, 2.2, 5.9, -3.1, true},
+                          {0.75, 0.75, 0, 0, true}};
+    for (const Case& c : cases) {
+        const Image base = c.clamp ? source.clampedToExtent() : source;
+        const Image scaled = base.transformed(AffineTransform::scale(c.sx, c.sy)).translated(c.tx, c.ty);
+        const PixelRect area{-4, -4, int(kW * c.sx) + 12, int(kH * c.sy) + 12};
+        const PixelBufferRef out =
+            (c.clamp ? scaled.cropped(Rect(-4, -4, area.width, area.height)) : scaled).render(area);
+        ASSERT_TRUE(out);
+        const auto tap = [&](int x, int y, int shift) -> double {
+            if (x < 0 || y < 0 || x >= kW || y >= kH) {
+                if (!c.clamp) return 0;
+                x = std::clamp(x, 0, kW - 1);
+                y = std::clamp(y, 0, kH - 1);
+            }
+            return double((pattern(x, y) >> shift) & 0xff);
+        };
+        for (int row = 0; row < area.height; ++row) {
+            for (int col = 0; col < area.width; ++col) {
+                const double u = (area.x + col + 0.5 - c.tx) / c.sx - 0.5;
+                const double v = (area.y + row + 0.5 - c.ty) / c.sy - 0.5;
+                const int u0 = int(std::floor(u)), v0 = int(std::floor(v));
+                const double fu = u - u0, fv = v - v0;
+                const std::uint32_t got = out->pixel(col, row);
+                // Pixels whose centres lie beyond the extent are clear; those on its edge may go
+                // either way with rounding.
+                const double inU = std::min(u + 0.5, kW - 0.5 - u), inV = std::min(v + 0.5, kH - 0.5 - v);
+                if (!c.clamp && std::min(inU, inV) < 1e-9) {
+                    if (std::min(inU, inV) < -1e-9) {
+                        ASSERT_EQ(got, 0u) << col << "," << row;
+                    }
+                    continue;
+                }
+                for (int shift = 0; shift < 32; shift += 8) {
+                    const double want =
+                        (tap(u0, v0, shift) * (1 - fu) + tap(u0 + 1, v0, shift) * fu) * (1 - fv) +
+                        (tap(u0, v0 + 1, shift) * (1 - fu) + tap(u0 + 1, v0 + 1, shift) * fu) * fv;
+                    ASSERT_NEAR(double((got >> shift) & 0xff), want, 2.0)
+                        << "scale " << c.sx << "x" << c.sy << " at " << col << "," << row << " channel "
+                        << shift;
+                }
+            }
+        }
+    }
+}
+
 TEST(ImageGeometry, OversizedOrNonFiniteRequestsGiveNothing) {
     const Image im = filled(10, 10, kWhite);
     EXPECT_TRUE(im.transformed(AffineTransform::scale(1e5, 1e5)).rendered().isEmpty());
@@ -251,6 +314,34 @@ TEST(ImageCompositing, BlendWithMaskUsesLuminanceOrAlpha) {
                      argb(255, 64, 0, 191), 1));
     EXPECT_EQ(input.blendedWithMask(background, alphaMask, MaskChannel::Luminance).pixelAt(0, 0), kBlue)
         << "a black mask is empty by luminance whatever its alpha";
+}
+
+TEST(ImageCompositing, MaskedDrawingScalesEachPixelByTheMaskThenLaysItOver) {
+    // Rows whose length is no multiple of four, with runs of empty, full and partial mask levels,
+    // over a background that is itself translucent.
+    constexpr int kW = 37, kH = 5;
+    const auto top = [](int x, int y) {
+        return x % 5 == 0 ? argb(255, 200, 10 * y, 30) : argb(120, 100, 60, 20);
+    };
+    const auto level = [](int x) { return x < 8 ? 255 : x < 12 ? 0 : x < 20 ? (x * 29) % 256 : 255; };
+    const auto background = [](int x, int y) { return argb(128, 64, 0, (x + y) % 100); };
+    const Image mask = painted(kW - 3, kH, [&](int x, int) { return argb(level(x), 0, 0, 0); }, {2, 0});
+    auto target = Image::acquireBuffer(kW, kH);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) reinterpret_cast<std::uint32_t*>(target->row(y))[x] = background(x, y);
+    painted(kW, kH, top).drawMaskedOnto(*target, 0, 0, mask);
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            const std::uint32_t l = x < 2 || x >= kW - 1 ? 0u : std::uint32_t(level(x - 2));
+            const std::uint32_t s = top(x, y), d = background(x, y);
+            const double f = (l + (l >> 7)) / 256.0, k = 1 - std::round(f * (s >> 24)) / 255.0;
+            std::uint32_t want = 0;
+            for (int shift = 0; shift < 32; shift += 8)
+                want |= std::uint32_t(std::lround(((s >> shift) & 0xff) * f + ((d >> shift) & 0xff) * k))
+                        << shift;
+            EXPECT_TRUE(near(target->pixel(x, y), want, 1)) << x << "," << y;
+        }
+    }
 }
 
 TEST(ImageCompositing, EndlessBackgroundsStayEndless) {
