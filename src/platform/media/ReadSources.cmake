@@ -29,6 +29,7 @@ list(APPEND ZELVO_MEDIA_TEST_SOURCES
   tests/AudioFileReaderTests.cpp
   tests/AudioMixReaderTests.cpp
   tests/CompositionTests.cpp
+  tests/FrameConverterTests.cpp
   tests/FramePoolTests.cpp
   tests/ImageGeneratorTests.cpp
   tests/OutsideFileTests.cpp
