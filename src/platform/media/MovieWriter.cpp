@@ -1,6 +1,7 @@
 #include "platform/media/MovieWriter.h"
 
 #include "platform/core/MediaTimeAV.h"
+#include "platform/media/BgraToYuv420.h"
 #include "platform/media/FFmpegHandles.h"
 #include "platform/media/PartialFile.h"
 #include "platform/media/WriterError.h"
@@ -626,21 +627,31 @@ struct MovieWriter::Impl {
         // A frame one pixel larger than an odd movie size is cropped, not scaled.
         const int width = frame.width() == encodedWidth + 1 ? encodedWidth : frame.width();
         const int height = frame.height() == encodedHeight + 1 ? encodedHeight : frame.height();
-        prepareScaler(width, height);
+        // H.264 frames of the movie's own size take our converter, several times faster than swscale's
+        // general path; scaling and the ProRes formats stay with swscale.
+        const bool direct =
+            width == encodedWidth && height == encodedHeight && videoCodec->pix_fmt == AV_PIX_FMT_YUV420P;
+        if (!direct) prepareScaler(width, height);
 
-        ff::FramePtr source;
+        BgraImageView pixels{frame.data(), static_cast<std::ptrdiff_t>(frame.bytesPerRow()), width, height};
+        std::size_t byteCount = frame.byteCount();
         if (straightAlpha) {
             unpremultiply(frame, straightPixels, width, height);
-            source =
-                borrowedBgraFrame(straightPixels.data(), straightPixels.size(), width, height, width * 4);
-        } else {
-            source = borrowedBgraFrame(frame.data(), frame.byteCount(), width, height,
-                                       static_cast<int>(frame.bytesPerRow()));
+            pixels = {straightPixels.data(), std::ptrdiff_t(width) * 4, width, height};
+            byteCount = straightPixels.size();
         }
         ff::FramePtr out = pooledVideoFrame();
-        const int rc = sws_scale_frame(scaler.get(), out.get(), source.get());
-        if (rc < 0)
-            throw ffmpegWriterError(WriterErrorCode::EncodeFailed, "The frame could not be converted", rc);
+        if (direct) {
+            convertBgraToYuv420(pixels, {out->data[0], out->linesize[0], out->data[1], out->linesize[1],
+                                         out->data[2], out->linesize[2]});
+        } else {
+            ff::FramePtr source = borrowedBgraFrame(pixels.pixels, byteCount, width, height,
+                                                    static_cast<int>(pixels.bytesPerRow));
+            const int rc = sws_scale_frame(scaler.get(), out.get(), source.get());
+            if (rc < 0)
+                throw ffmpegWriterError(WriterErrorCode::EncodeFailed, "The frame could not be converted",
+                                        rc);
+        }
         out->pts = pts;
         lastVideoPts = pts;
         return out;

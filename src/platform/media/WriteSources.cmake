@@ -1,10 +1,12 @@
 # Movie and GIF writers.
 list(APPEND ZELVO_MEDIA_SOURCES
+  BgraToYuv420.cpp
   GifWriter.cpp
   MovieWriter.cpp
   PartialFile.cpp
   WriterError.cpp)
 list(APPEND ZELVO_MEDIA_TEST_SOURCES
+  tests/BgraToYuv420Tests.cpp
   tests/GifWriterTests.cpp
   tests/MovieWriterTests.cpp)
 

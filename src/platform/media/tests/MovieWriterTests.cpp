@@ -1,6 +1,7 @@
 #include "DecodedMedia.h"
 #include "FixtureMedia.h"
 #include "platform/media/Asset.h"
+#include "platform/media/FFmpegHandles.h"
 #include "platform/media/MovieWriter.h"
 #include "platform/media/WriterError.h"
 
@@ -8,12 +9,15 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <numbers>
+#include <stdexcept>
 #include <thread>
 
 namespace zelvo {
@@ -70,6 +74,58 @@ void writeText(const std::filesystem::path& path, const std::string& text) { std
 
 std::size_t fileCount(const std::filesystem::path& folder) {
     return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
+}
+
+struct InputDeleter {
+    void operator()(AVFormatContext* p) const { avformat_close_input(&p); }
+};
+
+struct PlaneRange {
+    int low = 255, high = 0;
+};
+
+// The smallest and largest Y, Cb and Cr sample of every picture of a 4:2:0 movie, read without any
+// conversion back to RGB.
+std::vector<std::array<PlaneRange, 3>> yuvRanges(const std::filesystem::path& path) {
+    AVFormatContext* raw = nullptr;
+    if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) throw std::runtime_error("open");
+    std::unique_ptr<AVFormatContext, InputDeleter> input(raw);
+    if (avformat_find_stream_info(input.get(), nullptr) < 0) throw std::runtime_error("probe");
+    const AVCodec* decoder = nullptr;
+    const int index = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    if (index < 0) throw std::runtime_error("no video");
+    ff::CodecContextPtr codec(avcodec_alloc_context3(decoder));
+    avcodec_parameters_to_context(codec.get(), input->streams[index]->codecpar);
+    codec->thread_count = 1;
+    if (avcodec_open2(codec.get(), decoder, nullptr) < 0) throw std::runtime_error("decoder");
+    std::vector<std::array<PlaneRange, 3>> pictures;
+    ff::PacketPtr packet = ff::makePacket();
+    ff::FramePtr frame = ff::makeFrame();
+    const auto drain = [&] {
+        while (avcodec_receive_frame(codec.get(), frame.get()) >= 0) {
+            if (frame->format != AV_PIX_FMT_YUV420P) throw std::runtime_error("not yuv420p");
+            std::array<PlaneRange, 3> ranges;
+            for (int plane = 0; plane < 3; ++plane) {
+                const int w = plane == 0 ? frame->width : (frame->width + 1) / 2;
+                const int h = plane == 0 ? frame->height : (frame->height + 1) / 2;
+                for (int y = 0; y < h; ++y) {
+                    const std::uint8_t* row = frame->data[plane] + y * frame->linesize[plane];
+                    const auto [low, high] = std::minmax_element(row, row + w);
+                    ranges[plane].low = std::min<int>(ranges[plane].low, *low);
+                    ranges[plane].high = std::max<int>(ranges[plane].high, *high);
+                }
+            }
+            pictures.push_back(ranges);
+        }
+    };
+    while (av_read_frame(input.get(), packet.get()) >= 0) {
+        if (packet->stream_index == index) avcodec_send_packet(codec.get(), packet.get());
+        av_packet_unref(packet.get());
+        drain();
+    }
+    avcodec_send_packet(codec.get(), nullptr);
+    drain();
+    return pictures;
 }
 
 std::vector<float> sine(int frames, int channels, int rate, double frequency, double amplitude,
@@ -252,6 +308,48 @@ TEST(MovieWriter, EncodesEvenSizesAndScalesFramesOfAnotherSize) {
         ASSERT_EQ(media.pictures.size(), 3u);
         EXPECT_EQ(
             frameIndexOfColour(media.pictures[2].pixels->pixel(c.encodedWidth - 1, c.encodedHeight - 1)), 2);
+    }
+}
+
+TEST(MovieWriter, SolidColoursDecodeToTheirBt709LimitedRangeSamples) {
+    const struct {
+        std::uint32_t argb;
+        int y, cb, cr;
+    } colours[] = {
+        {0xffff0000u, 63, 102, 240},   // red
+        {0xff00ff00u, 173, 42, 26},    // green
+        {0xff808080u, 126, 128, 128},  // grey
+        {0xffffffffu, 235, 128, 128},  // white
+        {0xff1e90ffu, 126, 188, 73},   // a light blue
+    };
+    TestFolder folder;
+    for (const bool realTime : {false, true}) {
+        SCOPED_TRACE(realTime ? "real time" : "export");
+        VideoSettings video = smallVideo();
+        video.expectsMediaDataInRealTime = realTime;
+        video.maxKeyFrameInterval = 1;  // every picture stands alone
+        const std::filesystem::path path = folder.file(realTime ? "live.mp4" : "export.mp4");
+        MovieWriter writer(path, videoOnly(MovieContainer::Mp4, video));
+        ASSERT_TRUE(writer.startWriting());
+        writer.startSession(MediaTime::zero());
+        for (std::size_t k = 0; k < std::size(colours); ++k) {
+            ASSERT_TRUE(writer.waitUntilReady(MediaKind::Video));
+            ASSERT_TRUE(
+                writer.appendVideo(colourFrame(64, 36, colours[k].argb), MediaTime(std::int64_t(k), 30)));
+        }
+        writer.finishWriting();
+        ASSERT_EQ(writer.waitUntilDone(), Status::Completed);
+        const auto pictures = yuvRanges(path);
+        ASSERT_EQ(pictures.size(), std::size(colours));
+        for (std::size_t k = 0; k < pictures.size(); ++k) {
+            const int expected[3] = {colours[k].y, colours[k].cb, colours[k].cr};
+            for (int plane = 0; plane < 3; ++plane) {
+                EXPECT_GE(pictures[k][plane].low, expected[plane] - 2)
+                    << "colour " << k << " plane " << plane;
+                EXPECT_LE(pictures[k][plane].high, expected[plane] + 2)
+                    << "colour " << k << " plane " << plane;
+            }
+        }
     }
 }
 
