@@ -1,7 +1,7 @@
 // 1920 x 1080 premultiplied BGRA to yuv420p, BT.709 limited range:
 //   Swscale/1          swscale as the writer used it: bicubic, full chroma input, one thread
 //   Swscale/8          the same with the slice threads a non-real-time writer gave it (wall time)
-//   BgraToYuv420       our converter, one thread
+//   BgraToYuv420/N     our converter, one thread, with the instruction set N: 0 scalar, 1 SSE2, 2 AVX2
 //   BgraToYuv420Bands  our converter split into bands over a few threads (wall time)
 
 #include "platform/media/BgraToYuv420.h"
@@ -89,17 +89,23 @@ void Swscale(benchmark::State& state) {
 BENCHMARK(Swscale)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BgraToYuv420(benchmark::State& state) {
+    const auto set = static_cast<YuvInstructionSet>(state.range(0));
     const BgraImageView source{sourcePixels().data(), kWidth * 4, kWidth, kHeight};
     ff::FramePtr out = yuvFrame();
     const Yuv420Planes planes{out->data[0],     out->linesize[0], out->data[1],
                               out->linesize[1], out->data[2],     out->linesize[2]};
     for (auto _ : state) {
-        convertBgraToYuv420(source, planes);
+        convertBgraToYuv420Rows(source, planes, 0, kHeight, set);
         benchmark::DoNotOptimize(out->data[0][0]);
     }
-    state.SetLabel(bgraToYuv420Variant());
+    state.SetLabel(yuvInstructionSetName(set));
 }
-BENCHMARK(BgraToYuv420)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BgraToYuv420)
+    ->Arg(int(YuvInstructionSet::Scalar))
+    ->Arg(int(YuvInstructionSet::Sse2))
+    ->Arg(int(YuvInstructionSet::Avx2))
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 void BgraToYuv420Bands(benchmark::State& state) {
     const int bands = static_cast<int>(state.range(0));

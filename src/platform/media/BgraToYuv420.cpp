@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -146,31 +147,140 @@ struct Sse2 {
     }
 };
 
-#endif
+#if defined(__x86_64__) || defined(__i386__)
+#define ZELVO_YUV_AVX2 1
+#define ZELVO_AVX2 __attribute__((target("avx2")))
+
+// The same arithmetic sixteen pixels a step. Packing works within 128-bit lanes, so results are put
+// back in order with one cross-lane permute per store.
+struct Avx2 {
+    ZELVO_AVX2 static void split(__m256i pixels, __m256i& br, __m256i& ga) {
+        br = _mm256_and_si256(pixels, _mm256_set1_epi32(0x00ff00ff));
+        ga = _mm256_srli_epi16(pixels, 8);
+    }
+
+    ZELVO_AVX2 static __m256i luma(__m256i br, __m256i ga) {
+        const __m256i sum = _mm256_add_epi32(_mm256_madd_epi16(br, _mm256_set1_epi32(pairOf(kYB, kYR))),
+                                             _mm256_madd_epi16(ga, _mm256_set1_epi32(pairOf(kYG, 0))));
+        return _mm256_srai_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(kYBias)), kShift);
+    }
+
+    ZELVO_AVX2 static void storeLuma(std::uint8_t* out, __m256i br0, __m256i ga0, __m256i br1, __m256i ga1) {
+        const __m256i words = _mm256_packs_epi32(luma(br0, ga0), luma(br1, ga1));
+        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(words, words),
+                                                          _mm256_setr_epi32(0, 4, 1, 5, 0, 4, 1, 5));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(bytes));
+    }
+
+    // Block sums in the order [0 1 4 5 | 2 3 6 7].
+    ZELVO_AVX2 static __m256i blockSums(__m256i first, __m256i second) {
+        first = _mm256_add_epi16(first, _mm256_srli_epi64(first, 32));
+        second = _mm256_add_epi16(second, _mm256_srli_epi64(second, 32));
+        return _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(first), _mm256_castsi256_ps(second),
+                                                     _MM_SHUFFLE(2, 0, 2, 0)));
+    }
+
+    ZELVO_AVX2 static __m256i chroma(__m256i br, __m256i ga, int blueRed, int green) {
+        const __m256i sum = _mm256_add_epi32(_mm256_madd_epi16(br, _mm256_set1_epi32(blueRed)),
+                                             _mm256_madd_epi16(ga, _mm256_set1_epi32(green)));
+        const __m256i values =
+            _mm256_srai_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(kCBias)), kChromaShift);
+        return _mm256_permutevar8x32_epi32(values, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
+    }
+
+    ZELVO_AVX2 static void storeChroma(std::uint8_t* cb, std::uint8_t* cr, __m256i cbValues,
+                                       __m256i crValues) {
+        const __m256i words = _mm256_packs_epi32(cbValues, crValues);  // [cb 0-3, cr 0-3 | cb 4-7, cr 4-7]
+        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(words, words),
+                                                          _mm256_setr_epi32(0, 4, 1, 5, 0, 4, 1, 5));
+        const __m128i both = _mm256_castsi256_si128(bytes);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(cb), both);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(cr), _mm_unpackhi_epi64(both, both));
+    }
+
+    ZELVO_AVX2 static __m256i load(const std::uint8_t* p) {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    }
+
+    ZELVO_AVX2 static int convert(const RowPair& rows, int width) {
+        int x = 0;
+        for (; x + 16 <= width; x += 16) {
+            __m256i br[4], ga[4];
+            split(load(rows.top + 4 * x), br[0], ga[0]);
+            split(load(rows.top + 4 * x + 32), br[1], ga[1]);
+            split(load(rows.bottom + 4 * x), br[2], ga[2]);
+            split(load(rows.bottom + 4 * x + 32), br[3], ga[3]);
+            storeLuma(rows.yTop + x, br[0], ga[0], br[1], ga[1]);
+            if (rows.yBottom != nullptr) storeLuma(rows.yBottom + x, br[2], ga[2], br[3], ga[3]);
+            const __m256i brSum = blockSums(_mm256_add_epi16(br[0], br[2]), _mm256_add_epi16(br[1], br[3]));
+            const __m256i gaSum = blockSums(_mm256_add_epi16(ga[0], ga[2]), _mm256_add_epi16(ga[1], ga[3]));
+            storeChroma(rows.cb + x / 2, rows.cr + x / 2,
+                        chroma(brSum, gaSum, pairOf(kCbB, kCbR), pairOf(kCbG, 0)),
+                        chroma(brSum, gaSum, pairOf(kCrB, kCrR), pairOf(kCrG, 0)));
+        }
+        // An SSE2 step takes the next eight columns before the scalar edge.
+        return x + Sse2::convert(RowPair{rows.top + 4 * x, rows.bottom + 4 * x, rows.yTop + x,
+                                         rows.yBottom != nullptr ? rows.yBottom + x : nullptr,
+                                         rows.cb + x / 2, rows.cr + x / 2},
+                                 width - x);
+    }
+};
+
+#endif  // x86
+#endif  // __SSE2__
 
 using RowPairFunction = int (*)(const RowPair&, int);
 
-#if !defined(__SSE2__)
 int convertNone(const RowPair&, int) { return 0; }
-#endif
 
-RowPairFunction vectorPath() {
-#if defined(__SSE2__)
-    return &Sse2::convert;
-#else
-    return &convertNone;
+struct Variant {
+    YuvInstructionSet set;
+    const char* name;
+    RowPairFunction convert;
+};
+
+// Best first.
+const Variant kVariants[] = {
+#if defined(ZELVO_YUV_AVX2)
+    {YuvInstructionSet::Avx2, "avx2", &Avx2::convert},
 #endif
+#if defined(__SSE2__)
+    {YuvInstructionSet::Sse2, "sse2", &Sse2::convert},
+#endif
+    {YuvInstructionSet::Scalar, "scalar", &convertNone},
+};
+
+bool runsHere([[maybe_unused]] YuvInstructionSet set) {
+#if defined(ZELVO_YUV_AVX2)
+    if (set == YuvInstructionSet::Avx2) return __builtin_cpu_supports("avx2");
+#endif
+    return true;
+}
+
+// The best variant at or below `wanted` that this processor runs.
+const Variant& variantFor(YuvInstructionSet wanted) {
+    for (const Variant& variant : kVariants) {
+        if (variant.set <= wanted && runsHere(variant.set)) return variant;
+    }
+    return kVariants[std::size(kVariants) - 1];
 }
 
 }  // namespace
 
+YuvInstructionSet bestYuvInstructionSet() {
+    static const YuvInstructionSet best = variantFor(YuvInstructionSet::Avx2).set;
+    return best;
+}
+
+const char* yuvInstructionSetName(YuvInstructionSet set) { return variantFor(set).name; }
+
 void convertBgraToYuv420Rows(const BgraImageView& source, const Yuv420Planes& destination, int firstRow,
-                             int endRow) {
+                             int endRow, YuvInstructionSet set) {
     const int width = source.width;
     if (width < 1 || source.height < 1) return;
     firstRow = std::max(0, firstRow & ~1);
     endRow = std::min(endRow, source.height);
-    static const RowPairFunction vector = vectorPath();
+    const RowPairFunction vector = variantFor(set).convert;
     for (int y = firstRow; y < endRow; y += 2) {
         const bool pair = y + 1 < source.height;
         RowPair rows;
@@ -184,12 +294,9 @@ void convertBgraToYuv420Rows(const BgraImageView& source, const Yuv420Planes& de
     }
 }
 
-const char* bgraToYuv420Variant() {
-#if defined(__SSE2__)
-    return "sse2";
-#else
-    return "scalar";
-#endif
+void convertBgraToYuv420Rows(const BgraImageView& source, const Yuv420Planes& destination, int firstRow,
+                             int endRow) {
+    convertBgraToYuv420Rows(source, destination, firstRow, endRow, bestYuvInstructionSet());
 }
 
 }  // namespace zelvo

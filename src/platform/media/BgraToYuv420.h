@@ -26,16 +26,24 @@ struct Yuv420Planes {
     std::ptrdiff_t crBytesPerRow = 0;
 };
 
+// The instruction sets the conversion is written for; all give the same samples.
+enum class YuvInstructionSet { Scalar, Sse2, Avx2 };
+
+// The best set this processor runs.
+YuvInstructionSet bestYuvInstructionSet();
+// The name of the set a request for `set` runs with here ("avx2", "sse2", "scalar"): a set the
+// processor lacks falls back to the best one below it.
+const char* yuvInstructionSetName(YuvInstructionSet set);
+
 // Converts the source rows [firstRow, endRow): firstRow is even and endRow is even or the height, so
 // each band owns whole chroma rows.
 void convertBgraToYuv420Rows(const BgraImageView& source, const Yuv420Planes& destination, int firstRow,
                              int endRow);
+void convertBgraToYuv420Rows(const BgraImageView& source, const Yuv420Planes& destination, int firstRow,
+                             int endRow, YuvInstructionSet set);
 
 inline void convertBgraToYuv420(const BgraImageView& source, const Yuv420Planes& destination) {
     convertBgraToYuv420Rows(source, destination, 0, source.height);
 }
-
-// The instruction set the conversion runs with on this processor: "avx2", "sse2" or "scalar".
-const char* bgraToYuv420Variant();
 
 }  // namespace zelvo

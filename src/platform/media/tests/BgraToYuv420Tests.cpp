@@ -51,7 +51,7 @@ struct Frame {
     BgraImageView view() const { return {source.data(), sourceStride, width, height}; }
     Yuv420Planes planes() { return {y.data(), yStride, cb.data(), cStride, cr.data(), cStride}; }
 
-    void convert() { convertBgraToYuv420(view(), planes()); }
+    void convert(YuvInstructionSet set) { convertBgraToYuv420Rows(view(), planes(), 0, height, set); }
 
     int lumaAt(int x, int row) const { return y[static_cast<std::size_t>(row * yStride + x)]; }
     int cbAt(int x, int row) const { return cb[static_cast<std::size_t>(row * cStride + x)]; }
@@ -111,6 +111,10 @@ struct Frame {
 // Rounded to nearest, the fixed-point error stays far below a hundredth of a level.
 constexpr double kRounded = 0.51;
 
+// Every set; one the processor lacks runs as the best below it.
+constexpr YuvInstructionSet kSets[] = {YuvInstructionSet::Scalar, YuvInstructionSet::Sse2,
+                                       YuvInstructionSet::Avx2};
+
 TEST(BgraToYuv420, ConvertsReferenceColoursAndIgnoresAlpha) {
     const struct {
         const char* name;
@@ -130,25 +134,27 @@ TEST(BgraToYuv420, ConvertsReferenceColoursAndIgnoresAlpha) {
         {"half alpha red", 255, 0, 0, 128, 63, 102, 240},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Frame frame(19, 4, 0, 0);  // a vector step and a scalar edge on each row
+        Frame frame(41, 4, 0, 0);  // vector steps of each width and a scalar edge on each row
         for (int row = 0; row < frame.height; ++row) {
             for (int x = 0; x < frame.width; ++x) {
                 std::uint8_t* p = frame.pixel(x, row);
                 p[0] = c.b, p[1] = c.g, p[2] = c.r, p[3] = c.a;
             }
         }
-        frame.convert();
-        for (int row = 0; row < frame.height; ++row) {
-            for (int x = 0; x < frame.width; ++x) ASSERT_EQ(frame.lumaAt(x, row), c.y) << x << "," << row;
-        }
-        for (int row = 0; row < frame.chromaHeight; ++row) {
-            for (int x = 0; x < frame.chromaWidth; ++x) {
-                ASSERT_EQ(frame.cbAt(x, row), c.cb) << x << "," << row;
-                ASSERT_EQ(frame.crAt(x, row), c.cr) << x << "," << row;
+        for (const YuvInstructionSet set : kSets) {
+            SCOPED_TRACE(testing::Message() << c.name << " with " << yuvInstructionSetName(set));
+            frame.convert(set);
+            for (int row = 0; row < frame.height; ++row) {
+                for (int x = 0; x < frame.width; ++x) ASSERT_EQ(frame.lumaAt(x, row), c.y) << x << "," << row;
             }
+            for (int row = 0; row < frame.chromaHeight; ++row) {
+                for (int x = 0; x < frame.chromaWidth; ++x) {
+                    ASSERT_EQ(frame.cbAt(x, row), c.cb) << x << "," << row;
+                    ASSERT_EQ(frame.crAt(x, row), c.cr) << x << "," << row;
+                }
+            }
+            frame.expectExact(kRounded);
         }
-        frame.expectExact(kRounded);
     }
 }
 
@@ -156,8 +162,9 @@ TEST(BgraToYuv420, RandomPixelsOfAnySizeAndStrideMatchTheFormula) {
     const struct {
         int width, height, sourcePadding, planePadding;
     } cases[] = {
-        {1, 1, 0, 0},  {3, 3, 0, 0},   {5, 2, 0, 0},  {2, 1, 4, 3},    {1, 7, 12, 1},  {8, 2, 0, 0},
-        {9, 3, 28, 5}, {16, 16, 0, 0}, {17, 5, 4, 7}, {33, 7, 60, 64}, {64, 36, 0, 0}, {127, 9, 100, 1},
+        {1, 1, 0, 0},   {3, 3, 0, 0},     {5, 2, 0, 0},   {2, 1, 4, 3},  {1, 7, 12, 1},
+        {8, 2, 0, 0},   {9, 3, 28, 5},    {16, 16, 0, 0}, {17, 5, 4, 7}, {33, 7, 60, 64},
+        {64, 36, 0, 0}, {127, 9, 100, 1}, {24, 3, 0, 0},  {31, 2, 4, 0},
     };
     std::mt19937 random(1709);
     std::uniform_int_distribution<int> byte(0, 255);
@@ -169,9 +176,19 @@ TEST(BgraToYuv420, RandomPixelsOfAnySizeAndStrideMatchTheFormula) {
             for (int x = 0; x < c.width * 4; ++x)
                 frame.pixel(0, row)[x] = static_cast<std::uint8_t>(byte(random));
         }
-        frame.convert();
-        frame.expectExact(kRounded);
-        frame.expectOnlySamplesWritten();
+        Frame scalar = frame;
+        scalar.convert(YuvInstructionSet::Scalar);
+        for (const YuvInstructionSet set : kSets) {
+            SCOPED_TRACE(yuvInstructionSetName(set));
+            Frame converted = frame;
+            converted.convert(set);
+            converted.expectExact(kRounded);
+            converted.expectOnlySamplesWritten();
+            // Every set computes the same integers.
+            EXPECT_EQ(converted.y, scalar.y);
+            EXPECT_EQ(converted.cb, scalar.cb);
+            EXPECT_EQ(converted.cr, scalar.cr);
+        }
     }
 }
 
@@ -188,8 +205,11 @@ TEST(BgraToYuv420, ExtremeChannelsAndSharpEdgesStayInRange) {
             std::copy(pattern, pattern + 4, frame.pixel(x, row));
         }
     }
-    frame.convert();
-    frame.expectExact(kRounded);
+    for (const YuvInstructionSet set : kSets) {
+        SCOPED_TRACE(yuvInstructionSetName(set));
+        frame.convert(set);
+        frame.expectExact(kRounded);
+    }
 }
 
 TEST(BgraToYuv420, BandsOfRowPairsAddUpToTheWholeFrame) {
@@ -199,7 +219,7 @@ TEST(BgraToYuv420, BandsOfRowPairsAddUpToTheWholeFrame) {
         SCOPED_TRACE(height);
         Frame whole(21, height, 8, 3);
         for (auto& value : whole.source) value = static_cast<std::uint8_t>(byte(random));
-        whole.convert();
+        whole.convert(bestYuvInstructionSet());
 
         Frame banded = whole;
         std::fill(banded.y.begin(), banded.y.end(), kSentinel);
