@@ -231,6 +231,7 @@ struct Avx2 {
 
 using RowPairFunction = int (*)(const RowPair&, int);
 
+// Leaves every column to the scalar edge.
 int convertNone(const RowPair&, int) { return 0; }
 
 struct Variant {
