@@ -203,8 +203,9 @@ struct Command {
     std::vector<float> samples;  // interleaved
     int frameCount = 0;
     MediaTime time;
-    ff::FramePtr converted;        // the frame in the encoder's format, stamped
-    std::optional<Error> failure;  // the conversion's
+    ff::FramePtr converted;              // the frame in the encoder's format, stamped
+    std::optional<Error> failure;        // the conversion's or the sound encoder's
+    std::vector<ff::PacketPtr> packets;  // the sound, encoded and stamped for its stream
 };
 
 }  // namespace
@@ -243,7 +244,7 @@ struct MovieWriter::Impl {
     bool done = false;
     Completion completion;
     std::thread worker;     // encodes and writes
-    std::thread converter;  // turns BGRA frames into the encoder's format ahead of the encoder
+    std::thread converter;  // turns BGRA frames into the encoder's format and encodes the sound
     std::deque<Command> converted;
     bool stopConverter = false;
 
@@ -429,6 +430,19 @@ struct MovieWriter::Impl {
             Command command = std::move(queue.front());
             queue.pop_front();
             lock.unlock();
+            if (command.type == Command::Type::Audio) {
+                // Sound is encoded here, beside the video encoder: on the encoder's thread a burst
+                // of audio at the start would hold back the first pictures.
+                try {
+                    encodeAudio(command.samples, command.frameCount, command.time, &command.packets);
+                } catch (const Error& e) {
+                    command.failure = e;
+                } catch (const std::bad_alloc&) {
+                    command.failure =
+                        writerError(WriterErrorCode::EncodeFailed, "Out of memory while encoding.");
+                }
+                command.samples = {};
+            }
             if (command.type == Command::Type::Video) {
                 try {
                     command.converted = convertVideo(*command.frame, command.time);
@@ -477,7 +491,7 @@ struct MovieWriter::Impl {
                         writePackets(videoCodec.get(), videoStream, command.converted.get());
                         break;
                     case Command::Type::Audio:
-                        encodeAudio(command.samples, command.frameCount, command.time);
+                        for (ff::PacketPtr& encoded : command.packets) writePacket(encoded.get());
                         break;
                     case Command::Type::Finish:
                         finish();
@@ -536,21 +550,34 @@ struct MovieWriter::Impl {
         framePool.reset();
     }
 
-    void writePackets(AVCodecContext* codec, AVStream* stream, const AVFrame* frame) {
+    // Encodes `frame` (null: flushes) and writes what comes out, or keeps it in `kept` for the
+    // encoder's thread to write (only that thread touches the file).
+    void writePackets(AVCodecContext* codec, AVStream* stream, const AVFrame* frame,
+                      std::vector<ff::PacketPtr>* kept = nullptr) {
         int rc = avcodec_send_frame(codec, frame);
         if (rc < 0) throw ffmpegWriterError(WriterErrorCode::EncodeFailed, "Encoding failed", rc);
         for (;;) {
-            rc = avcodec_receive_packet(codec, packet.get());
+            ff::PacketPtr fresh = kept ? ff::makePacket() : nullptr;
+            AVPacket* out = kept ? fresh.get() : packet.get();
+            rc = avcodec_receive_packet(codec, out);
             if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return;
             if (rc < 0) throw ffmpegWriterError(WriterErrorCode::EncodeFailed, "Encoding failed", rc);
-            if (packet->duration == 0 && codec == videoCodec.get()) packet->duration = kTicksPerFrame;
-            av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
-            packet->stream_index = stream->index;
-            rc = av_interleaved_write_frame(output.get(), packet.get());
-            if (rc < 0)
-                throw ffmpegWriterError(WriterErrorCode::WriteFailed,
-                                        "The movie " + quotedName() + " could not be written", rc);
+            if (out->duration == 0 && codec == videoCodec.get()) out->duration = kTicksPerFrame;
+            av_packet_rescale_ts(out, codec->time_base, stream->time_base);
+            out->stream_index = stream->index;
+            if (kept) {
+                kept->push_back(std::move(fresh));
+            } else {
+                writePacket(out);
+            }
         }
+    }
+
+    void writePacket(AVPacket* out) {
+        const int rc = av_interleaved_write_frame(output.get(), out);
+        if (rc < 0)
+            throw ffmpegWriterError(WriterErrorCode::WriteFailed,
+                                    "The movie " + quotedName() + " could not be written", rc);
     }
 
     void prepareScaler(int sourceWidth, int sourceHeight) {
@@ -657,7 +684,8 @@ struct MovieWriter::Impl {
         return out;
     }
 
-    void encodeAudio(const std::vector<float>& samples, int frameCount, const MediaTime& time) {
+    void encodeAudio(const std::vector<float>& samples, int frameCount, const MediaTime& time,
+                     std::vector<ff::PacketPtr>* kept) {
         const int channels = settings.audio->channelCount;
         const int rate = settings.audio->sampleRate;
         const MediaTime relative = time - sessionStart;
@@ -673,7 +701,7 @@ struct MovieWriter::Impl {
             nextInputSample = start;
             nextFifoPts = start;
         } else if (start - nextInputSample > static_cast<std::int64_t>(kAudioGapToleranceSeconds * rate)) {
-            writeSilence(start - nextInputSample);
+            writeSilence(start - nextInputSample, kept);
         }
         const int count = frameCount - skip;
         for (auto& plane : planes) plane.resize(static_cast<std::size_t>(count));
@@ -683,7 +711,7 @@ struct MovieWriter::Impl {
                 planes[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)] = *in++;
         }
         pushPlanes(count);
-        drainFifo(false);
+        drainFifo(false, kept);
     }
 
     void pushPlanes(int count) {
@@ -693,18 +721,18 @@ struct MovieWriter::Impl {
         nextInputSample += count;
     }
 
-    void writeSilence(std::int64_t count) {
+    void writeSilence(std::int64_t count, std::vector<ff::PacketPtr>* kept) {
         const int chunk = audioCodec->frame_size * 16;
         while (count > 0) {
             const int n = static_cast<int>(std::min<std::int64_t>(count, chunk));
             for (auto& plane : planes) plane.assign(static_cast<std::size_t>(n), 0.0f);
             pushPlanes(n);
-            drainFifo(false);
+            drainFifo(false, kept);
             count -= n;
         }
     }
 
-    void drainFifo(bool flush) {
+    void drainFifo(bool flush, std::vector<ff::PacketPtr>* kept = nullptr) {
         const int frameSize = audioCodec->frame_size;
         while (av_audio_fifo_size(fifo.get()) >= frameSize || (flush && av_audio_fifo_size(fifo.get()) > 0)) {
             const int n = std::min(frameSize, av_audio_fifo_size(fifo.get()));
@@ -718,7 +746,7 @@ struct MovieWriter::Impl {
             av_audio_fifo_read(fifo.get(), reinterpret_cast<void**>(audioFrame->data), n);
             audioFrame->pts = nextFifoPts;
             nextFifoPts += n;
-            writePackets(audioCodec.get(), audioStream, audioFrame.get());
+            writePackets(audioCodec.get(), audioStream, audioFrame.get(), kept);
         }
     }
 
@@ -828,7 +856,8 @@ bool MovieWriter::waitUntilReady(MediaKind kind) const {
 
 bool MovieWriter::appendVideo(PixelBufferRef frame, const MediaTime& presentationTime) {
     if (!frame) return false;
-    Command command{Command::Type::Video, std::move(frame), {}, 0, presentationTime, nullptr, std::nullopt};
+    Command command{Command::Type::Video, std::move(frame), {},           0,
+                    presentationTime,     nullptr,          std::nullopt, {}};
     return impl_->enqueue(std::move(command), MediaKind::Video);
 }
 
@@ -836,10 +865,14 @@ bool MovieWriter::appendAudio(const float* interleaved, int frameCount, const Me
     if (interleaved == nullptr || frameCount <= 0 || !impl_->settings.audio) return false;
     if (!isReadyForMoreMediaData(MediaKind::Audio)) return false;
     const std::size_t count = static_cast<std::size_t>(frameCount) * impl_->settings.audio->channelCount;
-    Command command{
-        Command::Type::Audio, nullptr,          std::vector<float>(interleaved, interleaved + count),
-        frameCount,           presentationTime, nullptr,
-        std::nullopt};
+    Command command{Command::Type::Audio,
+                    nullptr,
+                    std::vector<float>(interleaved, interleaved + count),
+                    frameCount,
+                    presentationTime,
+                    nullptr,
+                    std::nullopt,
+                    {}};
     return impl_->enqueue(std::move(command), MediaKind::Audio);
 }
 
@@ -851,7 +884,7 @@ bool MovieWriter::appendAudio(const std::int16_t* interleaved, int frameCount,
     std::vector<float> samples(count);
     for (std::size_t i = 0; i < count; ++i) samples[i] = static_cast<float>(interleaved[i]) / 32768.0f;
     Command command{Command::Type::Audio, nullptr, std::move(samples), frameCount,
-                    presentationTime,     nullptr, std::nullopt};
+                    presentationTime,     nullptr, std::nullopt,       {}};
     return impl_->enqueue(std::move(command), MediaKind::Audio);
 }
 
@@ -869,8 +902,8 @@ void MovieWriter::finishWriting(Completion completion) {
         if (current == Status::Writing && !impl_->finishRequested) {
             impl_->finishRequested = true;
             impl_->completion = std::move(completion);
-            impl_->queue.push_back(
-                Command{Command::Type::Finish, nullptr, {}, 0, MediaTime::invalid(), nullptr, std::nullopt});
+            impl_->queue.push_back(Command{
+                Command::Type::Finish, nullptr, {}, 0, MediaTime::invalid(), nullptr, std::nullopt, {}});
             impl_->changed.notify_all();
             return;
         }

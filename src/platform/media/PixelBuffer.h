@@ -36,12 +36,13 @@ public:
     void fill(std::uint32_t argb);
 
 private:
-    PixelBuffer(int width, int height, std::size_t bytesPerRow, std::uint8_t* data);
+    PixelBuffer(int width, int height, std::size_t bytesPerRow, std::uint8_t* data, std::size_t mappedBytes);
 
     int width_;
     int height_;
     std::size_t bytesPerRow_;
     std::uint8_t* data_;
+    std::size_t mappedBytes_;  // 0: from the heap
 };
 
 using PixelBufferRef = std::shared_ptr<const PixelBuffer>;

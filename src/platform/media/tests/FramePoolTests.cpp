@@ -10,6 +10,19 @@
 namespace zelvo {
 namespace {
 
+TEST(PixelBuffer, SmallAndFrameSizedBuffersStartClearWithAlignedRows) {
+    // Frame-sized buffers are mapped from the kernel, small ones come from the heap.
+    for (const auto& [width, height] : {std::pair{3, 3}, std::pair{1921, 1081}, std::pair{3840, 2160}}) {
+        auto buffer = PixelBuffer::create(width, height);
+        EXPECT_EQ(buffer->bytesPerRow() % PixelBuffer::kRowAlignment, 0u);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(buffer->data()) % PixelBuffer::kRowAlignment, 0u);
+        for (const auto& [x, y] : {std::pair{0, 0}, {width - 1, height - 1}, {width / 2, height / 3}})
+            EXPECT_EQ(buffer->pixel(x, y), 0u) << width;
+        buffer->fill(0xff00ff00u);
+        EXPECT_EQ(buffer->pixel(width - 1, height - 1), 0xff00ff00u);
+    }
+}
+
 TEST(FramePool, ReleasedBufferIsReusedAndClearedWhenAsked) {
     FramePool pool(64, 4, 2);
     const std::uint8_t* first = nullptr;
