@@ -1,5 +1,6 @@
 #include "compositor/AnimatedGradientRenderer.h"
 
+#include "platform/core/InnerParallelism.h"
 #include "platform/media/PixelBuffer.h"
 
 #include <opencv2/core.hpp>
@@ -166,7 +167,7 @@ void renderAnimatedGradientInto(PixelBuffer& target, const GradientStops& stops,
     const int k = cellSize(h);
     const int gw = (w + k - 1) / k, gh = (h + k - 1) / k;
     cv::Mat grid(gh, gw, CV_8UC4);
-    cv::parallel_for_(cv::Range(0, gh), [&](const cv::Range& rows) {
+    const auto shade = [&](const cv::Range& rows) {
         for (int j = rows.start; j < rows.end; ++j) {
             auto* out = grid.ptr<std::uint8_t>(j);
             for (int i = 0; i < gw; ++i) {
@@ -177,7 +178,12 @@ void renderAnimatedGradientInto(PixelBuffer& target, const GradientStops& stops,
                 out[4 * i + 3] = 255;
             }
         }
-    });
+    };
+    if (InnerParallelism::allowed()) {
+        cv::parallel_for_(cv::Range(0, gh), shade);
+    } else {
+        shade(cv::Range(0, gh));
+    }
     // Scaling by a whole factor maps pixel centres onto the samples' places exactly.
     cv::Mat frame(h, w, CV_8UC4, target.data(), target.bytesPerRow());
     if (gw * k == w && gh * k == h) {

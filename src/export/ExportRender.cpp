@@ -13,14 +13,16 @@
 
 #include <algorithm>
 #include <system_error>
-#include <thread>
 
 namespace zelvo {
 
 namespace {
 
-constexpr int kMostFramesInFlight = 6;
+// Four frames composed side by side keep up with the encoder on any core count it is fast on; more
+// only hold more memory, whose first touch costs page faults, without feeding it faster.
+constexpr int kFramesInFlight = 4;
 constexpr int kDecoderThreads = 4;  // frame threads of each source's decoder
+constexpr int kReaderNiceness = 5;
 
 void logComposition(const ExportComposition& built, const ExportSnapshot& snapshot) {
     for (const CompositionTrack* track : built.composition.tracks()) {
@@ -64,12 +66,12 @@ void renderAndExport(const ExportSnapshot& snapshot, const ExportSettings& setti
     log("[ExportService] STEP 2: Creating readers...");
     VideoCompositionReaderOptions videoOptions;
     videoOptions.timeRange = span;
-    // Enough frames ahead to keep a compositing thread per core busy beside the encoder's threads;
-    // each frame in flight holds its output buffer and its source pictures.
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    videoOptions.framesInFlight = std::clamp(cores, 4, kMostFramesInFlight);
-    videoOptions.compositorThreads = videoOptions.framesInFlight;
+    // Each frame in flight holds its output buffer and its source pictures.
+    videoOptions.framesInFlight = kFramesInFlight;
+    videoOptions.compositorThreads = kFramesInFlight;
     videoOptions.decoderThreads = kDecoderThreads;
+    // The encoder sets the pace; frames prepared ahead leave the reader slack to yield to it.
+    videoOptions.threadNiceness = kReaderNiceness;
     VideoCompositionReader videoReader(built.composition, built.videoComposition,
                                        trackIDs(built.composition, MediaType::Video), videoOptions);
     std::unique_ptr<AudioMixReader> audioReader;

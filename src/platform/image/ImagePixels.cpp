@@ -1,5 +1,7 @@
 #include "platform/image/ImagePixels.h"
 
+#include "platform/core/InnerParallelism.h"
+
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -196,7 +198,7 @@ std::shared_ptr<PixelBuffer> acquireBuffer(int width, int height, Fill fill) {
 void parallelRows(int count, long pixelsPerRow, const std::function<void(int, int)>& rows) {
     if (count <= 0) return;
     constexpr long kSerialPixels = 1L << 16;
-    if (count < 2 || count * pixelsPerRow < kSerialPixels) {
+    if (count < 2 || count * pixelsPerRow < kSerialPixels || !InnerParallelism::allowed()) {
         rows(0, count);
         return;
     }

@@ -1,6 +1,7 @@
 #include "platform/media/PixelBuffer.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -16,9 +17,12 @@ constexpr std::size_t kHugePage = 2u << 20;
 // them a second time, and on huge pages a whole frame faults in a few steps instead of two thousand.
 constexpr std::size_t kSmallestMapped = 4u << 20;
 
-// A mapping of at least `bytes` starting on a huge-page boundary; null when the kernel refuses.
+// A mapping of at least `bytes` starting on a huge-page boundary; null when the kernel refuses. Only
+// the whole huge pages inside it are advised as such: the tail stays in small pages, so a frame
+// costs its own size and not the next 2 MB up.
 std::uint8_t* mapAligned(std::size_t bytes, std::size_t& mapped) {
-    mapped = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    mapped = (bytes + page - 1) / page * page;
     const std::size_t reserve = mapped + kHugePage;
     void* raw = mmap(nullptr, reserve, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) return nullptr;
@@ -28,7 +32,8 @@ std::uint8_t* mapAligned(std::size_t bytes, std::size_t& mapped) {
     const std::uintptr_t end = start + reserve;
     if (end > aligned + mapped) munmap(reinterpret_cast<void*>(aligned + mapped), end - (aligned + mapped));
     auto* data = reinterpret_cast<std::uint8_t*>(aligned);
-    madvise(data, mapped, MADV_HUGEPAGE);  // advice only: without huge pages it is still zeroed memory
+    // Advice only: without huge pages it is still zeroed memory.
+    madvise(data, mapped / kHugePage * kHugePage, MADV_HUGEPAGE);
     return data;
 }
 

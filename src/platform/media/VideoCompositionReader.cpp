@@ -1,18 +1,33 @@
 #include "platform/media/VideoCompositionReader.h"
 
+#include "platform/core/InnerParallelism.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/VideoTrackDecoder.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace zelvo {
 
 namespace {
+
+// Raises the calling thread's nice value by `steps`; a failure leaves it as it was.
+void lowerPriority(int steps) {
+    if (steps <= 0) return;
+    errno = 0;
+    const int current = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    if (current == -1 && errno != 0) return;
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), std::min(current + steps, 19));
+}
 
 // Open decoders beyond this are closed, least recently used first, so a composition of many files
 // keeps a bounded number of demuxers and decoders.
@@ -131,7 +146,10 @@ struct VideoCompositionReader::State {
         }
     }
 
-    void composeLoop() {
+    void composeLoop(bool sideBySide) {
+        // With a frame per thread, each frame is drawn on its thread alone.
+        std::optional<InnerParallelism::Off> serial;
+        if (sideBySide) serial.emplace();
         // One per source track, so alternating sizes keep their scaler set up.
         std::map<std::int32_t, FrameConverter> converters;
         for (;;) {
@@ -228,8 +246,17 @@ bool VideoCompositionReader::startReading() {
     if (count == 0) return true;
     std::lock_guard lock(s.threadsMutex);
     const std::shared_ptr<State> state = state_;
-    s.threads.emplace_back([state] { state->decodeLoop(); });
-    for (int i = 0; i < workers; ++i) s.threads.emplace_back([state] { state->composeLoop(); });
+    const int niceness = s.options.threadNiceness;
+    s.threads.emplace_back([state, niceness] {
+        lowerPriority(niceness);  // the decoder's own threads inherit it
+        state->decodeLoop();
+    });
+    for (int i = 0; i < workers; ++i) {
+        s.threads.emplace_back([state, niceness, workers] {
+            lowerPriority(niceness);
+            state->composeLoop(workers > 1);
+        });
+    }
     return true;
 }
 

@@ -30,6 +30,10 @@ struct VideoCompositionReaderOptions {
     int framesInFlight = 4;     // composed frames prepared ahead of the puller
     int compositorThreads = 0;  // 0: one per core, at most framesInFlight
     int decoderThreads = 2;     // per decoder
+    // Added to the nice value of the reader's own threads (decoding and compositing), so that a
+    // consumer that sets the pace, such as an encoder, is never kept from a core by work that has
+    // frames to spare. 0 keeps the caller's priority.
+    int threadNiceness = 0;
     // The span of composition time to read; invalid reads from zero to the composition's duration.
     MediaTimeRange timeRange = MediaTimeRange::invalid();
 };

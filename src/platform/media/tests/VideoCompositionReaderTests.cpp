@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -40,6 +43,7 @@ public:
 
     PixelBufferRef render(const VideoCompositionRequest& request) override {
         calls_.fetch_add(1);
+        niceness.store(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())));
         if (request.compositionTime() == failAt)
             throw Error("Test.Compositor", -2, "Cannot allocate output buffer");
         if (waitForCompanion) awaitCompanion();
@@ -70,6 +74,7 @@ public:
     int calls() const { return calls_.load(); }
 
     MediaTime failAt = MediaTime::invalid();  // the output time whose frame fails
+    std::atomic<int> niceness{0};             // of the thread that drew the last frame
     bool waitForCompanion = false;
     std::atomic<bool> overlapped{false};
     std::atomic<bool> cancelled{false};
@@ -211,6 +216,19 @@ TEST_F(VideoReaderTest, EveryOutputFrameShowsTheMappedSourceFrame) {
         EXPECT_EQ(fixture::frameIndexOfColour(frames[k].pixels->pixel(3, 3)), 15 + k) << k;
     }
     EXPECT_FALSE(reader.copyNextFrame());
+}
+
+TEST_F(VideoReaderTest, ReaderThreadsYieldByTheNicenessAsked) {
+    Composition composition;
+    CompositionTrack* track = composition.addMutableTrack(MediaType::Video);
+    track->insertTimeRange({s(0), s(0.2)}, a, 1, s(0));
+    VideoCompositionReaderOptions options;
+    options.threadNiceness = 3;
+    const int own = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    VideoCompositionReader reader(composition, videoComposition(30), {track->trackID()}, options);
+    EXPECT_EQ(readAll(reader).size(), 6u);
+    EXPECT_EQ(compositor->niceness.load(), std::min(own + 3, 19));
+    EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), own) << "the caller keeps its own";
 }
 
 TEST_F(VideoReaderTest, SpeedGapsAndSecondTrack) {
