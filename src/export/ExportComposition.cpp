@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <future>
 #include <system_error>
 
 namespace zelvo {
@@ -70,6 +71,8 @@ struct Builder {
     std::vector<ExportLayerInfo> layerInfos;
     VolumeTable volumes;
     RampTable ramps;
+    // A large wallpaper takes longer to decode than opening every source; it is decoded beside them.
+    std::future<std::optional<Image>> background;
 
     void frame() {
         out.videoComposition.frameDuration = frameDuration(settings.frameRate);
@@ -279,7 +282,8 @@ struct Builder {
         in.timeRange = {MediaTime::zero(), out.totalDuration};
         in.layerInfos = layerInfos;
         in.background = snapshot.background;
-        in.backgroundImage = decodedImageFile(snapshot.background.imageURL);
+        in.backgroundImage =
+            background.valid() ? background.get() : decodedImageFile(snapshot.background.imageURL);
         if (snapshot.showCaptions) in.captionSegments = snapshot.transcriptionSegments;
         in.logoOverlay = snapshot.logoOverlay;
         if (snapshot.logoOverlay) {
@@ -401,8 +405,12 @@ std::optional<Image> decodedImageData(const std::optional<Data>& bytes) {
 
 ExportComposition buildExportComposition(const ExportSnapshot& snapshot, const ExportSettings& settings,
                                          const ExportCancellation& cancellation) {
-    Builder builder{snapshot, settings, cancellation, {}, {}, {}, {}, {}};
+    Builder builder{snapshot, settings, cancellation, {}, {}, {}, {}, {}, {}};
     cancellation.throwIfCancelled();
+    if (snapshot.background.imageURL) {
+        builder.background = std::async(
+            std::launch::async, [url = snapshot.background.imageURL] { return decodedImageFile(url); });
+    }
     builder.frame();
     builder.length();
     builder.layers();

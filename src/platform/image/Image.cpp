@@ -308,28 +308,49 @@ void Image::drawMaskedOnto(PixelBuffer& target, int x, int y, const Image& mask)
     const int x1 = std::min(area.maxX(), frame.maxX()), y1 = std::min(area.maxY(), frame.maxY());
     if (x1 <= x0 || y1 <= y0) return;
     area = {x0, y0, x1 - x0, y1 - y0};
-    const PixelBufferRef src = top.render(area);
     // A mask already on the grid is read where it is stored.
     const bool maskStored = mask.pixels_ && mask.isAligned() && mask.outside_ == Outside::Transparent;
-    const PixelBufferRef m = maskStored ? nullptr : mask.render(area);
-    if (!src || (!maskStored && !m)) return;
     const PixelRect mr = maskStored ? mask.rasterPixelRect() : area;
     // Columns of the area the mask covers; beyond them the mask is empty and nothing is drawn.
     const int c0 = std::clamp(mr.x - area.x, 0, area.width);
     const int c1 = std::clamp(mr.maxX() - area.x, c0, area.width);
     if (c1 <= c0) return;
+    const int width = c1 - c0;
+    const auto targetRow = [&](int row) {
+        return reinterpret_cast<std::uint32_t*>(target.row(area.y + row - y)) + (area.x + c0 - x);
+    };
+    if (maskStored) {
+        // The image is made a band of rows at a time, each laid over while it is still in the cache,
+        // instead of a whole frame written out and read back.
+        constexpr int kBand = 32;
+        if (!pixels::fits(width, kBand)) return;
+        const int bands = (area.height + kBand - 1) / kBand;
+        pixels::parallelRows(bands, long(width) * kBand, [&](int first, int last) {
+            auto band = pixels::acquireBuffer(width, kBand, pixels::Fill::Any);
+            for (int b = first; b < last; ++b) {
+                const int r0 = b * kBand, r1 = std::min(area.height, r0 + kBand);
+                top.renderInto(*band, area.x + c0, area.y + r0);
+                for (int row = r0; row < r1; ++row) {
+                    const int my = area.y + row - mr.y;
+                    if (my < 0 || my >= mr.height) continue;
+                    const auto* k =
+                        reinterpret_cast<const std::uint32_t*>(mask.pixels_->row(mask.sub_.y + my)) +
+                        mask.sub_.x + (area.x + c0 - mr.x);
+                    pixels::maskedOverRow(reinterpret_cast<const std::uint32_t*>(band->row(row - r0)), k,
+                                          targetRow(row), width);
+                }
+            }
+        });
+        return;
+    }
+    const PixelBufferRef src = top.render(area);
+    const PixelBufferRef m = mask.render(area);
+    if (!src || !m) return;
     pixels::parallelRows(area.height, area.width, [&](int begin, int end) {
         for (int row = begin; row < end; ++row) {
-            const int py = area.y + row;
-            const int my = py - mr.y;
-            if (my < 0 || my >= mr.height) continue;
-            const auto* s = reinterpret_cast<const std::uint32_t*>(src->row(row)) + c0;
-            const auto* k =
-                maskStored ? reinterpret_cast<const std::uint32_t*>(mask.pixels_->row(mask.sub_.y + my)) +
-                                 mask.sub_.x + (area.x + c0 - mr.x)
-                           : reinterpret_cast<const std::uint32_t*>(m->row(row)) + c0;
-            auto* d = reinterpret_cast<std::uint32_t*>(target.row(py - y)) + (area.x + c0 - x);
-            pixels::maskedOverRow(s, k, d, c1 - c0);
+            pixels::maskedOverRow(reinterpret_cast<const std::uint32_t*>(src->row(row)) + c0,
+                                  reinterpret_cast<const std::uint32_t*>(m->row(row)) + c0, targetRow(row),
+                                  width);
         }
     });
 }
