@@ -261,12 +261,17 @@ void Image::drawOnto(PixelBuffer& target, int x, int y) const {
         const std::uint32_t c = color_;
         if (c == 0) return;
         pixels::parallelRows(area.height, area.width, [&](int begin, int end) {
+            // A translucent colour goes through the vector blend, a run of it at a time.
+            constexpr int kRun = 256;
+            std::uint32_t run[kRun];
+            std::fill(run, run + kRun, c);
             for (int row = begin; row < end; ++row) {
                 std::uint32_t* d = targetRow(area.y + row);
                 if (c >> 24 == 255) {
                     std::fill(d, d + area.width, c);
                 } else {
-                    for (int i = 0; i < area.width; ++i) d[i] = pixels::over(c, d[i]);
+                    for (int i = 0; i < area.width; i += kRun)
+                        pixels::overRow(run, d + i, std::min(kRun, area.width - i));
                 }
             }
         });
