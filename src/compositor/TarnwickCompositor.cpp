@@ -38,8 +38,9 @@ PixelBufferRef TarnwickCompositor::render(const VideoCompositionRequest& request
     const auto* instruction = dynamic_cast<const TarnwickInstruction*>(request.videoCompositionInstruction());
     if (!instruction) throw Error(kErrorDomain, -1, "Invalid instruction type");
     const auto& context = request.renderContext();
+    // The background replaces every pixel first, so a reused buffer need not be cleared.
     std::shared_ptr<PixelBuffer> out =
-        context.width > 0 && context.height > 0 ? context.newPixelBuffer() : nullptr;
+        context.width > 0 && context.height > 0 ? context.newPixelBuffer(FramePool::Fill::Any) : nullptr;
     if (!out) throw Error(kErrorDomain, -2, "Cannot allocate output buffer");
 
     SourceFrames sources;

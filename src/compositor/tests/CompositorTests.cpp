@@ -1,6 +1,7 @@
 #include "compositor/BackgroundRenderer.h"
 #include "compositor/TarnwickCompositor.h"
 #include "platform/core/Error.h"
+#include "platform/media/FramePool.h"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +190,28 @@ TEST(Compositor, RequestsRenderOrFailWithTheirCodes) {
     }
     const auto out = compositor.render(VideoCompositionRequest(MediaTime::fromSeconds(1), ins, {}, context));
     EXPECT_EQ(out->pixel(10, 10), 0xff00ff00u);
+}
+
+TEST(Compositor, AReusedFrameBufferShowsNothingOfItsLastFrame) {
+    // The output buffer is taken from the pool without clearing: every pixel must be drawn anew.
+    auto in = colourScene();
+    in.layerInfos = {layer(1, true, {0.5, 0.5}, {0.5, 0.5})};
+    auto ins = std::make_shared<TarnwickInstruction>(in);
+    auto pool = std::make_shared<FramePool>(192, 108, 1);
+    pool->acquire()->fill(0x80123456u);  // back to the pool as it goes out of scope
+    ASSERT_EQ(pool->idleCount(), 1u);
+    std::map<std::int32_t, PixelBufferRef> frames;
+    auto picture = PixelBuffer::create(64, 36);
+    picture->fill(0xffff0000u);
+    frames[1] = picture;
+    TarnwickCompositor compositor;
+    const auto reused =
+        compositor.render(VideoCompositionRequest(MediaTime::fromSeconds(1), ins, frames, {192, 108, pool}));
+    const auto fresh =
+        compositor.render(VideoCompositionRequest(MediaTime::fromSeconds(1), ins, frames, {192, 108}));
+    for (int y = 0; y < 108; ++y)
+        for (int x = 0; x < 192; ++x) ASSERT_EQ(reused->pixel(x, y), fresh->pixel(x, y)) << x << "," << y;
+    EXPECT_EQ(reused->pixel(96, 54), 0xffff0000u);
 }
 
 }  // namespace

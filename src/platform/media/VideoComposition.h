@@ -34,9 +34,10 @@ struct VideoCompositionRenderContext {
     // the frame; without it every frame is a new allocation.
     std::shared_ptr<FramePool> pool = nullptr;
 
-    // A transparent buffer of the render size for the composed frame, that only the caller holds.
-    std::shared_ptr<PixelBuffer> newPixelBuffer() const {
-        if (pool && pool->width() == width && pool->height() == height) return pool->acquire();
+    // A buffer of the render size for the composed frame, that only the caller holds: transparent,
+    // or with Fill::Any left as a reused buffer was when the caller writes every pixel itself.
+    std::shared_ptr<PixelBuffer> newPixelBuffer(FramePool::Fill fill = FramePool::Fill::Clear) const {
+        if (pool && pool->width() == width && pool->height() == height) return pool->acquire(fill);
         return PixelBuffer::create(width, height);
     }
 };
