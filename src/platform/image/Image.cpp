@@ -460,7 +460,9 @@ Image Image::transformed(const AffineTransform& t) const {
     if (block >= 2 && outside_ == Outside::Transparent) {
         const int w = (sub_.width + block - 1) / block * block;
         const int h = (sub_.height + block - 1) / block * block;
-        cv::Mat padded;
+        // Kept per thread: a camera shrunk on every frame would otherwise fault in a fresh copy
+        // each time.
+        thread_local cv::Mat padded;
         const cv::Mat view = pixels::matOf(*pixels_)(cv::Rect(sub_.x, sub_.y, sub_.width, sub_.height));
         cv::copyMakeBorder(view, padded, 0, h - sub_.height, 0, w - sub_.width, cv::BORDER_CONSTANT,
                            cv::Scalar::all(0));
