@@ -10,6 +10,7 @@
 #include "compositor/TouchOverlayRenderer.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace zelvo {
 
@@ -35,10 +36,15 @@ Image TarnwickInstruction::renderBackground(Size size, double time) const {
     if (backgroundChangesOverTime(background))
         return zelvo::renderBackground(background, backgroundImage, backgroundBlur(), size, time);
     auto& cache = *backgroundCache_;
-    {
+    const auto cached = [&]() -> std::optional<Image> {
         std::lock_guard lock(cache.lock);
         if (!cache.image.isEmpty() && cache.size == size) return cache.image;
-    }
+        return std::nullopt;
+    };
+    if (auto image = cached()) return *image;
+    // The first frames are drawn side by side; only one of them makes the background.
+    std::lock_guard rendering(cache.rendering);
+    if (auto image = cached()) return *image;
     Image image = zelvo::renderBackground(background, backgroundImage, backgroundBlur(), size, time);
     if (!image.isInfinite()) image = image.rendered();
     std::lock_guard lock(cache.lock);

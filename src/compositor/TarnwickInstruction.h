@@ -106,6 +106,7 @@ private:
     // The background does not change from frame to frame; it is drawn once per render size.
     struct BackgroundCache {
         std::mutex lock;
+        std::mutex rendering;  // one thread renders a missing background, the others wait for it
         Size size;
         Image image;
     };

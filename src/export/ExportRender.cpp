@@ -1,5 +1,7 @@
 #include "export/ExportRender.h"
 
+#include "compositor/BackgroundRenderer.h"
+#include "compositor/TarnwickInstruction.h"
 #include "export/ExportComposition.h"
 #include "export/ExportError.h"
 #include "export/ExportLogText.h"
@@ -12,6 +14,7 @@
 #include "platform/media/VideoCompositionReader.h"
 
 #include <algorithm>
+#include <future>
 #include <system_error>
 
 namespace zelvo {
@@ -61,6 +64,16 @@ void renderAndExport(const ExportSnapshot& snapshot, const ExportSettings& setti
     (void)writerSettings(settings);
     ExportComposition built = buildExportComposition(snapshot, settings, cancellation);
     logComposition(built, snapshot);
+    // The still background is made while the decoders start, so the first frames need not wait for
+    // it; the instruction keeps it for every frame.
+    std::future<void> background;
+    if (built.instruction && !backgroundChangesOverTime(built.instruction->background)) {
+        const std::shared_ptr<TarnwickInstruction> instruction = built.instruction;
+        const Size size{double(built.videoComposition.renderWidth),
+                        double(built.videoComposition.renderHeight)};
+        background =
+            std::async(std::launch::async, [instruction, size] { instruction->renderBackground(size, 0); });
+    }
 
     const MediaTimeRange span{MediaTime::zero(), built.totalDuration};
     log("[ExportService] STEP 2: Creating readers...");
