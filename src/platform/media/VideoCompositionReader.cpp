@@ -11,10 +11,13 @@
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
+#include <exception>
+#include <future>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace zelvo {
 
@@ -100,6 +103,43 @@ struct VideoCompositionReader::State {
         return nullptr;
     }
 
+    // Opens the decoders `needs` lacks, each with its first picture. Sources that start together (the
+    // screen and the camera of the first frame) are opened side by side: the first frame waits for the
+    // slowest of them instead of for all in turn.
+    template <typename Need>
+    void openTogether(const std::vector<Need>& needs, std::map<DecoderKey, OpenDecoder>& decoders) const {
+        std::vector<const Need*> missing;
+        for (const Need& need : needs) {
+            const auto it = decoders.find({need.segment->asset.get(), need.segment->sourceTrackID});
+            if (it == decoders.end() || !it->second.decoder) missing.push_back(&need);
+        }
+        const auto open = [this](const Need& need) {
+            auto decoder = std::make_unique<VideoTrackDecoder>(
+                *need.segment->asset, need.segment->sourceTrackID, options.decoderThreads);
+            decoder->pictureAt(need.sourceTime);
+            return decoder;
+        };
+        if (missing.size() == 1) {
+            decoders[{missing[0]->segment->asset.get(), missing[0]->segment->sourceTrackID}].decoder =
+                open(*missing[0]);
+            return;
+        }
+        std::vector<std::future<std::unique_ptr<VideoTrackDecoder>>> opening;
+        for (const Need* need : missing)
+            opening.push_back(std::async(std::launch::async, [&open, need] { return open(*need); }));
+        // Every future is waited for before a failure is passed on.
+        std::optional<std::exception_ptr> failure;
+        for (std::size_t i = 0; i < missing.size(); ++i) {
+            try {
+                decoders[{missing[i]->segment->asset.get(), missing[i]->segment->sourceTrackID}].decoder =
+                    opening[i].get();
+            } catch (...) {
+                if (!failure) failure = std::current_exception();
+            }
+        }
+        if (failure) std::rethrow_exception(*failure);
+    }
+
     void decodeLoop() {
         try {
             std::map<DecoderKey, OpenDecoder> decoders;
@@ -116,18 +156,24 @@ struct VideoCompositionReader::State {
                 job.instruction = instructionAt(job.time);
                 const auto required =
                     job.instruction ? job.instruction->requiredSourceTrackIDs() : std::nullopt;
+                struct Need {
+                    std::int32_t id;
+                    const CompositionSegment* segment;
+                    MediaTime sourceTime;
+                };
+                std::vector<Need> needs;
                 for (const std::int32_t id : required ? *required : trackIDs) {
                     const CompositionTrack* track = composition.track(id);
                     if (track == nullptr || track->mediaType() != MediaType::Video) continue;
                     const CompositionSegment* segment = track->segmentAt(job.time);
                     if (segment == nullptr || segment->isEmpty()) continue;
-                    OpenDecoder& open = decoders[{segment->asset.get(), segment->sourceTrackID}];
-                    if (!open.decoder) {
-                        open.decoder = std::make_unique<VideoTrackDecoder>(
-                            *segment->asset, segment->sourceTrackID, options.decoderThreads);
-                    }
+                    needs.push_back({id, segment, segment->sourceTime(job.time)});
+                }
+                openTogether(needs, decoders);
+                for (const Need& need : needs) {
+                    OpenDecoder& open = decoders[{need.segment->asset.get(), need.segment->sourceTrackID}];
                     open.lastUse = k;
-                    job.pictures[id] = open.decoder->pictureAt(segment->sourceTime(job.time));
+                    job.pictures[need.id] = open.decoder->pictureAt(need.sourceTime);
                 }
                 while (decoders.size() > kMaxOpenDecoders) {
                     auto oldest = std::min_element(

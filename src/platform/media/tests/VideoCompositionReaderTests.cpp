@@ -372,13 +372,22 @@ TEST_F(VideoReaderTest, SourceFileDamagedAfterProbeFailsWithAnError) {
     fixture::writeMovie(folder.file("c.mov"), spec);
     const AssetRef c = Asset::open(folder.file("c.mov"));
     fixture::writeBytes(folder.file("c.mov"), {'n', 'o', 'p', 'e'});
-    Composition composition;
-    composition.addMutableTrack(MediaType::Video)->insertTimeRange({s(0), s(0.5)}, c, 1, s(0));
-    VideoCompositionReader reader(composition, videoComposition(30), {1});
-    EXPECT_TRUE(readAll(reader).empty());
-    EXPECT_EQ(reader.status(), ReaderStatus::Failed);
-    ASSERT_TRUE(reader.error());
-    EXPECT_EQ(reader.error()->domain(), kMediaErrorDomain);
+    // Alone, and opened side by side with a good source for the same first frame.
+    for (const bool withSecond : {false, true}) {
+        Composition composition;
+        composition.addMutableTrack(MediaType::Video)->insertTimeRange({s(0), s(0.5)}, c, 1, s(0));
+        std::vector<std::int32_t> tracks{1};
+        if (withSecond) {
+            CompositionTrack* second = composition.addMutableTrack(MediaType::Video);
+            second->insertTimeRange({s(0), s(0.5)}, a, 1, s(0));
+            tracks.push_back(second->trackID());
+        }
+        VideoCompositionReader reader(composition, videoComposition(30), tracks);
+        EXPECT_TRUE(readAll(reader).empty()) << withSecond;
+        EXPECT_EQ(reader.status(), ReaderStatus::Failed);
+        ASSERT_TRUE(reader.error());
+        EXPECT_EQ(reader.error()->domain(), kMediaErrorDomain);
+    }
 }
 
 }  // namespace
