@@ -13,6 +13,7 @@
 #include "documents/ProjectPackage.h"
 #include "export/ExportService.h"
 #include "model/Coding.h"
+#include "platform/core/ProcessMemory.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -209,6 +210,8 @@ int exportOne(int argc, char** argv, const std::string& package, const std::stri
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As the application does.
+    zelvo::tuneProcessMemory();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc == 4 && std::string(argv[1]) == "export") return exportOne(argc, argv, argv[2], argv[3]);
 

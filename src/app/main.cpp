@@ -12,6 +12,7 @@
 #include "platform/cloud/SecretStoreLibsecret.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
+#include "platform/core/ProcessMemory.h"
 #include "platform/core/TimerSource.h"
 #include "platform/core/UserDefaults.h"
 
@@ -23,6 +24,7 @@
 
 int main(int argc, char** argv) {
     using namespace zelvo;
+    tuneProcessMemory();
     QApplication app(argc, argv);
     // The icons are compiled into the shell's static library.
     Q_INIT_RESOURCE(zelvo);

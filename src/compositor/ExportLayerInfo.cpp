@@ -174,18 +174,120 @@ Image ExportLayerInfo::render(const Image& source, Size renderSize, const ViewKe
     return renderParts(source, renderSize, ov, time).flattened();
 }
 
+namespace {
+
+// Where a layer's box goes on a frame, and whether its parts are made where they are drawn.
+struct BoxPlacement {
+    Size target;
+    double ox = 0, oy = 0;
+    bool rotated = false, skewed = false;
+    double opacity = 1;
+    // Without steps that act on the picture and its border together, the parts are made where they
+    // are drawn and stay apart: the frame draws them in place, resampling the source only once.
+    bool direct = false;
+    Point origin;  // where the parts are made: the box's place when direct
+};
+
+std::optional<BoxPlacement> placeBox(const ExportLayerInfo& info, Size renderSize,
+                                     const ViewKeyframe::LayerState* ov) {
+    const VideoLayer& layer = info.layer;
+    BoxPlacement box;
+    box.target = info.targetSize(renderSize, ov ? ov->size : layer.size);
+    if (!(box.target.width > 0) || !(box.target.height > 0)) return std::nullopt;
+    const Point p = ov ? ov->position : layer.position;
+    box.ox = renderSize.width * p.x - box.target.width / 2;
+    box.oy = renderSize.height * p.y - box.target.height / 2;
+    box.rotated = layer.rotation != 0 && std::isfinite(layer.rotation);
+    box.skewed =
+        (layer.skewX != 0 || layer.skewY != 0) && std::isfinite(layer.skewX) && std::isfinite(layer.skewY);
+    box.opacity = layer.opacity * (ov ? ov->opacity : 1.0);
+    box.direct = !box.rotated && !box.skewed && layer.colorCorrection.isDefault() &&
+                 !layer.beautyFilter.isEnabled && !(box.opacity < 1) && !layer.mirrorHorizontally;
+    box.origin = box.direct ? Point{box.ox, box.oy} : Point{};
+    return box;
+}
+
+struct MadeParts {
+    std::optional<Image> mask, border, shadow;
+};
+
+// The layer's mask, border and shadow for its box, from the cache when they were made before.
+MadeParts madeParts(const ExportLayerInfo& info, const BoxPlacement& box, double H,
+                    const ViewKeyframe::LayerState* ov, double time) {
+    const VideoLayer& layer = info.layer;
+    const double tw = box.target.width, th = box.target.height;
+    const Point origin = box.origin;
+    LayerPartCache& cache = *info.partCache;
+    const MaskShape& maskShape = ov ? ov->mask : layer.mask;
+    const double radius = ov ? std::max(layer.cornerRadius, ov->cornerRadius) : layer.cornerRadius;
+    const LayerPartCache::MaskKey maskKey{
+        maskShape,     tw,     th, radius, H, info.cornerRadiusReferenceHeight, info.contentCornerRadius,
+        info.isScreen, Point{}};
+    MadeParts parts;
+    // The mask in the box at the origin (the shadow's shape), and where the picture is.
+    const std::optional<Image> boxMask = cache.get(cache.masks, maskKey, [&]() -> std::optional<Image> {
+        auto m = createMask(
+            maskShape, box.target,
+            {radius, info.isScreen, info.contentCornerRadius, H, info.cornerRadiusReferenceHeight});
+        if (!m) return m;
+        return m->cropped({0, 0, tw, th}).rendered();
+    });
+    parts.mask = boxMask;
+    if (boxMask && origin != Point{}) {
+        LayerPartCache::MaskKey placedKey = maskKey;
+        placedKey.origin = origin;
+        parts.mask = cache.get(cache.masks, placedKey, [&] { return placed(boxMask, origin); });
+    }
+
+    if (layer.border.isEnabled) {
+        const MaskShape borderShape = parts.mask ? layer.mask : MaskShape{};
+        const bool turns = layer.border.style == BorderSettings::BorderStyle::animatedGradient;
+        const LayerPartCache::BorderKey key{borderShape,      tw,    th, layer.cornerRadius, layer.border,
+                                            turns ? time : 0, origin};
+        parts.border = cache.get(cache.borders, key, [&] {
+            return placed(renderBorder(borderShape, box.target, layer.border.width, layer.border,
+                                       layer.cornerRadius, time),
+                          origin);
+        });
+    }
+
+    if (layer.shadow.isEnabled) {
+        // The shadow keeps the shape the viewer sees, mirrored with the layer.
+        const LayerPartCache::ShadowKey key{layer.shadow, maskKey, !parts.mask.has_value(),
+                                            layer.mirrorHorizontally, origin};
+        parts.shadow = cache.get(cache.shadows, key, [&]() -> std::optional<Image> {
+            std::optional<Image> shape = boxMask ? boxMask : info.maskImage;
+            if (shape && layer.mirrorHorizontally) shape = mirroredHorizontally(*shape);
+            const Image made = layer.shadow.style == ShadowSettings::ShadowStyle::gradient
+                                   ? renderGradientShadow(layer.shadow, shape, tw, th)
+                                   : renderSolidShadow(layer.shadow, shape, tw, th);
+            return placed(made, origin);
+        });
+    }
+    return parts;
+}
+
+}  // namespace
+
+void ExportLayerInfo::prepareParts(Size renderSize, const ViewKeyframe::LayerState* ov, double time) const {
+    if (ov && !ov->isVisible) return;
+    if (const auto box = placeBox(*this, renderSize, ov))
+        (void)madeParts(*this, *box, renderSize.height, ov, time);
+}
+
 LayerParts ExportLayerInfo::renderParts(const Image& source, Size renderSize,
                                         const ViewKeyframe::LayerState* ov, double time) const {
     if (ov && !ov->isVisible) return {};
-    const double W = renderSize.width, H = renderSize.height;
+    const double H = renderSize.height;
 
     Image img = placedAtOrigin(source.transformed(preferredTransform));
     const double w = img.extent().width(), h = img.extent().height();
     if (!(w > 0) || !(h > 0)) return {};
 
-    const Size target = targetSize(renderSize, ov ? ov->size : layer.size);
-    const double tw = target.width, th = target.height;
-    if (!(tw > 0) || !(th > 0)) return {};
+    const std::optional<BoxPlacement> placement = placeBox(*this, renderSize, ov);
+    if (!placement) return {};
+    const BoxPlacement& box = *placement;
+    const double tw = box.target.width, th = box.target.height;
 
     // Fit: cover the box (or the crop reference box) and cut the excess evenly.
     if (!layer.cropReferenceSize) {
@@ -205,19 +307,7 @@ LayerParts ExportLayerInfo::renderParts(const Image& source, Size renderSize,
         img = img.cropped({std::max(x, 0.0), std::max(y, 0.0), std::min(w2, tw), std::min(h2, th)});
     }
     img = placedAtOrigin(img);
-
-    const Point p = ov ? ov->position : layer.position;
-    const double ox = W * p.x - tw / 2, oy = H * p.y - th / 2;
-    const bool rotated = layer.rotation != 0 && std::isfinite(layer.rotation);
-    const bool skewed =
-        (layer.skewX != 0 || layer.skewY != 0) && std::isfinite(layer.skewX) && std::isfinite(layer.skewY);
-    const double opacity = layer.opacity * (ov ? ov->opacity : 1.0);
-    // Without steps that act on the picture and its border together, the parts are made where they
-    // are drawn and stay apart: the frame draws them in place, resampling the source only once.
-    const bool direct = !rotated && !skewed && layer.colorCorrection.isDefault() &&
-                        !layer.beautyFilter.isEnabled && !(opacity < 1) && !layer.mirrorHorizontally;
-    const Point origin = direct ? Point{ox, oy} : Point{};
-    if (direct) img = img.translated(ox, oy);
+    if (box.direct) img = img.translated(box.ox, box.oy);
 
     // The green screen keys the camera's own colours, before anything changes them.
     if (layer.chromaKey.isEnabled) img = applyChromaKey(layer.chromaKey, img);
@@ -227,25 +317,8 @@ LayerParts ExportLayerInfo::renderParts(const Image& source, Size renderSize,
         img = applyLayerEffects(layer.effects, img, H / ref, time);
     }
 
-    LayerPartCache& cache = *partCache;
-    const MaskShape& maskShape = ov ? ov->mask : layer.mask;
-    const double radius = ov ? std::max(layer.cornerRadius, ov->cornerRadius) : layer.cornerRadius;
-    const LayerPartCache::MaskKey maskKey{
-        maskShape, tw, th, radius, H, cornerRadiusReferenceHeight, contentCornerRadius, isScreen, Point{}};
-    // The mask in the box at the origin (the shadow's shape), and where the picture is.
-    const std::optional<Image> boxMask = cache.get(cache.masks, maskKey, [&]() -> std::optional<Image> {
-        auto m = createMask(maskShape, target,
-                            {radius, isScreen, contentCornerRadius, H, cornerRadiusReferenceHeight});
-        if (!m) return m;
-        return m->cropped({0, 0, tw, th}).rendered();
-    });
-    std::optional<Image> mask = boxMask;
-    if (boxMask && origin != Point{}) {
-        LayerPartCache::MaskKey placedKey = maskKey;
-        placedKey.origin = origin;
-        mask = cache.get(cache.masks, placedKey, [&] { return placed(boxMask, origin); });
-    }
-
+    const MadeParts made = madeParts(*this, box, H, ov, time);
+    const std::optional<Image>& mask = made.mask;
     if (!isScreen && !didLogCameraMask.exchange(true)) {
         char line[256];
         std::snprintf(line, sizeof line, "%.3f ov.cr=%.3f", layer.cornerRadius, ov ? ov->cornerRadius : -1.0);
@@ -256,66 +329,38 @@ LayerParts ExportLayerInfo::renderParts(const Image& source, Size renderSize,
                     " effectiveMask=", mask ? "YES" : "nil", " targetSize=", sizeText));
     }
 
-    std::optional<Image> border;
-    if (layer.border.isEnabled) {
-        const MaskShape borderShape = mask ? layer.mask : MaskShape{};
-        const bool turns = layer.border.style == BorderSettings::BorderStyle::animatedGradient;
-        const LayerPartCache::BorderKey key{borderShape,      tw,    th, layer.cornerRadius, layer.border,
-                                            turns ? time : 0, origin};
-        border = cache.get(cache.borders, key, [&] {
-            return placed(
-                renderBorder(borderShape, target, layer.border.width, layer.border, layer.cornerRadius, time),
-                origin);
-        });
-    }
-
     LayerParts parts;
-    if (direct) {
+    if (made.shadow) parts.shadow = *made.shadow;
+    if (box.direct) {
         parts.picture = img;
         if (mask) parts.mask = *mask;
-        if (border) parts.border = *border;
-    } else {
-        if (mask) img = img.blendedWithMask(Image(), *mask, MaskChannel::Alpha);
-        if (border) img = border->composited(img);
-        if (!layer.colorCorrection.isDefault()) img = applyColorCorrection(layer.colorCorrection, img);
-        if (layer.beautyFilter.isEnabled)
-            img = BeautyFilterProcessor::shared().process(img, layer.beautyFilter, layer.id);
-        if (opacity < 1) img = img.withOpacity(std::max(opacity, 0.0));
-        if (layer.mirrorHorizontally) img = mirroredHorizontally(img);
-        parts.picture = img;
+        if (made.border) parts.border = *made.border;
+        return parts;
     }
-
-    if (layer.shadow.isEnabled) {
-        // The shadow keeps the shape the viewer sees, mirrored with the layer.
-        const LayerPartCache::ShadowKey key{layer.shadow, maskKey, !mask.has_value(),
-                                            layer.mirrorHorizontally, origin};
-        const auto shadow = cache.get(cache.shadows, key, [&]() -> std::optional<Image> {
-            std::optional<Image> shape = boxMask ? boxMask : maskImage;
-            if (shape && layer.mirrorHorizontally) shape = mirroredHorizontally(*shape);
-            const Image made = layer.shadow.style == ShadowSettings::ShadowStyle::gradient
-                                   ? renderGradientShadow(layer.shadow, shape, tw, th)
-                                   : renderSolidShadow(layer.shadow, shape, tw, th);
-            return placed(made, origin);
-        });
-        if (shadow) parts.shadow = *shadow;
-    }
-    if (direct) return parts;
+    if (mask) img = img.blendedWithMask(Image(), *mask, MaskChannel::Alpha);
+    if (made.border) img = made.border->composited(img);
+    if (!layer.colorCorrection.isDefault()) img = applyColorCorrection(layer.colorCorrection, img);
+    if (layer.beautyFilter.isEnabled)
+        img = BeautyFilterProcessor::shared().process(img, layer.beautyFilter, layer.id);
+    if (box.opacity < 1) img = img.withOpacity(std::max(box.opacity, 0.0));
+    if (layer.mirrorHorizontally) img = mirroredHorizontally(img);
+    parts.picture = img;
 
     // Turned about the anchor point, then tilted in perspective, with its shadow and border, as the
     // canvas shows it.
-    AffineTransform place = AffineTransform::translation(ox, oy);
-    if (rotated) {
+    AffineTransform place = AffineTransform::translation(box.ox, box.oy);
+    if (box.rotated) {
         const double ax = layer.anchorPoint.x * tw, ay = layer.anchorPoint.y * th;
         place = AffineTransform::translation(-ax, -ay)
                     .concatenated(AffineTransform::rotation(layer.rotation * std::numbers::pi / 180))
-                    .concatenated(AffineTransform::translation(ax + ox, ay + oy));
+                    .concatenated(AffineTransform::translation(ax + box.ox, ay + box.oy));
     }
     const auto finish = [&](const Image& part) {
         if (part.isEmpty()) return part;
         Image out = part.transformed(place);
-        if (skewed) {
+        if (box.skewed) {
             const double ref = cornerRadiusReferenceHeight > 0 ? cornerRadiusReferenceHeight : 1080;
-            out = perspectiveWarped(out, skewHomography(layer.skewX, layer.skewY, {ox, oy}, H / ref));
+            out = perspectiveWarped(out, skewHomography(layer.skewX, layer.skewY, {box.ox, box.oy}, H / ref));
         }
         return out;
     };

@@ -60,6 +60,9 @@ struct ExportLayerInfo {
     // not change from frame to frame are made once and kept (shared by copies of the record).
     LayerParts renderParts(const Image& source, Size renderSize,
                            const ViewKeyframe::LayerState* keyframeOverride, double time) const;
+    // Makes and keeps the masks, borders and shadows renderParts will want for the same arguments,
+    // which need no picture, so that a first frame does not wait for them.
+    void prepareParts(Size renderSize, const ViewKeyframe::LayerState* keyframeOverride, double time) const;
 
     std::shared_ptr<LayerPartCache> partCache = makeLayerPartCache();
 

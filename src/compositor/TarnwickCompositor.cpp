@@ -8,6 +8,7 @@
 #include "platform/image/ImageDecoder.h"
 
 #include <cmath>
+#include <future>
 
 namespace zelvo {
 
@@ -80,6 +81,30 @@ Image frameImage(const PixelBuffer& frame) {
 }
 
 }  // namespace
+
+void TarnwickCompositor::prepareFrame(const TarnwickInstruction& ins, Size size, double t) {
+    std::vector<std::future<void>> making;
+    if (!backgroundChangesOverTime(ins.background))
+        making.push_back(std::async(std::launch::async, [&] { (void)ins.renderBackground(size, t); }));
+    const auto states = ins.interpolatedLayerStates(t);
+    const bool cameraMode = ins.cursorSettings.isVisible && ins.cursorSettings.cameraCursorEnabled;
+    for (const auto& info : ins.layerInfos) {
+        if (info.isHiddenAt(t) || (cameraMode && !info.isScreen)) continue;
+        const ViewKeyframe::LayerState* ov = nullptr;
+        if (states) {
+            if (const auto it = states->find(info.layer.id); it != states->end()) ov = &it->second;
+        }
+        making.push_back(
+            std::async(std::launch::async, [&info, size, ov, t] { info.prepareParts(size, ov, t); }));
+    }
+    // A part that fails here fails again when its frame is drawn, and is reported there.
+    for (auto& made : making) {
+        try {
+            made.get();
+        } catch (...) {
+        }
+    }
+}
 
 void TarnwickCompositor::compositeFrameInto(const TarnwickInstruction& ins, const SourceFrames& sources,
                                             Size size, double t, PixelBuffer& frame) {

@@ -28,6 +28,10 @@ public:
     // element is laid onto it in place, without a copy of the frame per element.
     static void compositeFrameInto(const TarnwickInstruction& instruction, const SourceFrames& sources,
                                    Size renderSize, double time, PixelBuffer& target);
+    // Makes what the frame at `time` needs that no source picture goes into (the still background,
+    // the layers' masks, borders and shadows) and keeps it in the instruction, so the frame is
+    // drawn sooner once the pictures are decoded. Each layer on a thread of its own.
+    static void prepareFrame(const TarnwickInstruction& instruction, Size renderSize, double time);
 };
 
 }  // namespace zelvo

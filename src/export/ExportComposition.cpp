@@ -110,22 +110,33 @@ struct Builder {
     }
 
     void layers() {
+        // The sources are probed side by side, then placed in layer order.
+        struct Source {
+            const VideoLayer* layer;
+            std::filesystem::path path;
+            std::future<AssetRef> asset;
+        };
+        std::vector<Source> sources;
         for (const VideoLayer& layer : snapshot.layers) {
             if (!layer.isVisible) continue;
-            cancellation.throwIfCancelled();
             const auto path = existingFile(layer.source.fileURL);
             if (!path) {
                 log("[ExportService] Skipping layer '", layer.name,
                     "' — file missing: ", pathText(layer.source.fileURL));
                 continue;
             }
-            const AssetRef asset = Asset::open(*path);
+            sources.push_back(
+                {&layer, *path, std::async(std::launch::async, [p = *path] { return Asset::open(p); })});
+        }
+        for (Source& source : sources) {
+            cancellation.throwIfCancelled();
+            const AssetRef asset = source.asset.get();
             const std::vector<AssetTrack> videoTracks = asset->tracks(MediaType::Video);
             if (videoTracks.empty()) {
-                log("[ExportService] Skipping layer '", layer.name, "' — no video tracks");
+                log("[ExportService] Skipping layer '", source.layer->name, "' — no video tracks");
                 continue;
             }
-            placeLayer(layer, asset, videoTracks.front(), *path);
+            placeLayer(*source.layer, asset, videoTracks.front(), source.path);
         }
         if (layerInfos.empty()) {
             log("[ExportService] No video layers found — aborting export");

@@ -1,7 +1,6 @@
 #include "export/ExportRender.h"
 
-#include "compositor/BackgroundRenderer.h"
-#include "compositor/TarnwickInstruction.h"
+#include "compositor/TarnwickCompositor.h"
 #include "export/ExportComposition.h"
 #include "export/ExportError.h"
 #include "export/ExportLogText.h"
@@ -64,15 +63,16 @@ void renderAndExport(const ExportSnapshot& snapshot, const ExportSettings& setti
     (void)writerSettings(settings);
     ExportComposition built = buildExportComposition(snapshot, settings, cancellation);
     logComposition(built, snapshot);
-    // The still background is made while the decoders start, so the first frames need not wait for
-    // it; the instruction keeps it for every frame.
-    std::future<void> background;
-    if (built.instruction && !backgroundChangesOverTime(built.instruction->background)) {
+    // What the first frame needs beside its pictures is made while the decoders start, so the first
+    // frames need not wait for it; the instruction keeps it for every frame.
+    std::future<void> prepared;
+    if (built.instruction) {
         const std::shared_ptr<TarnwickInstruction> instruction = built.instruction;
         const Size size{double(built.videoComposition.renderWidth),
                         double(built.videoComposition.renderHeight)};
-        background =
-            std::async(std::launch::async, [instruction, size] { instruction->renderBackground(size, 0); });
+        prepared = std::async(std::launch::async, [instruction, size] {
+            TarnwickCompositor::prepareFrame(*instruction, size, 0);
+        });
     }
 
     const MediaTimeRange span{MediaTime::zero(), built.totalDuration};

@@ -140,6 +140,35 @@ TEST(LayerRender, ShadowKeepsItsOffsetAndRotationTurnsTheLayer) {
     EXPECT_EQ(r.pixelAt(130, 54), kClear);
 }
 
+TEST(LayerRender, PartsMadeAheadOfTheFirstFrameAreTheOnesItWouldMake) {
+    // Drawn in place and, turned, through the general path: a masked, bordered, shadowed camera.
+    for (const double rotation : {0.0, 30.0}) {
+        auto info = camera({0.4, 0.6}, {0.5, 0.5});
+        info.layer.mask = MaskShape::roundedRectangle(12);
+        info.layer.cornerRadius = 12;
+        info.layer.rotation = rotation;
+        info.layer.border.isEnabled = true;
+        info.layer.border.width = 4;
+        info.layer.shadow.isEnabled = true;
+        info.layer.shadow.radius = 6;
+        info.layer.shadow.opacity = 0.6;
+        info.layer.shadow.offsetX = 5;
+        const Image source = solidSource(320, 180).composited(solidSource(640, 360, {0, 0, 1, 1}));
+        const Size frame{192, 108};
+        const Image expected = info.render(source, frame, nullptr, 0);
+
+        auto prepared = info;
+        prepared.partCache = makeLayerPartCache();
+        prepared.prepareParts(frame, nullptr, 0);
+        const Image drawn = prepared.render(source, frame, nullptr, 0);
+        ASSERT_EQ(drawn.pixelBounds(), expected.pixelBounds()) << rotation;
+        const PixelRect b = expected.pixelBounds();
+        for (int y = b.y; y < b.y + b.height; ++y)
+            for (int x = b.x; x < b.x + b.width; ++x)
+                ASSERT_EQ(drawn.pixelAt(x, y), expected.pixelAt(x, y)) << rotation << " " << x << "," << y;
+    }
+}
+
 TEST(ColorCorrection, SaturationTemperatureAndNeutralTint) {
     ColorCorrection grey;
     grey.saturation = 0;

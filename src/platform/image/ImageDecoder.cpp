@@ -54,7 +54,16 @@ Image decodeImage(std::span<const std::uint8_t> bytes, const ImageDecodeLimits& 
                                                                 std::to_string(size.height()) + " pixels).");
         }
     }
+    // An opaque picture whose size the header gives is decoded straight into the raster the image
+    // keeps: its bytes are those of premultiplied BGRA already, and a wallpaper then needs no copies.
+    std::shared_ptr<PixelBuffer> raster;
     QImage image;
+    if (size.isValid() && !size.isEmpty() && reader.imageFormat() == QImage::Format_RGB32 &&
+        reader.transformation() == QImageIOHandler::TransformationNone) {
+        raster = Image::acquireBuffer(size.width(), size.height());
+        image = QImage(raster->data(), size.width(), size.height(),
+                       static_cast<qsizetype>(raster->bytesPerRow()), QImage::Format_RGB32);
+    }
     if (!reader.read(&image) || image.isNull()) {
         throw mediaError(MediaErrorCode::DamagedFile,
                          "The image could not be read: " + toStd(reader.errorString()) + ".");
@@ -64,6 +73,9 @@ Image decodeImage(std::span<const std::uint8_t> bytes, const ImageDecodeLimits& 
     if (image.width() > limits.maxSide || image.height() > limits.maxSide || pixels > limits.maxPixels) {
         throw mediaError(MediaErrorCode::ImageTooLarge, "The image is too large.");
     }
+    // The reader lays out a new image when it cannot use the one it was given.
+    if (raster && image.constBits() == raster->data() && image.format() == QImage::Format_RGB32)
+        return Image::fromPixels(std::move(raster));
     return Image::fromQImage(image);
 }
 

@@ -17,7 +17,7 @@ namespace {
 
 class BufferPool {
 public:
-    static constexpr std::size_t kSmallestKept = 256 * 1024;
+    static constexpr std::size_t kSmallestKept = 64 * 1024;
     static constexpr std::size_t kMaxBytes = 192u << 20;
 
     std::shared_ptr<PixelBuffer> take(int width, int height) {

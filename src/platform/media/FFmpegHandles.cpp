@@ -1,8 +1,12 @@
 #include "platform/media/FFmpegHandles.h"
 
+#include "platform/media/MappedMemory.h"
+
 #include <new>
 
 namespace zelvo::ff {
+
+void CodecContextDeleter::operator()(AVCodecContext* p) const { freeCodecContext(p); }
 
 FramePtr makeFrame() {
     FramePtr frame(av_frame_alloc());

@@ -16,7 +16,7 @@ extern "C" {
 namespace zelvo::ff {
 
 struct CodecContextDeleter {
-    void operator()(AVCodecContext* p) const { avcodec_free_context(&p); }
+    void operator()(AVCodecContext* p) const;
 };
 struct FrameDeleter {
     void operator()(AVFrame* p) const { av_frame_free(&p); }

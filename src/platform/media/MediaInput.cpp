@@ -1,5 +1,6 @@
 #include "platform/media/MediaInput.h"
 
+#include "platform/media/MappedMemory.h"
 #include "platform/media/MediaError.h"
 
 extern "C" {
@@ -197,6 +198,7 @@ ff::CodecContextPtr MediaInput::openDecoder(int streamIndex, int threadCount) co
         context->pkt_timebase = stream->time_base;
         context->max_pixels = limits_.maxPixels;
         context->thread_count = threadCount;
+        if (context->codec_type == AVMEDIA_TYPE_VIDEO) decodeIntoMappedMemory(context.get());
         rc = avcodec_open2(context.get(), codec, nullptr);
     }
     if (rc < 0) {

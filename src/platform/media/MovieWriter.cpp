@@ -3,6 +3,7 @@
 #include "platform/core/MediaTimeAV.h"
 #include "platform/media/BgraToYuv420.h"
 #include "platform/media/FFmpegHandles.h"
+#include "platform/media/MappedMemory.h"
 #include "platform/media/PartialFile.h"
 #include "platform/media/WriterError.h"
 
@@ -244,7 +245,9 @@ struct MovieWriter::Impl {
     bool done = false;
     Completion completion;
     std::thread worker;     // encodes and writes
-    std::thread converter;  // turns BGRA frames into the encoder's format and encodes the sound
+    std::thread converter;  // turns BGRA frames into the encoder's format
+    std::thread sound;      // encodes the sound, beside the picture's conversion
+    std::deque<Command> soundQueue;
     std::deque<Command> converted;
     bool stopConverter = false;
 
@@ -421,7 +424,17 @@ struct MovieWriter::Impl {
         changed.notify_all();
     }
 
+    // Hands a finished command on to the encoder's thread, under the lock; false when the run is over.
+    bool handOn(Command command) {
+        if (cancelRequested || stopConverter) return false;
+        converted.push_back(std::move(command));
+        changed.notify_all();
+        return true;
+    }
+
     // The converter: takes appends in order, converts frames, hands everything on to the encoder.
+    // Sound goes to its own thread: encoding the burst of sound at the start here would hold back
+    // the first pictures, and the encoder would sit idle waiting for them.
     void convert() {
         for (;;) {
             std::unique_lock lock(mutex);
@@ -429,20 +442,16 @@ struct MovieWriter::Impl {
             if (cancelRequested || stopConverter) return;
             Command command = std::move(queue.front());
             queue.pop_front();
-            lock.unlock();
-            if (command.type == Command::Type::Audio) {
-                // Sound is encoded here, beside the video encoder: on the encoder's thread a burst
-                // of audio at the start would hold back the first pictures.
-                try {
-                    encodeAudio(command.samples, command.frameCount, command.time, &command.packets);
-                } catch (const Error& e) {
-                    command.failure = e;
-                } catch (const std::bad_alloc&) {
-                    command.failure =
-                        writerError(WriterErrorCode::EncodeFailed, "Out of memory while encoding.");
-                }
-                command.samples = {};
+            if (command.type == Command::Type::Audio ||
+                (command.type == Command::Type::Finish && settings.audio)) {
+                // The finish follows the sound queued before it, so nothing is left behind it.
+                const bool last = command.type == Command::Type::Finish;
+                soundQueue.push_back(std::move(command));
+                changed.notify_all();
+                if (last) return;
+                continue;
             }
+            lock.unlock();
             if (command.type == Command::Type::Video) {
                 try {
                     command.converted = convertVideo(*command.frame, command.time);
@@ -463,10 +472,33 @@ struct MovieWriter::Impl {
             // gives its source pixels back to the producer at once.
             const bool last = command.type == Command::Type::Finish;
             lock.lock();
+            if (!handOn(std::move(command)) || last) return;
+        }
+    }
+
+    // The sound's thread: encodes the sound in order and hands the packets on.
+    void encodeSound() {
+        for (;;) {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return cancelRequested || stopConverter || !soundQueue.empty(); });
             if (cancelRequested || stopConverter) return;
-            converted.push_back(std::move(command));
-            changed.notify_all();
-            if (last) return;
+            Command command = std::move(soundQueue.front());
+            soundQueue.pop_front();
+            lock.unlock();
+            const bool last = command.type == Command::Type::Finish;
+            if (command.type == Command::Type::Audio) {
+                try {
+                    encodeAudio(command.samples, command.frameCount, command.time, &command.packets);
+                } catch (const Error& e) {
+                    command.failure = e;
+                } catch (const std::bad_alloc&) {
+                    command.failure =
+                        writerError(WriterErrorCode::EncodeFailed, "Out of memory while encoding.");
+                }
+                command.samples = {};
+            }
+            lock.lock();
+            if (!handOn(std::move(command)) || last) return;
         }
     }
 
@@ -519,6 +551,7 @@ struct MovieWriter::Impl {
             changed.notify_all();
         }
         if (converter.joinable()) converter.join();
+        if (sound.joinable()) sound.join();
         releaseEncoders();
         if (file) file->discard();
         Completion callback;
@@ -529,6 +562,7 @@ struct MovieWriter::Impl {
                 if (failure) error = std::move(failure);
             }
             queue.clear();
+            soundQueue.clear();
             converted.clear();
             videoPending = audioPending = 0;
             callback = std::move(completion);
@@ -625,7 +659,8 @@ struct MovieWriter::Impl {
             if (av_image_fill_plane_sizes(sizes, c->pix_fmt, c->height, linesizes) < 0)
                 throw std::bad_alloc();
             const std::size_t total = sizes[0] + sizes[1] + sizes[2] + sizes[3] + kPlaneAlignment;
-            framePool.reset(av_buffer_pool_init(total, nullptr));
+            framePool.reset(av_buffer_pool_init(
+                total, total >= MappedMemory::kSmallestMapped ? allocateMappedBuffer : nullptr));
             if (!framePool) throw std::bad_alloc();
         }
         ff::FramePtr out = ff::makeFrame();
@@ -799,6 +834,7 @@ MovieWriter::~MovieWriter() {
     cancelWriting();
     if (impl_->worker.joinable()) impl_->worker.join();
     if (impl_->converter.joinable()) impl_->converter.join();
+    if (impl_->sound.joinable()) impl_->sound.join();
 }
 
 const std::filesystem::path& MovieWriter::destination() const { return impl_->destination; }
@@ -831,6 +867,7 @@ bool MovieWriter::startWriting() {
         return false;
     }
     d.status = Status::Writing;
+    if (d.settings.audio) d.sound = std::thread([&d] { d.encodeSound(); });
     d.converter = std::thread([&d] { d.convert(); });
     d.worker = std::thread([&d] { d.run(); });
     return true;

@@ -31,6 +31,7 @@ list(APPEND ZELVO_MEDIA_TEST_SOURCES
   tests/CompositionTests.cpp
   tests/FrameConverterTests.cpp
   tests/FramePoolTests.cpp
+  tests/MappedMemoryTests.cpp
   tests/ImageGeneratorTests.cpp
   tests/OutsideFileTests.cpp
   tests/VideoCompositionReaderTests.cpp)

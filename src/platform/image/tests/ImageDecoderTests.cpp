@@ -103,6 +103,22 @@ TEST(ImageDecoder, DecodesPngAndJpegToPremultipliedPixels) {
     const Image jpeg = decodeImage(encoded(blue, "jpeg"));
     EXPECT_EQ(jpeg.extent(), Rect(0, 0, 16, 16));
     EXPECT_TRUE(near(jpeg.pixelAt(8, 8), argb(255, 20, 60, 200), 4));
+
+    // Opaque pictures are decoded straight into the image's rows, which are padded: every pixel
+    // matches Qt's own decoding of the same bytes.
+    QImage ramp(37, 21, QImage::Format_RGB32);
+    for (int y = 0; y < ramp.height(); ++y)
+        for (int x = 0; x < ramp.width(); ++x) ramp.setPixel(x, y, qRgb(x * 6, y * 12, 255 - x * 3));
+    for (const char* format : {"jpeg", "png"}) {
+        const Bytes bytes = encoded(ramp, format);
+        const QImage reference = QImage::fromData(bytes.data(), static_cast<int>(bytes.size()))
+                                     .convertToFormat(QImage::Format_RGB32);
+        const Image decoded = decodeImage(bytes);
+        ASSERT_EQ(decoded.extent(), Rect(0, 0, 37, 21)) << format;
+        for (int y = 0; y < ramp.height(); ++y)
+            for (int x = 0; x < ramp.width(); ++x)
+                ASSERT_EQ(decoded.pixelAt(x, y), reference.pixel(x, y)) << format << " " << x << "," << y;
+    }
 }
 
 TEST(ImageDecoder, OtherAcceptedFormats) {
