@@ -34,6 +34,7 @@ mode_t currentUmask() {
 
 struct PartialFile::State {
     int fd = -1;
+    std::size_t unflushed = 0;  // bytes written since the disk was last asked to catch up
     std::filesystem::path destination;
     std::filesystem::path temporary;
     AVIOContext* io = nullptr;
@@ -58,8 +59,13 @@ struct PartialFile::State {
 
 namespace {
 
+// The disk is asked to start writing every this much, so that saving at the end waits only for
+// the last of it instead of the whole movie.
+constexpr std::size_t kWritebackBytes = 16u << 20;
+
 int writePacket(void* opaque, std::uint8_t* buffer, int size) {
-    const int fd = *static_cast<int*>(opaque);
+    auto& state = *static_cast<PartialFile::State*>(opaque);
+    const int fd = state.fd;
     int done = 0;
     while (done < size) {
         const ssize_t n = ::write(fd, buffer + done, static_cast<std::size_t>(size - done));
@@ -69,11 +75,17 @@ int writePacket(void* opaque, std::uint8_t* buffer, int size) {
         }
         done += static_cast<int>(n);
     }
+    state.unflushed += static_cast<std::size_t>(size);
+    if (state.unflushed >= kWritebackBytes) {
+        state.unflushed = 0;
+        // Starts the writing without waiting for it; a failure shows at the final sync.
+        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
     return size;
 }
 
 std::int64_t seekFile(void* opaque, std::int64_t offset, int whence) {
-    const int fd = *static_cast<int*>(opaque);
+    const int fd = static_cast<PartialFile::State*>(opaque)->fd;
     if (whence & AVSEEK_SIZE) {
         struct stat info {};
         if (::fstat(fd, &info) != 0) return AVERROR(errno);
@@ -127,7 +139,7 @@ AVIOContext* PartialFile::io() {
         auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
         if (buffer == nullptr) throw std::bad_alloc();
         state_->io =
-            avio_alloc_context(buffer, kIoBufferSize, 1, &state_->fd, nullptr, writePacket, seekFile);
+            avio_alloc_context(buffer, kIoBufferSize, 1, state_.get(), nullptr, writePacket, seekFile);
         if (state_->io == nullptr) {
             av_free(buffer);
             throw std::bad_alloc();

@@ -45,8 +45,9 @@ public:
     // Removes the temporary file; idempotent.
     void discard() noexcept;
 
+    struct State;  // defined in the source only
+
 private:
-    struct State;
     explicit PartialFile(std::unique_ptr<State> state);
 
     std::unique_ptr<State> state_;
