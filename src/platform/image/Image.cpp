@@ -71,14 +71,37 @@ void scaleAxisAligned(const PixelBuffer& source, const PixelRect& sub, const Aff
         if (left > n - 1) return {n - 1, 256};
         return {static_cast<int>(left), static_cast<std::uint32_t>(std::lround((u - left) * 256))};
     };
-    std::vector<pixels::ColumnTap> columns(static_cast<std::size_t>(visible.width));
-    int first = w - 1, last = 0;  // the source columns the taps read
-    for (int col = 0; col < visible.width; ++col) {
-        const pixels::ColumnTap tap = tapOf(inv.a * (x + visible.x + col + 0.5) + inv.tx - 0.5, w);
-        columns[static_cast<std::size_t>(col)] = tap;
-        first = std::min(first, std::max(tap.index, 0));
-        last = std::max(last, std::min(tap.index + 1, w - 1));
+    // A frame drawn a band of rows at a time asks for the same columns band after band. Each set is
+    // immutable once made: a nested row loop may still read one while its thread makes the next.
+    struct Columns {
+        double a = 0, tx = 0;
+        int start = 0, width = 0, sourceWidth = 0;
+        std::vector<pixels::ColumnTap> taps;
+        int first = 0, last = 0;  // the source columns the taps read
+    };
+    thread_local std::shared_ptr<const Columns> cached;
+    const int start = x + visible.x;
+    if (!cached || !(cached->a == inv.a && cached->tx == inv.tx && cached->start == start &&
+                     cached->width == visible.width && cached->sourceWidth == w)) {
+        auto made = std::make_shared<Columns>();
+        made->a = inv.a;
+        made->tx = inv.tx;
+        made->start = start;
+        made->width = visible.width;
+        made->sourceWidth = w;
+        made->taps.resize(static_cast<std::size_t>(visible.width));
+        made->first = w - 1;
+        for (int col = 0; col < visible.width; ++col) {
+            const pixels::ColumnTap tap = tapOf(inv.a * (start + col + 0.5) + inv.tx - 0.5, w);
+            made->taps[static_cast<std::size_t>(col)] = tap;
+            made->first = std::min(made->first, std::max(tap.index, 0));
+            made->last = std::max(made->last, std::min(tap.index + 1, w - 1));
+        }
+        cached = std::move(made);
     }
+    const std::shared_ptr<const Columns> kept = cached;
+    const std::vector<pixels::ColumnTap>& columns = kept->taps;
+    const int first = kept->first, last = kept->last;
     const std::vector<std::uint32_t> clear(static_cast<std::size_t>(w), 0u);
     const auto sourceRow = [&](int r) -> const std::uint32_t* {
         if (r < 0 || r >= h) {

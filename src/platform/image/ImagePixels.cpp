@@ -7,6 +7,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -67,8 +70,113 @@ struct Recycle {
 
 }  // namespace
 
+#if defined(__x86_64__)
+namespace {
+
+// The row loops below in eight lanes, where the processor has them; each does the same arithmetic
+// as the four-lane code after it, which finishes the row. Returns how many pixels it did.
+#define ZELVO_AVX2 __attribute__((target("avx2")))
+
+const bool kAvx2 = __builtin_cpu_supports("avx2");
+
+// (target * (255 - source alpha) + 127) / 255 plus the source, in 16-bit lanes.
+ZELVO_AVX2 inline __m256i overLanes(__m256i s16, __m256i d16, __m256i alphaOf) {
+    const __m256i a = _mm256_shuffle_epi8(s16, alphaOf);
+    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(d16, _mm256_sub_epi16(_mm256_set1_epi16(255), a)),
+                                       _mm256_set1_epi16(128));
+    const __m256i q = _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+    return _mm256_add_epi16(s16, q);
+}
+
+// (x * wa + y * wb + 128) / 256 in 16-bit lanes; at most 255 * 256 + 128, so nothing overflows.
+ZELVO_AVX2 inline __m256i mixLanes(__m256i x, __m256i y, __m256i wa, __m256i wb) {
+    const __m256i t = _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(x, wa), _mm256_mullo_epi16(y, wb)),
+                                       _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(t, 8);
+}
+
+// The left neighbour's weight in four 16-bit lanes, the right one's in the next four.
+ZELVO_AVX2 inline __m128i tapWeights(const ColumnTap& tap) {
+    return _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(256 - tap.weight)),
+                              _mm_set1_epi16(static_cast<short>(tap.weight)));
+}
+
+ZELVO_AVX2 inline __m128i tapPair(const std::uint32_t* row, const ColumnTap& tap) {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + tap.index));
+}
+
+ZELVO_AVX2 inline __m256i bothHalves(__m128i low, __m128i high) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+
+ZELVO_AVX2 int overRowAvx2(const std::uint32_t* source, std::uint32_t* target, int count) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alphaBits = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    // Each pixel's alpha into its four 16-bit lanes.
+    const __m256i alphaOf = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6,
+                                             7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
+        const __m256i alpha = _mm256_and_si256(s, alphaBits);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, alphaBits)) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + i), s);
+            continue;
+        }
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(s, zero)) == -1) continue;
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(target + i));
+        const __m256i lo = overLanes(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero), alphaOf);
+        const __m256i hi = overLanes(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero), alphaOf);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + i), _mm256_packus_epi16(lo, hi));
+    }
+    return i;
+}
+
+ZELVO_AVX2 int blendRowsAvx2(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t f,
+                             std::uint32_t* out, int count) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i wb = _mm256_set1_epi16(static_cast<short>(f));
+    const __m256i wa = _mm256_set1_epi16(static_cast<short>(256 - f));
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+        const __m256i lo = mixLanes(_mm256_unpacklo_epi8(x, zero), _mm256_unpacklo_epi8(y, zero), wa, wb);
+        const __m256i hi = mixLanes(_mm256_unpackhi_epi8(x, zero), _mm256_unpackhi_epi8(y, zero), wa, wb);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
+    }
+    return i;
+}
+
+ZELVO_AVX2 int blendTapsAvx2(const std::uint32_t* row, const ColumnTap* taps, std::uint32_t* out, int count) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i half = _mm256_set1_epi16(128);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        // Output pixels 0 and 2 from the low halves of the lanes, 1 and 3 from the high halves.
+        const __m256i v =
+            bothHalves(_mm_unpacklo_epi64(tapPair(row, taps[i]), tapPair(row, taps[i + 1])),
+                       _mm_unpacklo_epi64(tapPair(row, taps[i + 2]), tapPair(row, taps[i + 3])));
+        const __m256i even = _mm256_mullo_epi16(_mm256_unpacklo_epi8(v, zero),
+                                                bothHalves(tapWeights(taps[i]), tapWeights(taps[i + 2])));
+        const __m256i odd = _mm256_mullo_epi16(_mm256_unpackhi_epi8(v, zero),
+                                               bothHalves(tapWeights(taps[i + 1]), tapWeights(taps[i + 3])));
+        __m256i sum = _mm256_add_epi16(_mm256_unpacklo_epi64(even, odd), _mm256_unpackhi_epi64(even, odd));
+        sum = _mm256_srli_epi16(_mm256_add_epi16(sum, half), 8);
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(sum, zero), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(packed));
+    }
+    return i;
+}
+
+}  // namespace
+#endif
+
 void overRow(const std::uint32_t* source, std::uint32_t* target, int count) {
     int i = 0;
+#if defined(__x86_64__)
+    if (kAvx2) i = overRowAvx2(source, target, count);
+#endif
 #if defined(__SSE2__)
     // Four pixels at a time in 16-bit lanes: target * (255 - source alpha), divided by 255 with the
     // rounding of over(), plus the source.
@@ -109,6 +217,9 @@ void blendRows(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t f, 
         return;
     }
     int i = 0;
+#if defined(__x86_64__)
+    if (kAvx2) i = blendRowsAvx2(a, b, f, out, count);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i half = _mm_set1_epi16(128);
@@ -132,6 +243,9 @@ void blendRows(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t f, 
 
 void blendTaps(const std::uint32_t* row, const ColumnTap* taps, std::uint32_t* out, int count) {
     int i = 0;
+#if defined(__x86_64__)
+    if (kAvx2) i = blendTapsAvx2(row, taps, out, count);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i half = _mm_set1_epi16(128);

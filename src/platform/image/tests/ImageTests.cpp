@@ -1,4 +1,5 @@
 #include "platform/image/Image.h"
+#include "platform/image/ImagePixels.h"
 
 #include "ImageFixtures.h"
 
@@ -266,6 +267,32 @@ TEST(ImageCompositing, SourceOverIsExactForAnyPremultipliedPair) {
                 expected |= std::uint32_t(std::lround(v)) << shift;
             }
             ASSERT_EQ(out.pixelAt(x, y), expected) << x << "," << y;
+        }
+    }
+}
+
+TEST(ImageCompositing, RowBlendsAreExactInEveryLaneAndTail) {
+    std::uint32_t seed = 777;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed;
+    };
+    std::vector<std::uint32_t> a(64), b(64), row(66), out(64);
+    for (auto* v : {&a, &b, &row})
+        for (std::uint32_t& p : *v) p = next();
+    for (const int count : {1, 3, 4, 7, 8, 9, 31, 37, 64}) {
+        for (const std::uint32_t f : {0u, 1u, 77u, 128u, 255u, 256u}) {
+            pixels::blendRows(a.data(), b.data(), f, out.data(), count);
+            for (int i = 0; i < count; ++i)
+                ASSERT_EQ(out[i], pixels::lerpWord(b[i], a[i], f)) << count << " " << f << " " << i;
+        }
+        std::vector<pixels::ColumnTap> taps(static_cast<std::size_t>(count));
+        for (pixels::ColumnTap& tap : taps) tap = {int(next() % 65), next() % 257};
+        pixels::blendTaps(row.data(), taps.data(), out.data(), count);
+        for (int i = 0; i < count; ++i) {
+            const pixels::ColumnTap& t = taps[std::size_t(i)];
+            ASSERT_EQ(out[i], pixels::lerpWord(row[t.index + 1], row[t.index], t.weight))
+                << count << " " << i;
         }
     }
 }
