@@ -274,12 +274,21 @@ void maskedOverRow(const std::uint32_t* source, const std::uint32_t* mask, std::
     const __m128i zero = _mm_setzero_si128();
     const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(0xff000000u));
     std::uint32_t line[4];
+    const auto whole = [&](int at) {
+        const __m128i m =
+            _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + at)), alphaBits);
+        return _mm_movemask_epi8(_mm_cmpeq_epi32(m, alphaBits)) == 0xffff;
+    };
     for (; i + 4 <= count; i += 4) {
         const __m128i m =
             _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + i)), alphaBits);
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(m, zero)) == 0xffff) continue;
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(m, alphaBits)) == 0xffff) {
-            overRow(source + i, target + i, 4);
+            // The inside of a mask is one long run: laid over in one go, it takes the wide lanes.
+            int end = i + 4;
+            while (end + 4 <= count && whole(end)) end += 4;
+            overRow(source + i, target + i, end - i);
+            i = end - 4;
             continue;
         }
         for (int k = 0; k < 4; ++k) {
