@@ -99,9 +99,10 @@ TEST_F(AudioCapturePulseTest, SystemAudioCarriesThePlayedToneOnTheHostClock) {
             samples.push_back(x);
         }
     }
-    // The tone is stamped when it was played, not a buffer's latency earlier or later.
+    // The tone is stamped when it was played, not a buffer's latency earlier or later. The server's
+    // latency estimate wanders by a fraction of a millisecond, a tenth of a buffer at most.
     ASSERT_TRUE(firstSound.has_value());
-    EXPECT_GT(*firstSound, toneStart);
+    EXPECT_GT(*firstSound, toneStart - MediaTime(1, 1000));
     EXPECT_LT(*firstSound, toneStart + MediaTime(1, 4));
 
     samples.erase(samples.begin(), samples.end() - kRate / 4);
