@@ -481,17 +481,9 @@ Image Image::transformed(const AffineTransform& t) const {
     const double scale = std::max(std::hypot(out.map_.a, out.map_.b), std::hypot(out.map_.c, out.map_.d));
     const int block = scale > 0 ? static_cast<int>(std::floor(1.0 / scale)) : 1;
     if (block >= 2 && outside_ == Outside::Transparent) {
-        const int w = (sub_.width + block - 1) / block * block;
-        const int h = (sub_.height + block - 1) / block * block;
-        // Kept per thread: a camera shrunk on every frame would otherwise fault in a fresh copy
-        // each time.
-        thread_local cv::Mat padded;
-        const cv::Mat view = pixels::matOf(*pixels_)(cv::Rect(sub_.x, sub_.y, sub_.width, sub_.height));
-        cv::copyMakeBorder(view, padded, 0, h - sub_.height, 0, w - sub_.width, cv::BORDER_CONSTANT,
-                           cv::Scalar::all(0));
-        auto small = pixels::acquireBuffer(w / block, h / block);
-        cv::Mat smallMat = pixels::matOf(*small);
-        cv::resize(padded, smallMat, smallMat.size(), 0, 0, cv::INTER_AREA);
+        auto small =
+            pixels::acquireBuffer((sub_.width + block - 1) / block, (sub_.height + block - 1) / block);
+        pixels::averageBlocks(*pixels_, sub_.x, sub_.y, sub_.width, sub_.height, block, *small);
         out.sub_ = {0, 0, small->width(), small->height()};
         out.pixels_ = std::move(small);
         out.map_ = AffineTransform::scale(block, block).concatenated(out.map_);

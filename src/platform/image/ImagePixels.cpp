@@ -2,6 +2,7 @@
 
 #include "platform/core/InnerParallelism.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -305,6 +306,72 @@ void maskedOverRow(const std::uint32_t* source, const std::uint32_t* mask, std::
         if (level == 0) continue;
         target[i] = over(level >= 255 ? source[i] : lerpWord(source[i], 0, level + (level >> 7)), target[i]);
     }
+}
+
+void averageBlocks(const PixelBuffer& source, int x, int y, int width, int height, int block,
+                   PixelBuffer& out) {
+    const int outWidth = (width + block - 1) / block, outHeight = (height + block - 1) / block;
+    const std::uint64_t area = std::uint64_t(block) * std::uint64_t(block);
+    // (sum + area / 2) / area by a multiply: exact for sums below 2^24 and areas up to 2^16.
+    const std::uint64_t reciprocal = ((std::uint64_t(1) << 40) + area - 1) / area;
+    const std::size_t channels = static_cast<std::size_t>(width) * 4;
+#if defined(__SSE2__)
+    const __m128 bias = _mm_set1_ps(static_cast<float>(area / 2) + 0.5f);
+    const __m128 inverse = _mm_set1_ps(1.0f / static_cast<float>(area));
+#endif
+    parallelRows(outHeight, long(width) * block, [&](int begin, int end) {
+        // The block's rows summed channel by channel: at most 255 * 256 fits the 16 bits.
+        std::vector<std::uint16_t> sums(channels + 8);
+        for (int oy = begin; oy < end; ++oy) {
+            std::fill(sums.begin(), sums.end(), std::uint16_t{0});
+            const int r0 = oy * block, r1 = std::min(height, r0 + block);
+            for (int r = r0; r < r1; ++r) {
+                const std::uint8_t* in = source.row(y + r) + std::size_t(x) * 4;
+                std::size_t i = 0;
+#if defined(__SSE2__)
+                const __m128i zero = _mm_setzero_si128();
+                for (; i + 16 <= channels; i += 16) {
+                    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+                    auto* acc = reinterpret_cast<__m128i*>(sums.data() + i);
+                    _mm_storeu_si128(acc,
+                                     _mm_add_epi16(_mm_loadu_si128(acc), _mm_unpacklo_epi8(bytes, zero)));
+                    _mm_storeu_si128(acc + 1,
+                                     _mm_add_epi16(_mm_loadu_si128(acc + 1), _mm_unpackhi_epi8(bytes, zero)));
+                }
+#endif
+                for (; i < channels; ++i) sums[i] = static_cast<std::uint16_t>(sums[i] + in[i]);
+            }
+            auto* target = reinterpret_cast<std::uint32_t*>(out.row(oy));
+            for (int ox = 0; ox < outWidth; ++ox) {
+                const int c0 = ox * block, c1 = std::min(width, c0 + block);
+#if defined(__SSE2__)
+                if (block <= 15) {  // 255 * 15 * 15 still fits the 16-bit lanes
+                    __m128i sum = _mm_setzero_si128();
+                    for (int c = c0; c < c1; ++c)
+                        sum = _mm_add_epi16(sum, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(
+                                                     sums.data() + std::size_t(c) * 4)));
+                    // floor((sum + area / 2) / area) in floats: the true quotients are whole steps of
+                    // 1 / area apart, and half a step more keeps the rounding error from crossing one.
+                    const __m128 quotient = _mm_mul_ps(
+                        _mm_add_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(sum, _mm_setzero_si128())), bias),
+                        inverse);
+                    const __m128i whole = _mm_cvttps_epi32(quotient);
+                    const __m128i words = _mm_packs_epi32(whole, whole);
+                    target[ox] =
+                        static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+                    continue;
+                }
+#endif
+                std::uint32_t total[4] = {};
+                for (int c = c0; c < c1; ++c)
+                    for (int k = 0; k < 4; ++k) total[k] += sums[std::size_t(c) * 4 + k];
+                std::uint32_t word = 0;
+                for (int k = 0; k < 4; ++k)
+                    word |= static_cast<std::uint32_t>(((total[k] + area / 2) * reciprocal) >> 40) << (8 * k);
+                target[ox] = word;
+            }
+        }
+    });
 }
 
 std::shared_ptr<PixelBuffer> acquireBuffer(int width, int height, Fill fill) {

@@ -75,6 +75,12 @@ struct ColumnTap {
 // out[i] from row[taps[i].index] and row[taps[i].index + 1], rounded; the row must hold both.
 void blendTaps(const std::uint32_t* row, const ColumnTap* taps, std::uint32_t* out, int count);
 
+// Each `block` x `block` square of the `width` x `height` area at (x, y) in `source` averaged into one
+// pixel of `out`, rounded; squares past the area's edges count the missing pixels as transparent.
+// `out` must hold ceil(width / block) x ceil(height / block) pixels.
+void averageBlocks(const PixelBuffer& source, int x, int y, int width, int height, int block,
+                   PixelBuffer& out);
+
 // Every channel of a premultiplied word times f / 256 (f from 0 to 256).
 inline std::uint32_t scaleWord(std::uint32_t p, std::uint32_t f) {
     const std::uint32_t rb = ((p & 0x00ff00ffu) * f >> 8) & 0x00ff00ffu;

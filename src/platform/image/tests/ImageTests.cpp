@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace zelvo {
@@ -110,6 +111,37 @@ TEST(ImageGeometry, ShrinkingAveragesInsteadOfAliasing) {
     const Image small = stripes.transformed(AffineTransform::scale(0.25, 0.25));
     EXPECT_EQ(small.extent(), Rect(0, 0, 16, 16));
     for (int x = 0; x < 16; x += 3) EXPECT_TRUE(near(small.pixelAt(x, 8), 0xff808080u, 3)) << x;
+}
+
+TEST(ImageGeometry, BlockAveragesAreExactAndCountMissingEdgePixelsAsClear) {
+    std::uint32_t seed = 99;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (const auto& [width, height, block] :
+         {std::tuple{13, 7, 2}, {37, 21, 5}, {3, 3, 4}, {40, 9, 3}, {40, 33, 16}}) {
+        auto source = Image::acquireBuffer(width + 3, height + 2);
+        for (int y = 0; y < source->height(); ++y)
+            for (int x = 0; x < source->width(); ++x) source->setPixel(x, y, next() | 0xff000000u);
+        const int outWidth = (width + block - 1) / block, outHeight = (height + block - 1) / block;
+        auto out = Image::acquireBuffer(outWidth, outHeight);
+        pixels::averageBlocks(*source, 2, 1, width, height, block, *out);
+        for (int oy = 0; oy < outHeight; ++oy) {
+            for (int ox = 0; ox < outWidth; ++ox) {
+                std::uint32_t want = 0;
+                for (int shift = 0; shift < 32; shift += 8) {
+                    std::uint32_t sum = 0;
+                    for (int y = oy * block; y < std::min(height, (oy + 1) * block); ++y)
+                        for (int x = ox * block; x < std::min(width, (ox + 1) * block); ++x)
+                            sum += (source->pixel(2 + x, 1 + y) >> shift) & 0xff;
+                    want |= ((sum + block * block / 2) / (block * block)) << shift;
+                }
+                ASSERT_EQ(out->pixel(ox, oy), want)
+                    << width << "x" << height << "/" << block << " " << ox << "," << oy;
+            }
+        }
+    }
 }
 
 TEST(ImageGeometry, PremultipliedEdgesHaveNoDarkFringe) {
