@@ -479,7 +479,9 @@ Image Image::transformed(const AffineTransform& t) const {
     if (!isInfinite()) out.extent_ = t.apply(extent_);
     // Shrinking below half size: average whole blocks now, once, so that sampling does not alias.
     const double scale = std::max(std::hypot(out.map_.a, out.map_.b), std::hypot(out.map_.c, out.map_.d));
-    const int block = scale > 0 ? static_cast<int>(std::floor(1.0 / scale)) : 1;
+    // Blocks stop at 256 pixels a side, where the sums would outgrow their lanes; sampling shrinks the
+    // rest of the way.
+    const int block = scale > 0 ? static_cast<int>(std::min(256.0, std::floor(1.0 / scale))) : 1;
     if (block >= 2 && outside_ == Outside::Transparent) {
         auto small =
             pixels::acquireBuffer((sub_.width + block - 1) / block, (sub_.height + block - 1) / block);

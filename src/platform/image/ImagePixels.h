@@ -77,7 +77,7 @@ void blendTaps(const std::uint32_t* row, const ColumnTap* taps, std::uint32_t* o
 
 // Each `block` x `block` square of the `width` x `height` area at (x, y) in `source` averaged into one
 // pixel of `out`, rounded; squares past the area's edges count the missing pixels as transparent.
-// `out` must hold ceil(width / block) x ceil(height / block) pixels.
+// `out` must hold ceil(width / block) x ceil(height / block) pixels; `block` is at most 256.
 void averageBlocks(const PixelBuffer& source, int x, int y, int width, int height, int block,
                    PixelBuffer& out);
 
