@@ -161,18 +161,10 @@ ExportSnapshot snapshotOfPackage(const std::string& package) {
     if (!folder) throw std::runtime_error("the package cannot be opened");
     const MediaLinks links(*folder, file.mediaFiles);
     ExportSnapshot snapshot;
-    snapshot.timelineDuration = file.timeline->duration();
-    snapshot.layers = file.layers;
+    static_cast<ProjectDocument&>(snapshot) = documentOf(file);
     for (VideoLayer& layer : snapshot.layers) layer.source.fileURL = links.resolve(layer.source.fileURL);
-    for (Track track : file.timeline->tracks()) {
-        track.sourceURL = links.resolve(track.sourceURL);
-        (track.isAudio() ? snapshot.audioTracks : snapshot.videoTracks).push_back(track);
-    }
-    snapshot.background = file.background;
+    for (Track& track : snapshot.timeline.tracks) track.sourceURL = links.resolve(track.sourceURL);
     snapshot.background.imageURL = links.resolve(file.background.imageURL);
-    snapshot.cursorSettings = file.cursorSettings;
-    snapshot.animationSettings = file.animationSettings;
-    snapshot.closerSettings = file.closerSettings.value_or(CloserSettings{});
     return snapshot;
 }
 

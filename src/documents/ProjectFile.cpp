@@ -47,6 +47,68 @@ void decode(const Json& in, ProjectFile& p) {
     p = std::move(read);
 }
 
+ProjectFile projectFileOf(const ProjectDocument& d, MediaMap mediaFiles,
+                          std::optional<VideoResolution> exportResolution) {
+    ProjectFile file;
+    file.version = ProjectFile::currentVersion;
+    file.layers = d.layers;
+    auto timeline = std::make_shared<Timeline>(d.timeline.duration);
+    timeline->assign(d.timeline);
+    file.timeline = std::move(timeline);
+    file.background = d.background;
+    file.cursorSettings = d.cursorSettings;
+    file.animationSettings = d.animationSettings;
+    file.audioSettings = d.audioSettings;
+    file.transcriptionSegments = d.transcriptionSegments;
+    file.logoOverlay = d.logoOverlay;
+    file.backgroundMusicVolume = d.backgroundMusicVolume;
+    file.mediaFiles = std::move(mediaFiles);
+    file.exportResolution = exportResolution;
+    file.originalRecordingResolution = d.originalRecordingResolution;
+    file.viewKeyframes = d.viewKeyframes;
+    file.thumbnailSettings = d.thumbnailSettings;
+    file.closerSettings = d.closerSettings;
+    file.keyboardOverlaySettings = d.keyboardOverlaySettings;
+    file.touchSettings = d.touchSettings;
+    file.backgroundMusicTrimStart = d.backgroundMusicTrimStart;
+    file.backgroundMusicTrimEnd = d.backgroundMusicTrimEnd;
+    file.showCaptions = d.showCaptions;
+    file.backgroundMusicPath = plainPath(d.backgroundMusicURL);
+    return file;
+}
+
+ProjectDocument documentOf(const ProjectFile& file, ProjectDocument d) {
+    d.layers = file.layers;
+    d.timeline = file.timeline ? file.timeline->content() : TimelineContent{};
+    d.background = file.background;
+    d.cursorSettings = file.cursorSettings;
+    d.animationSettings = file.animationSettings;
+    d.audioSettings = file.audioSettings;
+    d.transcriptionSegments = file.transcriptionSegments;
+    if (file.logoOverlay) d.logoOverlay = file.logoOverlay;
+    d.backgroundMusicVolume = file.backgroundMusicVolume;
+    d.originalRecordingResolution = file.originalRecordingResolution;
+    d.viewKeyframes = file.viewKeyframes;
+    if (file.thumbnailSettings) d.thumbnailSettings = *file.thumbnailSettings;
+    if (file.closerSettings) d.closerSettings = *file.closerSettings;
+    if (file.keyboardOverlaySettings) d.keyboardOverlaySettings = *file.keyboardOverlaySettings;
+    if (file.touchSettings) d.touchSettings = *file.touchSettings;
+    d.backgroundMusicTrimStart = file.backgroundMusicTrimStart;
+    d.backgroundMusicTrimEnd = file.backgroundMusicTrimEnd;
+    d.showCaptions = file.showCaptions;
+    d.backgroundMusicURL.reset();
+    if (const auto& music = file.backgroundMusicPath; music && !music->empty() && music->front() == '/')
+        d.backgroundMusicURL = fileUrlFromPath(*music);
+    return d;
+}
+
+std::optional<std::string> plainPath(const std::optional<std::string>& location) {
+    if (!location) return std::nullopt;
+    if (auto path = pathFromFileUrl(*location)) return path;
+    if (!location->empty() && location->front() == '/') return location;
+    return std::nullopt;
+}
+
 std::string projectFileText(const ProjectFile& file) { return writePrettySorted(toJson(file)); }
 
 ProjectFile projectFileFromText(std::string_view text) { return decodeText<ProjectFile>(text); }

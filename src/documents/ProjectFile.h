@@ -18,6 +18,7 @@
 #include "model/ExportSettings.h"
 #include "model/KeyboardOverlaySettings.h"
 #include "model/LogoOverlay.h"
+#include "model/ProjectDocument.h"
 #include "model/ThumbnailSettings.h"
 #include "model/Timeline.h"
 #include "model/TouchVisualizationSettings.h"
@@ -57,6 +58,17 @@ struct ProjectFile {
     bool showCaptions = true;
     std::optional<std::string> backgroundMusicPath;  // plain path, not a URL
 };
+
+// The file's record of a document, with the media copied into the package and the export size.
+ProjectFile projectFileOf(const ProjectDocument& document, MediaMap mediaFiles,
+                          std::optional<VideoResolution> exportResolution);
+// The document a file describes. What an older file leaves out (the logo, the opening slide, the
+// closer, the key overlay and the touch settings) keeps the value `base` holds. Locations are read as
+// they stand; whoever opens the package re-links them.
+ProjectDocument documentOf(const ProjectFile& file, ProjectDocument base = {});
+
+// A plain path for a stored location: a file URL's path, or an absolute path as it stands.
+std::optional<std::string> plainPath(const std::optional<std::string>& location);
 
 // Lenient: a missing or null key takes its default; a malformed value fails the whole record.
 void encode(Json& out, const ProjectFile& value);

@@ -1,5 +1,6 @@
 #pragma once
 // The portable brand look of a project: the whole of "preset.json" in a style-preset package.
+// The order of its keys in the file is the coder's, not the fields'.
 // Plain copyable value, usable on any thread.
 
 #include <cstdint>
@@ -12,18 +13,10 @@
 
 namespace zelvo {
 
-struct StylePreset {
+// The project's style, with what only a preset carries besides.
+struct StylePreset : ProjectStyle {
     std::int64_t version = 1;
     std::string name = "Style";
-    BackgroundSettings background;
-    CursorSettings cursorSettings;
-    AnimationSettings animationSettings;
-    AudioPanelSettings audioSettings;
-    std::optional<LogoOverlay> logoOverlay;
-    std::vector<LogoVariantSet> logoSets;
-    ThumbnailSettings thumbnailSettings;
-    CloserSettings closerSettings;
-    KeyboardOverlaySettings keyboardOverlaySettings;
     std::optional<VideoResolution> exportResolution;
     std::optional<LayerLook> cameraLook;
     std::optional<LayerLook> screenLook;

@@ -33,15 +33,6 @@ std::vector<Clip> clipsOfLayer(const std::vector<Clip>& clips, const Uuid& layer
     return own;
 }
 
-const Track* layerTimelineTrack(const std::vector<Track>& videoTracks, const Uuid& layerID) {
-    for (const Track& track : videoTracks) {
-        for (const Clip& clip : track.clips) {
-            if (clip.layerID == layerID) return &track;
-        }
-    }
-    return nullptr;
-}
-
 bool hasPlayableSpeed(const Clip& clip) { return std::isfinite(clip.speed) && clip.speed > 0; }
 
 std::optional<ClipInsertion> placeClip(const MediaTime& sourceStart, double wantedSeconds, double speed,

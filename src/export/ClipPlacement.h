@@ -26,8 +26,6 @@ std::vector<Clip> activeClips(const std::vector<Clip>& clips);
 // Stable sort by start time.
 std::vector<Clip> inStartTimeOrder(std::vector<Clip> clips);
 std::vector<Clip> clipsOfLayer(const std::vector<Clip>& clips, const Uuid& layerID);
-// The first track holding a clip of the layer, disabled clips included; null when none does.
-const Track* layerTimelineTrack(const std::vector<Track>& videoTracks, const Uuid& layerID);
 
 // A clip with a speed that is not finite and positive plays nothing.
 bool hasPlayableSpeed(const Clip& clip);

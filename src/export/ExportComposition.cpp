@@ -7,7 +7,6 @@
 #include "export/ClosingClip.h"
 #include "export/ExportError.h"
 #include "export/ExportLogText.h"
-#include "export/LayerRecordValues.h"
 #include "export/RenderFrame.h"
 #include "model/Coding.h"
 #include "platform/core/Log.h"
@@ -22,8 +21,6 @@
 namespace zelvo {
 
 namespace {
-
-constexpr double kEndFade = 1.5;
 
 // The local path of a file URL when a file is there.
 std::optional<std::filesystem::path> existingFile(const std::optional<std::string>& fileURL) {
@@ -68,7 +65,8 @@ struct Builder {
     const ExportCancellation& cancellation;
     ExportComposition out;
     Size renderSize;
-    std::vector<ExportLayerInfo> layerInfos;
+    std::vector<Track> videoTracks;
+    std::vector<LayerSource> sources;  // the placed layers, drawing order
     VolumeTable volumes;
     RampTable ramps;
     // A large wallpaper takes longer to decode than opening every source; it is decoded beside them.
@@ -83,7 +81,7 @@ struct Builder {
 
     void length() {
         std::vector<std::optional<double>> probed;
-        const double timeline = snapshot.timelineDuration;
+        const double timeline = snapshot.timeline.duration;
         if (!(timeline > 0) || !std::isfinite(timeline)) {
             log("[ExportService] Timeline duration is 0 — probing video assets for actual duration");
             for (const VideoLayer& layer : snapshot.layers) {
@@ -138,7 +136,7 @@ struct Builder {
             }
             placeLayer(*source.layer, asset, videoTracks.front(), source.path);
         }
-        if (layerInfos.empty()) {
+        if (sources.empty()) {
             log("[ExportService] No video layers found — aborting export");
             throw makeExportError(ExportError::noVideoTracks);
         }
@@ -153,7 +151,7 @@ struct Builder {
                 fixedDecimals(source.naturalSize.height, 0),
                 " dur=", fixedDecimals(sourceDuration.seconds(), 2), "s file=", path.filename().string());
         }
-        const Track* timelineTrack = layerTimelineTrack(snapshot.videoTracks, layer.id);
+        const Track* timelineTrack = layerTimelineTrack(videoTracks, layer.id);
         CompositionTrack* track = out.composition.addMutableTrack(MediaType::Video);
         if (!track) return;
         const std::vector<ClipInsertion> clips =
@@ -178,22 +176,9 @@ struct Builder {
             out.composition.removeTrack(track->trackID());
             return;
         }
-        const LayerRecordValues values = layerRecordValues(layer, timelineTrack, snapshot, renderSize);
-        ExportLayerInfo info;
-        info.trackID = track->trackID();
-        info.layer = layer;
-        info.isScreen = values.isScreen;
-        info.contentPadding = values.contentPadding;
-        info.contentCornerRadius = values.contentCornerRadius;
-        info.preferredTransform = source.preferredTransform;
-        info.naturalSize = source.naturalSize;
-        info.renderSize = values.renderSize;
-        info.cornerRadiusReferenceHeight = values.cornerRadiusReferenceHeight;
-        info.hiddenRanges = values.hiddenRanges;
-        info.maskImage = ExportLayerInfo::makeMask(info);
-        layerInfos.push_back(std::move(info));
+        sources.push_back({layer.id, track->trackID(), source.naturalSize, source.preferredTransform});
         log("[ExportService] Layer '", layer.name, "' trackID=", track->trackID(),
-            " isScreen=", values.isScreen ? 1 : 0);
+            " isScreen=", isScreenSource(layer.source) ? 1 : 0);
     }
 
     std::optional<std::filesystem::path> audioFile(const Track& track) const {
@@ -206,8 +191,9 @@ struct Builder {
     }
 
     void audioTracks() {
-        log("[ExportService] Audio tracks to mix: ", snapshot.audioTracks.size());
-        for (const Track& timelineTrack : snapshot.audioTracks) {
+        const std::vector<Track> audioTracks = snapshot.timeline.audioTracks();
+        log("[ExportService] Audio tracks to mix: ", audioTracks.size());
+        for (const Track& timelineTrack : audioTracks) {
             cancellation.throwIfCancelled();
             const auto file = audioFile(timelineTrack);
             if (!file) {
@@ -289,35 +275,14 @@ struct Builder {
     }
 
     void instruction() {
-        TarnwickInstructionInputs in;
-        in.timeRange = {MediaTime::zero(), out.totalDuration};
-        in.layerInfos = layerInfos;
-        in.background = snapshot.background;
-        in.backgroundImage =
+        DocumentPictures pictures = DocumentPictures::decodeLogo(snapshot);
+        pictures.background =
             background.valid() ? background.get() : decodedImageFile(snapshot.background.imageURL);
-        if (snapshot.showCaptions) in.captionSegments = snapshot.transcriptionSegments;
-        in.logoOverlay = snapshot.logoOverlay;
-        if (snapshot.logoOverlay) {
-            in.logoImage = decodedImageData(snapshot.logoOverlay->imageData);
-            if (const LogoVariantSet* set = snapshot.logoOverlay->activeSet(snapshot.logoSets)) {
-                in.logoVariantSet = *set;
-                in.logoDarkImage = decodedImageData(set->darkImageData);
-                in.logoLightImage = decodedImageData(set->lightImageData);
-            }
-        }
-        in.keyEvents = snapshot.keyEvents;
-        if (snapshot.keyboardOverlaySettings.isEnabled)
-            in.keyboardOverlaySettings = snapshot.keyboardOverlaySettings;
-        in.viewKeyframes = snapshot.viewKeyframes;
-        in.cursorEvents = snapshot.cursorEvents;
-        in.cursorSettings = snapshot.cursorSettings;
-        in.animationSettings = snapshot.animationSettings;
-        in.thumbnailSettings = snapshot.thumbnailSettings;
-        in.drawingStrokes = snapshot.drawingStrokes;
-        in.touchGestures = snapshot.touchGestures;
-        in.touchSettings = snapshot.touchSettings;
-        in.fadeOutDuration = snapshot.closerSettings.fadeToBlack ? kEndFade : 0;
-        out.instruction = std::make_shared<TarnwickInstruction>(std::move(in));
+        out.instruction = buildRenderModel(snapshot, {.timeRange = {MediaTime::zero(), out.totalDuration},
+                                                      .renderSize = renderSize,
+                                                      .canvasHeight = snapshot.editorCanvasHeight,
+                                                      .sources = std::move(sources),
+                                                      .pictures = std::move(pictures)});
         out.videoComposition.compositor = std::make_shared<TarnwickCompositor>();
     }
 
@@ -395,28 +360,9 @@ struct Builder {
 
 }  // namespace
 
-std::optional<Image> decodedImageFile(const std::optional<std::string>& fileURL) {
-    const auto path = existingFile(fileURL);
-    if (!path) return std::nullopt;
-    try {
-        return decodeImageFile(*path);
-    } catch (const Error&) {
-        return std::nullopt;
-    }
-}
-
-std::optional<Image> decodedImageData(const std::optional<Data>& bytes) {
-    if (!bytes || bytes->empty()) return std::nullopt;
-    try {
-        return decodeImage(*bytes);
-    } catch (const Error&) {
-        return std::nullopt;
-    }
-}
-
 ExportComposition buildExportComposition(const ExportSnapshot& snapshot, const ExportSettings& settings,
                                          const ExportCancellation& cancellation) {
-    Builder builder{snapshot, settings, cancellation, {}, {}, {}, {}, {}, {}};
+    Builder builder{snapshot, settings, cancellation, {}, {}, snapshot.timeline.videoTracks(), {}, {}, {}, {}};
     cancellation.throwIfCancelled();
     if (snapshot.background.imageURL) {
         builder.background = std::async(

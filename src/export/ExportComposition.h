@@ -4,6 +4,7 @@
 // closing clip; the video composition with the compositor and its one instruction; the audio mix.
 // Built on the export's worker thread; the result is then only read.
 
+#include "compositor/RenderModel.h"
 #include "compositor/TarnwickInstruction.h"
 #include "export/ExportCancellation.h"
 #include "export/ExportSnapshot.h"
@@ -36,9 +37,5 @@ struct ExportComposition {
 // cannot be read, the export's cancellation error when cancelled between stages.
 ExportComposition buildExportComposition(const ExportSnapshot& snapshot, const ExportSettings& settings,
                                          const ExportCancellation& cancellation);
-
-// The image of a background or logo, or none when it is absent or does not decode.
-std::optional<Image> decodedImageFile(const std::optional<std::string>& fileURL);
-std::optional<Image> decodedImageData(const std::optional<Data>& bytes);
 
 }  // namespace zelvo

@@ -68,6 +68,15 @@ const EnumTable<TrackType>& enumTable(TrackType) {
     return table;
 }
 
+const Track* layerTimelineTrack(const std::vector<Track>& videoTracks, const Uuid& layerID) {
+    for (const Track& track : videoTracks) {
+        for (const Clip& clip : track.clips) {
+            if (clip.layerID == layerID) return &track;
+        }
+    }
+    return nullptr;
+}
+
 bool Track::isAudio() const {
     return type == TrackType::backgroundAudio || type == TrackType::voiceAudio ||
            type == TrackType::systemAudio;
@@ -75,11 +84,27 @@ bool Track::isAudio() const {
 
 bool Track::isVideo() const { return type == TrackType::screenVideo || type == TrackType::cameraVideo; }
 
-Timeline::Timeline(double duration)
-    : duration_(duration),
-      outPoint_(duration),
-      cursorEvents_(emptyList<CursorEvent>()),
-      keyEvents_(emptyList<KeyEvent>()) {}
+CursorEventList TimelineContent::emptyCursorEvents() { return emptyList<CursorEvent>(); }
+KeyEventList TimelineContent::emptyKeyEvents() { return emptyList<KeyEvent>(); }
+
+namespace {
+
+std::vector<Track> tracksWhere(const std::vector<Track>& tracks, bool (Track::*test)() const) {
+    std::vector<Track> out;
+    std::copy_if(tracks.begin(), tracks.end(), std::back_inserter(out),
+                 [test](const Track& t) { return (t.*test)(); });
+    return out;
+}
+
+}  // namespace
+
+std::vector<Track> TimelineContent::audioTracks() const { return tracksWhere(tracks, &Track::isAudio); }
+std::vector<Track> TimelineContent::videoTracks() const { return tracksWhere(tracks, &Track::isVideo); }
+
+Timeline::Timeline(double duration) {
+    content_.duration = duration;
+    content_.outPoint = duration;
+}
 
 Timeline::ObserverToken Timeline::addObserver(Observer observer) {
     observers_.emplace_back(nextToken_, std::move(observer));
@@ -97,37 +122,37 @@ void Timeline::notify(Property property) {
 }
 
 void Timeline::setTracks(std::vector<Track> tracks) {
-    tracks_ = std::move(tracks);
+    content_.tracks = std::move(tracks);
     notify(Property::tracks);
 }
 
 void Timeline::setDuration(double seconds) {
-    duration_ = seconds;
+    content_.duration = seconds;
     notify(Property::duration);
 }
 
 void Timeline::setPlayhead(double seconds) {
-    playhead_ = seconds;
+    content_.playhead = seconds;
     notify(Property::playhead);
 }
 
 void Timeline::setInPoint(double seconds) {
-    inPoint_ = seconds;
+    content_.inPoint = seconds;
     notify(Property::inPoint);
 }
 
 void Timeline::setOutPoint(double seconds) {
-    outPoint_ = seconds;
+    content_.outPoint = seconds;
     notify(Property::outPoint);
 }
 
 void Timeline::setMarkers(std::vector<Marker> markers) {
-    markers_ = std::move(markers);
+    content_.markers = std::move(markers);
     notify(Property::markers);
 }
 
 void Timeline::setCursorEvents(CursorEventList events) {
-    cursorEvents_ = events ? std::move(events) : emptyList<CursorEvent>();
+    content_.cursorEvents = events ? std::move(events) : emptyList<CursorEvent>();
     // Advanced before the notice, so that observers see the revision of the list they are told about.
     ++cursorEventsRevision_;
     notify(Property::cursorEvents);
@@ -138,14 +163,14 @@ void Timeline::setCursorEvents(std::vector<CursorEvent> events) {
 }
 
 void Timeline::setCursorEvent(std::size_t index, CursorEvent event) {
-    if (index >= cursorEvents_->size()) return;
-    auto copy = std::make_shared<std::vector<CursorEvent>>(*cursorEvents_);
+    if (index >= content_.cursorEvents->size()) return;
+    auto copy = std::make_shared<std::vector<CursorEvent>>(*content_.cursorEvents);
     (*copy)[index] = std::move(event);
     setCursorEvents(CursorEventList(std::move(copy)));
 }
 
 void Timeline::setKeyEvents(KeyEventList events) {
-    keyEvents_ = events ? std::move(events) : emptyList<KeyEvent>();
+    content_.keyEvents = events ? std::move(events) : emptyList<KeyEvent>();
     notify(Property::keyEvents);
 }
 
@@ -154,17 +179,30 @@ void Timeline::setKeyEvents(std::vector<KeyEvent> events) {
 }
 
 void Timeline::setDrawingStrokes(std::vector<DrawingStroke> strokes) {
-    drawingStrokes_ = std::move(strokes);
+    content_.drawingStrokes = std::move(strokes);
     notify(Property::drawingStrokes);
 }
 
 void Timeline::setTouchGestures(std::vector<TouchGesture> gestures) {
-    touchGestures_ = std::move(gestures);
+    content_.touchGestures = std::move(gestures);
     notify(Property::touchGestures);
 }
 
+void Timeline::assign(TimelineContent content) {
+    setTracks(std::move(content.tracks));
+    setDuration(content.duration);
+    setPlayhead(content.playhead);
+    setInPoint(content.inPoint);
+    setOutPoint(content.outPoint);
+    setMarkers(std::move(content.markers));
+    setCursorEvents(std::move(content.cursorEvents));
+    setKeyEvents(std::move(content.keyEvents));
+    setDrawingStrokes(std::move(content.drawingStrokes));
+    setTouchGestures(std::move(content.touchGestures));
+}
+
 void Timeline::appendTrack(Track track) {
-    auto tracks = tracks_;
+    auto tracks = content_.tracks;
     tracks.push_back(std::move(track));
     setTracks(std::move(tracks));
 }
@@ -174,7 +212,7 @@ void Timeline::addTrack(const VideoLayer& layer) {
     clip.layerID = layer.id;
     clip.startTime = layer.trimStart;
     // A trim start beyond the end would give a clip that ends before it begins.
-    clip.duration = std::max(0.0, layer.trimEnd.value_or(duration_) - layer.trimStart);
+    clip.duration = std::max(0.0, layer.trimEnd.value_or(content_.duration) - layer.trimStart);
     appendTrack(trackWithClip(layer.name,
                               layer.isCameraLayer() ? TrackType::cameraVideo : TrackType::screenVideo,
                               std::move(clip)));
@@ -192,19 +230,8 @@ void Timeline::addDrawingTrack(std::vector<DrawingStroke> strokes) {
     appendTrack(trackWithClip("Drawing", TrackType::drawing, std::move(clip)));
 }
 
-std::vector<Track> Timeline::audioTracks() const {
-    std::vector<Track> out;
-    std::copy_if(tracks_.begin(), tracks_.end(), std::back_inserter(out),
-                 [](const Track& t) { return t.isAudio(); });
-    return out;
-}
-
-std::vector<Track> Timeline::videoTracks() const {
-    std::vector<Track> out;
-    std::copy_if(tracks_.begin(), tracks_.end(), std::back_inserter(out),
-                 [](const Track& t) { return t.isVideo(); });
-    return out;
-}
+std::vector<Track> Timeline::audioTracks() const { return tracksWhere(content_.tracks, &Track::isAudio); }
+std::vector<Track> Timeline::videoTracks() const { return tracksWhere(content_.tracks, &Track::isVideo); }
 
 void encode(Json& out, const Clip& c) { encodeRecord(out, c, kClipKeys); }
 void decode(const Json& in, Clip& c) { decodeRecord(in, c, DecoderKind::strict, kClipKeys); }

@@ -76,9 +76,35 @@ struct Marker {
 
 const EnumTable<Track::TrackType>& enumTable(Track::TrackType);
 
+// The first track holding a clip of the layer, disabled clips included; null when none does.
+const Track* layerTimelineTrack(const std::vector<Track>& videoTracks, const Uuid& layerID);
+
 // Shared so that copies and undo snapshots cost a pointer.
 using CursorEventList = std::shared_ptr<const std::vector<CursorEvent>>;
 using KeyEventList = std::shared_ptr<const std::vector<KeyEvent>>;
+
+// Every published property of a timeline as one value; the event lists are shared, never null.
+struct TimelineContent {
+    std::vector<Track> tracks;
+    double duration = 0;
+    double playhead = 0;
+    double inPoint = 0;
+    double outPoint = 0;
+    std::vector<Marker> markers;
+    CursorEventList cursorEvents = emptyCursorEvents();
+    KeyEventList keyEvents = emptyKeyEvents();
+    std::vector<DrawingStroke> drawingStrokes;
+    std::vector<TouchGesture> touchGestures;
+
+    static CursorEventList emptyCursorEvents();
+    static KeyEventList emptyKeyEvents();
+
+    std::vector<Track> audioTracks() const;
+    std::vector<Track> videoTracks() const;
+
+    // The event lists compare as the same list, not as equal contents.
+    bool operator==(const TimelineContent&) const = default;
+};
 
 class Timeline {
 public:
@@ -105,37 +131,41 @@ public:
     ObserverToken addObserver(Observer observer);
     void removeObserver(ObserverToken token);
 
-    const std::vector<Track>& tracks() const { return tracks_; }
+    const std::vector<Track>& tracks() const { return content_.tracks; }
     void setTracks(std::vector<Track> tracks);
-    double duration() const { return duration_; }
+    double duration() const { return content_.duration; }
     void setDuration(double seconds);
-    double playhead() const { return playhead_; }
+    double playhead() const { return content_.playhead; }
     void setPlayhead(double seconds);
-    double inPoint() const { return inPoint_; }
+    double inPoint() const { return content_.inPoint; }
     void setInPoint(double seconds);
-    double outPoint() const { return outPoint_; }
+    double outPoint() const { return content_.outPoint; }
     void setOutPoint(double seconds);
-    const std::vector<Marker>& markers() const { return markers_; }
+    const std::vector<Marker>& markers() const { return content_.markers; }
     void setMarkers(std::vector<Marker> markers);
 
     // Sorted by timestamp; whoever edits the list keeps it so.
-    const std::vector<CursorEvent>& cursorEvents() const { return *cursorEvents_; }
-    const CursorEventList& sharedCursorEvents() const { return cursorEvents_; }
+    const std::vector<CursorEvent>& cursorEvents() const { return *content_.cursorEvents; }
+    const CursorEventList& sharedCursorEvents() const { return content_.cursorEvents; }
     // Every assignment, a whole list or one element, advances `cursorEventsRevision` by one.
     void setCursorEvents(CursorEventList events);
     void setCursorEvents(std::vector<CursorEvent> events);
     void setCursorEvent(std::size_t index, CursorEvent event);
     std::int64_t cursorEventsRevision() const { return cursorEventsRevision_; }
 
-    const std::vector<KeyEvent>& keyEvents() const { return *keyEvents_; }
-    const KeyEventList& sharedKeyEvents() const { return keyEvents_; }
+    const std::vector<KeyEvent>& keyEvents() const { return *content_.keyEvents; }
+    const KeyEventList& sharedKeyEvents() const { return content_.keyEvents; }
     void setKeyEvents(KeyEventList events);
     void setKeyEvents(std::vector<KeyEvent> events);
 
-    const std::vector<DrawingStroke>& drawingStrokes() const { return drawingStrokes_; }
+    const std::vector<DrawingStroke>& drawingStrokes() const { return content_.drawingStrokes; }
     void setDrawingStrokes(std::vector<DrawingStroke> strokes);
-    const std::vector<TouchGesture>& touchGestures() const { return touchGestures_; }
+    const std::vector<TouchGesture>& touchGestures() const { return content_.touchGestures; }
     void setTouchGestures(std::vector<TouchGesture> gestures);
+
+    // Every property at once (observers hear each one, in declaration order), and back.
+    const TimelineContent& content() const { return content_; }
+    void assign(TimelineContent content);
 
     // Appends a video track with one clip over the layer's trims.
     void addTrack(const VideoLayer& layer);
@@ -165,17 +195,8 @@ private:
     void notify(Property property);
     void appendTrack(Track track);
 
-    std::vector<Track> tracks_;
-    double duration_ = 0;
-    double playhead_ = 0;
-    double inPoint_ = 0;
-    double outPoint_ = 0;
-    std::vector<Marker> markers_;
-    CursorEventList cursorEvents_;
+    TimelineContent content_;
     std::int64_t cursorEventsRevision_ = 0;
-    KeyEventList keyEvents_;
-    std::vector<DrawingStroke> drawingStrokes_;
-    std::vector<TouchGesture> touchGestures_;
 
     std::vector<std::pair<ObserverToken, Observer>> observers_;
     ObserverToken nextToken_ = 1;

@@ -26,13 +26,13 @@ EditorState::EditorState(EditorPreferences preferences, EditorServices services,
     observeTimeline();
     // Stored values go straight into the fields so that nothing is written back at start.
     savedLayouts_ = loadLayouts();
-    background_ = preferences_.loadPreferredBackground();
-    logoOverlay_ = preferences_.loadLogo();
-    logoSets_ = preferences_.loadLogoSets();
-    closerSettings_ = preferences_.loadCloser();
-    cursorSettings_ = preferences_.loadPreferredCursor();
-    touchSettings_ = preferences_.loadPreferredTouch();
-    animationSettings_ = preferences_.loadPreferredAnimation();
+    document_.background = preferences_.loadPreferredBackground();
+    document_.logoOverlay = preferences_.loadLogo();
+    document_.logoSets = preferences_.loadLogoSets();
+    document_.closerSettings = preferences_.loadCloser();
+    document_.cursorSettings = preferences_.loadPreferredCursor();
+    document_.touchSettings = preferences_.loadPreferredTouch();
+    document_.animationSettings = preferences_.loadPreferredAnimation();
 }
 
 EditorState::~EditorState() = default;
@@ -54,8 +54,46 @@ void EditorState::observeTimeline() {
     });
 }
 
+ProjectDocument EditorState::document() const {
+    ProjectDocument document = document_;
+    document.timeline = timeline_->content();
+    return document;
+}
+
+void EditorState::setStyle(const ProjectStyle& style) {
+    setBackground(style.background);
+    setCursorSettings(style.cursorSettings);
+    setAnimationSettings(style.animationSettings);
+    setAudioSettings(style.audioSettings);
+    setLogoOverlay(style.logoOverlay);
+    setLogoSets(style.logoSets);
+    setThumbnailSettings(style.thumbnailSettings);
+    setCloserSettings(style.closerSettings);
+    setKeyboardOverlaySettings(style.keyboardOverlaySettings);
+}
+
+void EditorState::setDocument(ProjectDocument document) {
+    setLayers(std::move(document.layers));
+    auto timeline = std::make_unique<Timeline>(document.timeline.duration);
+    timeline->assign(std::move(document.timeline));
+    setTimeline(std::move(timeline));
+    setStyle(document.style());
+    setTouchSettings(std::move(document.touchSettings));
+    setTranscriptionSegments(std::move(document.transcriptionSegments));
+    setShowCaptions(document.showCaptions);
+    setBackgroundMusicVolume(document.backgroundMusicVolume);
+    setBackgroundMusicURL(std::move(document.backgroundMusicURL));
+    setViewKeyframes(std::move(document.viewKeyframes));
+    setBackgroundMusicTrimStart(document.backgroundMusicTrimStart);
+    setBackgroundMusicTrimEnd(document.backgroundMusicTrimEnd);
+    setOriginalRecordingResolution(document.originalRecordingResolution);
+    // Also when neither opening slide nor closer is on: the generated track follows the settings
+    // now held, not the one stored with the timeline.
+    syncOverlaysTrack();
+}
+
 void EditorState::setLayers(std::vector<VideoLayer> layers) {
-    assign(layers_, std::move(layers), &EditorState::layersChanged);
+    assign(document_.layers, std::move(layers), &EditorState::layersChanged);
 }
 
 void EditorState::setTimeline(std::unique_ptr<Timeline> timeline) {
@@ -100,71 +138,71 @@ void EditorState::setSavedLayouts(std::vector<Layout> layouts) {
 }
 
 void EditorState::setBackground(BackgroundSettings value) {
-    assign(background_, std::move(value), &EditorState::backgroundChanged);
-    if (!suppressPreferencePersistence_) preferences_.persistBackground(background_);
+    assign(document_.background, std::move(value), &EditorState::backgroundChanged);
+    if (!suppressPreferencePersistence_) preferences_.persistBackground(document_.background);
 }
 void EditorState::setLogoOverlay(std::optional<LogoOverlay> value) {
-    assign(logoOverlay_, std::move(value), &EditorState::logoOverlayChanged);
-    if (!suppressPreferencePersistence_) preferences_.persistLogo(logoOverlay_);
+    assign(document_.logoOverlay, std::move(value), &EditorState::logoOverlayChanged);
+    if (!suppressPreferencePersistence_) preferences_.persistLogo(document_.logoOverlay);
 }
 void EditorState::setLogoSets(std::vector<LogoVariantSet> value) {
-    assign(logoSets_, std::move(value), &EditorState::logoSetsChanged);
-    if (!suppressPreferencePersistence_) preferences_.persistLogoSets(logoSets_);
+    assign(document_.logoSets, std::move(value), &EditorState::logoSetsChanged);
+    if (!suppressPreferencePersistence_) preferences_.persistLogoSets(document_.logoSets);
 }
 void EditorState::setCloserSettings(CloserSettings value) {
-    assign(closerSettings_, std::move(value), &EditorState::closerSettingsChanged);
-    if (!suppressPreferencePersistence_) preferences_.persistCloser(closerSettings_);
+    assign(document_.closerSettings, std::move(value), &EditorState::closerSettingsChanged);
+    if (!suppressPreferencePersistence_) preferences_.persistCloser(document_.closerSettings);
     syncOverlaysTrack();
 }
 void EditorState::setCursorSettings(CursorSettings value) {
-    assign(cursorSettings_, std::move(value), &EditorState::cursorSettingsChanged);
-    if (!suppressPreferencePersistence_) preferences_.persistCursor(cursorSettings_);
+    assign(document_.cursorSettings, std::move(value), &EditorState::cursorSettingsChanged);
+    if (!suppressPreferencePersistence_) preferences_.persistCursor(document_.cursorSettings);
 }
 void EditorState::setTouchSettings(TouchVisualizationSettings value) {
-    assign(touchSettings_, std::move(value), &EditorState::touchSettingsChanged);
-    if (!suppressPreferencePersistence_) preferences_.persistTouch(touchSettings_);
+    assign(document_.touchSettings, std::move(value), &EditorState::touchSettingsChanged);
+    if (!suppressPreferencePersistence_) preferences_.persistTouch(document_.touchSettings);
 }
 void EditorState::setAnimationSettings(AnimationSettings value) {
-    assign(animationSettings_, std::move(value), &EditorState::animationSettingsChanged);
-    if (!suppressPreferencePersistence_) preferences_.persistAnimation(animationSettings_);
+    assign(document_.animationSettings, std::move(value), &EditorState::animationSettingsChanged);
+    if (!suppressPreferencePersistence_) preferences_.persistAnimation(document_.animationSettings);
 }
 
 void EditorState::setBackgroundMusicURL(std::optional<std::string> url) {
-    assign(backgroundMusicURL_, std::move(url), &EditorState::backgroundMusicURLChanged);
+    assign(document_.backgroundMusicURL, std::move(url), &EditorState::backgroundMusicURLChanged);
 }
 void EditorState::setBackgroundMusicVolume(double volume) {
-    assign(backgroundMusicVolume_, volume, &EditorState::backgroundMusicVolumeChanged);
+    assign(document_.backgroundMusicVolume, volume, &EditorState::backgroundMusicVolumeChanged);
 }
 void EditorState::setBackgroundMusicTrimStart(double seconds) {
-    assign(backgroundMusicTrimStart_, seconds, &EditorState::backgroundMusicTrimStartChanged);
+    assign(document_.backgroundMusicTrimStart, seconds, &EditorState::backgroundMusicTrimStartChanged);
 }
 void EditorState::setBackgroundMusicTrimEnd(double seconds) {
-    assign(backgroundMusicTrimEnd_, seconds, &EditorState::backgroundMusicTrimEndChanged);
+    assign(document_.backgroundMusicTrimEnd, seconds, &EditorState::backgroundMusicTrimEndChanged);
 }
 void EditorState::setBackgroundMusicWaveform(std::vector<float> samples) {
     assign(backgroundMusicWaveform_, std::move(samples), &EditorState::backgroundMusicWaveformChanged);
 }
 void EditorState::setTranscriptionSegments(std::vector<TranscriptionSegment> segments) {
-    assign(transcriptionSegments_, std::move(segments), &EditorState::transcriptionSegmentsChanged);
+    assign(document_.transcriptionSegments, std::move(segments), &EditorState::transcriptionSegmentsChanged);
 }
 void EditorState::setShowCaptions(bool show) {
-    assign(showCaptions_, show, &EditorState::showCaptionsChanged);
+    assign(document_.showCaptions, show, &EditorState::showCaptionsChanged);
 }
 void EditorState::setTranscriptCorrectionMode(bool on) {
     assign(transcriptCorrectionMode_, on, &EditorState::transcriptCorrectionModeChanged);
 }
 void EditorState::setOriginalRecordingResolution(std::optional<VideoResolution> resolution) {
-    assign(originalRecordingResolution_, resolution, &EditorState::originalRecordingResolutionChanged);
+    assign(document_.originalRecordingResolution, resolution, &EditorState::originalRecordingResolutionChanged);
 }
 void EditorState::setAudioSettings(AudioPanelSettings value) {
-    assign(audioSettings_, std::move(value), &EditorState::audioSettingsChanged);
+    assign(document_.audioSettings, std::move(value), &EditorState::audioSettingsChanged);
 }
 void EditorState::setThumbnailSettings(ThumbnailSettings value) {
-    assign(thumbnailSettings_, std::move(value), &EditorState::thumbnailSettingsChanged);
+    assign(document_.thumbnailSettings, std::move(value), &EditorState::thumbnailSettingsChanged);
     syncOverlaysTrack();
 }
 void EditorState::setKeyboardOverlaySettings(KeyboardOverlaySettings value) {
-    assign(keyboardOverlaySettings_, std::move(value), &EditorState::keyboardOverlaySettingsChanged);
+    assign(document_.keyboardOverlaySettings, std::move(value), &EditorState::keyboardOverlaySettingsChanged);
 }
 
 void EditorState::setBackgroundTranscriptionService(std::shared_ptr<TranscriptionService> service) {
@@ -174,8 +212,8 @@ void EditorState::setBackgroundTranscriptionService(std::shared_ptr<Transcriptio
 
 void EditorState::setViewKeyframes(std::vector<ViewKeyframe> keyframes) {
     emit changed();
-    viewKeyframes_ = std::move(keyframes);
-    cachedSortedKeyframes_ = viewKeyframes_;
+    document_.viewKeyframes = std::move(keyframes);
+    cachedSortedKeyframes_ = document_.viewKeyframes;
     std::stable_sort(cachedSortedKeyframes_.begin(), cachedSortedKeyframes_.end(),
                      [](const ViewKeyframe& a, const ViewKeyframe& b) { return a.time < b.time; });
     emit viewKeyframesChanged();
@@ -183,16 +221,17 @@ void EditorState::setViewKeyframes(std::vector<ViewKeyframe> keyframes) {
 
 // ---- undo and redo -----------------------------------------------------------------------------
 
-EditorState::EditorSnapshot EditorState::snapshot() const {
+EditorState::EditorSnapshot EditorState::snapshot(UndoExtent extent) const {
     return EditorSnapshot{
-        .layers = layers_,
+        .layers = document_.layers,
         .tracks = timeline_->tracks(),
         .selectedLayerID = selectedLayerID_,
         .selectedClipID = selectedClipID_,
-        .background = background_,
-        .cursorSettings = cursorSettings_,
-        .transcriptionSegments = transcriptionSegments_,
-        .viewKeyframes = viewKeyframes_,
+        .background = document_.background,
+        .cursorSettings = document_.cursorSettings,
+        .style = extent == UndoExtent::style ? std::make_shared<const ProjectStyle>(document_.style()) : nullptr,
+        .transcriptionSegments = document_.transcriptionSegments,
+        .viewKeyframes = document_.viewKeyframes,
         .cursorEvents = timeline_->sharedCursorEvents(),
         .keyEvents = timeline_->sharedKeyEvents(),
         .touchGestures = timeline_->touchGestures(),
@@ -213,13 +252,14 @@ void EditorState::restore(const EditorSnapshot& s) {
     timeline_->setOutPoint(s.timelineOutPoint);
     setSelectedLayerID(s.selectedLayerID);
     setSelectedClipID(s.selectedClipID);
+    if (s.style) setStyle(*s.style);
     setBackground(s.background);
     setCursorSettings(s.cursorSettings);
     setTranscriptionSegments(s.transcriptionSegments);
     setViewKeyframes(s.viewKeyframes);
     isRestoringSnapshot_ = false;
-    // The opening slide and closer are not part of the history, so the generated track is rebuilt
-    // from their current values rather than left as the snapshot had it.
+    // The generated track follows the opening slide and closer now held (restored with the style,
+    // else the current ones) rather than the one the snapshot had.
     syncOverlaysTrack();
     buildAudioPlayers();
     suppressPreferencePersistence_ = false;
@@ -228,9 +268,9 @@ void EditorState::restore(const EditorSnapshot& s) {
 void EditorState::setCanUndo(bool value) { assign(canUndo_, value, &EditorState::canUndoChanged); }
 void EditorState::setCanRedo(bool value) { assign(canRedo_, value, &EditorState::canRedoChanged); }
 
-void EditorState::pushUndo() {
+void EditorState::pushUndo(UndoExtent extent) {
     if (isRestoringSnapshot_) return;
-    undoStack_.push_back(snapshot());
+    undoStack_.push_back(snapshot(extent));
     while (undoStack_.size() > maxUndoLevels) undoStack_.pop_front();
     redoStack_.clear();
     setCanUndo(true);
@@ -241,7 +281,8 @@ void EditorState::undo() {
     if (undoStack_.empty()) return;
     EditorSnapshot target = std::move(undoStack_.back());
     undoStack_.pop_back();
-    redoStack_.push_back(snapshot());
+    // The way back captures as much as the step it undoes.
+    redoStack_.push_back(snapshot(target.style ? UndoExtent::style : UndoExtent::editing));
     restore(target);
     setCanUndo(!undoStack_.empty());
     setCanRedo(true);
@@ -251,7 +292,7 @@ void EditorState::redo() {
     if (redoStack_.empty()) return;
     EditorSnapshot target = std::move(redoStack_.back());
     redoStack_.pop_back();
-    undoStack_.push_back(snapshot());
+    undoStack_.push_back(snapshot(target.style ? UndoExtent::style : UndoExtent::editing));
     restore(target);
     setCanUndo(true);
     setCanRedo(!redoStack_.empty());
@@ -278,11 +319,11 @@ void EditorState::syncOverlaysTrack() {
         overlays.name = "Overlays";
         overlays.type = Track::TrackType::overlays;
         overlays.height = kOverlaysTrackHeight;
-        if (thumbnailSettings_.isEnabled) {
-            const double length = thumbnailSettings_.slideDuration();
+        if (document_.thumbnailSettings.isEnabled) {
+            const double length = document_.thumbnailSettings.slideDuration();
             if (length > 0) overlays.clips.push_back(makeClip(0, std::min(duration, length)));
         }
-        if (closerSettings_.isEnabled) {
+        if (document_.closerSettings.isEnabled) {
             const double start = std::max(duration - kCloserClipLength, 0.0);
             overlays.clips.push_back(makeClip(start, duration - start));
         }

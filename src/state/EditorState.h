@@ -1,6 +1,7 @@
 #pragma once
-// The model the editor's views read and change for the open project: layers, timeline, selection,
-// playhead, style settings, captions, view keyframes, saved layouts and the undo history. Every
+// The model the editor's views read and change for the open project: the project's document
+// (layers, timeline, style settings, captions, view keyframes, music) and the session around it
+// (selection, playhead, players, saved layouts and the undo history). Every
 // published property has a getter, a setter and a change signal; `changed()` comes before any of
 // them changes. Preference-backed setters write the user-defaults store unless
 // `suppressPreferencePersistence` is raised. Thread: main thread.
@@ -19,21 +20,8 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "model/AnimationSettings.h"
-#include "model/AudioPanelSettings.h"
-#include "model/BackgroundSettings.h"
-#include "model/CloserSettings.h"
-#include "model/CursorSettings.h"
-#include "model/ExportSettings.h"
-#include "model/KeyboardOverlaySettings.h"
 #include "model/Layout.h"
-#include "model/LogoOverlay.h"
-#include "model/ThumbnailSettings.h"
-#include "model/Timeline.h"
-#include "model/TouchVisualizationSettings.h"
-#include "model/TranscriptionSegment.h"
-#include "model/VideoLayer.h"
-#include "model/ViewKeyframe.h"
+#include "model/ProjectDocument.h"
 #include "platform/core/Clock.h"
 #include "platform/core/TimerSource.h"
 #include "state/AudioProcessing.h"
@@ -100,7 +88,15 @@ public:
         return backgroundTranscriptionService_.get();
     }
 
-    const std::vector<VideoLayer>& layers() const { return layers_; }
+    // The open project as one value (the timeline's content included), and all of it at once
+    // through the ordinary setters; records no undo step.
+    ProjectDocument document() const;
+    void setDocument(ProjectDocument document);
+    const ProjectStyle& style() const { return document_.style(); }
+    // The brand look through its setters (their preferences and the overlays track follow).
+    void setStyle(const ProjectStyle& style);
+
+    const std::vector<VideoLayer>& layers() const { return document_.layers; }
     void setLayers(std::vector<VideoLayer> layers);
 
     Timeline& timeline() const { return *timeline_; }
@@ -139,54 +135,54 @@ public:
     void setSuppressPreferencePersistence(bool suppress) { suppressPreferencePersistence_ = suppress; }
 
     // Preference-backed.
-    const BackgroundSettings& background() const { return background_; }
+    const BackgroundSettings& background() const { return document_.background; }
     void setBackground(BackgroundSettings value);
-    const std::optional<LogoOverlay>& logoOverlay() const { return logoOverlay_; }
+    const std::optional<LogoOverlay>& logoOverlay() const { return document_.logoOverlay; }
     void setLogoOverlay(std::optional<LogoOverlay> value);
-    const std::vector<LogoVariantSet>& logoSets() const { return logoSets_; }
+    const std::vector<LogoVariantSet>& logoSets() const { return document_.logoSets; }
     void setLogoSets(std::vector<LogoVariantSet> value);
     // Also rebuilds the overlays track, suppressed or not.
-    const CloserSettings& closerSettings() const { return closerSettings_; }
+    const CloserSettings& closerSettings() const { return document_.closerSettings; }
     void setCloserSettings(CloserSettings value);
-    const CursorSettings& cursorSettings() const { return cursorSettings_; }
+    const CursorSettings& cursorSettings() const { return document_.cursorSettings; }
     void setCursorSettings(CursorSettings value);
-    const TouchVisualizationSettings& touchSettings() const { return touchSettings_; }
+    const TouchVisualizationSettings& touchSettings() const { return document_.touchSettings; }
     void setTouchSettings(TouchVisualizationSettings value);
-    const AnimationSettings& animationSettings() const { return animationSettings_; }
+    const AnimationSettings& animationSettings() const { return document_.animationSettings; }
     void setAnimationSettings(AnimationSettings value);
 
-    const std::optional<std::string>& backgroundMusicURL() const { return backgroundMusicURL_; }
+    const std::optional<std::string>& backgroundMusicURL() const { return document_.backgroundMusicURL; }
     void setBackgroundMusicURL(std::optional<std::string> url);
-    double backgroundMusicVolume() const { return backgroundMusicVolume_; }
+    double backgroundMusicVolume() const { return document_.backgroundMusicVolume; }
     void setBackgroundMusicVolume(double volume);
-    double backgroundMusicTrimStart() const { return backgroundMusicTrimStart_; }
+    double backgroundMusicTrimStart() const { return document_.backgroundMusicTrimStart; }
     void setBackgroundMusicTrimStart(double seconds);
-    double backgroundMusicTrimEnd() const { return backgroundMusicTrimEnd_; }
+    double backgroundMusicTrimEnd() const { return document_.backgroundMusicTrimEnd; }
     void setBackgroundMusicTrimEnd(double seconds);
     const std::vector<float>& backgroundMusicWaveform() const { return backgroundMusicWaveform_; }
     void setBackgroundMusicWaveform(std::vector<float> samples);
 
-    const std::vector<TranscriptionSegment>& transcriptionSegments() const { return transcriptionSegments_; }
+    const std::vector<TranscriptionSegment>& transcriptionSegments() const { return document_.transcriptionSegments; }
     void setTranscriptionSegments(std::vector<TranscriptionSegment> segments);
-    bool showCaptions() const { return showCaptions_; }
+    bool showCaptions() const { return document_.showCaptions; }
     void setShowCaptions(bool show);
     bool transcriptCorrectionMode() const { return transcriptCorrectionMode_; }
     void setTranscriptCorrectionMode(bool on);
 
     const std::optional<VideoResolution>& originalRecordingResolution() const {
-        return originalRecordingResolution_;
+        return document_.originalRecordingResolution;
     }
     void setOriginalRecordingResolution(std::optional<VideoResolution> resolution);
-    const AudioPanelSettings& audioSettings() const { return audioSettings_; }
+    const AudioPanelSettings& audioSettings() const { return document_.audioSettings; }
     void setAudioSettings(AudioPanelSettings value);
     // Also rebuilds the overlays track; never stored as a preference.
-    const ThumbnailSettings& thumbnailSettings() const { return thumbnailSettings_; }
+    const ThumbnailSettings& thumbnailSettings() const { return document_.thumbnailSettings; }
     void setThumbnailSettings(ThumbnailSettings value);
-    const KeyboardOverlaySettings& keyboardOverlaySettings() const { return keyboardOverlaySettings_; }
+    const KeyboardOverlaySettings& keyboardOverlaySettings() const { return document_.keyboardOverlaySettings; }
     void setKeyboardOverlaySettings(KeyboardOverlaySettings value);
 
     // Every assignment rebuilds `cachedSortedKeyframes`.
-    const std::vector<ViewKeyframe>& viewKeyframes() const { return viewKeyframes_; }
+    const std::vector<ViewKeyframe>& viewKeyframes() const { return document_.viewKeyframes; }
     void setViewKeyframes(std::vector<ViewKeyframe> keyframes);
     // `viewKeyframes` by time, ties in list order.
     const std::vector<ViewKeyframe>& cachedSortedKeyframes() const { return cachedSortedKeyframes_; }
@@ -199,9 +195,12 @@ public:
     void applyLayout(const Layout& layout);
     void saveCurrentLayout(const std::string& name);
 
-    // Undo and redo: whole snapshots of the editable state, at most `maxUndoLevels` deep.
+    // Undo and redo: snapshots of the editable state (layers, tracks and events, background, cursor,
+    // captions, view keyframes), at most `maxUndoLevels` deep. A step that changes the rest of the
+    // style (applying a style preset) captures all of it, and undoing it brings all of it back.
     static constexpr std::size_t maxUndoLevels = 20;
-    void pushUndo();
+    enum class UndoExtent { editing, style };
+    void pushUndo(UndoExtent extent = UndoExtent::editing);
     void undo();
     void redo();
     bool canUndo() const { return canUndo_; }
@@ -309,7 +308,8 @@ signals:
     void backgroundTranscriptionServiceChanged();
 
 private:
-    // The captured fields; the big event lists are shared, not copied.
+    // The captured fields; the big event lists are shared, not copied. The rest of the style is
+    // captured only by the steps that change it.
     struct EditorSnapshot {
         std::vector<VideoLayer> layers;
         std::vector<Track> tracks;
@@ -317,6 +317,7 @@ private:
         std::optional<Uuid> selectedClipID;
         BackgroundSettings background;
         CursorSettings cursorSettings;
+        std::shared_ptr<const ProjectStyle> style;
         std::vector<TranscriptionSegment> transcriptionSegments;
         std::vector<ViewKeyframe> viewKeyframes;
         CursorEventList cursorEvents;
@@ -341,7 +342,7 @@ private:
     QCoro::Task<void> runAudioProcessing(bool improve, bool stereo, std::string originalURL);
     void setCanUndo(bool value);
     void setCanRedo(bool value);
-    EditorSnapshot snapshot() const;
+    EditorSnapshot snapshot(UndoExtent extent) const;
     void restore(const EditorSnapshot& snapshot);
 
     EditorPreferences preferences_;
@@ -350,7 +351,8 @@ private:
     const Clock* clock_;
     TimerSource* timers_;
     AudioPlayerFactory* playerFactory_;
-    std::vector<VideoLayer> layers_;
+    // Everything but the timeline, whose content lives in `timeline_`.
+    ProjectDocument document_;
     std::unique_ptr<Timeline> timeline_;
     Timeline::ObserverToken timelineObserver_ = 0;
     double editorCanvasHeight_ = 1080;
@@ -365,27 +367,9 @@ private:
     std::optional<TimeSpan> selectedTimeRange_;
     std::vector<Layout> savedLayouts_;
     bool suppressPreferencePersistence_ = false;
-    BackgroundSettings background_;
-    std::optional<std::string> backgroundMusicURL_;
-    double backgroundMusicVolume_ = 0.3;
-    double backgroundMusicTrimStart_ = 0;
-    double backgroundMusicTrimEnd_ = 0;
     std::vector<float> backgroundMusicWaveform_;
-    std::vector<TranscriptionSegment> transcriptionSegments_;
-    bool showCaptions_ = true;
     bool transcriptCorrectionMode_ = false;
-    std::optional<LogoOverlay> logoOverlay_;
-    std::vector<LogoVariantSet> logoSets_;
-    CloserSettings closerSettings_;
-    CursorSettings cursorSettings_;
-    TouchVisualizationSettings touchSettings_;
     std::optional<Uuid> selectedTouchGestureID_;
-    std::optional<VideoResolution> originalRecordingResolution_;
-    AnimationSettings animationSettings_;
-    AudioPanelSettings audioSettings_;
-    ThumbnailSettings thumbnailSettings_;
-    KeyboardOverlaySettings keyboardOverlaySettings_;
-    std::vector<ViewKeyframe> viewKeyframes_;
     std::vector<ViewKeyframe> cachedSortedKeyframes_;
     std::deque<EditorSnapshot> undoStack_;
     std::vector<EditorSnapshot> redoStack_;

@@ -42,7 +42,7 @@ void EditorState::startBackgroundTranscription() {
     std::optional<std::string> url;
     if (const Track* voice = firstVoiceTrack(*timeline_)) url = voice->sourceURL;
     if (!url)
-        for (const auto& layer : layers_)
+        for (const auto& layer : document_.layers)
             if (layer.source.fileURL) {
                 url = layer.source.fileURL;
                 break;
@@ -143,7 +143,7 @@ void EditorState::applyDucking() {
              ++it)
             ducked = it->isVoice;
     }
-    const double volume = backgroundMusicVolume_;
+    const double volume = document_.backgroundMusicVolume;
     const double target = ducked ? volume * ducking.duckingLevel : volume;
     const double current = bgMusicPlayer_->volume();
     if (std::abs(target - current) < kGainSnap) {
@@ -158,10 +158,10 @@ void EditorState::applyDucking() {
 // ---- improvement and widening ------------------------------------------------------------------
 
 void EditorState::processAudioIfNeeded() {
-    const bool improve = audioSettings_.improveAudio, stereo = audioSettings_.stereoMode;
+    const bool improve = document_.audioSettings.improveAudio, stereo = document_.audioSettings.stereoMode;
     if (improve == appliedImprove_ && stereo == appliedStereo_) return;
-    if (!originalMicURL_ || audioSettings_.isProcessing) return;
-    AudioPanelSettings settings = audioSettings_;
+    if (!originalMicURL_ || document_.audioSettings.isProcessing) return;
+    AudioPanelSettings settings = document_.audioSettings;
     settings.isProcessing = true;
     setAudioSettings(std::move(settings));
     runAudioProcessing(improve, stereo, *originalMicURL_);
@@ -182,7 +182,7 @@ QCoro::Task<void> EditorState::runAudioProcessing(bool improve, bool stereo, std
     if (!self) co_return;
 
     auto finish = [this] {
-        AudioPanelSettings settings = audioSettings_;
+        AudioPanelSettings settings = document_.audioSettings;
         settings.isProcessing = false;
         setAudioSettings(std::move(settings));
     };
@@ -207,7 +207,7 @@ QCoro::Task<void> EditorState::runAudioProcessing(bool improve, bool stereo, std
                 timeline_->setTracks(std::move(tracks));
                 if (auto old = audioPlayers_.find(trackID); old != audioPlayers_.end()) old->second->stop();
                 player->prepareToPlay();
-                player->setVolume(audioSettings_.muteMicrophone ? 0.0f : static_cast<float>(trackVolume));
+                player->setVolume(document_.audioSettings.muteMicrophone ? 0.0f : static_cast<float>(trackVolume));
                 player->setEnableRate(true);
                 audioPlayers_[trackID] = std::move(player);
                 // The fresh player stands at its start: the next tick positions it.

@@ -48,12 +48,12 @@ void EditorState::addViewKeyframe(double at, const std::string& name) {
     ViewKeyframe keyframe;
     keyframe.time = at;
     keyframe.name = name;
-    for (const auto& layer : layers_)
+    for (const auto& layer : document_.layers)
         keyframe.layerStates[layer.id] = {layer.position,  layer.size,    layer.cornerRadius,
                                           layer.isVisible, layer.opacity, layer.mask};
-    keyframe.transitionDuration = viewKeyframes_.empty() ? 0 : kLaterTransition;
+    keyframe.transitionDuration = document_.viewKeyframes.empty() ? 0 : kLaterTransition;
     keyframe.easing = ViewKeyframe::ViewEasing::easeInOut;
-    auto keyframes = viewKeyframes_;
+    auto keyframes = document_.viewKeyframes;
     keyframes.push_back(std::move(keyframe));
     setViewKeyframes(keyframes);
     std::stable_sort(keyframes.begin(), keyframes.end(),
@@ -74,7 +74,7 @@ void EditorState::applyViewKeyframes() {
             break;
         }
     }
-    auto layers = layers_;
+    auto layers = document_.layers;
     auto applyWhole = [&](const ViewKeyframe& key) {
         for (auto& layer : layers) {
             auto it = key.layerStates.find(layer.id);
@@ -109,7 +109,7 @@ void EditorState::applyViewKeyframes() {
 }
 
 void EditorState::applyLayout(const Layout& layout) {
-    auto layers = layers_;
+    auto layers = document_.layers;
     for (const auto& [id, props] : layout.layerProperties) {
         auto it = std::find_if(layers.begin(), layers.end(), [&](const VideoLayer& l) { return l.id == id; });
         if (it == layers.end()) continue;
@@ -123,9 +123,9 @@ void EditorState::applyLayout(const Layout& layout) {
 void EditorState::saveCurrentLayout(const std::string& name) {
     Layout layout;
     layout.name = name;
-    for (const auto& layer : layers_)
+    for (const auto& layer : document_.layers)
         layout.layerProperties[layer.id] = {layer.position, layer.size, layer.cornerRadius};
-    layout.layerCount = static_cast<std::int64_t>(layers_.size());
+    layout.layerCount = static_cast<std::int64_t>(document_.layers.size());
     auto layouts = savedLayouts_;
     layouts.push_back(std::move(layout));
     setSavedLayouts(std::move(layouts));

@@ -62,7 +62,7 @@ std::string shortID(const Uuid& id) { return id.toString().substr(0, 8); }
 
 float EditorState::volumeTarget(const Track& track, bool anySolo) const {
     const bool muted =
-        track.isMuted || (track.type == Track::TrackType::voiceAudio && audioSettings_.muteMicrophone);
+        track.isMuted || (track.type == Track::TrackType::voiceAudio && document_.audioSettings.muteMicrophone);
     if (muted || (anySolo && !track.isSolo)) return 0;
     return static_cast<float>(track.volume);
 }
@@ -91,7 +91,7 @@ void EditorState::syncAudioPlayerStates() {
         auto it = audioPlayers_.find(track.id);
         if (it != audioPlayers_.end()) it->second->setVolume(volumeTarget(track, anySolo));
     }
-    if (bgMusicPlayer_) bgMusicPlayer_->setVolume(static_cast<float>(backgroundMusicVolume_));
+    if (bgMusicPlayer_) bgMusicPlayer_->setVolume(static_cast<float>(document_.backgroundMusicVolume));
 }
 
 void EditorState::play() {
@@ -150,7 +150,7 @@ void EditorState::tick() {
     setPlayhead(t);
     syncAudioToClips(t);
     applyDucking();
-    if (!viewKeyframes_.empty()) applyViewKeyframes();
+    if (!document_.viewKeyframes.empty()) applyViewKeyframes();
     if (duration > 0 && playhead_ >= duration) {
         setIsPlaying(false);
         stopAudioPlayers();
@@ -211,10 +211,10 @@ void EditorState::seek(double seconds) {
 }
 
 void EditorState::positionMusic() {
-    const double end = backgroundMusicTrimEnd_ > 0 ? backgroundMusicTrimEnd_ : bgMusicPlayer_->duration();
-    double loop = end - backgroundMusicTrimStart_;
+    const double end = document_.backgroundMusicTrimEnd > 0 ? document_.backgroundMusicTrimEnd : bgMusicPlayer_->duration();
+    double loop = end - document_.backgroundMusicTrimStart;
     if (loop <= 0.01) loop = 0.01;
-    bgMusicPlayer_->setCurrentTime(backgroundMusicTrimStart_ + std::fmod(playhead_, loop));
+    bgMusicPlayer_->setCurrentTime(document_.backgroundMusicTrimStart + std::fmod(playhead_, loop));
 }
 
 void EditorState::buildBgMusicPlayer() {
@@ -223,7 +223,7 @@ void EditorState::buildBgMusicPlayer() {
     ++waveformGeneration_;  // a waveform still being read is for the music replaced here
     setBackgroundMusicWaveform({});
     std::optional<std::string> path =
-        backgroundMusicURL_ ? pathFromFileUrl(*backgroundMusicURL_) : std::nullopt;
+        document_.backgroundMusicURL ? pathFromFileUrl(*document_.backgroundMusicURL) : std::nullopt;
     std::error_code error;
     if (!path || !std::filesystem::is_regular_file(*path, error)) {
         setBackgroundMusicTrimStart(0);
@@ -240,21 +240,21 @@ void EditorState::buildBgMusicPlayer() {
         return;
     }
     player->prepareToPlay();
-    player->setVolume(static_cast<float>(backgroundMusicVolume_));
+    player->setVolume(static_cast<float>(document_.backgroundMusicVolume));
     player->setNumberOfLoops(-1);
     const double duration = player->duration();
     // Trims read from a project, or set for this same file, stay while they fit it.
-    const bool sameFile = !bgMusicPlayerURL_ || *bgMusicPlayerURL_ == *backgroundMusicURL_;
-    const double start = backgroundMusicTrimStart_, end = backgroundMusicTrimEnd_;
+    const bool sameFile = !bgMusicPlayerURL_ || *bgMusicPlayerURL_ == *document_.backgroundMusicURL;
+    const double start = document_.backgroundMusicTrimStart, end = document_.backgroundMusicTrimEnd;
     const bool fits = start >= 0 && start < duration && (end == 0 || (end > start && end <= duration));
     if (!(sameFile && fits)) {
         setBackgroundMusicTrimStart(0);
         setBackgroundMusicTrimEnd(duration);
     }
     // The preview repeats the trimmed window, as the export does, not the whole file.
-    player->setLoopRange(backgroundMusicTrimStart_, backgroundMusicTrimEnd_);
+    player->setLoopRange(document_.backgroundMusicTrimStart, document_.backgroundMusicTrimEnd);
     bgMusicPlayer_ = std::move(player);
-    bgMusicPlayerURL_ = backgroundMusicURL_;
+    bgMusicPlayerURL_ = document_.backgroundMusicURL;
     logf("[EditorState] Background music ready: %s (%.1fs)", std::filesystem::path(*path).filename().c_str(),
          duration);
     if (services_.waveforms) runWaveform(*path);

@@ -70,7 +70,7 @@ std::vector<Event> rippleEvents(const std::vector<Event>& events, double start, 
 
 std::optional<VideoLayer> EditorState::selectedLayer() const {
     if (!selectedLayerID_) return std::nullopt;
-    for (const auto& layer : layers_)
+    for (const auto& layer : document_.layers)
         if (layer.id == *selectedLayerID_) return layer;
     return std::nullopt;
 }
@@ -78,10 +78,10 @@ std::optional<VideoLayer> EditorState::selectedLayer() const {
 void EditorState::setSelectedLayer(const std::optional<VideoLayer>& layer) {
     if (!layer) return;
     auto it =
-        std::find_if(layers_.begin(), layers_.end(), [&](const VideoLayer& l) { return l.id == layer->id; });
-    if (it == layers_.end()) return;
-    auto layers = layers_;
-    layers[static_cast<std::size_t>(it - layers_.begin())] = *layer;
+        std::find_if(document_.layers.begin(), document_.layers.end(), [&](const VideoLayer& l) { return l.id == layer->id; });
+    if (it == document_.layers.end()) return;
+    auto layers = document_.layers;
+    layers[static_cast<std::size_t>(it - document_.layers.begin())] = *layer;
     setLayers(std::move(layers));
 }
 
@@ -114,9 +114,9 @@ void EditorState::deleteSelectedItem() {
     if (selectedKeyframeID_) {
         const Uuid id = *selectedKeyframeID_;
         auto matches = [&](const ViewKeyframe& k) { return k.id == id; };
-        if (std::any_of(viewKeyframes_.begin(), viewKeyframes_.end(), matches)) {
+        if (std::any_of(document_.viewKeyframes.begin(), document_.viewKeyframes.end(), matches)) {
             pushUndo();
-            auto keyframes = viewKeyframes_;
+            auto keyframes = document_.viewKeyframes;
             std::erase_if(keyframes, matches);
             setViewKeyframes(std::move(keyframes));
         }
@@ -191,12 +191,12 @@ void EditorState::deleteSelectedClip() {
     timeline_->setKeyEvents(rippleEvents(
         timeline_->keyEvents(), start, end, [](auto& e) -> auto& { return e.timestamp; }));
     setViewKeyframes(rippleEvents(
-        viewKeyframes_, start, end, [](auto& k) -> auto& { return k.time; }));
+        document_.viewKeyframes, start, end, [](auto& k) -> auto& { return k.time; }));
     // Captions follow the voice they were made from, which the cut has just moved.
     // Drawing strokes stay: they are not part of the undo history, so moving them could not be undone.
     std::vector<TranscriptionSegment> segments;
-    segments.reserve(transcriptionSegments_.size());
-    for (const auto& segment : transcriptionSegments_) {
+    segments.reserve(document_.transcriptionSegments.size());
+    for (const auto& segment : document_.transcriptionSegments) {
         if (segment.startTime >= start && segment.startTime < end) continue;
         segments.push_back(segment);
         if (segment.startTime < end) continue;
@@ -206,7 +206,7 @@ void EditorState::deleteSelectedClip() {
     setTranscriptionSegments(std::move(segments));
 
     if (!removedLayers.empty()) {
-        auto layers = layers_;
+        auto layers = document_.layers;
         std::erase_if(layers, [&](const VideoLayer& l) { return removedLayers.contains(l.id); });
         setLayers(std::move(layers));
         if (selectedLayerID_ && removedLayers.contains(*selectedLayerID_)) setSelectedLayerID(std::nullopt);

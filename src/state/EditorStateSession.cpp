@@ -64,7 +64,7 @@ void EditorState::loadSession(const RecordingSession& session) {
     suppressPreferencePersistence_ = true;
     const bool instant = session.instantCompositeURL.has_value();
     if (instant) {
-        CursorSettings cursor = cursorSettings_;
+        CursorSettings cursor = document_.cursorSettings;
         cursor.isVisible = false;
         setCursorSettings(std::move(cursor));
     }
@@ -121,7 +121,7 @@ void EditorState::loadSession(const RecordingSession& session) {
                 layer.shadow.isEnabled = containerShadow;
                 layer.shadow.opacity = 0.85;
                 layer.shadow.radius =
-                    background_.contentShadowRadius > 0 ? background_.contentShadowRadius : 45;
+                    document_.background.contentShadowRadius > 0 ? document_.background.contentShadowRadius : 45;
                 layer.shadow.offsetY = 6;
             }
         }
@@ -129,7 +129,7 @@ void EditorState::loadSession(const RecordingSession& session) {
     }
 
     if (screens.size() >= 2) {
-        BackgroundSettings background = background_;
+        BackgroundSettings background = document_.background;
         background.contentPadding = 0.015;
         background.contentCornerRadius = 8;
         setBackground(std::move(background));
@@ -159,7 +159,7 @@ void EditorState::loadSession(const RecordingSession& session) {
     }
 
     auto timeline = std::make_unique<Timeline>(session.duration);
-    for (const auto& layer : layers_) timeline->addTrack(layer);
+    for (const auto& layer : document_.layers) timeline->addTrack(layer);
     std::vector<Track> tracks = timeline->tracks();
     if (session.microphoneAudioURL)
         tracks.push_back(audioTrack("Microphone", Track::TrackType::voiceAudio, *session.microphoneAudioURL,

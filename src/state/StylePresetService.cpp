@@ -30,17 +30,9 @@ StylePreset StylePresetService::capturePreset(const EditorState& editor,
                                               const std::optional<ExportSettings>& exportSettings,
                                               const std::string& packageLocation, MediaMap mediaFiles) {
     StylePreset preset;
+    preset.style() = editor.style();
     preset.version = 1;
     preset.name = std::filesystem::path(trimmedLocation(packageLocation)).stem().string();
-    preset.background = editor.background();
-    preset.cursorSettings = editor.cursorSettings();
-    preset.animationSettings = editor.animationSettings();
-    preset.audioSettings = editor.audioSettings();
-    preset.logoOverlay = editor.logoOverlay();
-    preset.logoSets = editor.logoSets();
-    preset.thumbnailSettings = editor.thumbnailSettings();
-    preset.closerSettings = editor.closerSettings();
-    preset.keyboardOverlaySettings = editor.keyboardOverlaySettings();
     if (exportSettings) preset.exportResolution = exportSettings->resolution;
     preset.cameraLook = captureCameraLook(editor.layers());
     preset.screenLook = captureScreenLook(editor.layers());
@@ -116,17 +108,8 @@ QCoro::Task<std::optional<StylePreset>> StylePresetService::importWithPanel(File
 void StylePresetService::apply(const StylePreset& preset, EditorState& to, ExportSettings& exportSettings,
                                bool applyToCurrent) {
     if (applyToCurrent) {
-        to.pushUndo();
-        // The ordinary setters, so that their preferences and the overlays track follow.
-        to.setBackground(preset.background);
-        to.setCursorSettings(preset.cursorSettings);
-        to.setAnimationSettings(preset.animationSettings);
-        to.setAudioSettings(preset.audioSettings);
-        to.setLogoOverlay(preset.logoOverlay);
-        to.setLogoSets(preset.logoSets);
-        to.setThumbnailSettings(preset.thumbnailSettings);
-        to.setCloserSettings(preset.closerSettings);
-        to.setKeyboardOverlaySettings(preset.keyboardOverlaySettings);
+        to.pushUndo(EditorState::UndoExtent::style);
+        to.setStyle(preset.style());
         // A size nothing can encode (from a damaged file) leaves the export settings alone.
         if (preset.exportResolution && preset.exportResolution->width > 0 &&
             preset.exportResolution->height > 0) {

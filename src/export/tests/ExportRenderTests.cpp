@@ -1,4 +1,7 @@
 // Whole exports of tiny fixture projects (64 x 36, a few seconds), decoded back.
+#include "compositor/RenderModel.h"
+#include "compositor/TarnwickCompositor.h"
+#include "export/ExportComposition.h"
 #include "export/ExportError.h"
 #include "export/ExportRender.h"
 #include "export/ExportService.h"
@@ -61,7 +64,7 @@ std::filesystem::path screenMovie(const TestFolder& folder, int frames,
 // One full-canvas screen layer with nothing around it, so each output pixel is the source's.
 ExportSnapshot snapshotOf(const std::filesystem::path& movie, double length) {
     ExportSnapshot snapshot;
-    snapshot.timelineDuration = length;
+    snapshot.timeline.duration = length;
     VideoLayer layer;
     layer.name = "Screen";
     layer.source.type = CapturedSourceType::screen;
@@ -95,6 +98,81 @@ int centreIndex(const decoded::Picture& picture) {
         picture.pixels->pixel(picture.pixels->width() / 2, picture.pixels->height() / 2));
 }
 
+// The editor's canvas builds its render model from the same document with its own players as the
+// sources; at one time both draw the same frame, pixel for pixel.
+TEST(ExportRenderTest, CanvasAndExportBuildTheSameRenderModelFromOneDocument) {
+    TestFolder folder;
+    const auto movie = screenMovie(folder, 30);
+    ExportSnapshot snapshot = snapshotOf(movie, 1.0);
+    snapshot.editorCanvasHeight = 540;
+    snapshot.background.contentPadding = 0.1;
+    snapshot.background.contentCornerRadius = 12;
+    snapshot.layers[0].shadow.isEnabled = true;
+    snapshot.layers[0].shadow.radius = 6;
+    VideoLayer camera;
+    camera.name = "Camera";
+    camera.source.type = CapturedSourceType::camera;
+    camera.source.fileURL = urlOf(movie);
+    camera.position = {0.8, 0.8};
+    camera.size = {0.25, 0.25};
+    snapshot.layers.push_back(camera);
+    Track track;
+    track.type = Track::TrackType::cameraVideo;
+    track.clips = {makeClip(camera.id, 0, 0.4), makeClip(camera.id, 0.4, 0.6)};
+    track.clips[1].isDisabled = true;
+    snapshot.timeline.tracks = {track};
+    CursorEvent click;
+    click.timestamp = 0.2;
+    click.position = {0.5, 0.5};
+    click.type.kind = CursorEvent::EventType::Kind::leftClick;
+    snapshot.timeline.cursorEvents = std::make_shared<const std::vector<CursorEvent>>(1, click);
+    snapshot.transcriptionSegments = {TranscriptionSegment{}};
+    snapshot.transcriptionSegments[0].text = "Hello";
+    snapshot.transcriptionSegments[0].duration = 1;
+    snapshot.keyboardOverlaySettings.isEnabled = true;
+    KeyEvent key;
+    key.timestamp = 0.3;
+    key.characters = "A";
+    snapshot.timeline.keyEvents = std::make_shared<const std::vector<KeyEvent>>(1, key);
+    snapshot.closerSettings.fadeToBlack = true;
+
+    ExportSettings settings = settingsFor(folder.file("out.mp4"));
+    settings.resolution = {128, 72};
+    const ExportComposition built = buildExportComposition(snapshot, settings, ExportCancellation{});
+    const TarnwickInstruction& exported = *built.instruction;
+
+    // The canvas numbers its players itself.
+    std::vector<LayerSource> players;
+    SourceFrames exportFrames, canvasFrames;
+    for (std::size_t i = 0; i < exported.layerInfos.size(); ++i) {
+        const ExportLayerInfo& info = exported.layerInfos[i];
+        const auto playerID = static_cast<std::int32_t>(100 + i);
+        players.push_back({info.layer.id, playerID, info.naturalSize, info.preferredTransform});
+        const Image picture = Image::solid(i == 0 ? Color{1, 0.5, 0, 1} : Color{0, 0.3, 1, 1}, Rect(0, 0, 64, 36)).rendered();
+        exportFrames[info.trackID] = picture;
+        canvasFrames[playerID] = picture;
+    }
+    const Size size{128, 72};
+    const auto canvas = buildRenderModel(snapshot, {.timeRange = exported.timeRange(),
+                                                    .renderSize = size,
+                                                    .canvasHeight = snapshot.editorCanvasHeight,
+                                                    .sources = players,
+                                                    .pictures = DocumentPictures::decode(snapshot)});
+    ASSERT_EQ(canvas->layerInfos.size(), 2u);
+    EXPECT_EQ(canvas->captionSegments.size(), 1u);
+    EXPECT_TRUE(canvas->keyboardOverlaySettings);
+    EXPECT_EQ(canvas->clickZoomBursts().size(), exported.clickZoomBursts().size());
+    EXPECT_EQ(canvas->fadeOutDuration, exported.fadeOutDuration);
+    for (const double time : {0.1, 0.25, 0.5, 0.95}) {
+        SCOPED_TRACE(time);
+        const Image a = TarnwickCompositor::compositeFrame(exported, exportFrames, size, time);
+        const Image b = TarnwickCompositor::compositeFrame(*canvas, canvasFrames, size, time);
+        ASSERT_EQ(a.extent(), b.extent());
+        for (int y = 0; y < 72; ++y)
+            for (int x = 0; x < 128; ++x) ASSERT_EQ(a.pixelAt(x, y), b.pixelAt(x, y)) << x << "," << y;
+    }
+}
+
 TEST(ExportRenderTest, FramesFollowTrimAndSpeedOfEachClip) {
     TestFolder folder;
     const auto movie = screenMovie(folder, 90);
@@ -104,7 +182,7 @@ TEST(ExportRenderTest, FramesFollowTrimAndSpeedOfEachClip) {
     // One second from source 1 s on, then one second of the first two at double speed.
     track.clips = {makeClip(snapshot.layers[0].id, 1.0, 1.0, 0.0, 2.0),
                    makeClip(snapshot.layers[0].id, 0, 1.0, 1.0)};
-    snapshot.videoTracks = {track};
+    snapshot.timeline.tracks = {track};
     const auto output = folder.file("out.mp4");
     render(snapshot, settingsFor(output), output);
 
@@ -130,7 +208,7 @@ TEST(ExportRenderTest, SoundIsEvenAcrossAJoinAndFadesOutWithThePicture) {
     voice.sourceURL = urlOf(wav);
     voice.volume = 0.8;
     voice.clips = {makeClip(Uuid::random(), 0, 1.0), makeClip(Uuid::random(), 1.0, 2.0, 1.0)};
-    snapshot.audioTracks = {voice};
+    snapshot.timeline.tracks = {voice};
     const auto output = folder.file("out.mp4");
     render(snapshot, settingsFor(output), output);
 
@@ -204,7 +282,7 @@ TEST(ExportRenderTest, ContainerCodecAndContentKind) {
         Track systemAudio;
         systemAudio.type = Track::TrackType::systemAudio;
         systemAudio.sourceURL = urlOf(movie);
-        snapshot.audioTracks = {systemAudio};
+        snapshot.timeline.tracks = {systemAudio};
         const auto output = folder.file("out" + extensionOf(c.format));
         render(snapshot, settingsFor(output, c.format, c.bitrate), output);
 

@@ -2,6 +2,7 @@
 
 #include <QtTest/QSignalSpy>
 
+#include "documents/ProjectFile.h"
 #include "state/tests/StateFixture.h"
 
 namespace zelvo {
@@ -144,6 +145,53 @@ TEST(EditorState, TimelineNoticesAreForwardedFromTheCurrentTimelineOnly) {
     editor->setTimeline(std::make_unique<Timeline>(5));
     editor->timeline().setDuration(6);
     EXPECT_EQ(forwarded.count(), 2);
+}
+
+}  // namespace
+}  // namespace zelvo
+
+namespace zelvo {
+namespace {
+
+// Every field of the document reaches a second editor and comes back as it went in.
+TEST(EditorState, DocumentGoesInAndComesOutWhole) {
+    StateFixture f;
+    ProjectDocument document;
+    VideoLayer screen;
+    screen.name = "Display";
+    document.layers = {screen};
+    document.timeline.duration = 12;
+    document.timeline.outPoint = 9;
+    document.timeline.tracks = {Track{}};
+    document.timeline.cursorEvents = std::make_shared<const std::vector<CursorEvent>>(2);
+    document.background.contentPadding = 0.2;
+    document.cursorSettings.isVisible = false;
+    document.animationSettings.motionBlurSamples = 3;
+    document.audioSettings.improveAudio = true;
+    document.logoOverlay = LogoOverlay{};
+    document.logoSets = {LogoVariantSet{}};
+    document.thumbnailSettings.isEnabled = false;
+    document.closerSettings = testing::closer(false);
+    document.keyboardOverlaySettings.isEnabled = true;
+    document.touchSettings.isVisible = false;
+    document.transcriptionSegments = {TranscriptionSegment{}};
+    document.showCaptions = false;
+    document.backgroundMusicURL = "file:///music/song.m4a";
+    document.backgroundMusicVolume = 0.6;
+    document.backgroundMusicTrimStart = 1;
+    document.backgroundMusicTrimEnd = 5;
+    document.viewKeyframes = {ViewKeyframe{}};
+    document.originalRecordingResolution = VideoResolution{2560, 1440};
+
+    auto editor = f.editor();
+    editor->setSuppressPreferencePersistence(true);
+    editor->setDocument(document);
+    // With neither opening slide nor closer on, the generated overlays track adds nothing.
+    const ProjectDocument out = editor->document();
+    EXPECT_EQ(projectFileText(projectFileOf(out, {}, {})), projectFileText(projectFileOf(document, {}, {})));
+    EXPECT_TRUE(out.style() == document.style());
+    EXPECT_TRUE(out.timeline == document.timeline);
+    EXPECT_EQ(editor->timeline().sharedCursorEvents(), document.timeline.cursorEvents);
 }
 
 }  // namespace

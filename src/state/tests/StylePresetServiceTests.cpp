@@ -199,6 +199,7 @@ TEST_F(StylePresetServiceTest, ApplyingToTheOpenProjectIsOneUndoStepThatReplaces
     editor->setLayers({cameraA, region, cameraB, imported});
     const auto before = editor->layers();
     const auto backgroundBefore = editor->background();
+    const ProjectStyle styleBefore = editor->style();
     ExportSettings exportSettings;
 
     StylePresetService::apply(preset, *editor, exportSettings, /*applyToCurrent=*/true);
@@ -234,10 +235,17 @@ TEST_F(StylePresetServiceTest, ApplyingToTheOpenProjectIsOneUndoStepThatReplaces
     EXPECT_EQ(state_.editor()->background(), preset.background);
     EXPECT_EQ(state_.preferences().loadPreferredCameraMask().kind, MaskShape::Kind::circle);
 
+    // The whole look comes back with one undo, and goes again with the redo.
+    const ProjectStyle styleApplied = editor->style();
+    ASSERT_NE(styleApplied, styleBefore);
     editor->undo();
     EXPECT_EQ(toJson(editor->layers()), toJson(before));
     EXPECT_EQ(editor->background(), backgroundBefore);
-    EXPECT_EQ(editor->closerSettings(), preset.closerSettings);  // not part of the history
+    EXPECT_TRUE(editor->style() == styleBefore);
+    editor->redo();
+    EXPECT_TRUE(editor->style() == styleApplied);
+    editor->undo();
+    EXPECT_TRUE(editor->style() == styleBefore);
 }
 
 TEST_F(StylePresetServiceTest, ApplyingOutsideTheEditorOnlyStoresTheDefaults) {

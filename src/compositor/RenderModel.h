@@ -1,0 +1,79 @@
+#pragma once
+// The one way from a project document to the compositor's render model. The export, the editor's
+// canvas and Instant mode all build their instruction here, so that each draws the same frame from
+// the same document; only the sources differ (composition tracks, preview players).
+// Any thread: pure functions of their arguments (decoding the pictures reads files).
+
+#include "compositor/TarnwickInstruction.h"
+#include "model/ProjectDocument.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zelvo {
+
+// A layer's decoded source: the track its pictures arrive on and their geometry.
+struct LayerSource {
+    Uuid layerID;
+    std::int32_t trackID = 0;
+    Size naturalSize;
+    AffineTransform preferredTransform;
+};
+
+// The still pictures a document names, decoded. A picture that is absent or does not decode is none.
+struct DocumentPictures {
+    std::optional<Image> background;
+    std::optional<Image> logo;
+    std::optional<Image> logoDark;
+    std::optional<Image> logoLight;
+
+    // Everything but the background, which a caller may decode beside other work.
+    static DocumentPictures decodeLogo(const ProjectStyle& style);
+    static DocumentPictures decode(const ProjectStyle& style);
+};
+
+struct RenderModelRequest {
+    MediaTimeRange timeRange;
+    Size renderSize;                   // the frame the compositor fills
+    double canvasHeight = 1080;        // the editor canvas's height: the reference for corner radii
+    std::vector<LayerSource> sources;  // the layers that have a picture, in drawing order
+    DocumentPictures pictures;
+};
+
+// What one layer's record takes from the canvas around it.
+struct LayerRecordValues {
+    bool isScreen = true;
+    double contentPadding = 0;
+    double contentCornerRadius = 0;
+    Size renderSize;  // the even render size the compositor fills
+    double cornerRadiusReferenceHeight = 1080;
+    Size maskSize;  // the layer's box with content and layer padding taken off
+    std::vector<std::pair<double, double>> hiddenRanges;  // closed, timeline seconds, track order
+};
+
+bool isScreenSource(const CapturedSource& source);
+// One range per disabled clip of the layer (duration above 0) on its timeline track; unsorted, unmerged.
+std::vector<std::pair<double, double>> hiddenRanges(const Track* layerTrack, const Uuid& layerID);
+LayerRecordValues layerRecordValues(const VideoLayer& layer, const Track* layerTrack,
+                                    const BackgroundSettings& background, double canvasHeight,
+                                    const Size& renderSize);
+
+// The record of one layer drawn from `source`.
+ExportLayerInfo layerRecord(const VideoLayer& layer, const LayerSource& source, const Track* layerTrack,
+                            const BackgroundSettings& background, double canvasHeight, Size renderSize);
+
+// The render model of `document` over the request's time range. A source whose layer the document
+// does not hold is left out.
+TarnwickInstructionInputs renderModelInputs(const ProjectDocument& document, RenderModelRequest request);
+std::shared_ptr<TarnwickInstruction> buildRenderModel(const ProjectDocument& document,
+                                                      RenderModelRequest request);
+
+// The image of a background or logo file, or none when it is absent or does not decode.
+std::optional<Image> decodedImageFile(const std::optional<std::string>& fileURL);
+std::optional<Image> decodedImageData(const std::optional<Data>& bytes);
+
+}  // namespace zelvo
