@@ -29,17 +29,17 @@ void trackPermission(AnalyticsService& analytics, AnalyticsEvent event, const ch
 
 QString onboardingStaleWarning() {
     return QStringLiteral(
-               "Screen Recording permission is outdated from a previous install. Open System "
-               "Settings, remove ") +
+               "Screen Recording worked before, but the display no longer lists its screens. X11 asks "
+               "for no permission; check that the display is still connected, restart ") +
            QStringLiteral("Zelvo") +
-           QStringLiteral(" with the \"\u2212\" button, then tap the toggle above to re-add it.");
+           QStringLiteral(" if the session was restarted, then tap the toggle above.");
 }
 
 QString popoverStaleWarning() {
     return QStringLiteral(
-               "Screen Recording permission is outdated from a previous install. In System Settings "
-               "\u2192 Privacy \u2192 Screen Recording, remove ") +
-           QStringLiteral("Zelvo") + QStringLiteral(" with the \"\u2212\" button, then toggle it back on.");
+               "Screen Recording worked before, but the display no longer lists its screens. X11 asks "
+               "for no permission; check that the display is still connected, restart ") +
+           QStringLiteral("Zelvo") + QStringLiteral(" if the session was restarted, then toggle it back on.");
 }
 
 OnboardingView::OnboardingView(PermissionServices services, UserDefaults& defaults, AppVersion version,
@@ -111,8 +111,9 @@ OnboardingView::OnboardingView(PermissionServices services, UserDefaults& defaul
     warning_->setFont(signin::captionFont());
     column->addSpacing(6);
     column->addWidget(warning_, 0, Qt::AlignHCenter);
-    missingHint_ = new QLabel(QStringLiteral("You can enable missing permissions later in System Settings."),
-                              card->content());
+    missingHint_ =
+        new QLabel(QStringLiteral("You can enable missing permissions later from the Permissions panel."),
+                   card->content());
     missingHint_->setFont(signin::captionFont());
     missingHint_->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 0.55);"));
     column->addSpacing(8);
@@ -253,7 +254,7 @@ void OnboardingView::render() {
     } else if (screenRecordingRequested_ && !screenRecordingGranted_) {
         warning_->setText(
             QStringLiteral("Screen Recording may require you to quit and reopen the app after "
-                           "enabling it in System Settings."));
+                           "the display becomes available; X11 asks for no permission."));
         QColor hint = Theme::brandPrimary();
         hint.setAlphaF(0.8);
         warning_->setStyleSheet(QStringLiteral("color: %1;").arg(hint.name(QColor::HexArgb)));

@@ -150,8 +150,9 @@ void PermissionsPopover::render() {
         warning_->setStyleSheet(QStringLiteral("color: rgb(255, 149, 0); margin-top: 10px;"));
         warning_->setVisible(true);
     } else if (screenRecordingRequested_ && !screenRecordingGranted_) {
-        warning_->setText(QStringLiteral("Screen Recording may require you to quit and reopen ") +
-                          QStringLiteral("Zelvo") + QStringLiteral(" after enabling it in System Settings."));
+        warning_->setText(
+            QStringLiteral("Screen Recording may require you to quit and reopen ") + QStringLiteral("Zelvo") +
+            QStringLiteral(" after the display becomes available; X11 asks for no permission."));
         QColor hint = Theme::brandPrimary();
         hint.setAlphaF(0.85);
         warning_->setStyleSheet(

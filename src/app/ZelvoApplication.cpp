@@ -232,7 +232,7 @@ QWidget* ZelvoApplication::makeScreen(RootScreen screen, QWidget* parent) {
 
 void ZelvoApplication::onWindowShown() {
     if (!menuBarSetUp_) {
-        log("[AppDelegate] Setting up MenuBarService");
+        log("[AppDelegate] Control bar sources follow the main window from now on");
         menuBarSetUp_ = true;
     }
     delays_.push_back(timers_.start(kFrontingDelay, TimerRepeat::once, [this] {

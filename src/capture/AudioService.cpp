@@ -192,7 +192,7 @@ QCoro::Task<bool> AudioService::ensureMicPermission() {
     log(format("[AudioService] ensureMicPermission: requestAccess=%s, newStatus=%d", grantedText(granted),
                static_cast<int>(now)));
     if (!granted) {
-        log("[AudioService] ⚠️ Mic permission not granted — opening System Settings");
+        log("[AudioService] ⚠️ Mic permission not granted — opening the desktop's sound settings");
         if (options_.openPrivacySettings) options_.openPrivacySettings();
     }
     co_return granted;
@@ -255,7 +255,7 @@ QCoro::Task<> AudioService::startRecording(std::filesystem::path url) {
         const bool granted = accessStatus() == CapturePermission::Authorized;
         log(format("[AudioService] Retry permission: %s", grantedText(granted)));
         if (!granted) {
-            log("[AudioService] ⚠️ Permission denied — opening System Settings");
+            log("[AudioService] ⚠️ Permission denied — opening the desktop's sound settings");
             if (options_.openPrivacySettings) options_.openPrivacySettings();
             throw audioServiceError(AudioServiceErrorCode::cannotAddInput);
         }
@@ -554,7 +554,7 @@ void AudioService::startEngineMonitoringDirect(const std::string& targetUID, std
         postToMainThread(this, [this] { isStartingMonitor_ = false; });
     };
     const std::optional<AudioSource> device = findSource(targetUID);
-    if (!device) return fail("Monitor: no AVCaptureDevice for UID=" + targetUID);
+    if (!device) return fail("Monitor: no PulseAudio source for UID=" + targetUID);
     std::shared_ptr<AudioCaptureStream> stream;
     std::weak_ptr<int> alive = alive_;
     AudioStreamCallbacks callbacks;
@@ -567,7 +567,7 @@ void AudioService::startEngineMonitoringDirect(const std::string& targetUID, std
     } catch (const Error& error) {
         return fail("Monitor capture session failed: " + error.description());
     }
-    reportMonitor("Level monitoring started (AVCaptureSession, device=" + device->description + ")");
+    reportMonitor("Level monitoring started (PulseAudio record stream, device=" + device->description + ")");
     postToMainThread(this, [this, stream, generation] {
         // A stop or a recording came first: this meter must not run.
         if (generation != monitorGeneration_.load() || captureSession_ || writerState_) {
@@ -587,7 +587,7 @@ void AudioService::stopLevelMonitoring() {
     monitorSession_.reset();
     setAudioLevel(0);
     monitorQueue_->async([session] { session->stop(); });
-    log("[AudioService] Level monitoring stopped (AVCaptureSession) — device released");
+    log("[AudioService] Level monitoring stopped (PulseAudio record stream) — device released");
 }
 
 void AudioService::replaceDiagnosticFile(const std::string& text) const {

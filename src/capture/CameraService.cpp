@@ -17,14 +17,12 @@ struct ErrorCase {
 };
 constexpr ErrorCase kErrorCases[] = {
     {CameraErrorCode::cannotAddInput,
-     "Cannot access camera. It may be in use by another app (Zoom, FaceTime, etc.) or camera permission may "
-     "be "
-     "denied. Try closing other apps that use the camera."},
+     "Cannot access camera. It may be in use by another program (a video call or a browser) or your user may "
+     "not be in the \"video\" group. Try closing other programs that use the camera."},
     {CameraErrorCode::cannotAddOutput, "Cannot add video output to capture session."},
     {CameraErrorCode::notAuthorized,
-     "Camera access not authorized. Open System Settings → Privacy & Security → Camera and enable access for "
-     "this "
-     "app."},
+     "Camera access not authorized. Add your user to the \"video\" group (sudo usermod -aG video $USER), "
+     "then log out and in again."},
 };
 
 // The session presets in the order they are tried, as frame sizes.
@@ -155,9 +153,9 @@ void CameraService::buildSession(const VideoDevice& device, Delegate delegate) {
             throw cameraError(CameraErrorCode::cannotAddInput);
         }
         if (delegate == Delegate::Preview) {
-            log("[CameraService] canAddInput returned false for ", device.name, " (preset=",
+            log("[CameraService] V4L2 capture could not start for ", device.name, " (preset=",
                 mode ? std::to_string(mode->width) + "x" + std::to_string(mode->height) : std::string("high"),
-                "), retrying with .high");
+                "), retrying with the device's best mode");
         }
         try {
             session = start(std::nullopt);

@@ -217,7 +217,7 @@ QCoro::Task<> ScreenCaptureService::requestPermission() {
             buildWindowInfos();
             co_return;
         }
-        log("[ScreenCapture] SCShareableContent failed (attempt ", attempt, "): ", failure);
+        log("[ScreenCapture] Listing displays and windows failed (attempt ", attempt, "): ", failure);
         if (attempt >= kPermissionAttempts) {
             setAuthorized(false);
             log("[ScreenCapture] Screen capture authorization failed after retries");

@@ -22,10 +22,11 @@
 // at the record's default. `std::optional` fields are optional under both and are left out when
 // absent. Field types that code themselves: bool, integers, double, std::string, Uuid, Data (Base64),
 // Point, Size, Rect, plain enumerations (declare `const EnumTable<E>& enumTable(E);` beside the enum),
-// std::vector, std::map<std::string, T> (object), std::unordered_map<Uuid, T> (flat key/value array),
-// std::optional, and any type with encode/decode overloads. Enumerations with payloads write
-// themselves with `encodeOneKey` and read with `oneKeyMember`. Errors carry the coding path
-// ("layers[2].mask.cornerRadius"): nested calls go through `codeAt`, which adds the key on the way out.
+// std::vector, std::map<std::string, T> (object), std::unordered_map<Uuid, T> (flat key/value array,
+// written in key order), std::optional, and any type with encode/decode overloads. Enumerations
+// with payloads write themselves with `encodeOneKey` and read with `oneKeyMember`. Errors carry the
+// coding path ("layers[2].mask.cornerRadius"): nested calls go through `codeAt`, which adds the key on
+// the way out.
 //
 // Writing text: `encodePretty` (project and preset files) and `encodeCompact` (preference blobs)
 // write through `JsonWriter`. A record on a hot path (the event lists) can also declare
@@ -33,6 +34,7 @@
 // key table, which skips the intermediate JSON value. Large arrays are read element by element with
 // `parseJsonStreaming` (JsonStreamReader.h).
 
+#include <algorithm>
 #include <cmath>
 #include <concepts>
 #include <cstdint>
@@ -239,14 +241,20 @@ void encodeValue(Json& out, const T& value) {
         if constexpr (requires { typename T::key_type; }) {
             using Key = typename T::key_type;
             if constexpr (std::is_same_v<Key, Uuid>) {
-                // A flat array alternating key and value.
+                // A flat array alternating key and value, in key order so that writing the same
+                // map twice gives the same text whatever the hash order.
+                std::vector<const typename T::value_type*> entries;
+                entries.reserve(value.size());
+                for (const auto& entry : value) entries.push_back(&entry);
+                std::sort(entries.begin(), entries.end(),
+                          [](const auto* a, const auto* b) { return a->first < b->first; });
                 out = Json::array();
                 std::size_t i = 0;
-                for (const auto& entry : value) {  // no structured binding: lambdas capture it
+                for (const auto* entry : entries) {
                     Json& k = out.emplace_back();
-                    encode(k, entry.first);
+                    encode(k, entry->first);
                     Json& v = out.emplace_back();
-                    codeAt({{}, i + 1}, [&] { encodeValue(v, entry.second); });
+                    codeAt({{}, i + 1}, [&] { encodeValue(v, entry->second); });
                     i += 2;
                 }
             } else {

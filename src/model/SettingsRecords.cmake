@@ -26,6 +26,7 @@ list(APPEND ZELVO_MODEL_TEST_SOURCES
   tests/CloserSettingsTests.cpp
   tests/CursorSetTests.cpp
   tests/CursorSettingsTests.cpp
+  tests/DecoderKindTests.cpp
   tests/DiagnosticsLogTests.cpp
   tests/ExportSettingsTests.cpp
   tests/KeyboardOverlaySettingsTests.cpp

@@ -20,7 +20,8 @@ constexpr auto kTouchKeys = [](auto& io, auto& t) {
 
 void encode(Json& out, const TouchVisualizationSettings& t) { encodeRecord(out, t, kTouchKeys); }
 void decode(const Json& in, TouchVisualizationSettings& t) {
-    decodeRecord(in, t, DecoderKind::strict, kTouchKeys);
+    t = {};
+    decodeRecord(in, t, DecoderKind::lenient, kTouchKeys);
 }
 
 }  // namespace zelvo

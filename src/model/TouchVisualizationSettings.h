@@ -21,7 +21,7 @@ struct TouchVisualizationSettings {
     bool operator==(const TouchVisualizationSettings&) const = default;
 };
 
-// Strict: every key is required.
+// Lenient: a missing or null key takes the default above.
 void encode(Json& out, const TouchVisualizationSettings& value);
 void decode(const Json& in, TouchVisualizationSettings& value);
 

@@ -231,7 +231,8 @@ TEST_F(GateScreenTest, PopoverMirrorsTheApplicationFlags) {
               std::vector<std::string>{R"(track Permission Requested {"permission":"screen_recording"})"});
     EXPECT_EQ(
         popover.warningLabel()->text(),
-        "Screen Recording may require you to quit and reopen Zelvo after enabling it in System Settings.");
+        "Screen Recording may require you to quit and reopen Zelvo after the display becomes available; X11 "
+        "asks for no permission.");
     flags = {true, false};
     app.timers.advance(std::chrono::milliseconds(1500));
     EXPECT_TRUE(popover.rows()[0]->isGranted());

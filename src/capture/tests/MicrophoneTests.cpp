@@ -338,7 +338,7 @@ TEST_F(Microphone, MeterRunsOnceStopsLateBuildsAndGivesWayToARecording) {
     service->setSelectedInput(source("gone"));
     logs.clear();
     service->startLevelMonitoring();
-    while (!logs.contains("Monitor: no AVCaptureDevice for UID=gone")) QCoreApplication::processEvents();
+    while (!logs.contains("Monitor: no PulseAudio source for UID=gone")) QCoreApplication::processEvents();
     // Not stuck in "starting": once the failure's hop has run, a new start begins.
     logs.clear();
     while (!logs.contains("startLevelMonitoring: device=Mic gone")) {

@@ -200,6 +200,16 @@ TEST_F(ProjectPackageTest, DamagedPackagesGiveTheirErrorAndChangeNothing) {
     EXPECT_EQ(readText(package() + "/project.json"), R"({"layers": "x"})");
 }
 
+TEST_F(ProjectPackageTest, PartialTouchSettingsOpenWithTheirDefaults) {
+    fs::create_directory(package());
+    writeText(package() + "/project.json",
+              R"({"version": 3, "touchSettings": {"isVisible": false, "color": null, "size": null}})");
+    const ProjectFile file = readProjectPackage(package());
+    TouchVisualizationSettings expected;
+    expected.isVisible = false;
+    EXPECT_EQ(file.touchSettings, expected);
+}
+
 TEST_F(ProjectPackageTest, HostileMediaMapEntriesFindNothingOutside) {
     fs::create_directories(package() + "/media");
     writeText(package() + "/media/ok.mov", "ok");

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "RecordTestSupport.h"
 
 namespace zelvo {
@@ -43,6 +46,33 @@ TEST(ViewKeyframe, LayerStatesAsAFlatArray) {
         fromJson<ViewKeyframe>(keyframeWithStates({kLayer, state(0.2), kLayer, state(0.9)}));
     ASSERT_EQ(twice.layerStates.size(), 1u);
     EXPECT_EQ(twice.layerStates.begin()->second.opacity, 0.9);
+}
+
+TEST(ViewKeyframe, LayerStatesAreWrittenInLayerIdOrder) {
+    std::vector<Uuid> layers;
+    for (int i = 0; i < 12; ++i) layers.push_back(Uuid::random());
+    ViewKeyframe forward;
+    for (std::size_t i = 0; i < layers.size(); ++i)
+        forward.layerStates[layers[i]].opacity = 0.05 * static_cast<double>(i);
+    // The same states inserted backwards into a table with other buckets.
+    ViewKeyframe backward = forward;
+    backward.layerStates.clear();
+    backward.layerStates.reserve(256);
+    for (std::size_t i = layers.size(); i-- > 0;)
+        backward.layerStates[layers[i]] = forward.layerStates[layers[i]];
+
+    const std::string pretty = encodePretty(forward);
+    EXPECT_EQ(encodePretty(forward), pretty);
+    EXPECT_EQ(encodePretty(backward), pretty);
+    EXPECT_EQ(encodeCompact(backward), encodeCompact(forward));
+
+    std::sort(layers.begin(), layers.end());
+    const Json states = toJson(forward)["layerStates"];
+    ASSERT_EQ(states.size(), 2 * layers.size());
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        EXPECT_EQ(states[2 * i], layers[i].toString());
+        EXPECT_EQ(states[2 * i + 1]["opacity"], forward.layerStates.at(layers[i]).opacity);
+    }
 }
 
 TEST(ViewKeyframe, StrictReading) {

@@ -45,7 +45,7 @@ TEST(EditorPreferences, UnreadableValuesFallBackToDefaults) {
     StateFixture f;
     f.store->setBytes(PreferenceKey::cursor, {'{', 'x'});
     f.store->setString(PreferenceKey::animation, "not json");
-    f.store->setRecord(PreferenceKey::touch, Json{{"isVisible", false}});  // strict: keys missing
+    f.store->setRecord(PreferenceKey::touch, Json{{"isVisible", "no"}});  // not a Boolean
     auto prefs = f.preferences();
     EXPECT_EQ(prefs.loadPreferredCursor(), CursorSettings{});
     EXPECT_EQ(prefs.loadPreferredAnimation(), AnimationSettings{});
