@@ -3,6 +3,8 @@
 #include <QtTest/QSignalSpy>
 
 #include "documents/ProjectFile.h"
+#include "state/BundleResources.h"
+#include "state/EditorExport.h"
 #include "state/tests/StateFixture.h"
 
 namespace zelvo {
@@ -192,6 +194,38 @@ TEST(EditorState, DocumentGoesInAndComesOutWhole) {
     EXPECT_TRUE(out.style() == document.style());
     EXPECT_TRUE(out.timeline == document.timeline);
     EXPECT_EQ(editor->timeline().sharedCursorEvents(), document.timeline.cursorEvents);
+}
+
+}  // namespace
+}  // namespace zelvo
+
+namespace zelvo {
+namespace {
+
+// The export reads the editor once: what is edited after it starts never reaches the movie.
+TEST(EditorState, ExportSnapshotIsTheDocumentAtTheStart) {
+    StateFixture f;
+    auto editor = f.editor();
+    editor->setSuppressPreferencePersistence(true);
+    VideoLayer screen;
+    screen.name = "Display";
+    editor->setLayers({screen});
+    editor->timeline().setDuration(4);
+    editor->setEditorCanvasHeight(720);
+    BackgroundSettings background;
+    background.contentPadding = 0.05;
+    editor->setBackground(background);
+
+    const ExportSnapshot snapshot = exportSnapshot(*editor, BundleResources({}));
+    editor->setLayers({});
+    editor->timeline().setDuration(9);
+
+    ASSERT_EQ(snapshot.layers.size(), 1u);
+    EXPECT_EQ(snapshot.layers[0].name, "Display");
+    EXPECT_EQ(snapshot.timeline.duration, 4);
+    EXPECT_EQ(snapshot.background.contentPadding, 0.05);
+    EXPECT_EQ(snapshot.editorCanvasHeight, 720);
+    EXPECT_FALSE(snapshot.bundledCloserURL);
 }
 
 }  // namespace
