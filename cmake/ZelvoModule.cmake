@@ -55,7 +55,8 @@ function(zelvo_test name)
 endfunction()
 
 # zelvo_fuzzer(<name> SOURCES ... DEPS ... [CORPUS <dir>])
-#   A libFuzzer target (LLVMFuzzerTestOneInput). With clang and ZELVO_FUZZ=ON it links libFuzzer;
+#   A libFuzzer target (LLVMFuzzerTestOneInput). With clang and ZELVO_FUZZ=ON it links libFuzzer
+#   (and is listed in <build>/fuzzers.txt for scripts/fuzz);
 #   otherwise it links a replay main, and CTest feeds it every file of the seed corpus so the
 #   entry point is built and exercised in every test run.
 function(zelvo_fuzzer name)
@@ -69,6 +70,8 @@ function(zelvo_fuzzer name)
   if(ZELVO_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    # scripts/fuzz reads the list: name, program and seed corpus of every target.
+    set_property(GLOBAL APPEND PROPERTY ZELVO_FUZZERS "${name}|$<TARGET_FILE:${name}>|${ARG_CORPUS}")
   else()
     target_link_libraries(${name} PRIVATE zelvo_fuzz_replay)
     if(ARG_CORPUS)

@@ -16,6 +16,14 @@ if(ZELVO_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# A fuzz build instruments every target of ours for coverage, not only the fuzz entry points: a
+# harness that sees only its own lines cannot steer into the readers it feeds. (FFmpeg, Qt and the
+# other system libraries stay uninstrumented.)
+if(ZELVO_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_compile_options(-fsanitize=fuzzer-no-link)
+  add_link_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # Warnings apply to our own targets only (see zelvo_apply_warnings), never to system headers.
 set(ZELVO_WARNINGS -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Wimplicit-fallthrough)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")

@@ -3,18 +3,23 @@
 #include "platform/core/Error.h"
 #include "platform/core/Log.h"
 #include "platform/core/PrivateFolders.h"
+#include "platform/core/XdgFolders.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QEventLoop>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QTimer>
 #include <QtNetwork/QLocalServer>
 #include <QtNetwork/QLocalSocket>
 
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/types.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
 
 namespace zelvo {
 namespace {
@@ -50,8 +55,14 @@ std::optional<QList<QUrl>> decode(const QByteArray& message) {
 
 }  // namespace
 
-SingleInstance::SingleInstance(QString socketPath, QObject* parent)
-    : QObject(parent), socketPath_(std::move(socketPath)) {}
+SingleInstanceFolders SingleInstanceFolders::fromEnvironment() {
+    return {qEnvironmentVariable("XDG_RUNTIME_DIR"), QDir::tempPath(),
+            xdgFolder(XdgFolder::state) / "zelvo" / "run"};
+}
+
+SingleInstance::SingleInstance(QString socketPath, TimerSource& timers, SingleInstanceTiming timing,
+                               QObject* parent)
+    : QObject(parent), socketPath_(std::move(socketPath)), timers_(timers), timing_(timing) {}
 
 SingleInstance::~SingleInstance() {
     if (server_ != nullptr) server_->close();
@@ -62,62 +73,120 @@ std::optional<QString> SingleInstance::socketPathIn(const QString& runtimeFolder
         const std::filesystem::path folder = ensurePrivateFolder(runtimeFolder.toStdString());
         return QString::fromStdString((folder / "instance").string());
     } catch (const Error& error) {
-        log("[App] No private runtime folder: ", error.description());
+        log("[App] Not a private folder for the single-instance socket: ", error.description());
         return std::nullopt;
     }
 }
 
-std::optional<QString> SingleInstance::standardSocketPath() {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime)) return socketPathIn(runtime + "/zelvo");
-    return socketPathIn(QDir::tempPath() + QStringLiteral("/zelvo-%1").arg(getuid()));
+std::optional<QString> SingleInstance::socketPathFor(const SingleInstanceFolders& folders) {
+    if (!folders.runtime.isEmpty() && QDir::isAbsolutePath(folders.runtime)) {
+        if (auto path = socketPathIn(folders.runtime + "/zelvo")) return path;
+    }
+    // Another user may have made this one first (or left a link there): then it is not ours to use.
+    if (!folders.temporary.isEmpty()) {
+        if (auto path = socketPathIn(folders.temporary + QStringLiteral("/zelvo-%1").arg(geteuid())))
+            return path;
+    }
+    return socketPathIn(QString::fromStdString(folders.privateState.string()));
 }
 
-bool SingleInstance::handOver(const QList<QUrl>& urls, std::chrono::milliseconds timeout) {
-    QLocalSocket socket;
-    QEventLoop loop;
-    QByteArray reply;
-    bool confirmed = false;
-    QTimer timer;
-    timer.setSingleShot(true);
-    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    connect(&socket, &QLocalSocket::connected, &loop, [&] { socket.write(encode(urls)); });
-    connect(&socket, &QLocalSocket::readyRead, &loop, [&] {
-        reply += socket.readAll();
-        if (reply == kReply) {
-            confirmed = true;
-            loop.quit();
-        } else if (reply.size() >= static_cast<qsizetype>(sizeof kReply)) {
-            loop.quit();
-        }
+void SingleInstance::claim(const QList<QUrl>& urls) {
+    message_ = encode(urls);
+    busyTimer_ = timers_.start(timing_.busyNotice, TimerRepeat::once, [this] {
+        log("[App] Zelvo is busy: the request waits until the running copy answers");
+        emit busy();
     });
-    connect(&socket, &QLocalSocket::errorOccurred, &loop, &QEventLoop::quit);
-    connect(&socket, &QLocalSocket::disconnected, &loop, &QEventLoop::quit);
-    timer.start(timeout);
-    socket.connectToServer(socketPath_);
-    if (socket.state() != QLocalSocket::UnconnectedState) loop.exec();
-    socket.abort();
-    return confirmed;
+    attempt();
+}
+
+void SingleInstance::attempt() {
+    retryTimer_.reset();
+    switch (takeLock()) {
+        case Lock::ours:
+            finish(listen() ? Claim::running : Claim::unguarded);
+            return;
+        case Lock::unavailable:
+            finish(Claim::unguarded);
+            return;
+        case Lock::taken:
+            break;
+    }
+    // A running copy (or one starting or ending) holds the lock.
+    reply_.clear();
+    auto* socket = new QLocalSocket(this);
+    handOver_ = socket;
+    connect(socket, &QLocalSocket::connected, this, [this, socket] { socket->write(message_); });
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { replyArrived(socket); });
+    connect(socket, &QLocalSocket::errorOccurred, this, [this, socket] { tryAgain(socket); });
+    connect(socket, &QLocalSocket::disconnected, this, [this, socket] { tryAgain(socket); });
+    socket->connectToServer(socketPath_);
+}
+
+SingleInstance::Lock SingleInstance::takeLock() {
+    const std::filesystem::path socket = socketPath_.toStdString();
+    try {
+        FileDescriptor fd = openPrivateFile(socket.parent_path(), socket.filename().string() + ".lock",
+                                            PrivateFileMode::append);
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
+            lock_ = std::move(fd);
+            return Lock::ours;
+        }
+        if (errno == EWOULDBLOCK) return Lock::taken;
+        log("[App] Cannot lock ", socketPath_.toStdString(), ".lock: ", std::strerror(errno));
+    } catch (const Error& error) {
+        log("[App] No single-instance lock: ", error.description());
+    }
+    return Lock::unavailable;
 }
 
 bool SingleInstance::listen() {
-    if (server_ != nullptr && server_->isListening()) return true;
     delete server_;
     server_ = new QLocalServer(this);
-    // No socket options: with them Qt binds elsewhere and renames over the path, which would take
-    // the socket from a running instance. The folder is 0700, which keeps other users out.
     connect(server_, &QLocalServer::newConnection, this, &SingleInstance::accept);
-    if (server_->listen(socketPath_)) return true;
-    if (server_->serverError() != QAbstractSocket::AddressInUseError) {
-        log("[App] Cannot listen on ", socketPath_.toStdString(), ": ", server_->errorString().toStdString());
-        return false;
-    }
-    // A live instance accepts the connection; a socket nobody answers on is left from a crash.
-    QLocalSocket probe;
-    probe.connectToServer(socketPath_);
-    if (probe.waitForConnected(500)) return false;
+    // The lock is ours, so a socket at the path was left by a copy that ended. No socket options:
+    // with them Qt binds elsewhere and renames over the path; the 0700 folder keeps other users out.
     QLocalServer::removeServer(socketPath_);
-    return server_->listen(socketPath_);
+    if (server_->listen(socketPath_)) return true;
+    log("[App] Cannot listen on ", socketPath_.toStdString(), ": ", server_->errorString().toStdString());
+    // Later launches then run unguarded too, instead of waiting on a copy that never answers.
+    lock_.reset();
+    return false;
+}
+
+void SingleInstance::replyArrived(QLocalSocket* socket) {
+    if (socket != handOver_) return;
+    reply_ += socket->readAll();
+    if (reply_ == kReply) {
+        finish(Claim::handedOver);
+    } else if (reply_.size() >= static_cast<qsizetype>(sizeof kReply)) {
+        tryAgain(socket);
+    }
+}
+
+void SingleInstance::tryAgain(QLocalSocket* socket) {
+    if (socket != handOver_) return;
+    // The answer may have come with the close.
+    if (socket->bytesAvailable() > 0) {
+        replyArrived(socket);
+        if (socket != handOver_) return;
+    }
+    handOver_ = nullptr;
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+    retryTimer_ = timers_.start(timing_.retry, TimerRepeat::once, [this] { attempt(); });
+}
+
+void SingleInstance::finish(Claim outcome) {
+    busyTimer_.reset();
+    retryTimer_.reset();
+    if (handOver_ != nullptr) {
+        QLocalSocket* socket = std::exchange(handOver_, nullptr);
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+    }
+    emit claimed(outcome);
 }
 
 bool SingleInstance::isListening() const { return server_ != nullptr && server_->isListening(); }

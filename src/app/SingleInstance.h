@@ -1,15 +1,22 @@
 #pragma once
-// One running program per user: the first launch listens on a local socket in the user's private
-// runtime folder; a later launch hands its URLs and documents to it and exits. Only processes of
-// the same user can reach the socket (a 0700 folder, and the peer's uid is checked).
-// Thread: main thread (the hand-over waits in a local event loop).
+// One running program per user. The running copy holds a lock file and listens on a local socket
+// beside it, in a folder private to the user; a later launch that finds the lock taken hands its
+// URLs and documents to the running copy, waiting as long as that copy takes to answer, and exits.
+// Only processes of the same user can reach the socket (a 0700 folder, and the peer's uid is checked).
+// Thread: main thread.
 
+#include "platform/core/FileDescriptor.h"
+#include "platform/core/TimerSource.h"
+
+#include <QtCore/QByteArray>
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QString>
 #include <QtCore/QUrl>
 
 #include <chrono>
+#include <filesystem>
+#include <memory>
 #include <optional>
 
 class QLocalServer;
@@ -17,40 +24,83 @@ class QLocalSocket;
 
 namespace zelvo {
 
+struct SingleInstanceTiming {
+    std::chrono::milliseconds busyNotice{3000};  // silence from the running copy before busy()
+    std::chrono::milliseconds retry{100};        // between tries while a running copy starts or ends
+};
+
+// Where the socket's folder may be, in order of preference.
+struct SingleInstanceFolders {
+    QString runtime;                     // $XDG_RUNTIME_DIR; empty when unset
+    QString temporary;                   // the shared temporary folder: a "zelvo-<uid>" folder in it
+    std::filesystem::path privateState;  // the user's own, when the shared one is not private
+
+    static SingleInstanceFolders fromEnvironment();
+};
+
 class SingleInstance final : public QObject {
     Q_OBJECT
 public:
     static constexpr qint64 kMaxMessageBytes = 1 << 20;
 
+    enum class Claim {
+        running,     // this launch is the running copy and listens
+        handedOver,  // the running copy took the URLs; this launch ends
+        unguarded,   // no socket could be had: this launch runs without the guard
+    };
+
     // `socketPath` is the socket's full path; its folder must be private to the user.
-    explicit SingleInstance(QString socketPath, QObject* parent = nullptr);
+    SingleInstance(QString socketPath, TimerSource& timers, SingleInstanceTiming timing = {},
+                   QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // "<runtime folder>/instance": $XDG_RUNTIME_DIR/zelvo, else a private "zelvo-<uid>" folder in the
-    // temporary folder; nothing when no private folder can be had.
-    static std::optional<QString> standardSocketPath();
-    // The same for a given runtime folder (made 0700 when missing; refused when not ours).
+    // "<folder>/instance" in the first of the folders that is private to the user (made 0700 when
+    // missing); nothing when none is.
+    static std::optional<QString> socketPathFor(const SingleInstanceFolders& folders);
+    static std::optional<QString> standardSocketPath() {
+        return socketPathFor(SingleInstanceFolders::fromEnvironment());
+    }
+    // The same for one runtime folder; refused when it is not private to the user.
     static std::optional<QString> socketPathIn(const QString& runtimeFolder);
 
     const QString& socketPath() const { return socketPath_; }
 
-    // Gives `urls` (none: just "show yourself") to a running instance; true once it confirmed.
-    bool handOver(const QList<QUrl>& urls, std::chrono::milliseconds timeout = std::chrono::seconds(5));
-    // Becomes the running instance; a socket left by a dead instance is replaced. False when the
-    // socket cannot be had (another instance is running, or the folder refuses it).
-    bool listen();
+    // Gives `urls` (none: just "show yourself") to the running copy, or becomes it when none runs;
+    // ends with claimed(), at once or after a while. A running copy that is busy is waited for
+    // however long it takes (busy() tells when it has been a while); one that ends without an
+    // answer makes this launch try again from the lock.
+    void claim(const QList<QUrl>& urls);
     bool isListening() const;
 
 signals:
+    void claimed(zelvo::SingleInstance::Claim outcome);
+    // The running copy has not answered for SingleInstanceTiming::busyNotice.
+    void busy();
     // A later launch's URLs, in its order (empty: it asked only to show the program).
     void urlsReceived(const QList<QUrl>& urls);
 
 private:
+    enum class Lock { ours, taken, unavailable };
+
+    void attempt();
+    Lock takeLock();
+    bool listen();
+    void replyArrived(QLocalSocket* socket);
+    void tryAgain(QLocalSocket* socket);
+    void finish(Claim outcome);
     void accept();
     void readFrom(QLocalSocket* socket);
 
     QString socketPath_;
+    TimerSource& timers_;
+    SingleInstanceTiming timing_;
+    FileDescriptor lock_;
     QLocalServer* server_ = nullptr;
+    QLocalSocket* handOver_ = nullptr;
+    QByteArray message_;
+    QByteArray reply_;
+    std::unique_ptr<TimerHandle> busyTimer_;
+    std::unique_ptr<TimerHandle> retryTimer_;
 };
 
 }  // namespace zelvo

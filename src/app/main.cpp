@@ -17,10 +17,62 @@
 #include "platform/core/UserDefaults.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QEventLoop>
 #include <QtCore/QSysInfo>
+#include <QtGui/QCloseEvent>
 #include <QtGui/QIcon>
 #include <QtGui/QSessionManager>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+// Shown while a busy running copy keeps a launch waiting. Closing it ends the launch; a request
+// already sent is still taken up once the running copy is free.
+class BusyNotice final : public QLabel {
+public:
+    std::function<void()> closed;
+
+    BusyNotice() : QLabel(QObject::tr("Zelvo is busy. It opens what you asked for as soon as it is free.")) {
+        setWindowTitle(QStringLiteral("Zelvo"));
+        setMargin(24);
+    }
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        QLabel::closeEvent(event);
+        if (closed) closed();
+    }
+};
+
+// Hands the launch to a running copy, or makes it the running one. False: this launch ends here.
+bool launchGoesOn(zelvo::SingleInstance& instance, const QList<QUrl>& urls) {
+    using zelvo::SingleInstance;
+    std::optional<SingleInstance::Claim> outcome;
+    QEventLoop loop;
+    BusyNotice notice;
+    QObject::connect(&instance, &SingleInstance::claimed, &loop, [&](SingleInstance::Claim claim) {
+        outcome = claim;
+        loop.quit();
+    });
+    QObject::connect(&instance, &SingleInstance::busy, &notice, &QWidget::show);
+    notice.closed = [&] {
+        if (outcome) return;
+        outcome = SingleInstance::Claim::handedOver;
+        loop.quit();
+    };
+    instance.claim(urls);
+    if (!outcome) loop.exec();
+    notice.closed = nullptr;
+    if (*outcome == SingleInstance::Claim::unguarded)
+        zelvo::log("[App] Running without the single-instance socket");
+    return *outcome != SingleInstance::Claim::handedOver;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace zelvo;
@@ -37,9 +89,8 @@ int main(int argc, char** argv) {
     const QList<QUrl> urls = urlsFromArguments(QApplication::arguments().mid(1), QDir::currentPath());
     std::unique_ptr<SingleInstance> instance;
     if (const std::optional<QString> socket = SingleInstance::standardSocketPath()) {
-        instance = std::make_unique<SingleInstance>(*socket);
-        if (instance->handOver(urls, std::chrono::seconds(2))) return 0;
-        if (!instance->listen()) log("[App] Running without the single-instance socket");
+        instance = std::make_unique<SingleInstance>(*socket, QtTimerSource::shared());
+        if (!launchGoesOn(*instance, urls)) return 0;
     }
 
     UserDefaults& defaults = UserDefaults::standard();

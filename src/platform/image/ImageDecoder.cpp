@@ -18,6 +18,14 @@ constexpr int kAllocationLimitMegabytes = 512;
 
 std::string toStd(const QString& text) { return text.toStdString(); }
 
+// The size the reader paints into. Qt's GIF reader tells the size of the first frame but lays it on
+// a canvas as large as the logical screen of the file's header, so that screen counts too.
+QSize canvasSize(std::span<const std::uint8_t> bytes, const std::string& format, QSize size) {
+    if (format != "gif" || bytes.size() < 10) return size;
+    const QSize screen(bytes[6] | bytes[7] << 8, bytes[8] | bytes[9] << 8);
+    return size.isValid() ? size.expandedTo(screen) : screen;
+}
+
 }  // namespace
 
 const std::vector<std::string>& acceptedImageFormats() {
@@ -46,12 +54,13 @@ Image decodeImage(std::span<const std::uint8_t> bytes, const ImageDecodeLimits& 
                                         : "Images of the format \"" + format + "\" are not supported.");
     }
     const QSize size = reader.size();
-    if (size.isValid()) {
-        const std::int64_t pixels = std::int64_t(size.width()) * std::int64_t(size.height());
-        if (size.width() > limits.maxSide || size.height() > limits.maxSide || pixels > limits.maxPixels) {
-            throw mediaError(MediaErrorCode::ImageTooLarge, "The image is too large (" +
-                                                                std::to_string(size.width()) + " x " +
-                                                                std::to_string(size.height()) + " pixels).");
+    if (const QSize canvas = canvasSize(bytes, format, size); canvas.isValid()) {
+        const std::int64_t pixels = std::int64_t(canvas.width()) * std::int64_t(canvas.height());
+        if (canvas.width() > limits.maxSide || canvas.height() > limits.maxSide ||
+            pixels > limits.maxPixels) {
+            throw mediaError(MediaErrorCode::ImageTooLarge,
+                             "The image is too large (" + std::to_string(canvas.width()) + " x " +
+                                 std::to_string(canvas.height()) + " pixels).");
         }
     }
     // An opaque picture whose size the header gives is decoded straight into the raster the image

@@ -74,6 +74,10 @@ void AudioTrackDecoder::moveTo(std::int64_t sample) {
 void AudioTrackDecoder::convert(const AVFrame* frame) {
     if (!swr_ || frame->sample_rate != swrRate_ || frame->format != swrFormat_ ||
         av_channel_layout_compare(&frame->ch_layout, &swrLayout_) != 0) {
+        // The resampler's tables grow with the rate: a sound that changes format midway is checked again.
+        if (!soundWithinLimits(input_->limits(), frame->sample_rate, frame->ch_layout.nb_channels, 1))
+            throw mediaError(MediaErrorCode::DamagedFile,
+                             "The sound of " + quoted(input_->path()) + " is damaged and could not be read.");
         AVChannelLayout outLayout{};
         av_channel_layout_default(&outLayout, channels_);
         SwrContext* raw = nullptr;

@@ -31,7 +31,8 @@ AVBufferRef* allocatePicture(std::size_t bytes) {
 }
 
 // A decoder's pool of whole pictures, replaced when the picture size changes. Called from the
-// decoder's own threads.
+// decoder's own threads, several at once under frame threading: the mutex covers the pool pointer,
+// its replacement and every take from it (a picture goes back to its pool under the pool's own lock).
 struct MappedPictures {
     std::mutex mutex;
     AVBufferPool* pool = nullptr;
@@ -141,6 +142,14 @@ void decodeIntoMappedMemory(AVCodecContext* context) {
     if (context->opaque != nullptr) return;  // someone else's
     context->opaque = new MappedPictures;
     context->get_buffer2 = getMappedPicture;
+#if FF_API_THREAD_SAFE_CALLBACKS
+    // The pool is locked, so frame threads may call in at once; without the mark FFmpeg warns on
+    // every decoder it opens with them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    context->thread_safe_callbacks = 1;
+#pragma GCC diagnostic pop
+#endif
 }
 
 void freeCodecContext(AVCodecContext* context) {

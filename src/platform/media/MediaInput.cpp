@@ -11,6 +11,7 @@ extern "C" {
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -22,6 +23,11 @@ constexpr int kIoBufferSize = 64 * 1024;
 constexpr int kMaxStreams = 64;
 // Damaged packets in a row before a stream counts as unreadable.
 constexpr int kMaxBadPackets = 64;
+// Probing reads and holds no more than this, whatever the file declares.
+constexpr int kFormatProbeBytes = 1 << 20;
+constexpr std::int64_t kStreamProbeBytes = 5'000'000;
+constexpr std::int64_t kStreamProbeMicroseconds = 5'000'000;
+constexpr int kMaxProbePackets = 500;
 
 struct FormatFamily {
     MediaKinds kind;
@@ -47,6 +53,11 @@ int refuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictio
     return AVERROR(EPERM);
 }
 
+Error damaged(const std::filesystem::path& path, const std::string& detail) {
+    return mediaError(MediaErrorCode::DamagedFile,
+                      "The file " + quoted(path) + " is damaged and could not be read (" + detail + ").");
+}
+
 Error tooLarge(const std::filesystem::path& path, int width, int height) {
     return mediaError(MediaErrorCode::ImageTooLarge,
                       "The file " + quoted(path) + " has a picture of " + std::to_string(width) + " x " +
@@ -63,12 +74,105 @@ void checkStreams(const AVFormatContext* format, const MediaSizeLimits& limits,
                   const std::filesystem::path& path) {
     for (unsigned i = 0; i < format->nb_streams; ++i) {
         const AVCodecParameters* par = format->streams[i]->codecpar;
-        if (par->codec_type != AVMEDIA_TYPE_VIDEO) continue;
-        if (!withinLimits(limits, par->width, par->height)) throw tooLarge(path, par->width, par->height);
+        if (par->codec_type == AVMEDIA_TYPE_VIDEO && !withinLimits(limits, par->width, par->height))
+            throw tooLarge(path, par->width, par->height);
+        // Zero is not known yet; the decoder refuses it later.
+        if (par->codec_type == AVMEDIA_TYPE_AUDIO &&
+            !soundWithinLimits(limits, par->sample_rate, par->ch_layout.nb_channels, 0)) {
+            throw damaged(path,
+                          soundWithinLimits(limits, par->sample_rate, 0, 0)
+                              ? "its sound claims " + std::to_string(par->ch_layout.nb_channels) + " channels"
+                              : "its sound claims " + std::to_string(par->sample_rate) + " samples a second");
+        }
+    }
+}
+
+// Reads a file in windows, for the chunk walk below.
+class FileWindow {
+public:
+    explicit FileWindow(const OutsideFile& file) : file_(file) {}
+
+    // False where the file ends before `count` bytes.
+    bool read(std::uint64_t at, std::uint8_t* out, std::size_t count) {
+        if (at < start_ || at + count > start_ + bytes_.size()) {
+            bytes_.resize(kWindow);
+            std::size_t filled = 0;
+            while (filled < kWindow) {
+                const ssize_t n = ::pread(file_.descriptor(), bytes_.data() + filled, kWindow - filled,
+                                          static_cast<off_t>(at + filled));
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) break;
+                filled += static_cast<std::size_t>(n);
+            }
+            bytes_.resize(filled);
+            start_ = at;
+            if (count > filled) return false;
+        }
+        std::memcpy(out, bytes_.data() + (at - start_), count);
+        return true;
+    }
+
+private:
+    static constexpr std::size_t kWindow = 64 * 1024;
+    const OutsideFile& file_;
+    std::uint64_t start_ = 0;
+    std::vector<std::uint8_t> bytes_;
+};
+
+std::uint32_t readU32(const std::uint8_t* p, bool bigEndian) {
+    return bigEndian
+               ? (std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3])
+               : (std::uint32_t(p[3]) << 24 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0]);
+}
+
+bool isTag(const std::uint8_t* p, const char* tag) { return std::memcmp(p, tag, 4) == 0; }
+
+// FFmpeg's WAV reader allocates what these chunks declare (a LIST's texts, a bext history, an ID3
+// tag) before it meets the end of the file inside them.
+constexpr const char* kReadWavChunks[] = {"fmt ", "fact", "bext", "LIST", "list", "ID3 ", "id3 ",
+                                          "SMV0", "cue ", "smpl", "ds64", "axml", "iXML"};
+
+// Walks a WAV's chunks as FFmpeg does (each starts on an even offset; the sound chunk's size comes
+// from ds64 in RF64 and BW64 files) and refuses a chunk FFmpeg would read that runs past the end.
+void checkWavChunks(const OutsideFile& file, const std::filesystem::path& path) {
+    FileWindow window(file);
+    std::uint8_t header[12];
+    if (!window.read(0, header, sizeof header)) return;  // too short: FFmpeg says so
+    const bool bigEndian = isTag(header, "RIFX");
+    const bool wide = isTag(header, "RF64") || isTag(header, "BW64");
+    std::uint64_t wideDataSize = 0;
+    const std::uint64_t size = file.size();
+    std::uint64_t offset = sizeof header;
+    while (offset + 8 <= size) {
+        std::uint8_t chunk[8];
+        if (!window.read(offset, chunk, sizeof chunk)) return;
+        std::uint64_t length = readU32(chunk + 4, bigEndian);
+        if (isTag(chunk, "data")) {
+            if (wide) length = wideDataSize;
+            // Sound to the end of the file, or a recording cut off: FFmpeg reads no further chunks.
+            if (length == 0 || offset + 8 + length > size) return;
+        } else if (offset + 8 + length > size) {
+            for (const char* tag : kReadWavChunks) {
+                if (isTag(chunk, tag)) throw damaged(path, "a part runs past the end of the file");
+            }
+            return;  // a chunk nobody reads; FFmpeg stops there too
+        } else if (wide && isTag(chunk, "ds64") && length >= 24) {
+            std::uint8_t sizes[16];
+            if (!window.read(offset + 8, sizes, sizeof sizes)) return;
+            wideDataSize =
+                std::uint64_t(readU32(sizes + 8, false)) | std::uint64_t(readU32(sizes + 12, false)) << 32;
+        }
+        const std::uint64_t end = offset + 8 + length;
+        offset = end + (end & 1);
     }
 }
 
 }  // namespace
+
+bool soundWithinLimits(const MediaSizeLimits& limits, int sampleRate, int channels, int least) {
+    return sampleRate >= least && sampleRate <= limits.maxSampleRate && channels >= least &&
+           channels <= limits.maxChannels;
+}
 
 std::string mediaFormatWhitelist(MediaKinds kinds) {
     std::string list;
@@ -141,11 +245,12 @@ std::unique_ptr<MediaInput> MediaInput::open(const std::filesystem::path& path,
 
     const std::string whitelist = mediaFormatWhitelist(options.kinds);
     const AVInputFormat* detected = nullptr;
-    const int probed = av_probe_input_buffer2(input->io_, &detected, "", nullptr, 0, 0);
+    const int probed = av_probe_input_buffer2(input->io_, &detected, "", nullptr, 0, kFormatProbeBytes);
     if (probed < 0 || detected == nullptr || !av_match_list(detected->name, whitelist.c_str(), ',')) {
         throw mediaError(MediaErrorCode::UnsupportedFormat,
                          "The file " + quoted(path) + " is not a movie, sound or image Zelvo can open.");
     }
+    if (std::strcmp(detected->name, "wav") == 0) checkWavChunks(input->file_, path);
 
     AVFormatContext* format = avformat_alloc_context();
     if (format == nullptr) throw std::bad_alloc();
@@ -156,13 +261,12 @@ std::unique_ptr<MediaInput> MediaInput::open(const std::filesystem::path& path,
     av_dict_set(&dict, "protocol_whitelist", "file", 0);
     av_dict_set(&dict, "format_whitelist", whitelist.c_str(), 0);
     av_dict_set_int(&dict, "max_streams", kMaxStreams, 0);
+    av_dict_set_int(&dict, "probesize", kStreamProbeBytes, 0);
+    av_dict_set_int(&dict, "analyzeduration", kStreamProbeMicroseconds, 0);
+    av_dict_set_int(&dict, "max_probe_packets", kMaxProbePackets, 0);
     const int opened = avformat_open_input(&format, "", detected, &dict);
     av_dict_free(&dict);
-    if (opened < 0) {  // avformat_open_input freed the context
-        throw mediaError(MediaErrorCode::DamagedFile, "The file " + quoted(path) +
-                                                          " is damaged and could not be read (" +
-                                                          ff::errorText(opened) + ").");
-    }
+    if (opened < 0) throw damaged(path, ff::errorText(opened));  // avformat_open_input freed the context
     input->format_ = format;
     checkStreams(format, input->limits_, path);
 
@@ -172,11 +276,7 @@ std::unique_ptr<MediaInput> MediaInput::open(const std::filesystem::path& path,
     const int found =
         avformat_find_stream_info(format, streamOptions.empty() ? nullptr : streamOptions.data());
     for (AVDictionary*& d : streamOptions) av_dict_free(&d);
-    if (found < 0) {
-        throw mediaError(
-            MediaErrorCode::DamagedFile,
-            "The file " + quoted(path) + " is damaged and could not be read (" + ff::errorText(found) + ").");
-    }
+    if (found < 0) throw damaged(path, ff::errorText(found));
     checkStreams(format, input->limits_, path);
     return input;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The one way outside media reaches FFmpeg: a checked local regular file (OutsideFile) read through
 // our own I/O callbacks, so FFmpeg never sees the path as a URL; only the containers we expect; no
-// nested opens; video sizes within limits. Private to platform/media sources (includes FFmpeg).
-// One owner thread at a time.
+// nested opens; bounded probing; picture sizes, sample rates and channel counts within limits, and
+// a WAV's chunks within the file, all checked before a decoder or resampler allocates for them.
+// Private to platform/media sources (includes FFmpeg). One owner thread at a time.
 
 #include "platform/core/Error.h"
 #include "platform/media/FFmpegHandles.h"
@@ -18,6 +19,8 @@ struct MediaSizeLimits {
     int maxWidth = 16384;
     int maxHeight = 16384;
     std::int64_t maxPixels = 8192ll * 8192ll;
+    int maxSampleRate = 384000;
+    int maxChannels = 64;
 };
 
 enum class MediaKinds : unsigned {
@@ -32,6 +35,9 @@ struct MediaOpenOptions {
     MediaSizeLimits limits;
     std::uint64_t maxBytes = OutsideFile::kNoSizeLimit;
 };
+
+// A sample rate and channel count within the limits and at least `least` each.
+bool soundWithinLimits(const MediaSizeLimits& limits, int sampleRate, int channels, int least);
 
 // The demuxer names FFmpeg may pick for the given kinds, comma-separated.
 std::string mediaFormatWhitelist(MediaKinds kinds);

@@ -154,6 +154,19 @@ TEST(ImageDecoder, HugeImagesAreRefusedFromTheirHeader) {
     const Bytes png = encoded(picture(), "png");
     expectMediaError([&] { decodeImage(png, ImageDecodeLimits{19, 16384}); }, MediaErrorCode::ImageTooLarge);
     EXPECT_FALSE(decodeImage(png, ImageDecodeLimits{20, 5}).isEmpty()) << "the limits are inclusive";
+
+    // A GIF of one small frame whose logical screen, the canvas Qt paints it on, is 65535 x 1279.
+    Bytes wideScreen = kRedGif;
+    wideScreen[6] = wideScreen[7] = 0xff;
+    wideScreen[8] = 0xff;
+    wideScreen[9] = 0x04;
+    try {
+        decodeImage(wideScreen);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.code(), static_cast<int>(MediaErrorCode::ImageTooLarge));
+        EXPECT_NE(e.description().find("65535 x 1279"), std::string::npos) << "refused from the header";
+    }
 }
 
 TEST(ImageDecoder, FilesGoThroughTheSafeOpen) {

@@ -9,10 +9,15 @@
 
 extern "C" {
 #include <libavutil/imgutils.h>
+#include <libavutil/log.h>
 #include <libavutil/pixdesc.h>
 }
 
+#include <algorithm>
+#include <cstdarg>
 #include <cstring>
+#include <mutex>
+#include <string>
 #include <vector>
 
 namespace zelvo {
@@ -108,6 +113,61 @@ TEST(MappedMemory, DecodedPicturesMatchFFmpegsOwnBuffersInEveryLayout) {
         EXPECT_TRUE(decoded == expected);
         EXPECT_TRUE(single) << "the pictures came from FFmpeg's own pool";
     }
+}
+
+// FFmpeg's own warnings and errors while it lives (they go to standard error, not through our log).
+class FFmpegLogCapture {
+public:
+    FFmpegLogCapture() { av_log_set_callback(&FFmpegLogCapture::collect); }
+    ~FFmpegLogCapture() {
+        av_log_set_callback(av_log_default_callback);
+        const std::lock_guard lock(mutex());
+        lines().clear();
+    }
+    std::vector<std::string> warnings() const {
+        const std::lock_guard lock(mutex());
+        return lines();
+    }
+
+private:
+    static std::mutex& mutex() {
+        static std::mutex m;
+        return m;
+    }
+    static std::vector<std::string>& lines() {
+        static std::vector<std::string> l;
+        return l;
+    }
+    static void collect(void*, int level, const char* format, va_list arguments) {
+        if (level > AV_LOG_WARNING) return;
+        std::string line(1024, '\0');
+        const int length = std::vsnprintf(line.data(), line.size(), format, arguments);
+        line.resize(std::clamp<std::size_t>(length < 0 ? 0 : std::size_t(length), 0, line.size() - 1));
+        const std::lock_guard lock(mutex());
+        lines().push_back(std::move(line));
+    }
+};
+
+TEST(MappedMemory, FrameThreadedDecodingTakesPicturesAtOnceAndFFmpegHasNothingToSay) {
+    fixture::TestFolder folder;
+    fixture::MovieSpec spec;
+    spec.width = 1282;  // mapped pictures
+    spec.height = 722;
+    spec.frameCount = 24;
+    spec.keyInterval = 6;
+    const auto path = folder.file("movie.mov");
+    fixture::writeMovie(path, spec);
+
+    const FFmpegLogCapture log;
+    const auto input = MediaInput::open(path);
+    const int stream = av_find_best_stream(input->format(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    ff::CodecContextPtr context = input->openDecoder(stream, 4);
+    ASSERT_NE(context->active_thread_type & FF_THREAD_FRAME, 0) << "the decoder runs frame threads";
+    bool single = true;
+    EXPECT_EQ(decodeAll(*input, context.get(), &single).size(), 24u);
+    EXPECT_TRUE(single);
+    context.reset();
+    EXPECT_EQ(log.warnings(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -12,7 +12,9 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace zelvo {
@@ -160,6 +162,101 @@ TEST(MediaInput, TruncatedMovieIsAnErrorNotACrash) {
             MediaInput::open(folder.file("cut.mov"));
         } catch (const Error& error) {
             EXPECT_EQ(error.domain(), kMediaErrorDomain);
+        }
+    }
+}
+
+// A WAV written byte by byte: RIFF header, a PCM fmt chunk, the given chunks, then `dataBytes` of
+// silence (the data chunk may claim more than it holds).
+struct WavChunk {
+    std::string tag;
+    std::uint32_t declared;  // the size field
+    std::vector<std::uint8_t> bytes;
+};
+
+void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+void putChunk(std::vector<std::uint8_t>& out, const WavChunk& chunk) {
+    out.insert(out.end(), chunk.tag.begin(), chunk.tag.end());
+    put32(out, chunk.declared);
+    out.insert(out.end(), chunk.bytes.begin(), chunk.bytes.end());
+}
+
+std::vector<std::uint8_t> wavBytes(std::uint32_t rate, std::uint16_t channels,
+                                   const std::vector<WavChunk>& chunks, std::uint32_t dataBytes,
+                                   std::uint32_t dataDeclared) {
+    std::vector<std::uint8_t> fmt;
+    const std::uint16_t fields[] = {1, channels};
+    for (std::uint16_t f : fields) fmt.insert(fmt.end(), {std::uint8_t(f), std::uint8_t(f >> 8)});
+    put32(fmt, rate);
+    put32(fmt, rate * channels * 2u);
+    const std::uint16_t align = static_cast<std::uint16_t>(channels * 2), bits = 16;
+    for (std::uint16_t f : {align, bits}) fmt.insert(fmt.end(), {std::uint8_t(f), std::uint8_t(f >> 8)});
+    std::vector<std::uint8_t> body{'W', 'A', 'V', 'E'};
+    putChunk(body, {"fmt ", static_cast<std::uint32_t>(fmt.size()), fmt});
+    for (const WavChunk& chunk : chunks) putChunk(body, chunk);
+    putChunk(body, {"data", dataDeclared, std::vector<std::uint8_t>(dataBytes, 0)});
+    std::vector<std::uint8_t> file{'R', 'I', 'F', 'F'};
+    put32(file, static_cast<std::uint32_t>(body.size()));
+    file.insert(file.end(), body.begin(), body.end());
+    return file;
+}
+
+// The process's peak resident memory in KiB (VmHWM); nothing where the kernel does not say.
+std::optional<long> peakMemory() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return std::nullopt;
+}
+
+// Starts the peak afresh from what is resident now (5 to clear_refs) and returns it.
+std::optional<long> restartPeakMemory() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.close();
+    return clear ? peakMemory() : std::nullopt;
+}
+
+TEST(MediaInput, HostileSoundHeadersAreDamagedBeforeAnythingLargeIsAllocated) {
+    TestFolder folder;
+    const std::vector<std::uint8_t> text{'a', 'b', 'c', 0};
+    auto info = [&](std::uint32_t listDeclared, std::uint32_t nameDeclared) {
+        std::vector<std::uint8_t> list{'I', 'N', 'F', 'O', 'I', 'N', 'A', 'M'};
+        put32(list, nameDeclared);
+        list.insert(list.end(), text.begin(), text.end());
+        return WavChunk{"LIST", listDeclared, list};
+    };
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        bool opens;
+    } cases[] = {
+        // A sample rate that makes the resampler build gigabytes of tables.
+        {"fast.wav", wavBytes(974'135'104, 1, {}, 64, 64), false},
+        {"fastest-allowed.wav", wavBytes(384'000, 1, {}, 64, 64), true},
+        {"many-channels.wav", wavBytes(48'000, 200, {}, 400, 400), false},
+        // A LIST whose text claims almost 2 GB in a file of a few hundred bytes.
+        {"long-list.wav", wavBytes(8000, 1, {info(0x7fff'fff0, 0x7500'0000)}, 500, 500), false},
+        {"long-bext.wav", wavBytes(8000, 1, {{"bext", 0x7000'0000, {1, 2, 3}}}, 0, 0), false},
+        // Honest metadata, and a recording cut off in its sound, still open.
+        {"named.wav", wavBytes(8000, 1, {info(16, 4)}, 64, 64), true},
+        {"cut-off.wav", wavBytes(8000, 1, {info(16, 4)}, 64, 1'000'000), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_LT(c.bytes.size(), 700u);
+        fixture::writeBytes(folder.file(c.name), c.bytes);
+        const std::optional<long> before = restartPeakMemory();
+        if (c.opens) {
+            EXPECT_NO_THROW(MediaInput::open(folder.file(c.name)));
+        } else {
+            EXPECT_EQ(codeOf([&] { MediaInput::open(folder.file(c.name)); }), MediaErrorCode::DamagedFile);
+        }
+        if (before) {
+            EXPECT_LT(peakMemory().value_or(0) - *before, 64 * 1024) << "KiB more at the peak";
         }
     }
 }
