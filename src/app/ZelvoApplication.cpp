@@ -15,6 +15,7 @@
 #include "app/SettingsWindow.h"
 #include "capture/AudioService.h"
 #include "capture/CameraService.h"
+#include "export/ExportLeftovers.h"
 #include "export/ExportService.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/core/Clock.h"
@@ -191,6 +192,7 @@ void ZelvoApplication::track(AnalyticsEvent event, const AnalyticsProperties& pr
 void ZelvoApplication::start() {
     if (started_) return;
     started_ = true;
+    removeExportLeftovers(folders_.roots().temporary);
     accounts_.analytics.initialize();
     track(AnalyticsEvent::appLaunched);
     QGuiApplication::setQuitOnLastWindowClosed(false);

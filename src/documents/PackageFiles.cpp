@@ -7,11 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 
+#include "platform/core/LeftoverSweep.h"
 #include "platform/core/Uuid.h"
 
 namespace zelvo {
@@ -192,9 +194,8 @@ void swapIntoPlace(const std::string& staging, const std::string& destination) {
     if (errno != EEXIST) throw fileSystemError("Cannot move the project into place", errno);
     if (::renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, destination.c_str(), RENAME_EXCHANGE) != 0)
         throw fileSystemError("Cannot replace the project", errno);
-    // The old package now sits at the staging path; remove_all does not follow symlinks.
-    std::error_code ignored;
-    std::filesystem::remove_all(staging, ignored);
+    // The old package now sits at the staging path.
+    removeFolderTree(staging);
 }
 
 namespace {
@@ -213,6 +214,30 @@ void requireReplaceable(const std::string& destination, const PackageKind& kind)
                     " package; it was not replaced.");
 }
 
+constexpr std::string_view kStagingMark = "_staging_";
+
+// Hidden, so that one left by a crash does not look like a document: ".orvana_staging_<UUID>.orvana".
+std::string stagingPrefix(const PackageKind& kind) {
+    return "." + std::string(kind.extension.substr(1)) + std::string(kStagingMark);
+}
+
+template <const PackageKind& kind>
+bool isStagingName(std::string_view name) {
+    return isNameWithUuid(name, stagingPrefix(kind), kind.extension);
+}
+
+constexpr LeftoverPattern kStagingLeftovers[] = {
+    {LeftoverKind::folder, isStagingName<kProjectPackage>},
+    {LeftoverKind::folder, isStagingName<kStylePresetPackage>},
+};
+
+bool isAnyStagingName(std::string_view name) {
+    return std::any_of(std::begin(kStagingLeftovers), std::end(kStagingLeftovers),
+                       [&](const LeftoverPattern& pattern) { return pattern.matches(name); });
+}
+
+constexpr int kMaxStagingAttempts = 8;
+
 }  // namespace
 
 StagedPackage::StagedPackage(std::string destination, const PackageKind& kind)
@@ -225,30 +250,39 @@ StagedPackage::StagedPackage(std::string destination, const PackageKind& kind)
     std::error_code error;
     std::filesystem::create_directories(parent, error);
     if (error) throw fileSystemError("Cannot create " + parent.string(), error.value());
-    // Hidden, so that one left by a crash does not look like a document.
-    staging_ = (parent / ("." + std::string(kind_.extension.substr(1)) + "_staging_" +
-                          Uuid::random().toString() + std::string(kind_.extension)))
-                   .string();
-    if (::mkdir(staging_.c_str(), 0755) != 0) throw fileSystemError("Cannot create " + staging_, errno);
-    folder_ = PackageFolder::open(staging_);
+    // Staging packages of killed saves go; a save into one of them (someone recovering it by hand)
+    // leaves its neighbours alone.
+    if (!isAnyStagingName(std::filesystem::path(destination_).filename().string()))
+        removeLeftovers(parent, {kStagingLeftovers[0], kStagingLeftovers[1]});
+    for (int attempt = 0;; ++attempt) {
+        if (attempt == kMaxStagingAttempts) throw fileSystemError("Cannot create a staging package", EBUSY);
+        staging_ =
+            (parent / (stagingPrefix(kind_) + Uuid::random().toString() + std::string(kind_.extension)))
+                .string();
+        if (::mkdir(staging_.c_str(), 0755) != 0) throw fileSystemError("Cannot create " + staging_, errno);
+        folder_ = PackageFolder::open(staging_);
+        if (!folder_) break;
+        // Held while this save lives, so that no other save's sweep takes it; one lost to a sweep
+        // is that sweep's to remove.
+        if (holdTemporaryEntry(staging_, folder_->fd())) break;
+        folder_.reset();
+    }
     if (!folder_ || ::mkdirat(folder_->fd(), "media", 0755) != 0) {
         const int failure = errno;
-        std::filesystem::remove_all(staging_, error);
+        removeFolderTree(staging_);
         throw fileSystemError("Cannot create the media folder", failure);
     }
     media_ =
         FileDescriptor(::openat(folder_->fd(), "media", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!media_.isValid()) {
         const int failure = errno;
-        std::filesystem::remove_all(staging_, error);
+        removeFolderTree(staging_);
         throw fileSystemError("Cannot open the media folder", failure);
     }
 }
 
 StagedPackage::~StagedPackage() {
-    if (committed_) return;
-    std::error_code ignored;
-    std::filesystem::remove_all(staging_, ignored);
+    if (!committed_) removeFolderTree(staging_);
 }
 
 void StagedPackage::commit(std::string_view content) {

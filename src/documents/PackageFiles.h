@@ -64,7 +64,8 @@ void swapIntoPlace(const std::string& staging, const std::string& destination);
 // A package assembled beside its destination (so that the swap is one rename on one file system),
 // with its "media" folder, and put in the destination's place only by `commit`; removed when it is
 // abandoned. The destination, when it exists, must be a file, an empty folder or a package holding
-// its main file or "media": an ordinary folder chosen by mistake is never replaced.
+// its main file or "media": an ordinary folder chosen by mistake is never replaced. Staging packages
+// that killed saves left in that folder go first; this one is held against such sweeps while it lives.
 struct PackageKind {
     std::string_view extension;  // ".orvana"
     std::string_view mainFile;   // "project.json"

@@ -2,6 +2,7 @@
 
 #include "export/ExportError.h"
 #include "export/ExportFailureReport.h"
+#include "export/ExportLeftovers.h"
 #include "export/ExportRender.h"
 #include "export/GIFConverter.h"
 #include "model/Coding.h"
@@ -9,7 +10,6 @@
 #include "platform/core/MainThread.h"
 #include "platform/core/PrivateFolders.h"
 #include "platform/core/RecordingDiagnostics.h"
-#include "platform/core/Uuid.h"
 
 #include <pthread.h>
 
@@ -40,7 +40,7 @@ void renderGif(const ExportSnapshot& snapshot, const ExportSettings& settings,
                const std::filesystem::path& output, const std::filesystem::path& temporaryFolder,
                ExportCancellation& cancellation, const std::function<void(double)>& progress) {
     const std::filesystem::path folder = ensurePrivateFolder(temporaryFolder);
-    const RemovedAtEnd intermediate{folder / ("gif_intermediate_" + Uuid::random().toString() + ".mp4")};
+    const RemovedAtEnd intermediate{gifIntermediatePath(folder)};
     renderAndExport(snapshot, gifIntermediateSettings(settings), intermediate.path, cancellation, progress);
     progress(kGifConversionStart);
     GIFConverter::convert(

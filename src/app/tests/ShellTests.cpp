@@ -16,6 +16,9 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QAction>
@@ -239,6 +242,16 @@ TEST_F(ShellTest, StartUpRestoresTheSessionProbesAndRoutesToSignIn) {
     state().setPhase(AppPhase::editing());
     app.timers.advance(std::chrono::milliseconds(2000));
     EXPECT_FALSE(shell->isPermissionTimerRunning());
+}
+
+TEST_F(ShellTest, StartUpRemovesWhatKilledExportsLeftInThePrivateTemporaryFolder) {
+    const std::filesystem::path tmp = folders.temporary();
+    const std::string killed = "gif_intermediate_0F8FAD5B-D9CB-469F-A165-70867728950E.mp4";
+    { std::ofstream(tmp / killed) << "killed export"; }
+    std::filesystem::create_directory(tmp / "session");
+    shell->start();
+    EXPECT_FALSE(std::filesystem::exists(tmp / killed));
+    EXPECT_TRUE(std::filesystem::is_directory(tmp / "session"));
 }
 
 TEST_F(ShellTest, MenuItemsFollowThePhaseAndActOnlyInTheirs) {

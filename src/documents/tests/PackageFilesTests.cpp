@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
 
 #include "documents/PackageFiles.h"
@@ -83,6 +85,74 @@ TEST_F(PackageFilesTest, SwapReplacesTheOldPackageWhole) {
     fs::create_directory(root_ / "fresh");
     swapIntoPlace((root_ / "fresh").string(), (root_ / "moved").string());
     EXPECT_TRUE(fs::is_directory(root_ / "moved"));
+}
+
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A killed save leaves its staging package beside the destination, its media hard links to the old
+// package's files. The next save to that folder removes such packages of both kinds, and nothing
+// that only looks like one: no symlink is followed, in or out of them.
+TEST_F(PackageFilesTest, ASaveRemovesStagingPackagesOfKilledSaves) {
+    const fs::path folder = root_ / "saves";
+    fs::create_directories(folder / "old.orvana/media");
+    writeText(folder / "old.orvana/media/take.mov", "old take");
+    const std::string uuid = "0F8FAD5B-D9CB-469F-A165-70867728950E";
+    const fs::path killed = folder / (".orvana_staging_" + uuid + ".orvana");
+    fs::create_directories(killed / "media/deeper/still");
+    fs::create_hard_link(folder / "old.orvana/media/take.mov", killed / "media/take.mov");
+    writeText(killed / ".project.json.1.tmp", "{");
+    writeText(killed / "media/deeper/still/x.mov", "x");
+    fs::create_directory_symlink(root_ / "pkg", killed / "media/up");
+    fs::create_symlink(root_ / "outside.txt", killed / "media/link.mov");
+    const fs::path killedPreset =
+        folder / ".zelvostyle_staging_7c9e6679-7425-40de-944b-e07fc1f90ae7.zelvostyle";
+    fs::create_directory(killedPreset);
+    writeText(killedPreset / "preset.json", "{}");
+    const std::vector<std::string> lookalikes = {
+        ".orvana_staging_11111111-2222-4333-8444-555555555555.orvana",  // a symlink to a folder
+        ".orvana_staging_66666666-2222-4333-8444-555555555555.orvana",  // a plain file
+        ".orvana_staging_F8FAD5B-D9CB-469F-A165-70867728950E.orvana",   // not a UUID
+        "orvana_staging_0F8FAD5B-D9CB-469F-A165-70867728950E.orvana",   // not hidden
+        ".orvana_staging_0F8FAD5B-D9CB-469F-A165-70867728950E.zelvostyle",
+    };
+    fs::create_directory_symlink(root_ / "pkg", folder / lookalikes[0]);
+    writeText(folder / lookalikes[1], "a file");
+    for (std::size_t i = 2; i < lookalikes.size(); ++i) fs::create_directory(folder / lookalikes[i]);
+
+    StagedPackage live((folder / "live.orvana").string(), kProjectPackage);  // a save still running
+    const std::string liveStaging = fs::path(live.folder().path()).filename();
+    StagedPackage((folder / "next.orvana").string(), kProjectPackage).commit("{}");
+
+    std::vector<std::string> expected = lookalikes;
+    for (const char* name : {"next.orvana", "old.orvana"}) expected.emplace_back(name);
+    expected.push_back(liveStaging);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(namesIn(folder), expected);
+    EXPECT_EQ(fs::hard_link_count(folder / "old.orvana/media/take.mov"), 1U);
+    EXPECT_EQ(readText(root_ / "outside.txt"), "secret");
+    EXPECT_EQ(readText(root_ / "pkg/media/a.mov"), "movie");
+
+    live.commit("{\"live\":1}");
+    EXPECT_EQ(readText(folder / "live.orvana/project.json"), "{\"live\":1}");
+}
+
+// A staging package opened and saved again by hand (to recover a killed save) is not swept away
+// under its own save.
+TEST_F(PackageFilesTest, SavingOverAStagingPackageSweepsNothing) {
+    const fs::path leftover = root_ / ".orvana_staging_0F8FAD5B-D9CB-469F-A165-70867728950E.orvana";
+    const fs::path other = root_ / ".orvana_staging_7C9E6679-7425-40DE-944B-E07FC1F90AE7.orvana";
+    for (const fs::path& package : {leftover, other}) {
+        fs::create_directories(package / "media");
+        writeText(package / "media/take.mov", "take");
+    }
+    StagedPackage(leftover.string(), kProjectPackage).commit("{}");
+    EXPECT_EQ(readText(leftover / "project.json"), "{}");
+    EXPECT_EQ(readText(other / "media/take.mov"), "take");
 }
 
 }  // namespace

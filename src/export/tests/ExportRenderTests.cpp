@@ -3,6 +3,7 @@
 #include "compositor/TarnwickCompositor.h"
 #include "export/ExportComposition.h"
 #include "export/ExportError.h"
+#include "export/ExportLeftovers.h"
 #include "export/ExportRender.h"
 #include "export/ExportService.h"
 #include "export/GIFConverter.h"
@@ -397,6 +398,38 @@ TEST_F(ExportServiceTest, GifExportConvertsTheIntermediateAndRemovesIt) {
     EXPECT_EQ(gif.pictures[0].pixels->width(), 64);
     EXPECT_EQ(fileCount(folder.file("tmp")), 0U);  // the intermediate movie is gone
     EXPECT_EQ(fileCount(folder.file("out")), 1U);
+}
+
+// A killed GIF export leaves its partial GIF beside the output and its intermediate movie (or that
+// movie's partial file) in the private temporary folder. The next export removes the partial files
+// where it writes; the intermediates go at the program's start.
+TEST_F(ExportServiceTest, LeftoversOfKilledExportsGoAtTheNextExportAndAtStart) {
+    const auto movie = screenMovie(folder, 30);
+    const auto tmp = folder.file("tmp");
+    std::filesystem::create_directories(tmp / "session-4F2A");
+    writeText(tmp / "session-4F2A/screen.mov", "a recording");
+    const std::string intermediate = "gif_intermediate_0F8FAD5B-D9CB-469F-A165-70867728950E.mp4";
+    writeText(tmp / intermediate, "killed during the conversion");
+    writeText(tmp / ".gif_intermediate_7C9E6679-7425-40DE-944B-E07FC1F90AE7.mp4.Ab3dE9.part",
+              "killed during the render");
+    writeText(tmp / "gif_intermediate_notes.mp4", "not a name of ours");
+    writeText(folder.file("out") / ".clip.gif.zZ09aa.part", "killed gif");
+
+    ExportService service(environment);
+    const auto output = folder.file("out") / "clip.gif";
+    ASSERT_EQ(runToEnd(service, snapshotOf(movie, 1.0), settingsFor(output, VideoFormat::gif)),
+              ExportService::Outcome::finished)
+        << service.error().value_or("");
+    EXPECT_EQ(fileCount(folder.file("out")), 1U);
+    EXPECT_EQ(fileCount(tmp), 3U);  // the session, the old intermediate and the notes
+    EXPECT_TRUE(std::filesystem::exists(tmp / intermediate));
+
+    removeExportLeftovers(tmp);
+    EXPECT_EQ(fileCount(tmp), 2U);
+    EXPECT_EQ(readText(tmp / "session-4F2A/screen.mov"), "a recording");
+    EXPECT_EQ(readText(tmp / "gif_intermediate_notes.mp4"), "not a name of ours");
+    removeExportLeftovers(folder.file("none"));
+    EXPECT_FALSE(std::filesystem::exists(folder.file("none")));
 }
 
 TEST_F(ExportServiceTest, CancelBeforeThePumpKeepsTheOldFileAndSaysNothing) {

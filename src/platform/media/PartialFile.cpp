@@ -1,11 +1,15 @@
 #include "platform/media/PartialFile.h"
 
+#include "platform/core/FileDescriptor.h"
+#include "platform/core/LeftoverSweep.h"
+#include "platform/media/PartialFileName.h"
 #include "platform/media/WriterError.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -17,6 +21,14 @@ namespace zelvo {
 namespace {
 
 constexpr int kIoBufferSize = 256 * 1024;
+// mkostemps' random letters and the extension after them.
+constexpr std::string_view kRandomPart = ".XXXXXX";
+constexpr std::string_view kExtension = ".part";
+constexpr int kMaxCreateAttempts = 8;
+
+bool isRandomLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
 
 std::string systemText(int error) { return std::strerror(error); }
 
@@ -113,22 +125,42 @@ PartialFile PartialFile::create(const std::filesystem::path& destination) {
                           "The file \"" + destination.string() + "\" cannot be created: no file name.");
     }
     const std::filesystem::path folder = destination.has_parent_path() ? destination.parent_path() : ".";
-    std::string pattern = (folder / ("." + destination.filename().string() + ".XXXXXX.part")).string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    // mkostemps creates with O_EXCL, so a symbolic link planted at the name is never followed.
-    const int fd = ::mkostemps(name.data(), 5, O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        throw writerError(WriterErrorCode::CannotCreateFile,
-                          "The file \"" + destination.filename().string() + "\" cannot be created in \"" +
-                              folder.string() + "\": " + systemText(error) + ".");
+    // Partial files of killed runs here go first; live ones are held and stay.
+    removeLeftovers(folder, {kPartialFileLeftover});
+    const auto cannotCreate = [&](int error) {
+        return writerError(WriterErrorCode::CannotCreateFile,
+                           "The file \"" + destination.filename().string() + "\" cannot be created in \"" +
+                               folder.string() + "\": " + systemText(error) + ".");
+    };
+    const std::string pattern = (folder / ("." + destination.filename().string() + std::string(kRandomPart) +
+                                           std::string(kExtension)))
+                                    .string();
+    for (int attempt = 0; attempt < kMaxCreateAttempts; ++attempt) {
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        // mkostemps creates with O_EXCL, so a symbolic link planted at the name is never followed.
+        const int fd = ::mkostemps(name.data(), static_cast<int>(kExtension.size()), O_CLOEXEC);
+        if (fd < 0) throw cannotCreate(errno);
+        if (!holdTemporaryEntry(name.data(), fd)) {
+            ::close(fd);  // another writer's sweep took it
+            continue;
+        }
+        auto state = std::make_unique<State>();
+        state->fd = fd;
+        state->destination = destination;
+        state->temporary = name.data();
+        return PartialFile(std::move(state));
     }
-    auto state = std::make_unique<State>();
-    state->fd = fd;
-    state->destination = destination;
-    state->temporary = name.data();
-    return PartialFile(std::move(state));
+    throw cannotCreate(EBUSY);
+}
+
+bool isPartialFileName(std::string_view name) {
+    // "." + at least one character of the destination's name + ".XXXXXX.part"
+    const std::size_t tail = kRandomPart.size() + kExtension.size();
+    if (name.size() < 2 + tail || name.front() != '.' || !name.ends_with(kExtension)) return false;
+    const std::string_view random = name.substr(name.size() - tail, kRandomPart.size());
+    return random.front() == '.' &&
+           std::all_of(random.begin() + 1, random.end(), [](char c) { return isRandomLetter(c); });
 }
 
 const std::filesystem::path& PartialFile::destination() const { return state_->destination; }
@@ -165,6 +197,9 @@ void PartialFile::commit() {
     }
     if (::fdatasync(s.fd) != 0) fail("saving to disk failed", errno);
     ::fchmod(s.fd, 0666 & ~currentUmask());
+    // Another descriptor of the same open file keeps the hold until the rename, so that no sweep
+    // takes the finished file in between.
+    const FileDescriptor held(::fcntl(s.fd, F_DUPFD_CLOEXEC, 0));
     if (::close(s.fd) != 0) {
         s.fd = -1;
         const int error = errno;

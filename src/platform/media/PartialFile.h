@@ -24,7 +24,8 @@ Error ffmpegWriterError(WriterErrorCode code, const std::string& what, int averr
 class PartialFile {
 public:
     // Creates ".<name>.XXXXXX.part" beside `destination`, exclusively (never through a symbolic
-    // link). Throws zelvo::Error (Zelvo.WriterError CannotCreateFile).
+    // link), after removing the partial files that killed runs left there; this one is held against
+    // such sweeps while it lives. Throws zelvo::Error (Zelvo.WriterError CannotCreateFile).
     static PartialFile create(const std::filesystem::path& destination);
 
     PartialFile(PartialFile&& other) noexcept;

@@ -567,6 +567,61 @@ TEST(MovieWriter, SuccessReplacesTheDestinationAndCancelKeepsIt) {
     EXPECT_EQ(fileCount(folder.path()), 1u);
 }
 
+// Partial files of writers in this folder: ".<name>.XXXXXX.part".
+std::vector<std::string> partialFilesOf(const std::filesystem::path& folder, const std::string& name) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string leaf = entry.path().filename();
+        if (leaf.size() == name.size() + 13 && leaf.starts_with("." + name + ".") && leaf.ends_with(".part"))
+            found.push_back(leaf);
+    }
+    return found;
+}
+
+// Writers killed mid-run leave their partial files; the next writer into that folder removes them,
+// but not a live writer's, nor anything only named like one.
+TEST(MovieWriter, StartingRemovesPartialFilesOfKilledRunsOnly) {
+    TestFolder folder;
+    TestFolder outside;
+    writeText(outside.file("keep.mp4"), "outside");
+    const std::filesystem::path out = folder.file("out");
+    std::filesystem::create_directory(out);
+    const std::vector<std::string> killed = {".movie.mp4.Ab3dE9.part", ".clip.gif.zZ09aa.part",
+                                             "..mp4.AAAAAA.part"};
+    for (const auto& name : killed) writeText(out / name, "killed run");
+    const std::vector<std::string> lookalikes = {
+        ".link.mp4.Ab3dE9.part",       // a symlink to a file outside
+        ".dir.mp4.Ab3dE9.part",        // a folder
+        ".movie.mp4.Ab3dE.part",       // five random letters
+        ".movie.mp4.Ab-dE9.part",      // not a letter
+        "movie.mp4.Ab3dE9.part",       // not hidden
+        ".movie.mp4.Ab3dE9.part.mp4",  // not the extension
+        ".Ab3dE9.part",                // no destination's name
+        "movie.mp4",
+    };
+    std::filesystem::create_symlink(outside.file("keep.mp4"), out / lookalikes[0]);
+    std::filesystem::create_directory(out / lookalikes[1]);
+    for (std::size_t i = 2; i < lookalikes.size(); ++i) writeText(out / lookalikes[i], "not ours");
+
+    MovieWriter live(out / "live.mov", videoOnly(MovieContainer::Mov));
+    ASSERT_TRUE(live.startWriting());
+    live.startSession(MediaTime::zero());
+    ASSERT_EQ(partialFilesOf(out, "live.mov").size(), 1U);
+    MovieWriter next(out / "next.mov", videoOnly(MovieContainer::Mov));
+    ASSERT_TRUE(next.startWriting());
+    next.startSession(MediaTime::zero());
+
+    for (const auto& name : killed) EXPECT_FALSE(std::filesystem::exists(out / name)) << name;
+    for (const auto& name : lookalikes)
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(out / name))) << name;
+    EXPECT_EQ(readText(outside.file("keep.mp4")), "outside");
+    EXPECT_EQ(partialFilesOf(out, "live.mov").size(), 1U);
+    EXPECT_EQ(writeFrames(live, 3, 64, 36), Status::Completed);
+    EXPECT_EQ(writeFrames(next, 3, 64, 36), Status::Completed);
+    EXPECT_EQ(decoded::decode(out / "live.mov").pictures.size(), 3U);
+    EXPECT_EQ(fileCount(out), lookalikes.size() + 2);
+}
+
 TEST(MovieWriter, FailsToStartWhereNoFileCanBeMade) {
     TestFolder folder;
     std::filesystem::create_directory(folder.file("movie.mp4"));
