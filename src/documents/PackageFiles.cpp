@@ -147,8 +147,9 @@ void copyFileInto(const std::string& sourcePath, int folderFd, const std::string
     if (!source.isValid() || ::fstat(source.get(), &info) != 0)
         throw fileSystemError("Cannot open " + sourcePath, errno);
     if (!S_ISREG(info.st_mode)) throw fileSystemError(sourcePath, EINVAL);
-    FileDescriptor target(
-        ::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    // The copy is never readable by more than the source is; its owner may always rewrite it.
+    FileDescriptor target(::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                   (info.st_mode & 0044) | 0600));
     if (!target.isValid()) throw fileSystemError("Cannot create " + name, errno);
 
     bool copied = ::ioctl(target.get(), FICLONE, source.get()) == 0;

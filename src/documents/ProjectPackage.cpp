@@ -147,8 +147,9 @@ void ProjectPackageWriter::copyMediaUrl(const std::optional<std::string>& url) {
 void ProjectPackageWriter::copyMediaPath(const std::string& path) {
     // The same file referenced twice (two layers of one recording) is copied once.
     if (media_.contains(path)) return;
+    // Only a regular file itself is copied, never what a symbolic link points at.
     struct stat source {};
-    if (::stat(path.c_str(), &source) != 0 || !S_ISREG(source.st_mode)) {
+    if (::lstat(path.c_str(), &source) != 0 || !S_ISREG(source.st_mode)) {
         const std::string name = lastComponent(path);
         if (staged_.folder().hasRegularFile("media/" + name)) {
             media_[path] = "media/" + name;

@@ -67,6 +67,12 @@ struct Builder {
     Size renderSize;
     std::vector<Track> videoTracks;
     std::vector<LayerSource> sources;  // the placed layers, drawing order
+    struct OpenedLayer {
+        const VideoLayer* layer;
+        std::filesystem::path path;
+        AssetRef asset;
+    };
+    std::vector<OpenedLayer> opened;  // the visible layers' media, drawing order
     VolumeTable volumes;
     RampTable ramps;
     // A large wallpaper takes longer to decode than opening every source; it is decoded beside them.
@@ -107,39 +113,57 @@ struct Builder {
         out.totalDuration = zelvo::totalDuration(out.exportLength);
     }
 
-    void layers() {
-        // The sources are probed side by side, then placed in layer order.
-        struct Source {
+    // The media of the visible layers, probed side by side before anything is built. A visible layer
+    // whose media is gone or unreadable fails the export: a movie without it is not what was asked for.
+    void openLayers() {
+        struct Probe {
             const VideoLayer* layer;
             std::filesystem::path path;
             std::future<AssetRef> asset;
         };
-        std::vector<Source> sources;
+        std::vector<Probe> probes;
         for (const VideoLayer& layer : snapshot.layers) {
-            if (!layer.isVisible) continue;
+            if (!layer.isVisible || !layer.source.fileURL) continue;
             const auto path = existingFile(layer.source.fileURL);
             if (!path) {
-                log("[ExportService] Skipping layer '", layer.name,
-                    "' — file missing: ", pathText(layer.source.fileURL));
-                continue;
+                log("[ExportService] Layer '", layer.name, "' — file missing: ", pathText(layer.source.fileURL));
+                throw missingMediaOf(layer);
             }
-            sources.push_back(
+            probes.push_back(
                 {&layer, *path, std::async(std::launch::async, [p = *path] { return Asset::open(p); })});
         }
-        for (Source& source : sources) {
-            cancellation.throwIfCancelled();
-            const AssetRef asset = source.asset.get();
-            const std::vector<AssetTrack> videoTracks = asset->tracks(MediaType::Video);
-            if (videoTracks.empty()) {
-                log("[ExportService] Skipping layer '", source.layer->name, "' — no video tracks");
-                continue;
+        // Every probe ends before a failure leaves, so none outlives the snapshot.
+        std::optional<Error> failure;
+        for (Probe& probe : probes) {
+            try {
+                AssetRef asset = probe.asset.get();
+                if (!asset->tracks(MediaType::Video).empty()) {
+                    opened.push_back({probe.layer, std::move(probe.path), std::move(asset)});
+                    continue;
+                }
+                log("[ExportService] Layer '", probe.layer->name, "' — no video tracks");
+            } catch (const Error& e) {
+                log("[ExportService] Layer '", probe.layer->name, "' — cannot read: ", e.description());
             }
-            placeLayer(*source.layer, asset, videoTracks.front(), source.path);
+            if (!failure) failure = missingMediaOf(*probe.layer);
         }
-        if (sources.empty()) {
+        if (failure) throw *failure;
+    }
+
+    void layers() {
+        for (const OpenedLayer& layer : opened) {
+            cancellation.throwIfCancelled();
+            placeLayer(*layer.layer, layer.asset, layer.asset->tracks(MediaType::Video).front(), layer.path);
+        }
+        if (opened.empty()) {
             log("[ExportService] No video layers found — aborting export");
             throw makeExportError(ExportError::noVideoTracks);
         }
+    }
+
+    static Error missingMediaOf(const VideoLayer& layer) {
+        const std::string path = pathText(layer.source.fileURL);
+        return missingLayerMediaError(std::filesystem::path(path).filename().string(), layer.name);
     }
 
     void placeLayer(const VideoLayer& layer, const AssetRef& asset, const AssetTrack& source,
@@ -362,13 +386,14 @@ struct Builder {
 
 ExportComposition buildExportComposition(const ExportSnapshot& snapshot, const ExportSettings& settings,
                                          const ExportCancellation& cancellation) {
-    Builder builder{snapshot, settings, cancellation, {}, {}, snapshot.timeline.videoTracks(), {}, {}, {}, {}};
+    Builder builder{snapshot, settings, cancellation, {}, {}, snapshot.timeline.videoTracks(), {}, {}, {}, {}, {}};
     cancellation.throwIfCancelled();
     if (snapshot.background.imageURL) {
         builder.background = std::async(
             std::launch::async, [url = snapshot.background.imageURL] { return decodedImageFile(url); });
     }
     builder.frame();
+    builder.openLayers();
     builder.length();
     builder.layers();
     builder.audioTracks();

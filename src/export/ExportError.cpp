@@ -26,6 +26,12 @@ Error makeExportError(ExportError error) {
     return Error("Zelvo.ExportError", static_cast<int>(error), "Export failed.");
 }
 
+Error missingLayerMediaError(const std::string& fileName, const std::string& layerName) {
+    return Error("Zelvo.ExportError", static_cast<int>(ExportError::missingLayerMedia),
+                 "The media file \"" + fileName + "\" of layer \"" + layerName +
+                     "\" is missing or cannot be read. Re-link it or remove the layer.");
+}
+
 Error exportCancelledError() { return Error(kExportCancelledDomain, 1, "The export was cancelled."); }
 
 bool isExportCancellation(const Error& error) {

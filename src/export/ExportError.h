@@ -3,6 +3,8 @@
 
 #include "platform/core/Error.h"
 
+#include <string>
+
 namespace zelvo {
 
 enum class ExportError {
@@ -11,9 +13,13 @@ enum class ExportError {
     // Refused before anything is built: a rate or size the encoder cannot take.
     invalidFrameRate = 3,
     invalidResolution = 4,
+    // A visible layer's media file is missing, not a regular file, or not a readable movie.
+    missingLayerMedia = 5,
 };
 
 Error makeExportError(ExportError error);
+// missingLayerMedia, naming the file (its last component) and the layer.
+Error missingLayerMediaError(const std::string& fileName, const std::string& layerName);
 
 // The run was cancelled; the export service ends such a run silently.
 inline constexpr const char* kExportCancelledDomain = "Zelvo.ExportCancelled";

@@ -1,23 +1,17 @@
 #include "state/ProjectService.h"
 
-#include <sys/stat.h>
-
 #include <filesystem>
 
 #include <QPointer>
 
 #include "documents/ProjectPackage.h"
 #include "platform/core/Log.h"
+#include "state/MediaKind.h"
 
 namespace zelvo {
 namespace {
 
 constexpr const char* kExtension = ".orvana";
-
-bool isRegularFile(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
 
 // A size that nothing can draw or encode (from a damaged or hand-edited file) counts as none.
 std::optional<VideoResolution> usable(const std::optional<VideoResolution>& resolution) {
@@ -59,27 +53,34 @@ LoadedProject ProjectService::load(const std::string& from, const EditorPreferen
     editor->setSuppressPreferencePersistence(true);
 
     ProjectDocument document = documentOf(file, editor->document());
-    auto relink = [&](std::optional<std::string>& location) {
-        if (auto found = links.resolve(location)) location = std::move(found);
+    // A location is linked to its copy, or else to the file it names, only when that opens as the
+    // media its field needs; otherwise it names the copy that is missing, so that neither the
+    // editor, the export nor a save ever reads the file a received project pointed at.
+    const std::string mediaFolder = package->path() + "/media";
+    auto linked = [&](const std::optional<std::string>& location, MediaKind kind) -> std::optional<std::string> {
+        if (!location) return std::nullopt;
+        if (auto found = links.resolve(location); found && opensAs(*found, kind)) return found;
+        if (opensAs(*location, kind)) return location;
+        log("[ProjectService] Warning: media is missing or not of its kind: ",
+            std::filesystem::path(pathFromFileUrl(*location).value_or(*location)).filename().string());
+        return unresolvedLocation(mediaFolder, *location);
     };
-    for (auto& layer : document.layers) relink(layer.source.fileURL);
-    for (auto& track : document.timeline.tracks) relink(track.sourceURL);
-    relink(document.background.imageURL);
-    if (file.logoOverlay && document.logoOverlay) relink(document.logoOverlay->imageURL);
+    auto relink = [&](std::optional<std::string>& location, MediaKind kind) { location = linked(location, kind); };
+    for (auto& layer : document.layers) relink(layer.source.fileURL, MediaKind::movie);
+    for (auto& track : document.timeline.tracks) relink(track.sourceURL, MediaKind::sound);
+    relink(document.background.imageURL, MediaKind::image);
+    if (file.logoOverlay && document.logoOverlay) relink(document.logoOverlay->imageURL, MediaKind::image);
     // The camera is shown as the bubble at the cursor, so its layer must not be hidden.
     if (document.cursorSettings.cameraCursorEnabled)
         for (auto& layer : document.layers)
             if (layer.source.type == CapturedSourceType::camera) layer.isVisible = true;
 
     if (file.backgroundMusicPath) {
-        std::optional<std::string> music = links.resolve(document.backgroundMusicURL);
-        // Music that never reached the package but is still where it was stays, as layers do.
-        if (!music && document.backgroundMusicURL &&
-            isRegularFile(pathFromFileUrl(*document.backgroundMusicURL).value_or("")))
-            music = document.backgroundMusicURL;
-        document.backgroundMusicURL = std::move(music);
+        relink(document.backgroundMusicURL, MediaKind::sound);
     } else {
         document.backgroundMusicURL = links.unclaimedMedia(file);
+        if (document.backgroundMusicURL && !opensAs(*document.backgroundMusicURL, MediaKind::sound))
+            document.backgroundMusicURL.reset();
     }
     document.originalRecordingResolution = usable(document.originalRecordingResolution);
     editor->setDocument(std::move(document));

@@ -6,6 +6,7 @@
 #include "model/LayerLook.h"
 #include "platform/core/Log.h"
 #include "platform/core/Uuid.h"
+#include "state/MediaKind.h"
 
 namespace zelvo {
 namespace {
@@ -18,10 +19,19 @@ std::string trimmedLocation(std::string location) {
 }
 
 // Points a location at its unpacked copy when the package carried that file.
-void relink(std::optional<std::string>& location, const std::map<std::string, std::string>& moved) {
+// Linked to its unpacked copy, or else to the file it names, only when that opens as `kind`; else it
+// names the copy that is missing.
+void relink(std::optional<std::string>& location, const std::map<std::string, std::string>& moved,
+            const std::string& into, MediaKind kind) {
     if (!location) return;
     const std::string path = pathFromFileUrl(*location).value_or(*location);
-    if (auto it = moved.find(path); it != moved.end()) location = fileUrlFromPath(it->second);
+    if (auto it = moved.find(path); it != moved.end()) {
+        if (const std::string copy = fileUrlFromPath(it->second); opensAs(copy, kind)) {
+            location = copy;
+            return;
+        }
+    }
+    if (!opensAs(*location, kind)) location = unresolvedLocation(into, *location);
 }
 
 }  // namespace
@@ -72,10 +82,10 @@ StylePreset StylePresetService::importPreset(const std::string& from, const Priv
     const std::filesystem::path into =
         createPrivateFolder(ensurePrivateFolder(stylePresetsDirectory(folders)), Uuid::random().toString());
     const auto moved = unpackPresetMedia(*package, preset.mediaFiles, into.string());
-    relink(preset.background.imageURL, moved);
-    if (preset.logoOverlay) relink(preset.logoOverlay->imageURL, moved);
-    relink(preset.thumbnailSettings.videoURL, moved);
-    relink(preset.closerSettings.videoURL, moved);
+    relink(preset.background.imageURL, moved, into.string(), MediaKind::image);
+    if (preset.logoOverlay) relink(preset.logoOverlay->imageURL, moved, into.string(), MediaKind::image);
+    relink(preset.thumbnailSettings.videoURL, moved, into.string(), MediaKind::movie);
+    relink(preset.closerSettings.videoURL, moved, into.string(), MediaKind::movie);
 
     log("[StylePresetService] Imported style preset from ",
         std::filesystem::path(trimmedLocation(from)).filename().string());

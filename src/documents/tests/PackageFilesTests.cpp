@@ -65,12 +65,18 @@ TEST_F(PackageFilesTest, CopiesAndWritesWithoutLeavingPartFiles) {
     EXPECT_THROW(copyFileInto((root_ / "pkg/media").string(), package->fd(), "dir.txt"), Error);
     EXPECT_FALSE(fs::exists(root_ / "pkg/none.txt") || fs::exists(root_ / "pkg/dir.txt"));
 
+    // A copy is never readable by more than its source.
+    fs::permissions(root_ / "outside.txt", fs::perms::owner_read | fs::perms::owner_write);
+    copyFileInto((root_ / "outside.txt").string(), package->fd(), "private.txt");
+    EXPECT_EQ(fs::status(root_ / "pkg/private.txt").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+
     writeFileAtomically(package->fd(), "project.json", "{}");
     writeFileAtomically(package->fd(), "project.json", "{\"a\":1}");
     EXPECT_EQ(readText(root_ / "pkg/project.json"), "{\"a\":1}");
     int entries = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(root_ / "pkg")) ++entries;
-    EXPECT_EQ(entries, 3);  // media, copy.txt, project.json
+    EXPECT_EQ(entries, 4);  // media, copy.txt, private.txt, project.json
 }
 
 TEST_F(PackageFilesTest, SwapReplacesTheOldPackageWhole) {

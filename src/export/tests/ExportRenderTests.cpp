@@ -12,6 +12,8 @@
 #include "platform/media/tests/DecodedMedia.h"
 #include "platform/media/tests/FixtureMedia.h"
 
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
@@ -308,6 +310,43 @@ TEST(ExportRenderTest, ContainerCodecAndContentKind) {
     }
 }
 
+// A screen-and-camera project whose screen file is gone, or is something other than a movie, fails
+// before any frame with the file's name; a hidden layer's media is not needed.
+TEST(ExportRenderTest, VisibleLayerWithMissingOrUnreadableMediaFailsTheExport) {
+    TestFolder folder;
+    const auto camera = screenMovie(folder, 15);
+    const auto fifo = folder.file("screen_fifo.mov");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    writeText(folder.file("screen_text.mov"), "not a movie");
+    for (const char* name : {"screen_gone.mov", "screen_fifo.mov", "screen_text.mov"}) {
+        SCOPED_TRACE(name);
+        ExportSnapshot snapshot = snapshotOf(camera, 0.5);
+        VideoLayer display;
+        display.name = "Display";
+        display.source.type = CapturedSourceType::screen;
+        display.source.fileURL = urlOf(folder.file(name));
+        snapshot.layers.insert(snapshot.layers.begin(), display);
+        snapshot.layers.back().name = "Camera";
+        snapshot.layers.back().source.type = CapturedSourceType::camera;
+        const auto output = folder.file("out.mp4");
+        try {
+            render(snapshot, settingsFor(output), output);
+            ADD_FAILURE() << "the export went on without the screen";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.code(), static_cast<int>(ExportError::missingLayerMedia));
+            EXPECT_EQ(e.description(), "The media file \"" + std::string(name) +
+                                           "\" of layer \"Display\" is missing or cannot be read. Re-link "
+                                           "it or remove the layer.");
+        }
+        EXPECT_FALSE(std::filesystem::exists(output));
+
+        snapshot.layers.front().isVisible = false;
+        render(snapshot, settingsFor(output), output);
+        EXPECT_EQ(decoded::decode(output).pictures.size(), 15U);
+        std::filesystem::remove(output);
+    }
+}
+
 TEST(ExportRenderTest, CancelInThePumpLeavesTheOldFile) {
     TestFolder folder;
     const auto movie = screenMovie(folder, 90);
@@ -461,14 +500,17 @@ TEST_F(ExportServiceTest, FailureGivesItsTextAndTheReportOnlyWithDiagnostics) {
         ExportSnapshot snapshot = snapshotOf(folder.file("gone.mov"), 2.0);
         const auto outcome = runToEnd(service, snapshot, settingsFor(folder.file("out") / "movie.mp4"));
         ASSERT_EQ(outcome, ExportService::Outcome::failed);
-        EXPECT_EQ(service.error(), "No video tracks found to export. [Zelvo.ExportError 2]");
+        EXPECT_EQ(service.error(),
+                  "The media file \"gone.mov\" of layer \"Screen\" is missing or cannot be read. Re-link it "
+                  "or remove the layer. [Zelvo.ExportError 5]");
         EXPECT_FALSE(service.isExporting());
         EXPECT_FALSE(service.exportedURL());
         const auto report = folder.file("logs") / "tarnwick_export.log";
         ASSERT_EQ(std::filesystem::exists(report), diagnostics);
         if (diagnostics) {
             EXPECT_EQ(readText(report),
-                      "EXPORT FAILED: No video tracks found to export. [Zelvo.ExportError 2]\n"
+                      "EXPORT FAILED: The media file \"gone.mov\" of layer \"Screen\" is missing or cannot be "
+                      "read. Re-link it or remove the layer. [Zelvo.ExportError 5]\n"
                       "layer 'Screen' type=screen visible=true exists=false size=-1 file=gone.mov\n");
             EXPECT_EQ(std::filesystem::status(report).permissions() & std::filesystem::perms::all,
                       std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -9,6 +10,7 @@
 #include "state/ProjectService.h"
 #include "state/tests/ServiceTestSupport.h"
 #include "state/tests/StateFixture.h"
+#include "state/tests/TestMedia.h"
 
 namespace zelvo {
 namespace {
@@ -23,7 +25,7 @@ class ProjectServiceTest : public ::testing::Test {
 protected:
     // A recorded file under "rec", by its file URL.
     std::string recorded(const std::string& name, const std::string& content) {
-        writeFile(root_ / "rec" / name, content);
+        testing::writeMedia(root_ / "rec" / name, content);
         return fileUrlFromPath((root_ / "rec" / name).string());
     }
     std::string package(const std::string& name = "Demo.orvana") const { return (root_ / name).string(); }
@@ -187,7 +189,7 @@ TEST_F(ProjectServiceTest, SavingAnOpenedProjectBackKeepsEveryMediumOnce) {
     EXPECT_FALSE(again.exportResolution);
     for (const auto& [name, content] : std::map<std::string, std::string>{
              {"screen.mov", "screen"}, {"voice.m4a", "voice"}, {"music.m4a", "music"}, {"logo.png", "logo"}})
-        EXPECT_EQ(readFile(package() + "/media/" + name), content) << name;
+        EXPECT_TRUE(readFile(package() + "/media/" + name).ends_with(content)) << name;
     EXPECT_EQ(again.editorState->layers()[0].source.fileURL, inPackage("screen.mov"));
     EXPECT_EQ(again.editorState->backgroundMusicURL(), inPackage("music.m4a"));
 }
@@ -247,11 +249,11 @@ TEST_F(ProjectServiceTest, AnOrdinaryFolderIsNeverReplaced) {
 // file name, or not at all.
 TEST_F(ProjectServiceTest, AHandWrittenPackageOpensWithTheExpectedValues) {
     const fs::path hand = root_ / "Hand.orvana";
-    writeFile(hand / "media" / "screen.mov", "screen");
-    writeFile(hand / "media" / "mic.m4a", "mic");
-    writeFile(hand / "media" / "bg.png", "bg");
-    writeFile(hand / "media" / "tune.m4a", "tune");
-    writeFile(root_ / "Music" / "theme.m4a", "theme");
+    testing::writeMedia(hand / "media" / "screen.mov", "screen");
+    testing::writeMedia(hand / "media" / "mic.m4a", "mic");
+    testing::writeMedia(hand / "media" / "bg.png", "bg");
+    testing::writeMedia(hand / "media" / "tune.m4a", "tune");
+    testing::writeMedia(root_ / "Music" / "theme.m4a", "theme");
     const std::string musicPath = (root_ / "Music" / "theme.m4a").string();
     writeFile(hand / "project.json", R"({
   "version": 3,
@@ -319,7 +321,7 @@ TEST_F(ProjectServiceTest, AHandWrittenPackageOpensWithTheExpectedValues) {
 
     ASSERT_EQ(editor.layers().size(), 2u);
     EXPECT_EQ(editor.layers()[0].source.fileURL, copy("screen.mov"));                   // by the map
-    EXPECT_EQ(editor.layers()[1].source.fileURL, "file:///Users/ada/Movies/gone.mov");  // kept as stored
+    EXPECT_EQ(editor.layers()[1].source.fileURL, copy("gone.mov"));  // the copy that is missing
     EXPECT_TRUE(editor.layers()[1].isVisible);  // shown as the camera cursor's bubble
     EXPECT_EQ(editor.layers()[1].mask.kind, MaskShape::Kind::circle);
     EXPECT_EQ(editor.timeline().tracks()[0].sourceURL, copy("mic.m4a"));
@@ -340,9 +342,106 @@ TEST_F(ProjectServiceTest, AHandWrittenPackageOpensWithTheExpectedValues) {
     EXPECT_EQ(loaded.exportResolution, (VideoResolution{1920, 1080}));
 }
 
+// A package whose layer, audio track, background, logo and music all name `location`, as a received
+// project would: written by a save of locations that name nothing, then pointed at `location`.
+void writeProjectNaming(std::unique_ptr<EditorState> editor, const std::string& at, const fs::path& location) {
+    editor->setSuppressPreferencePersistence(true);
+    const std::string placeholder = "/nowhere/placeholder.file";
+    VideoLayer layer;
+    layer.name = "Display";
+    layer.source.fileURL = fileUrlFromPath(placeholder);
+    editor->setLayers({layer});
+    auto timeline = std::make_unique<Timeline>(5);
+    Track voice;
+    voice.type = Track::TrackType::voiceAudio;
+    voice.sourceURL = fileUrlFromPath(placeholder);
+    timeline->setTracks({voice});
+    editor->setTimeline(std::move(timeline));
+    BackgroundSettings background;
+    background.type = BackgroundSettings::BackgroundType::image;
+    background.imageURL = fileUrlFromPath(placeholder);
+    editor->setBackground(background);
+    LogoOverlay logo;
+    logo.imageURL = fileUrlFromPath(placeholder);
+    editor->setLogoOverlay(logo);
+    editor->setBackgroundMusicURL(fileUrlFromPath(placeholder));
+    ProjectService::save(*editor, at, std::nullopt);
+    // The file writes each "/" as "\/".
+    const auto escaped = [](std::string path) {
+        for (auto slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 2))
+            path.replace(slash, 1, "\\/");
+        return path;
+    };
+    std::string text = readFile(at + "/project.json");
+    const std::string from = escaped(placeholder);
+    const std::string to = escaped(location.string());
+    for (auto found = text.find(from); found != std::string::npos; found = text.find(from, found + to.size()))
+        text.replace(found, from.size(), to);
+    ASSERT_EQ(text.find("placeholder"), std::string::npos);
+    writeFile(at + "/project.json", text);
+}
+
+// A location read from a project is linked only to a file that opens as the media its field needs;
+// anything else names the missing copy in the package, never the file the project pointed at.
+TEST_F(ProjectServiceTest, LocationsAreLinkedOnlyToMediaOfTheirFieldsKind) {
+    const fs::path outside = root_ / "outside";
+    testing::writeMedia(outside / "movie.mov", "");
+    testing::writeMedia(outside / "picture.png", "");
+    testing::writeMedia(outside / "tone.wav", "");
+    writeFile(outside / "notes.txt", "private");
+    ASSERT_EQ(::mkfifo((outside / "pipe.mov").c_str(), 0600), 0);
+    testing::writeMedia(root_ / "private" / "own.mov", "");
+    fs::permissions(root_ / "private" / "own.mov", fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink(root_ / "private" / "own.mov", outside / "link.mov");
+
+    struct Case {
+        const char* file;
+        bool layer, track, background, logo, music;  // linked in each field
+    };
+    const Case cases[] = {
+        {"movie.mov", true, false, false, false, false},   {"picture.png", false, false, true, true, false},
+        {"tone.wav", false, true, false, false, true},     {"notes.txt", false, false, false, false, false},
+        {"pipe.mov", false, false, false, false, false},   {"gone.mov", false, false, false, false, false},
+        {"link.mov", false, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string at = package(std::string(c.file) + ".orvana");
+        writeProjectNaming(state_.editor(), at, outside / c.file);
+        const LoadedProject loaded = load(at);
+        const EditorState& editor = *loaded.editorState;
+        const std::string original = fileUrlFromPath((outside / c.file).string());
+        const std::string missing = fileUrlFromPath(at + "/media/" + c.file);
+        const auto expect = [&](const std::optional<std::string>& location, bool linked, const char* field) {
+            EXPECT_EQ(location, linked ? original : missing) << field;
+        };
+        expect(editor.layers().at(0).source.fileURL, c.layer, "layer");
+        expect(editor.timeline().tracks().at(0).sourceURL, c.track, "audio track");
+        expect(editor.background().imageURL, c.background, "background");
+        ASSERT_TRUE(editor.logoOverlay());
+        expect(editor.logoOverlay()->imageURL, c.logo, "logo");
+        expect(editor.backgroundMusicURL(), c.music, "music");
+    }
+}
+
+// A received project pointing at the user's private files: opening and saving it copies none of
+// them into the package.
+TEST_F(ProjectServiceTest, PrivateFilesNamedByAReceivedProjectAreNeverCopiedIn) {
+    const fs::path secret = root_ / "home" / "id_ed25519";
+    writeFile(secret, "-----BEGIN OPENSSH PRIVATE KEY-----");
+    fs::permissions(secret, fs::perms::owner_read | fs::perms::owner_write);
+    writeProjectNaming(state_.editor(), package(), secret);
+
+    const LoadedProject opened = load(package());
+    EXPECT_NE(opened.editorState->layers().at(0).source.fileURL, fileUrlFromPath(secret.string()));
+    ProjectService::save(*opened.editorState, package(), std::nullopt);
+    EXPECT_EQ(entriesOf(package() + "/media"), 0);
+    EXPECT_EQ(readFile(package() + "/project.json").find(secret.string()), std::string::npos);
+}
+
 TEST_F(ProjectServiceTest, MusicWithoutAPathIsTheOneCopyNothingElseUses) {
     const fs::path hand = root_ / "Old.orvana";
-    writeFile(hand / "media" / "tune.m4a", "tune");
+    testing::writeMedia(hand / "media" / "tune.m4a", "tune");
     writeFile(hand / "project.json", R"({"mediaFiles": {"/Users/ada/tune.m4a": "media/tune.m4a"}})");
     EXPECT_EQ(load(hand.string()).editorState->backgroundMusicURL(),
               fileUrlFromPath((hand / "media" / "tune.m4a").string()));

@@ -6,6 +6,7 @@
 #include "platform/core/testing/LogCapture.h"
 #include "state/StylePresetService.h"
 #include "state/tests/ServiceTestSupport.h"
+#include "state/tests/TestMedia.h"
 #include "state/tests/StateFixture.h"
 
 namespace zelvo {
@@ -20,7 +21,7 @@ using testing::writeFile;
 class StylePresetServiceTest : public ::testing::Test {
 protected:
     std::string file(const fs::path& relative, const std::string& content) {
-        writeFile(root_ / relative, content);
+        testing::writeMedia(root_ / relative, content);
         return fileUrlFromPath((root_ / relative).string());
     }
     std::string package(const std::string& name = "Brand.zelvostyle") const {
@@ -77,8 +78,8 @@ TEST_F(StylePresetServiceTest, ExportsTheLookWithItsMediaAndImportsItIntoThePres
     StylePresetService::exportPreset(*editor, package(), exportSettings);
 
     EXPECT_FALSE(fs::exists(package() + "/media/old.png"));
-    EXPECT_EQ(readFile(package() + "/media/intro.mov"), "intro a");
-    EXPECT_EQ(readFile(package() + "/media/intro_2.mov"), "intro b");
+    EXPECT_TRUE(readFile(package() + "/media/intro.mov").ends_with("intro a"));
+    EXPECT_TRUE(readFile(package() + "/media/intro_2.mov").ends_with("intro b"));
     const StylePreset written = readStylePresetPackage(package());
     EXPECT_EQ(written.name, "Brand");
     EXPECT_EQ(written.exportResolution, (VideoResolution{1280, 720}));
@@ -103,7 +104,7 @@ TEST_F(StylePresetServiceTest, ExportsTheLookWithItsMediaAndImportsItIntoThePres
     EXPECT_EQ(imported.logoOverlay->imageURL, fileUrlFromPath((folder / "logo.png").string()));
     EXPECT_EQ(imported.thumbnailSettings.videoURL, fileUrlFromPath((folder / "intro.mov").string()));
     EXPECT_EQ(imported.closerSettings.videoURL, fileUrlFromPath((folder / "intro_2.mov").string()));
-    EXPECT_EQ(readFile(folder / "intro_2.mov"), "intro b");
+    EXPECT_TRUE(readFile(folder / "intro_2.mov").ends_with("intro b"));
     EXPECT_EQ(imported.mediaFiles, written.mediaFiles);
 
     // Imported twice: a folder of its own each time.
@@ -131,8 +132,8 @@ TEST_F(StylePresetServiceTest, MissingMediaAreLeftOutAndTheExportGoesOn) {
 // Written by hand as another writer of the format would: one medium inside, one climbing out, one
 // location the map does not know.
 TEST_F(StylePresetServiceTest, AHandWrittenPackageImportsOnlyWhatLiesInsideIt) {
-    writeFile(package() + "/media/bg.png", "bg");
-    writeFile(root_ / "secret.mov", "secret");
+    testing::writeMedia(package() + "/media/bg.png", "bg");
+    testing::writeMedia(root_ / "secret.mov", "secret");
     writeFile(package() + "/preset.json", R"({
   "name": "Hand",
   "closerSettings": {"isEnabled": true, "videoURL": "file:///Users/ada/closer.mov"},
@@ -148,8 +149,9 @@ TEST_F(StylePresetServiceTest, AHandWrittenPackageImportsOnlyWhatLiesInsideIt) {
     EXPECT_EQ(imported.name, "Hand");
     EXPECT_EQ(imported.background.imageURL, fileUrlFromPath((folder / "bg.png").string()));
     EXPECT_DOUBLE_EQ(imported.background.contentPadding, 0.04);
-    EXPECT_EQ(imported.closerSettings.videoURL, "file:///Users/ada/closer.mov");
-    EXPECT_EQ(imported.thumbnailSettings.videoURL, "file:///Users/ada/unlisted.mov");
+    // What is not linked names the copy that is missing, not the file the preset named.
+    EXPECT_EQ(imported.closerSettings.videoURL, fileUrlFromPath((folder / "closer.mov").string()));
+    EXPECT_EQ(imported.thumbnailSettings.videoURL, fileUrlFromPath((folder / "unlisted.mov").string()));
     EXPECT_FALSE(imported.instantContainerShadow);
     EXPECT_EQ(entriesOf(folder), 1);
 }
