@@ -1,0 +1,64 @@
+#include "platform/speech/SpeechEngines.h"
+
+#include "platform/speech/SpeechError.h"
+#include "platform/speech/SpeechRecognizerPocketSphinx.h"
+#include "platform/speech/SpeechRecognizerVosk.h"
+
+namespace zelvo {
+
+SpeechEngines::SpeechEngines(SpeechEngineSetup setup) : setup_(std::move(setup)) {}
+
+std::shared_ptr<const VoskApi> SpeechEngines::vosk() const { return loadVoskLibrary(setup_.voskLibrary); }
+
+bool SpeechEngines::hasVoskLibrary() const { return vosk() != nullptr; }
+
+std::filesystem::path SpeechEngines::installFolder(const VoskModelEntry& entry) const {
+    return setup_.installedModels / entry.name;
+}
+
+std::optional<SpeechChoice> SpeechEngines::choose(std::string_view locale) const {
+    const SpeechLanguage* language = speechLanguage(locale);
+    if (!language) return std::nullopt;
+    const std::string code(language->code);
+    if (language->vosk && vosk()) {
+        std::optional<std::filesystem::path> folder;
+        if (setup_.chosenModelFolder) folder = setup_.chosenModelFolder(code);
+        if (!folder || !isVoskModelFolder(*folder)) folder = installFolder(*language->vosk);
+        if (isVoskModelFolder(*folder)) return SpeechChoice{SpeechChoice::Engine::vosk, code, *folder};
+    }
+    if (language->pocketsphinx && findPocketSphinxModel(setup_.pocketsphinxModels))
+        return SpeechChoice{SpeechChoice::Engine::pocketsphinx, code, setup_.pocketsphinxModels};
+    return std::nullopt;
+}
+
+std::optional<VoskModelEntry> SpeechEngines::downloadable(std::string_view locale) const {
+    const SpeechLanguage* language = speechLanguage(locale);
+    if (!language || !language->vosk || !vosk()) return std::nullopt;
+    return language->vosk;
+}
+
+std::shared_ptr<const SpeechModel> SpeechEngines::load(const SpeechChoice& choice) const {
+    const std::pair key(static_cast<int>(choice.engine), choice.model);
+    {
+        const std::lock_guard lock(mutex_);
+        if (auto model = loaded_[key].lock()) return model;
+    }
+    std::shared_ptr<const SpeechModel> model;
+    if (choice.engine == SpeechChoice::Engine::vosk) {
+        model = loadVoskModel(vosk(), choice.model);
+    } else {
+        auto files = findPocketSphinxModel(choice.model);
+        if (!files)
+            throw speechError(
+                SpeechErrorCode::modelUnavailable,
+                "The US English speech model is not installed in " + choice.model.string() + ".");
+        model = makePocketSphinxModel(std::move(*files));
+    }
+    const std::lock_guard lock(mutex_);
+    // Another caller may have loaded it meanwhile; theirs is kept.
+    if (auto other = loaded_[key].lock()) return other;
+    loaded_[key] = model;
+    return model;
+}
+
+}  // namespace zelvo

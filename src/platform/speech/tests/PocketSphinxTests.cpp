@@ -1,0 +1,102 @@
+// pocketsphinx with Debian's US English model on the LibriVox clips of pocketsphinx-testdata. The
+// ceilings sit just above what the tuned engine reaches (bench/transcription prints the figures),
+// so a change that makes it hear worse fails here.
+
+#include <gtest/gtest.h>
+
+#include "IntegrationEnvironment.h"
+#include "platform/speech/SpeechEngines.h"
+#include "platform/speech/testing/SpeechCorpus.h"
+
+namespace zelvo {
+namespace {
+
+constexpr double kFileCeiling = 0.22;
+constexpr double kLiveCeiling = 0.23;
+
+class PocketSphinx : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SpeechEngineSetup setup;
+        setup.voskLibrary = {};
+        const SpeechEngines engines(setup);
+        const auto choice = engines.choose("en-US");
+        if (!choice) {
+            if (test::integrationRequired()) FAIL() << "pocketsphinx-en-us is not installed";
+            GTEST_SKIP() << "pocketsphinx-en-us is not installed";
+        }
+        model_ = engines.load(*choice);
+        try {
+            clips_ = testing::loadLibriVoxClips();
+        } catch (const std::exception& e) {
+            if (test::integrationRequired()) FAIL() << e.what();
+            GTEST_SKIP() << e.what();
+        }
+    }
+
+    std::shared_ptr<const SpeechModel> model_;
+    std::vector<testing::SpeechClip> clips_;
+};
+
+TEST_F(PocketSphinx, FilesAreHeardWithinTheCeilingAndTheirWordsAreInOrderInsideTheClip) {
+    EXPECT_EQ(model_->engineName(), "pocketsphinx");
+    auto recognizer = model_->makeRecognizer();
+    testing::ErrorRate rate;
+    for (const auto& clip : clips_) {
+        const auto words = recognizer->recognize(clip.samples);
+        rate.add(clip.reference, testing::normalizedWords(words));
+        ASSERT_FALSE(words.empty()) << clip.id;
+        double previousEnd = 0;
+        for (const auto& word : words) {
+            EXPECT_GE(word.start, previousEnd - 1e-9) << clip.id << " " << word.text;
+            EXPECT_GT(word.duration, 0) << word.text;
+            EXPECT_LE(word.end(), clip.seconds() + 1e-9) << word.text;
+            previousEnd = word.end();
+        }
+    }
+    EXPECT_LE(rate.rate(), kFileCeiling) << rate.errors << " errors in " << rate.words << " words";
+}
+
+TEST_F(PocketSphinx, OneWarmStreamOfTwentyMillisecondPiecesHearsAsWellAsTheFiles) {
+    auto recognizer = model_->makeRecognizer();
+    testing::ErrorRate rate;
+    constexpr std::size_t kPiece = kSpeechSampleRate / 50;
+    for (const auto& clip : clips_) {
+        recognizer->startStream({});
+        std::vector<SpeechWord> words;
+        for (std::size_t at = 0; at < clip.samples.size(); at += kPiece) {
+            const auto piece =
+                std::span(clip.samples).subspan(at, std::min(kPiece, clip.samples.size() - at));
+            for (auto& word : recognizer->acceptStream(piece).finalWords) words.push_back(std::move(word));
+        }
+        for (auto& word : recognizer->finishStream()) words.push_back(std::move(word));
+        rate.add(clip.reference, testing::normalizedWords(words));
+        for (std::size_t i = 1; i < words.size(); ++i)
+            EXPECT_GE(words[i].start, words[i - 1].start) << clip.id;
+        if (!words.empty()) {
+            EXPECT_LE(words.back().end(), clip.seconds() + 1e-9);
+        }
+    }
+    EXPECT_LE(rate.rate(), kLiveCeiling) << rate.errors << " errors in " << rate.words << " words";
+}
+
+TEST_F(PocketSphinx, AStreamWithPartialResultsTellsTheWordsSoFar) {
+    auto recognizer = model_->makeRecognizer();
+    const auto& clip = clips_.at(1);  // "he was not an ill disposed young man"
+    recognizer->startStream({.partialResults = true});
+    std::size_t mostPartial = 0;
+    std::vector<SpeechWord> finals;
+    constexpr std::size_t kPiece = kSpeechSampleRate / 50;
+    for (std::size_t at = 0; at < clip.samples.size(); at += kPiece) {
+        auto update = recognizer->acceptStream(
+            std::span(clip.samples).subspan(at, std::min(kPiece, clip.samples.size() - at)));
+        mostPartial = std::max(mostPartial, update.partialWords.size());
+        for (auto& word : update.finalWords) finals.push_back(std::move(word));
+    }
+    for (auto& word : recognizer->finishStream()) finals.push_back(std::move(word));
+    EXPECT_GE(mostPartial, 3u);
+    EXPECT_LE(testing::wordErrors(clip.reference, testing::normalizedWords(finals)), 4);
+}
+
+}  // namespace
+}  // namespace zelvo
