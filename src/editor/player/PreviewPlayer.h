@@ -14,6 +14,7 @@
 #include <QtCore/QSize>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -22,6 +23,9 @@ class Clock;
 }
 
 namespace zelvo::editor {
+
+struct PreviewPlayerShared;  // what the player and its decoding thread share
+struct PreviewRequest;       // what the player asks of that thread
 
 class PreviewPlayer : public QObject, public PlayerControl {
     Q_OBJECT
@@ -67,12 +71,13 @@ signals:
     void statusChanged();
 
 private:
-    struct Shared;
+    // Changes the request under the lock and wakes the decoding thread.
+    void ask(const std::function<void(PreviewRequest&)>& change);
 
     std::filesystem::path movie_;
     QSize drawnSize_;
     bool playing_ = false;
-    std::shared_ptr<Shared> shared_;
+    std::shared_ptr<PreviewPlayerShared> shared_;
     std::shared_ptr<const int> alive_;  // posts from the decoding thread run only while it is held
     std::thread thread_;                // posts from the decoding thread run only while it exists
 };
