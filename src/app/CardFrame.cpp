@@ -1,7 +1,7 @@
 #include "app/CardFrame.h"
 
 #include "accounts/views/SignInTheme.h"
-#include "app/Theme.h"
+#include "ui/Theme.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>

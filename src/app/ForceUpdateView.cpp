@@ -4,7 +4,7 @@
 #include "accounts/UpdateService.h"
 #include "accounts/views/SignInTheme.h"
 #include "app/CardFrame.h"
-#include "app/Theme.h"
+#include "ui/Theme.h"
 #include "platform/image/SymbolGlyphs.h"
 
 #include <QtWidgets/QLabel>

@@ -6,7 +6,7 @@
 #include "app/PermissionProbes.h"
 #include "app/PermissionRow.h"
 #include "app/PrivacySettings.h"
-#include "app/Theme.h"
+#include "ui/Theme.h"
 #include "platform/core/Log.h"
 #include "platform/core/TimerSource.h"
 #include "platform/core/UserDefaults.h"

@@ -1,7 +1,7 @@
 #include "app/PermissionRow.h"
 
 #include "accounts/views/SignInTheme.h"
-#include "app/Theme.h"
+#include "ui/Theme.h"
 #include "platform/image/SymbolGlyphs.h"
 
 #include <QtCore/QEasingCurve>

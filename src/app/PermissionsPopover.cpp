@@ -4,7 +4,7 @@
 #include "accounts/views/SignInTheme.h"
 #include "app/PermissionRow.h"
 #include "app/PrivacySettings.h"
-#include "app/Theme.h"
+#include "ui/Theme.h"
 #include "platform/core/TimerSource.h"
 #include "platform/image/SymbolGlyphs.h"
 

@@ -1,7 +1,7 @@
 #include "app/RootView.h"
 
 #include "accounts/views/SignInTheme.h"
-#include "app/Theme.h"
+#include "ui/Theme.h"
 #include "platform/core/TimerSource.h"
 #include "state/AppState.h"
 

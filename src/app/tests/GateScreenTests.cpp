@@ -6,7 +6,7 @@
 #include "app/PermissionRow.h"
 #include "app/PermissionsPopover.h"
 #include "app/PrivacySettings.h"
-#include "app/Theme.h"
+#include "ui/Theme.h"
 #include "platform/capture/testing/FakeCapture.h"
 #include "platform/core/testing/LogCapture.h"
 

@@ -8,6 +8,10 @@ extern "C" {
 
 #include <libyuv/convert_argb.h>
 
+#include <algorithm>
+#include <cmath>
+#include <new>
+
 namespace zelvo {
 
 namespace {
@@ -99,15 +103,40 @@ bool convertWithLibyuv(const AVFrame* frame, PixelBuffer& target) {
     }
 }
 
+// A reference to the middle of the picture with the proportions of width x height, null when the
+// picture already has them. The planes are only offset, not copied.
+ff::FramePtr coverCrop(const AVFrame* frame, int width, int height) {
+    const double scale = std::max(double(width) / frame->width, double(height) / frame->height);
+    const int keepW = std::clamp(static_cast<int>(std::lround(width / scale)), 1, frame->width);
+    const int keepH = std::clamp(static_cast<int>(std::lround(height / scale)), 1, frame->height);
+    if (keepW == frame->width && keepH == frame->height) return nullptr;
+    ff::FramePtr cropped(av_frame_clone(frame));
+    if (!cropped) throw std::bad_alloc();
+    // Even offsets keep subsampled chroma on its own grid.
+    cropped->crop_left = static_cast<std::size_t>((frame->width - keepW) / 2) & ~std::size_t{1};
+    cropped->crop_right = static_cast<std::size_t>(frame->width - keepW) - cropped->crop_left;
+    cropped->crop_top = static_cast<std::size_t>((frame->height - keepH) / 2) & ~std::size_t{1};
+    cropped->crop_bottom = static_cast<std::size_t>(frame->height - keepH) - cropped->crop_top;
+    if (av_frame_apply_cropping(cropped.get(), AV_FRAME_CROP_UNALIGNED) < 0)
+        throw mediaError(MediaErrorCode::DecodeFailed, "A decoded picture could not be cut to size.");
+    return cropped;
+}
+
 }  // namespace
 
-std::shared_ptr<PixelBuffer> FrameConverter::toBGRA(const AVFrame* frame, int width, int height) {
+std::shared_ptr<PixelBuffer> FrameConverter::toBGRA(const AVFrame* frame, int width, int height,
+                                                    FrameFit fit) {
     if (width <= 0 || height <= 0) {
         width = frame->width;
         height = frame->height;
     }
     if (frame->width <= 0 || frame->height <= 0 || width <= 0 || height <= 0)
         throw mediaError(MediaErrorCode::DecodeFailed, "A decoded picture has no size.");
+    ff::FramePtr cropped;
+    if (fit == FrameFit::Cover) {
+        cropped = coverCrop(frame, width, height);
+        if (cropped) frame = cropped.get();
+    }
     // The pictures a reader keeps in flight, with a few to spare.
     constexpr std::size_t kIdleFrames = 4;
     if (!pool_ || pool_->width() != width || pool_->height() != height)

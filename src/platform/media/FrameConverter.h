@@ -10,11 +10,16 @@
 
 namespace zelvo {
 
+// How a picture meets a size of other proportions: stretched to it, or scaled to cover it keeping
+// its proportions, cut at the edges (the middle is kept).
+enum class FrameFit { Stretch, Cover };
+
 class FrameConverter {
 public:
     // Width and height 0 keep the frame's own size. Throws zelvo::Error when swscale refuses the format.
     // The buffer comes from a small pool of this converter's, reused once its holders let go.
-    std::shared_ptr<PixelBuffer> toBGRA(const AVFrame* frame, int width = 0, int height = 0);
+    std::shared_ptr<PixelBuffer> toBGRA(const AVFrame* frame, int width = 0, int height = 0,
+                                        FrameFit fit = FrameFit::Stretch);
     // The same into `target`, scaled to its size; every pixel is written.
     void convertInto(const AVFrame* frame, PixelBuffer& target);
 

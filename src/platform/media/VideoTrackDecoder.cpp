@@ -3,6 +3,8 @@
 #include "platform/core/MediaTimeAV.h"
 #include "platform/media/MediaError.h"
 
+#include <limits>
+
 namespace zelvo {
 
 namespace {
@@ -86,10 +88,14 @@ void VideoTrackDecoder::seekTo(std::int64_t target) {
     ++seeks_;
 }
 
-const AVFrame* VideoTrackDecoder::locate(const MediaTime& sourceTime) {
+const AVFrame* VideoTrackDecoder::locate(const MediaTime& sourceTime, const MediaTime& toleranceBefore) {
     if (!sourceTime.isNumeric())
         throw mediaError(MediaErrorCode::InvalidArgument, "A picture was asked for at an invalid time.");
     const std::int64_t target = toAVTimestamp(sourceTime, timeBase_);
+    // Without a tolerance the picture after is decoded too, to be sure none lies closer.
+    const std::int64_t earliest = toleranceBefore > MediaTime::zero()
+                                      ? toAVTimestamp(sourceTime - toleranceBefore, timeBase_)
+                                      : std::numeric_limits<std::int64_t>::max();
     const auto jump = static_cast<std::int64_t>(kJumpSeconds * timeBase_.den / std::max(timeBase_.num, 1));
     const bool started = current_.frame != nullptr || decoded_ > 0;
     const bool seek = current_.frame != nullptr ? target < current_.pts || (target > current_.pts + jump &&
@@ -102,7 +108,12 @@ const AVFrame* VideoTrackDecoder::locate(const MediaTime& sourceTime) {
                          "The file " + quoted(input_->path()) + " holds no pictures.");
     }
     for (;;) {
-        if (!next_.frame && !endOfStream_ && !decodeNext(next_)) endOfStream_ = true;
+        if (!next_.frame && !endOfStream_) {
+            if (current_.pts >= earliest) break;
+            if (interrupted_ && interrupted_())
+                throw mediaError(MediaErrorCode::Cancelled, "The picture is no longer wanted.");
+            if (!decodeNext(next_)) endOfStream_ = true;
+        }
         if (!next_.frame || next_.pts > target) break;
         current_ = std::move(next_);
         next_ = {};
@@ -152,10 +163,43 @@ PixelBufferRef VideoTrackDecoder::frameAt(const MediaTime& sourceTime, int width
     return converter_.toBGRA(frame, width, height);
 }
 
+MediaTime VideoTrackDecoder::stamp(std::int64_t pts) const {
+    if (timeBase_.num == 1) return {pts, timeBase_.den};
+    return fromAVTimestamp(pts, timeBase_);
+}
+
 MediaTime VideoTrackDecoder::currentFrameTime() const {
     if (!current_.frame) return MediaTime::invalid();
-    if (timeBase_.num == 1) return {current_.pts, timeBase_.den};
-    return fromAVTimestamp(current_.pts, timeBase_);
+    return stamp(current_.pts);
+}
+
+MediaTime VideoTrackDecoder::moveTo(const MediaTime& sourceTime, const MediaTime& toleranceBefore) {
+    locate(sourceTime, toleranceBefore);
+    return currentFrameTime();
+}
+
+PixelBufferRef VideoTrackDecoder::currentFrame(int width, int height, FrameFit fit) {
+    if (!current_.frame)
+        throw mediaError(MediaErrorCode::InvalidArgument, "A picture was asked for before any was decoded.");
+    const AVFrame* frame = current_.frame.get();
+    if (width <= 0 || height <= 0 || (width == frame->width && height == frame->height)) {
+        if (!currentPixels_) currentPixels_ = converter_.toBGRA(frame);
+        return currentPixels_;
+    }
+    return converter_.toBGRA(frame, width, height, fit);
+}
+
+MediaTime VideoTrackDecoder::nextFrameTime() {
+    if (!current_.frame) return MediaTime::invalid();
+    if (!next_.frame && !endOfStream_ && !decodeNext(next_)) endOfStream_ = true;
+    return next_.frame ? stamp(next_.pts) : MediaTime::invalid();
+}
+
+MediaTime VideoTrackDecoder::lastIndexedTime() const {
+    AVStream* stream = input_->format()->streams[stream_];
+    const int count = avformat_index_get_entries_count(stream);
+    const AVIndexEntry* last = count > 0 ? avformat_index_get_entry(stream, count - 1) : nullptr;
+    return last != nullptr ? stamp(last->timestamp) : MediaTime::invalid();
 }
 
 }  // namespace zelvo

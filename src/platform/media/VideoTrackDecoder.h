@@ -10,6 +10,7 @@
 #include "platform/media/MediaInput.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -47,6 +48,22 @@ public:
     // The stamp of the picture last returned.
     MediaTime currentFrameTime() const;
 
+    // For a player that moves and converts separately. Moves to the picture shown at `sourceTime`
+    // without converting it; with a tolerance, the first picture decoded that is stamped at most
+    // that much earlier will do. Returns its stamp. Throws zelvo::Error.
+    MediaTime moveTo(const MediaTime& sourceTime, const MediaTime& toleranceBefore = MediaTime::zero());
+    // The picture moved to, scaled to `width` x `height` as `fit` says (0 keeps its own size).
+    PixelBufferRef currentFrame(int width, int height, FrameFit fit = FrameFit::Stretch);
+    // The stamp of the picture after the current one, decoding it if need be; invalid at the end.
+    MediaTime nextFrameTime();
+    // True once the track has been read to its end behind the current picture.
+    bool atEnd() const { return current_.frame && !next_.frame && endOfStream_; }
+    // The stamp of the last picture the container's index lists; invalid without an index.
+    MediaTime lastIndexedTime() const;
+    // Asked between pictures while decoding towards a time; true abandons the request with the
+    // media layer's cancellation error, the decoder staying where it got to.
+    void setInterruption(std::function<bool()> interrupted) { interrupted_ = std::move(interrupted); }
+
     // Pictures decoded so far and seeks made: what the tests measure "sequential" by.
     int decodedFrameCount() const { return decoded_; }
     int seekCount() const { return seeks_; }
@@ -57,7 +74,8 @@ private:
         std::int64_t pts = 0;
     };
 
-    const AVFrame* locate(const MediaTime& sourceTime);
+    const AVFrame* locate(const MediaTime& sourceTime, const MediaTime& toleranceBefore = MediaTime::zero());
+    MediaTime stamp(std::int64_t pts) const;
     bool decodeNext(Decoded& out);
     void seekTo(std::int64_t target);
     bool keyFrameAfterCurrent(std::int64_t target) const;
@@ -78,6 +96,7 @@ private:
     FrameConverter converter_;
     int decoded_ = 0;
     int seeks_ = 0;
+    std::function<bool()> interrupted_;
 };
 
 }  // namespace zelvo

@@ -186,7 +186,11 @@ void writeMovie(const std::filesystem::path& path, const MovieSpec& spec) {
     }
 
     check(avio_open(&out->pb, path.c_str(), AVIO_FLAG_WRITE), "open file");
-    check(avformat_write_header(out.get(), nullptr), "header");
+    AVDictionary* muxerOptions = nullptr;
+    if (spec.indexFirst) av_dict_set(&muxerOptions, "movflags", "faststart", 0);
+    const int header = avformat_write_header(out.get(), &muxerOptions);
+    av_dict_free(&muxerOptions);
+    check(header, "header");
 
     const double seconds = spec.audioSeconds >= 0 ? spec.audioSeconds
                            : choice != nullptr    ? static_cast<double>(spec.frameCount) / spec.fps

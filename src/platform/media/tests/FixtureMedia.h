@@ -59,6 +59,7 @@ struct MovieSpec {
     std::vector<ToneTrack> audio;   // one AAC track per entry, 48 kHz stereo, lasting the video's length
     double audioSeconds = -1;       // audio length when there is no video (or to override)
     std::string container = "mov";  // muxer name: "mov", "mp4", "ipod"
+    bool indexFirst = false;        // the index ahead of the pictures, so that a copy cut short still opens
 };
 
 // Writes the movie; throws std::runtime_error on failure (tests only).

@@ -1,0 +1,236 @@
+#include "editor/player/PreviewPlayer.h"
+
+#include "platform/core/testing/LogCapture.h"
+#include "platform/core/testing/ManualClock.h"
+#include "platform/media/tests/FixtureMedia.h"
+
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace zelvo::editor {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kFps = 30;
+constexpr int kWaitMs =
+    10000;  // the decoding thread on a loaded machine; the wait ends as soon as it is there
+
+// The index of the frame a picture shows, read from its middle.
+int frameIndex(const Image& picture) {
+    const PixelRect bounds = picture.pixelBounds();
+    return fixture::frameIndexOfColour(picture.pixelAt(bounds.width / 2, bounds.height / 2));
+}
+
+int shownIndex(const PreviewPlayer& player) {
+    const auto picture = player.latestPicture();
+    return picture ? frameIndex(*picture) : -1;
+}
+
+// Waits on the event loop until the player shows the frame stamped `seconds`.
+::testing::AssertionResult showsTime(PreviewPlayer& player, double seconds) {
+    const long index = std::lround(seconds * kFps);
+    if (QTest::qWaitFor(
+            [&] { return std::abs(player.currentTime() - seconds) < 1e-6 && shownIndex(player) == index; },
+            kWaitMs))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "at " << player.currentTime() << " showing frame " << shownIndex(player) << ", not " << seconds;
+}
+
+class PreviewPlayerTest : public ::testing::Test {
+protected:
+    std::filesystem::path movie(const std::string& name, fixture::MovieSpec spec) {
+        const auto path = folder_.file(name);
+        fixture::writeMovie(path, spec);
+        return path;
+    }
+    std::filesystem::path standardMovie() {
+        fixture::MovieSpec spec;
+        spec.frameCount = 60;
+        spec.fps = kFps;
+        spec.keyInterval = 10;
+        spec.markCorner = true;
+        return movie("movie.mov", spec);
+    }
+
+    fixture::TestFolder folder_;
+    testing::ManualClock clock_{100};
+};
+
+TEST_F(PreviewPlayerTest, SeeksLandOnTheFrameAtTheTargetOrWithinTheTolerance) {
+    PreviewPlayer player(standardMovie(), clock_);
+    struct Case {
+        double target;
+        double tolerance;
+    };
+    // Forward within a group of pictures, back across key frames, a loose scrub, past the end.
+    const Case cases[] = {{1.0, 0}, {1.25, 0}, {0.1, 0}, {0.5, 0.1}, {1.7, 0.15}, {1.52, 0}, {5.0, 0}};
+    for (const Case& c : cases) {
+        player.seek(c.target, c.tolerance);
+        const double last = 59.0 / kFps;
+        const double exact = std::min(std::floor(c.target * kFps + 1e-9) / kFps, last);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return player.latestPicture() &&
+                       std::abs(player.currentTime() - exact) <= c.tolerance + 1e-6 &&
+                       std::abs(std::round(player.currentTime() * kFps) - shownIndex(player)) < 0.5;
+            },
+            kWaitMs))
+            << c.target << " ±" << c.tolerance << ": at " << player.currentTime();
+        if (c.tolerance == 0) {
+            EXPECT_EQ(shownIndex(player), std::lround(exact * kFps)) << c.target;
+        }
+    }
+    // A picture on show within the tolerance of a new target serves as it is.
+    player.seek(1.0, 0);
+    ASSERT_TRUE(showsTime(player, 1.0));
+    player.seek(1.08, 0.1);
+    ASSERT_TRUE(showsTime(player, 1.0));
+    EXPECT_EQ(shownIndex(player), 30);
+    EXPECT_FALSE(player.isDamaged());
+    EXPECT_FALSE(player.isMissing());
+}
+
+TEST_F(PreviewPlayerTest, ANewerSeekWinsOverOnesStillOnTheirWay) {
+    PreviewPlayer player(standardMovie(), clock_);
+    for (int i = 0; i < 20; ++i) player.seek(0.05 * i, 0);
+    player.seek(1.5, 0);
+    // While on its way, the player reports where it is going.
+    EXPECT_DOUBLE_EQ(player.currentTime(), 1.5);
+    ASSERT_TRUE(showsTime(player, 1.5));
+    EXPECT_EQ(shownIndex(player), 45);
+}
+
+TEST_F(PreviewPlayerTest, PicturesCoverTheDrawnSize) {
+    PreviewPlayer player(standardMovie(), clock_);
+    // Same proportions as the 64 x 36 movie: the white corner mark is there, scaled down.
+    player.setDrawnSize({32, 18});
+    player.seek(0.5, 0);
+    ASSERT_TRUE(showsTime(player, 0.5));
+    auto picture = player.latestPicture();
+    EXPECT_EQ(picture->pixelBounds(), (PixelRect{0, 0, 32, 18}));
+    EXPECT_EQ(picture->pixelAt(1, 1), 0xffffffffu);
+    EXPECT_EQ(frameIndex(*picture), 15);
+    // Square: the movie's sides are cut, mark and all; a paused player converts the same frame again.
+    player.setDrawnSize({20, 20});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.latestPicture()->pixelBounds().width == 20; }, kWaitMs));
+    picture = player.latestPicture();
+    EXPECT_EQ(picture->pixelBounds(), (PixelRect{0, 0, 20, 20}));
+    EXPECT_NE(picture->pixelAt(1, 1), 0xffffffffu);
+    EXPECT_EQ(frameIndex(*picture), 15);
+    // No size: the movie's own.
+    player.setDrawnSize({});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.latestPicture()->pixelBounds().width == 64; }, kWaitMs));
+    EXPECT_EQ(player.latestPicture()->pixelBounds(), (PixelRect{0, 0, 64, 36}));
+}
+
+TEST_F(PreviewPlayerTest, PlayingFollowsTheClockFromTheSeekAndStopsAtTheEnd) {
+    PreviewPlayer player(standardMovie(), clock_);
+    player.seek(0.5, 0.05);
+    player.play();
+    ASSERT_TRUE(showsTime(player, 0.5));  // the clock has not moved
+    clock_.advance(1s);
+    ASSERT_TRUE(showsTime(player, 1.5));
+    EXPECT_EQ(shownIndex(player), 45);
+    // Between two frames' times the earlier one shows: within one frame of the clock.
+    clock_.advance(20ms);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownIndex(player) == 45; }, kWaitMs));
+    clock_.advance(20ms);
+    ASSERT_TRUE(showsTime(player, 46.0 / kFps));
+    // A seek while running runs on from its target.
+    player.seek(0.2, 0.05);
+    clock_.advance(100ms);
+    ASSERT_TRUE(showsTime(player, 9.0 / kFps));
+    // Paused, the picture stays; playing again goes on from it.
+    player.pause();
+    clock_.advance(500ms);
+    player.play();
+    clock_.advance(200ms);
+    ASSERT_TRUE(showsTime(player, 15.0 / kFps));
+    // At the end the last frame stays, and the movie is whole.
+    clock_.advance(10s);
+    ASSERT_TRUE(showsTime(player, 59.0 / kFps));
+    EXPECT_EQ(shownIndex(player), 59);
+    EXPECT_FALSE(player.isDamaged());
+}
+
+TEST_F(PreviewPlayerTest, AMovieCutShortKeepsItsLastGoodPictureAndLogsOnce) {
+    fixture::MovieSpec spec;
+    spec.frameCount = 120;
+    spec.fps = kFps;
+    spec.keyInterval = 10;
+    spec.indexFirst = true;
+    const auto path = movie("cut.mov", spec);
+    // Cut in the middle of the pictures: the index still lists them all.
+    auto bytes = fixture::readBytes(path);
+    const std::string tag = "mdat";
+    const auto at = std::search(bytes.begin(), bytes.end(), tag.begin(), tag.end());
+    ASSERT_NE(at, bytes.end());
+    const auto pictures = static_cast<std::size_t>(at - bytes.begin()) + 4;
+    bytes.resize(pictures + (bytes.size() - pictures) / 2);
+    fixture::writeBytes(path, bytes);
+
+    testing::LogCapture log;
+    PreviewPlayer player(path, clock_);
+    QSignalSpy status(&player, &PreviewPlayer::statusChanged);
+    player.seek(0, 0);
+    player.play();
+    ASSERT_TRUE(showsTime(player, 0));
+    // Played through a tenth of a second at a time, up to where the pictures stop.
+    for (int step = 1; step <= 40 && !player.isDamaged(); ++step) {
+        clock_.advance(100ms);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return player.isDamaged() || shownIndex(player) == 3 * step; }, kWaitMs))
+            << "step " << step << " shows frame " << shownIndex(player);
+    }
+    ASSERT_TRUE(player.isDamaged());
+    const int last = shownIndex(player);
+    EXPECT_GT(last, 20);
+    EXPECT_LT(last, 110);
+    // A seek into the lost part finds nothing: the last good picture stays, and nothing more is logged.
+    player.seek(3.5, 0);
+    player.seek(0.1, 0);
+    ASSERT_TRUE(showsTime(player, 3.0 / kFps));
+    player.seek(3.6, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(player.currentTime() - 3.6) > 0.01; }, kWaitMs));
+    EXPECT_TRUE(player.latestPicture() != nullptr);
+    EXPECT_TRUE(player.isDamaged());
+    EXPECT_FALSE(player.isMissing());
+    EXPECT_EQ(status.count(), 1);
+    const auto lines = log.lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.rfind("[PreviewPlayer]", 0) == 0; }),
+              1);
+}
+
+TEST_F(PreviewPlayerTest, AFileThatIsNotThereOrNotAMovieIsReported) {
+    fixture::writeBytes(folder_.file("notes.mov"), std::vector<std::uint8_t>(4096, 'x'));
+    std::filesystem::create_directory(folder_.file("folder.mov"));
+    struct Case {
+        std::string name;
+        bool missing;
+    };
+    const Case cases[] = {{"absent.mov", true}, {"folder.mov", true}, {"notes.mov", false}};
+    for (const Case& c : cases) {
+        PreviewPlayer player(folder_.file(c.name), clock_);
+        player.seek(0, 0);
+        player.play();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return player.isMissing() || player.isDamaged(); }, kWaitMs))
+            << c.name;
+        EXPECT_EQ(player.isMissing(), c.missing) << c.name;
+        EXPECT_EQ(player.isDamaged(), !c.missing) << c.name;
+        EXPECT_EQ(player.latestPicture(), nullptr) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace zelvo::editor
