@@ -36,7 +36,7 @@ void BM_SaveProjectWithRecording(benchmark::State& state) {
         fs::remove_all(folder() / "Bench.orvana");
         state.ResumeTiming();
         zelvo::ProjectFile file;
-        file.layers.emplace_back().source.fileURL = zelvo::fileUrlFromPath(recording);
+        file.layers.emplace_back().source.fileURL = recording;
         zelvo::ProjectPackageWriter writer((folder() / "Bench.orvana").string());
         writer.copyMediaPath(recording);
         file.mediaFiles = writer.mediaFiles();

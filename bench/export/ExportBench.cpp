@@ -120,13 +120,13 @@ std::string writePackage(const fs::path& folder, int seconds) {
     VideoLayer screen;
     screen.name = "Screen";
     screen.source.type = CapturedSourceType::screen;
-    screen.source.fileURL = fileUrlFromPath((folder / "screen.mp4").string());
+    screen.source.fileURL = folder / "screen.mp4";
     screen.shadow.isEnabled = true;
     screen.shadow.radius = 30;
     VideoLayer camera;
     camera.name = "Camera";
     camera.source.type = CapturedSourceType::camera;
-    camera.source.fileURL = fileUrlFromPath((folder / "camera.mp4").string());
+    camera.source.fileURL = folder / "camera.mp4";
     camera.position = {0.88, 0.8};
     camera.size = {0.18, 0.32};
     camera.mask = MaskShape(MaskShape::Kind::circle);
@@ -134,7 +134,7 @@ std::string writePackage(const fs::path& folder, int seconds) {
     camera.border.width = 6;
     file.layers = {screen, camera};
     file.background.type = BackgroundSettings::BackgroundType::wallpaper;
-    file.background.imageURL = fileUrlFromPath((folder / "wallpaper.jpg").string());
+    file.background.imageURL = folder / "wallpaper.jpg";
     file.background.contentPadding = 0.055;
     file.background.contentCornerRadius = 12;
     file.timeline->setDuration(seconds);
@@ -182,7 +182,7 @@ int exportOne(int argc, char** argv, const std::string& package, const std::stri
     settings.resolution = {1920, 1080};
     settings.frameRate = 60;
     settings.videoBitrate = VideoBitrate::veryHigh;
-    settings.outputURL = fileUrlFromPath(output);
+    settings.outputURL = fs::path(output);
     ExportService::Environment environment;
     environment.temporaryFolder = fs::path(output).parent_path() / "tmp";
     environment.logFolder = fs::path(output).parent_path() / "logs";

@@ -57,9 +57,9 @@ struct Environment {
         e->setSuppressPreferencePersistence(true);
         return e;
     }
-    std::string audioFile(const std::string& name) {
+    std::filesystem::path audioFile(const std::string& name) {
         std::ofstream(folder / name) << "x";
-        return fileUrlFromPath((folder / name).string());
+        return folder / name;
     }
 };
 

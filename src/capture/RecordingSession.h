@@ -8,6 +8,7 @@
 #include "model/TranscriptionSegment.h"
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,12 +24,12 @@ struct RecordingSession {
     double recordedAt = 0;
     std::vector<CursorEvent> cursorEvents;
     std::vector<KeyEvent> keyEvents;
-    std::string temporaryDirectory;  // absolute URL string of the session folder
-    std::optional<std::string> microphoneAudioURL;
-    std::optional<std::string> systemAudioURL;
+    std::filesystem::path temporaryDirectory;  // the session folder
+    std::optional<std::filesystem::path> microphoneAudioURL;
+    std::optional<std::filesystem::path> systemAudioURL;
     double micAudioLatency = 0;  // seconds
     std::vector<TranscriptionSegment> liveTranscriptionSegments;
-    std::optional<std::string> instantCompositeURL;
+    std::optional<std::filesystem::path> instantCompositeURL;
     std::optional<std::string> instantCompositeWarning;
 
     static double referenceSeconds(std::chrono::system_clock::time_point time);

@@ -1,6 +1,5 @@
 #include "compositor/RenderModel.h"
 
-#include "model/Coding.h"
 #include "platform/image/ImageDecoder.h"
 
 #include <algorithm>
@@ -15,13 +14,11 @@ constexpr double kEndFade = 1.5;
 
 }  // namespace
 
-std::optional<Image> decodedImageFile(const std::optional<std::string>& fileURL) {
-    if (!fileURL) return std::nullopt;
-    const auto path = pathFromFileUrl(*fileURL);
+std::optional<Image> decodedImageFile(const std::optional<std::filesystem::path>& file) {
     std::error_code failed;
-    if (!path || !std::filesystem::is_regular_file(*path, failed)) return std::nullopt;
+    if (!file || !std::filesystem::is_regular_file(*file, failed)) return std::nullopt;
     try {
-        return decodeImageFile(*path);
+        return decodeImageFile(*file);
     } catch (const Error&) {
         return std::nullopt;
     }

@@ -8,6 +8,7 @@
 #include "model/ProjectDocument.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -73,7 +74,7 @@ std::shared_ptr<TarnwickInstruction> buildRenderModel(const ProjectDocument& doc
                                                       RenderModelRequest request);
 
 // The image of a background or logo file, or none when it is absent or does not decode.
-std::optional<Image> decodedImageFile(const std::optional<std::string>& fileURL);
+std::optional<Image> decodedImageFile(const std::optional<std::filesystem::path>& file);
 std::optional<Image> decodedImageData(const std::optional<Data>& bytes);
 
 }  // namespace zelvo

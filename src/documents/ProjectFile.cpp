@@ -73,7 +73,7 @@ ProjectFile projectFileOf(const ProjectDocument& d, MediaMap mediaFiles,
     file.backgroundMusicTrimStart = d.backgroundMusicTrimStart;
     file.backgroundMusicTrimEnd = d.backgroundMusicTrimEnd;
     file.showCaptions = d.showCaptions;
-    file.backgroundMusicPath = plainPath(d.backgroundMusicURL);
+    if (d.backgroundMusicURL) file.backgroundMusicPath = d.backgroundMusicURL->string();
     return file;
 }
 
@@ -98,15 +98,8 @@ ProjectDocument documentOf(const ProjectFile& file, ProjectDocument d) {
     d.showCaptions = file.showCaptions;
     d.backgroundMusicURL.reset();
     if (const auto& music = file.backgroundMusicPath; music && !music->empty() && music->front() == '/')
-        d.backgroundMusicURL = fileUrlFromPath(*music);
+        d.backgroundMusicURL = *music;
     return d;
-}
-
-std::optional<std::string> plainPath(const std::optional<std::string>& location) {
-    if (!location) return std::nullopt;
-    if (auto path = pathFromFileUrl(*location)) return path;
-    if (!location->empty() && location->front() == '/') return location;
-    return std::nullopt;
 }
 
 std::string projectFileText(const ProjectFile& file) { return writePrettySorted(toJson(file)); }

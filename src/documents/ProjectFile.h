@@ -67,9 +67,6 @@ ProjectFile projectFileOf(const ProjectDocument& document, MediaMap mediaFiles,
 // they stand; whoever opens the package re-links them.
 ProjectDocument documentOf(const ProjectFile& file, ProjectDocument base = {});
 
-// A plain path for a stored location: a file URL's path, or an absolute path as it stands.
-std::optional<std::string> plainPath(const std::optional<std::string>& location);
-
 // Lenient: a missing or null key takes its default; a malformed value fails the whole record.
 void encode(Json& out, const ProjectFile& value);
 void decode(const Json& in, ProjectFile& value);

@@ -19,11 +19,6 @@ std::string lastComponent(std::string_view path) {
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-std::string pathOfUrl(const std::string& url) {
-    if (auto path = pathFromFileUrl(url)) return *path;
-    return url;
-}
-
 // Our copies keep the source's modification time, so size and time identify a carried-over copy.
 bool sameFile(const struct stat& a, const struct stat& b) {
     if (a.st_dev == b.st_dev && a.st_ino == b.st_ino) return true;
@@ -73,29 +68,30 @@ MediaLinks::MediaLinks(const PackageFolder& package, const MediaMap& map) {
         if (!parts || !package.hasRegularFile(copy)) continue;
         std::string path = package.path();
         for (const auto& part : *parts) path += "/" + part;
-        byPath_[stored] = fileUrlFromPath(path);
+        byPath_[stored] = path;
     }
     for (const auto& name : package.regularFileNames("media"))
-        byName_[name] = fileUrlFromPath(package.path() + "/media/" + name);
+        byName_[name] = package.path() + "/media/" + name;
 }
 
-std::optional<std::string> MediaLinks::resolve(const std::optional<std::string>& storedUrl) const {
-    if (!storedUrl) return std::nullopt;
-    const std::string path = pathOfUrl(*storedUrl);
+std::optional<std::filesystem::path> MediaLinks::resolve(
+    const std::optional<std::filesystem::path>& stored) const {
+    if (!stored) return std::nullopt;
+    const std::string& path = stored->native();
     if (auto found = byStoredPath(path)) return found;
     if (auto it = byName_.find(lastComponent(path)); it != byName_.end()) return it->second;
     return std::nullopt;
 }
 
-std::optional<std::string> MediaLinks::byStoredPath(const std::string& path) const {
+std::optional<std::filesystem::path> MediaLinks::byStoredPath(const std::string& path) const {
     if (auto it = byPath_.find(path); it != byPath_.end()) return it->second;
     return std::nullopt;
 }
 
-std::optional<std::string> MediaLinks::unclaimedMedia(const ProjectFile& file) const {
+std::optional<std::filesystem::path> MediaLinks::unclaimedMedia(const ProjectFile& file) const {
     std::set<std::string> claimed;
-    auto claim = [&](const std::optional<std::string>& url) {
-        if (url) claimed.insert(pathOfUrl(*url));
+    auto claim = [&](const std::optional<std::filesystem::path>& location) {
+        if (location) claimed.insert(location->native());
     };
     for (const auto& layer : file.layers) claim(layer.source.fileURL);
     if (file.timeline)
@@ -132,24 +128,17 @@ ProjectPackageWriter::ProjectPackageWriter(std::string destination)
     if (!names.empty()) log("[ProjectService] Preserved ", "media", " media files to temp");
 }
 
-void ProjectPackageWriter::copyMediaUrl(const std::optional<std::string>& url) {
-    if (!url) return;
-    // Only local files are copied; anything else stays a reference as it was.
-    if (const auto path = pathFromFileUrl(*url)) {
-        copyMediaPath(*path);
-    } else if (!url->empty() && url->front() == '/') {
-        copyMediaPath(*url);
-    } else {
-        log("[ProjectService] Warning: source file missing: ", *url);
-    }
+void ProjectPackageWriter::copyMediaUrl(const std::optional<std::filesystem::path>& location) {
+    if (location) copyMediaPath(*location);
 }
 
-void ProjectPackageWriter::copyMediaPath(const std::string& path) {
+void ProjectPackageWriter::copyMediaPath(const std::filesystem::path& location) {
+    const std::string& path = location.native();
     // The same file referenced twice (two layers of one recording) is copied once.
     if (media_.contains(path)) return;
     // Only a regular file itself is copied, never what a symbolic link points at.
     struct stat source {};
-    if (::lstat(path.c_str(), &source) != 0 || !S_ISREG(source.st_mode)) {
+    if (!location.is_absolute() || ::lstat(path.c_str(), &source) != 0 || !S_ISREG(source.st_mode)) {
         const std::string name = lastComponent(path);
         if (staged_.folder().hasRegularFile("media/" + name)) {
             media_[path] = "media/" + name;

@@ -3,6 +3,7 @@
 // re-links stored media references to their copies; writing assembles the new package beside the
 // old one and swaps it in only when complete. Main thread (synchronous file work).
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -34,17 +35,17 @@ class MediaLinks {
 public:
     MediaLinks(const PackageFolder& package, const MediaMap& map);
 
-    // The file URL of the copy for a stored file URL, or nothing.
-    std::optional<std::string> resolve(const std::optional<std::string>& storedUrl) const;
-    // The file URL of the copy named by the map for a stored plain path, or nothing.
-    std::optional<std::string> byStoredPath(const std::string& path) const;
+    // The copy for a stored location, or nothing.
+    std::optional<std::filesystem::path> resolve(const std::optional<std::filesystem::path>& stored) const;
+    // The copy the map names for a stored path, or nothing.
+    std::optional<std::filesystem::path> byStoredPath(const std::string& path) const;
     // For a file without "backgroundMusicPath": the copy of the first map entry that no layer, track,
     // background image or logo of `file` refers to (as stored), or nothing.
-    std::optional<std::string> unclaimedMedia(const ProjectFile& file) const;
+    std::optional<std::filesystem::path> unclaimedMedia(const ProjectFile& file) const;
 
 private:
-    std::map<std::string, std::string> byPath_;
-    std::map<std::string, std::string> byName_;
+    std::map<std::string, std::filesystem::path> byPath_;
+    std::map<std::string, std::filesystem::path> byName_;
 };
 
 class ProjectPackageWriter {
@@ -52,10 +53,10 @@ public:
     // Creates the staging package beside `destination` and carries the destination's media over.
     explicit ProjectPackageWriter(std::string destination);
 
-    // Copies one referenced file (a file URL or plain path) into the package and maps it. A missing
-    // file is logged and left out; a copy that fails throws and so fails the save.
-    void copyMediaUrl(const std::optional<std::string>& url);
-    void copyMediaPath(const std::string& path);
+    // Copies the file of one location field into the package and maps it. A missing file is logged
+    // and left out; a copy that fails throws and so fails the save.
+    void copyMediaUrl(const std::optional<std::filesystem::path>& location);
+    void copyMediaPath(const std::filesystem::path& path);
     const MediaMap& mediaFiles() const { return media_; }
 
     // Writes "project.json" and puts the package in the destination's place.

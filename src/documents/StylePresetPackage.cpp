@@ -49,12 +49,12 @@ std::map<std::string, std::string> unpackPresetMedia(const PackageFolder& packag
 StylePresetPackageWriter::StylePresetPackageWriter(std::string destination)
     : staged_(std::move(destination), kStylePresetPackage) {}
 
-void StylePresetPackageWriter::copyMedia(const std::optional<std::string>& url) {
-    if (!url) return;
-    std::string path = url->empty() || url->front() == '/' ? *url : pathFromFileUrl(*url).value_or("");
+void StylePresetPackageWriter::copyMedia(const std::optional<std::filesystem::path>& location) {
+    if (!location) return;
+    const std::string& path = location->native();
     struct stat info {};
-    if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        log("[StylePresetService] Warning: source file missing: ", path.empty() ? *url : path);
+    if (!location->is_absolute() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        log("[StylePresetService] Warning: source file missing: ", path);
         return;
     }
     if (media_.contains(path)) return;  // one copy of a file referenced twice

@@ -3,6 +3,7 @@
 // inside the package are ever read; a new package is assembled beside the old one and swapped in
 // when complete. Main thread (synchronous file work).
 
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -34,9 +35,9 @@ public:
     // Creates the staging package beside `destination`; throws Error.
     explicit StylePresetPackageWriter(std::string destination);
 
-    // Copies one medium (a file URL or plain path) into "media" under a unique name and maps it. A
-    // missing file or a failed copy is logged and left out; it never throws.
-    void copyMedia(const std::optional<std::string>& url);
+    // Copies the file of one location field into "media" under a unique name and maps it. A missing
+    // file or a failed copy is logged and left out; it never throws.
+    void copyMedia(const std::optional<std::filesystem::path>& location);
     const MediaMap& mediaFiles() const { return media_; }
 
     // Writes "preset.json" and puts the package in the destination's place; throws Error.

@@ -31,8 +31,8 @@ ClosingTiming closingTiming(const MediaTime& totalDuration, const MediaTime& clo
     return timing;
 }
 
-std::optional<std::string> closingSource(const CloserSettings& settings,
-                                         const std::optional<std::string>& bundledURL) {
+std::optional<std::filesystem::path> closingSource(const CloserSettings& settings,
+                                                   const std::optional<std::filesystem::path>& bundledURL) {
     if (!settings.isEnabled) return std::nullopt;
     if (settings.videoURL) return settings.videoURL;
     return bundledURL;

@@ -5,6 +5,7 @@
 #include "platform/core/MediaTime.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -22,8 +23,8 @@ ClosingTiming closingTiming(const MediaTime& totalDuration, const MediaTime& clo
 
 // The closing movie: the custom one when chosen (a missing custom file does not fall back), else the
 // application's own; none when the closing clip is off.
-std::optional<std::string> closingSource(const CloserSettings& settings,
-                                         const std::optional<std::string>& bundledURL);
+std::optional<std::filesystem::path> closingSource(const CloserSettings& settings,
+                                                   const std::optional<std::filesystem::path>& bundledURL);
 
 // False for the old QuickTime codecs (Animation, Cinepak, Video, Graphics) the closing clip leaves out.
 bool isClosingCodecAccepted(std::optional<std::uint32_t> formatCode);

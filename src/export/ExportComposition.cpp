@@ -22,19 +22,11 @@ namespace zelvo {
 
 namespace {
 
-// The local path of a file URL when a file is there.
-std::optional<std::filesystem::path> existingFile(const std::optional<std::string>& fileURL) {
-    if (!fileURL) return std::nullopt;
-    const auto path = pathFromFileUrl(*fileURL);
-    if (!path) return std::nullopt;
+// The location when a regular file is there.
+std::optional<std::filesystem::path> existingFile(const std::optional<std::filesystem::path>& location) {
     std::error_code failed;
-    if (!std::filesystem::is_regular_file(*path, failed)) return std::nullopt;
-    return std::filesystem::path(*path);
-}
-
-std::string pathText(const std::optional<std::string>& fileURL) {
-    if (!fileURL) return "nil";
-    return pathFromFileUrl(*fileURL).value_or(*fileURL);
+    if (!location || !std::filesystem::is_regular_file(*location, failed)) return std::nullopt;
+    return location;
 }
 
 // Inserts a planned clip, its source start kept inside the source track (whose media may begin a
@@ -94,9 +86,7 @@ struct Builder {
                 if (!layer.isVisible || !layer.source.fileURL) continue;
                 cancellation.throwIfCancelled();
                 try {
-                    const auto path = pathFromFileUrl(*layer.source.fileURL);
-                    if (!path) continue;
-                    probed.push_back(Asset::open(*path)->duration().seconds());
+                    probed.push_back(Asset::open(*layer.source.fileURL)->duration().seconds());
                 } catch (const Error&) {
                     // A file that cannot be read adds nothing to the length.
                 }
@@ -126,7 +116,8 @@ struct Builder {
             if (!layer.isVisible || !layer.source.fileURL) continue;
             const auto path = existingFile(layer.source.fileURL);
             if (!path) {
-                log("[ExportService] Layer '", layer.name, "' — file missing: ", pathText(layer.source.fileURL));
+                log("[ExportService] Layer '", layer.name,
+                    "' — file missing: ", layer.source.fileURL->string());
                 throw missingMediaOf(layer);
             }
             probes.push_back(
@@ -162,8 +153,8 @@ struct Builder {
     }
 
     static Error missingMediaOf(const VideoLayer& layer) {
-        const std::string path = pathText(layer.source.fileURL);
-        return missingLayerMediaError(std::filesystem::path(path).filename().string(), layer.name);
+        return missingLayerMediaError(
+            layer.source.fileURL.value_or(std::filesystem::path()).filename().string(), layer.name);
     }
 
     void placeLayer(const VideoLayer& layer, const AssetRef& asset, const AssetTrack& source,

@@ -1,6 +1,5 @@
 #include "export/ExportFailureReport.h"
 
-#include "model/Coding.h"
 #include "platform/core/PrivateFolders.h"
 
 #include <unistd.h>
@@ -18,11 +17,6 @@ std::string errorText(const Error& error) {
     return error.description() + " [" + error.domain() + " " + std::to_string(error.code()) + "]";
 }
 
-std::string lastPathComponent(const std::string& fileURL) {
-    const std::string path = pathFromFileUrl(fileURL).value_or(fileURL);
-    return std::filesystem::path(path).filename().string();
-}
-
 }  // namespace
 
 std::string exportFailureReport(const Error& error, const std::vector<VideoLayer>& layers,
@@ -36,18 +30,16 @@ std::string exportFailureReport(const Error& error, const std::vector<VideoLayer
                   " visible=" + (layer.isVisible ? "true" : "false") +
                   " exists=" + (file.exists ? "true" : "false") +
                   " size=" + std::to_string(file.size.value_or(-1)) +
-                  " file=" + lastPathComponent(*layer.source.fileURL) + "\n";
+                  " file=" + layer.source.fileURL->filename().string() + "\n";
     }
     return report;
 }
 
-ReportedFile probeReportedFile(const std::string& fileURL) {
-    const auto path = pathFromFileUrl(fileURL);
-    if (!path) return {};
+ReportedFile probeReportedFile(const std::filesystem::path& path) {
     std::error_code failed;
     ReportedFile file;
-    file.exists = std::filesystem::exists(*path, failed);
-    const auto size = std::filesystem::file_size(*path, failed);
+    file.exists = std::filesystem::exists(path, failed);
+    const auto size = std::filesystem::file_size(path, failed);
     if (!failed) file.size = static_cast<std::int64_t>(size);
     return file;
 }

@@ -19,14 +19,14 @@ struct ReportedFile {
 };
 
 // Looks a layer's file up on disk; injected so the text can be built without touching files.
-using ReportedFileProbe = std::function<ReportedFile(const std::string& fileURL)>;
+using ReportedFileProbe = std::function<ReportedFile(const std::filesystem::path& file)>;
 
 // Lines end with a line feed; one line per layer with a source file, hidden layers included.
 std::string exportFailureReport(const Error& error, const std::vector<VideoLayer>& layers,
                                 const ReportedFileProbe& probe);
 
 // The probe over the real file system.
-ReportedFile probeReportedFile(const std::string& fileURL);
+ReportedFile probeReportedFile(const std::filesystem::path& file);
 
 // The one line a failed export shows: "description [domain code]", or for the media framework's
 // invalid-composition code -11841 a sentence that says what to try.

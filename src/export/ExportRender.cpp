@@ -3,10 +3,10 @@
 #include "compositor/TarnwickCompositor.h"
 #include "export/ExportComposition.h"
 #include "export/ExportError.h"
+#include "export/ExportFailureReport.h"
 #include "export/ExportLogText.h"
 #include "export/ExportPump.h"
 #include "export/WriterSettings.h"
-#include "model/Coding.h"
 #include "platform/core/Log.h"
 #include "platform/media/AudioMixReader.h"
 #include "platform/media/MovieWriter.h"
@@ -39,12 +39,9 @@ void logComposition(const ExportComposition& built, const ExportSnapshot& snapsh
         " audioTracks=", built.composition.tracks(MediaType::Audio).size());
     for (const VideoLayer& layer : snapshot.layers) {
         if (!layer.isVisible || !layer.source.fileURL) continue;
-        const auto path = pathFromFileUrl(*layer.source.fileURL);
-        std::error_code failed;
-        const bool exists = path && std::filesystem::exists(*path, failed);
-        const auto size = exists ? std::filesystem::file_size(*path, failed) : 0;
-        log("[ExportService] Source: ", path ? std::filesystem::path(*path).filename().string() : "",
-            " exists=", exists ? 1 : 0, " size=", failed ? 0 : size);
+        const ReportedFile file = probeReportedFile(*layer.source.fileURL);
+        log("[ExportService] Source: ", layer.source.fileURL->filename().string(),
+            " exists=", file.exists ? 1 : 0, " size=", file.size.value_or(0));
     }
 }
 

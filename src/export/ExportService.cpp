@@ -5,7 +5,6 @@
 #include "export/ExportLeftovers.h"
 #include "export/ExportRender.h"
 #include "export/GIFConverter.h"
-#include "model/Coding.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainThread.h"
 #include "platform/core/PrivateFolders.h"
@@ -75,9 +74,7 @@ ExportService::~ExportService() {
 }
 
 void ExportService::exportProject(ExportSnapshot snapshot, ExportSettings settings) {
-    const std::optional<std::string> outputPath =
-        settings.outputURL ? pathFromFileUrl(*settings.outputURL) : std::nullopt;
-    if (!outputPath || outputPath->empty()) {
+    if (!settings.outputURL || settings.outputURL->empty()) {
         setError("No output path selected.");
         return;
     }
@@ -96,10 +93,9 @@ void ExportService::exportProject(ExportSnapshot snapshot, ExportSettings settin
     run->id = ++runCount_;
     run_ = run;
     const std::uint64_t id = run->id;
-    const std::filesystem::path output(*outputPath);
-    const std::string outputURL = *settings.outputURL;
+    const std::filesystem::path output = *settings.outputURL;
     const Environment environment = environment_;
-    worker_ = std::thread([this, run, id, output, outputURL, environment, snapshot = std::move(snapshot),
+    worker_ = std::thread([this, run, id, output, environment, snapshot = std::move(snapshot),
                            settings = std::move(settings)] {
         pthread_setname_np(pthread_self(), "export.render");
         const auto progress = [this, id](double p) {
@@ -138,9 +134,8 @@ void ExportService::exportProject(ExportSnapshot snapshot, ExportSettings settin
             log("[ExportService] ❌ Export failed: ", e.what());
             failureText = exportFailureText(error);
         }
-        postToMainThread(this, [this, id, outcome, failureText, outputURL] {
-            runEnded(id, outcome, failureText, outputURL);
-        });
+        postToMainThread(
+            this, [this, id, outcome, failureText, output] { runEnded(id, outcome, failureText, output); });
     });
 }
 
@@ -149,7 +144,7 @@ void ExportService::cancelExport() {
 }
 
 void ExportService::runEnded(std::uint64_t runID, Outcome outcome, std::optional<std::string> failureText,
-                             std::optional<std::string> outputURL) {
+                             std::optional<std::filesystem::path> outputURL) {
     if (!run_ || run_->id != runID) return;
     if (worker_.joinable()) worker_.join();  // it ends right after posting this
     switch (outcome) {
@@ -180,7 +175,7 @@ void ExportService::setProgress(double value) {
     emit changed();
 }
 
-void ExportService::setExportedURL(std::optional<std::string> value) {
+void ExportService::setExportedURL(std::optional<std::filesystem::path> value) {
     exportedURL_ = std::move(value);
     emit exportedURLChanged();
     emit changed();

@@ -48,8 +48,8 @@ public:
 
     bool isExporting() const { return isExporting_; }
     double progress() const { return progress_; }
-    // File URL of the movie or GIF the last successful run produced.
-    const std::optional<std::string>& exportedURL() const { return exportedURL_; }
+    // The movie or GIF the last successful run produced.
+    const std::optional<std::filesystem::path>& exportedURL() const { return exportedURL_; }
     const std::optional<std::string>& error() const { return error_; }
 
 signals:
@@ -66,15 +66,15 @@ private:
 
     void setIsExporting(bool value);
     void setProgress(double value);
-    void setExportedURL(std::optional<std::string> value);
+    void setExportedURL(std::optional<std::filesystem::path> value);
     void setError(std::optional<std::string> value);
     void runEnded(std::uint64_t runID, Outcome outcome, std::optional<std::string> failureText,
-                  std::optional<std::string> outputURL);
+                  std::optional<std::filesystem::path> outputURL);
 
     Environment environment_;
     bool isExporting_ = false;
     double progress_ = 0;
-    std::optional<std::string> exportedURL_;
+    std::optional<std::filesystem::path> exportedURL_;
     std::optional<std::string> error_;
     std::shared_ptr<Run> run_;
     std::uint64_t runCount_ = 0;

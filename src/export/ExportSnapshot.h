@@ -7,6 +7,7 @@
 #include "model/ProjectDocument.h"
 #include "model/VideoContentKind.h"
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -14,7 +15,7 @@ namespace zelvo {
 
 struct ExportSnapshot : ProjectDocument {
     double editorCanvasHeight = 1080;             // reference height for corner radii
-    std::optional<std::string> bundledCloserURL;  // the application's own closing movie, when installed
+    std::optional<std::filesystem::path> bundledCloserURL;  // the application's closing movie, if installed
 
     // The preference "videoContentKind" (storedVideoContentKind() reads it).
     VideoContentKind contentKind = VideoContentKind::none;

@@ -23,7 +23,7 @@ constexpr auto kBackgroundKeys = [](auto& io, auto& b) {
     io("type", b.type);
     io("color", b.color);
     io("gradientColors", b.gradientColors);
-    io("imageURL", b.imageURL);
+    io.url("imageURL", b.imageURL, UrlText::any);
     io("backgroundBlur", b.backgroundBlur);
     io("contentPadding", b.contentPadding);
     io("contentCornerRadius", b.contentCornerRadius);

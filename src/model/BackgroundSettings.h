@@ -2,6 +2,7 @@
 // What is drawn behind a project's content and how the content sits on it. Plain value; the editor
 // changes it on the main thread, the compositor reads its own copy on any thread.
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,7 +20,7 @@ struct BackgroundSettings {
     BackgroundType type = BackgroundType::wallpaper;
     CodableColor color{0.07, 0.07, 0.07, 1};
     std::vector<CodableColor> gradientColors{{0.1, 0.15, 0.35, 1}, {0.05, 0.05, 0.18, 1}};
-    std::optional<std::string> imageURL;
+    std::optional<std::filesystem::path> imageURL;
     double backgroundBlur = 0;  // Gaussian standard deviation of 2 x this, in pixels
     double contentPadding = 0.055;
     double contentCornerRadius = 12;

@@ -3,6 +3,7 @@
 // `source`. Plain value, usable on any thread.
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -18,7 +19,7 @@ struct CapturedSource {
     Uuid id = Uuid::random();
     CapturedSourceType type = CapturedSourceType::screen;
     std::string displayName;
-    std::optional<std::string> fileURL;  // absolute URL string of the movie file
+    std::optional<std::filesystem::path> fileURL;  // the movie file (absolute path)
     std::optional<std::uint32_t> displayID;
     std::optional<std::uint32_t> windowID;
     std::optional<Rect> captureRegion;

@@ -6,7 +6,7 @@ namespace {
 constexpr auto kCloserKeys = [](auto& io, auto& c) {
     io("isEnabled", c.isEnabled);
     io("videoData", c.videoData);
-    io("videoURL", c.videoURL);
+    io.url("videoURL", c.videoURL, UrlText::any);
     io("fadeToBlack", c.fadeToBlack);
 };
 

@@ -2,6 +2,7 @@
 // The end of a finished video: an optional closing clip and the fade to black. Plain value.
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,7 +14,7 @@ namespace zelvo {
 struct CloserSettings {
     bool isEnabled = false;
     std::optional<Data> videoData;  // a copy of the clip's movie file
-    std::optional<std::string> videoURL;
+    std::optional<std::filesystem::path> videoURL;
     bool fadeToBlack = true;  // over the last 1.5 seconds
 
     bool operator==(const CloserSettings&) const = default;

@@ -63,6 +63,16 @@ bool isUnreserved(unsigned char c) {
            c == '.' || c == '_' || c == '~' || c == '/';
 }
 
+// A string that parses as a URL: not empty, no blanks or control characters.
+bool isValidUrlString(std::string_view url) {
+    if (url.empty()) return false;
+    for (char ch : url) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c <= 0x20 || c == 0x7F) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string codingPathString(std::span<const CodingKey> path) {
@@ -194,10 +204,13 @@ std::optional<Data> base64Decode(std::string_view text) {
     return out;
 }
 
-std::string fileUrlFromPath(std::string_view absolutePath) {
+std::string fileUrlText(const std::filesystem::path& absolutePath) {
     static constexpr char kHex[] = "0123456789ABCDEF";
+    if (absolutePath.empty()) return {};
+    if (!absolutePath.is_absolute())
+        throw EncodingError("location " + absolutePath.string() + " is not an absolute path");
     std::string out = "file://";
-    for (char ch : absolutePath) {
+    for (char ch : absolutePath.native()) {
         const auto c = static_cast<unsigned char>(ch);
         if (isUnreserved(c)) {
             out += ch;
@@ -210,43 +223,35 @@ std::string fileUrlFromPath(std::string_view absolutePath) {
     return out;
 }
 
-std::optional<std::string> pathFromFileUrl(std::string_view url) {
+std::optional<std::filesystem::path> localPathOfUrlText(std::string_view text) {
+    if (!text.empty() && text.front() == '/') return std::filesystem::path(text);
     constexpr std::string_view kScheme = "file://";
-    if (url.substr(0, kScheme.size()) != kScheme) return std::nullopt;
-    url.remove_prefix(kScheme.size());
-    if (url.substr(0, 9) == "localhost") url.remove_prefix(9);
-    if (url.empty() || url.front() != '/') return std::nullopt;
+    if (text.substr(0, kScheme.size()) != kScheme) return std::nullopt;
+    text.remove_prefix(kScheme.size());
+    if (text.substr(0, 9) == "localhost") text.remove_prefix(9);
+    if (text.empty() || text.front() != '/') return std::nullopt;
     std::string out;
-    for (std::size_t i = 0; i < url.size(); ++i) {
-        if (url[i] != '%') {
-            out += url[i];
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
             continue;
         }
-        if (i + 2 >= url.size()) return std::nullopt;
+        if (i + 2 >= text.size()) return std::nullopt;
         auto hex = [](char c) -> int {
             if (c >= '0' && c <= '9') return c - '0';
             if (c >= 'a' && c <= 'f') return c - 'a' + 10;
             if (c >= 'A' && c <= 'F') return c - 'A' + 10;
             return -1;
         };
-        const int hi = hex(url[i + 1]);
-        const int lo = hex(url[i + 2]);
+        const int hi = hex(text[i + 1]);
+        const int lo = hex(text[i + 2]);
         if (hi < 0 || lo < 0) return std::nullopt;
         const char decoded = static_cast<char>(hi * 16 + lo);
         if (decoded == '\0') return std::nullopt;
         out += decoded;
         i += 2;
     }
-    return out;
-}
-
-bool isValidUrlString(std::string_view url) {
-    if (url.empty()) return false;
-    for (char ch : url) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c <= 0x20 || c == 0x7F) return false;
-    }
-    return true;
+    return std::filesystem::path(std::move(out));
 }
 
 void encode(Json& out, const Uuid& value) { out = value.toString(); }
@@ -309,16 +314,30 @@ const Json* Decoder::find(const char* key) const {
     return &*it;
 }
 
-void Decoder::url(const char* key, std::string& value) {
-    (*this)(key, value);
-    if (find(key) && !isValidUrlString(value))
-        throw DecodingError(DecodingError::Reason::dataCorrupted, "Invalid URL string.", {{key, {}}});
+void Encoder::url(const char* key, const std::filesystem::path& value, UrlText) {
+    codeAt({key, {}}, [&] { out_[key] = fileUrlText(value); });
 }
 
-void Decoder::url(const char* key, std::optional<std::string>& value) {
-    (*this)(key, value);
-    if (value && !isValidUrlString(*value))
+void Encoder::url(const char* key, const std::optional<std::filesystem::path>& value, UrlText check) {
+    if (value) url(key, *value, check);
+}
+
+void Decoder::url(const char* key, std::optional<std::filesystem::path>& value, UrlText check) {
+    std::optional<std::string> text;
+    (*this)(key, text);
+    if (text && check == UrlText::checked && !isValidUrlString(*text))
         throw DecodingError(DecodingError::Reason::dataCorrupted, "Invalid URL string.", {{key, {}}});
+    value = text ? localPathOfUrlText(*text) : std::nullopt;
+}
+
+void Decoder::url(const char* key, std::filesystem::path& value, UrlText check) {
+    if (!find(key)) {
+        if (kind_ == DecoderKind::strict) missing(key);
+        return;
+    }
+    std::optional<std::filesystem::path> read;
+    url(key, read, check);
+    value = read.value_or(std::filesystem::path());
 }
 
 void Decoder::missing(const char* key) const {

@@ -23,7 +23,8 @@
 // absent. Field types that code themselves: bool, integers, double, std::string, Uuid, Data (Base64),
 // Point, Size, Rect, plain enumerations (declare `const EnumTable<E>& enumTable(E);` beside the enum),
 // std::vector, std::map<std::string, T> (object), std::unordered_map<Uuid, T> (flat key/value array,
-// written in key order), std::optional, and any type with encode/decode overloads. Enumerations
+// written in key order), std::optional, and any type with encode/decode overloads. A location (an
+// absolute std::filesystem::path) goes through `io.url`, which writes it as a file URL. Enumerations
 // with payloads write themselves with `encodeOneKey` and read with `oneKeyMember`. Errors carry the
 // coding path ("layers[2].mask.cornerRadius"): nested calls go through `codeAt`, which adds the key on
 // the way out.
@@ -38,6 +39,7 @@
 #include <cmath>
 #include <concepts>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <optional>
@@ -175,10 +177,17 @@ std::string base64Encode(std::span<const std::uint8_t> bytes);
 // Standard alphabet with padding; anything else is no Base64.
 std::optional<Data> base64Decode(std::string_view text);
 
-// "file://" followed by the percent-encoded absolute path, and back.
-std::string fileUrlFromPath(std::string_view absolutePath);
-std::optional<std::string> pathFromFileUrl(std::string_view url);
-bool isValidUrlString(std::string_view url);
+// Locations are absolute paths in memory and file URLs in JSON: "file://" followed by the
+// percent-encoded path. Only the coder converts (Encoder, Decoder and JsonWriter's `url`). An empty
+// path gives ""; a relative one cannot be written (EncodingError).
+std::string fileUrlText(const std::filesystem::path& absolutePath);
+// How a location's text is read: `checked` first requires a string that parses as a URL (not empty,
+// no blanks or control characters), else fails with "Invalid URL string."; `any` takes every string.
+enum class UrlText { checked, any };
+// The local file a stored location names: a file URL without a host (or with "localhost") gives its
+// decoded path, an absolute path stands as written; any other text (another scheme, a remote host,
+// a relative name, a "%00") names no local file and is read as none.
+std::optional<std::filesystem::path> localPathOfUrlText(std::string_view text);
 
 void encode(Json& out, const Uuid& value);
 void decode(const Json& in, Uuid& value);
@@ -370,9 +379,9 @@ public:
         }
         codeAt({key, {}}, [&] { encodeValue(out_[key], value); });
     }
-    // A URL field, written as its absolute string.
-    void url(const char* key, const std::string& value) { (*this)(key, value); }
-    void url(const char* key, const std::optional<std::string>& value) { (*this)(key, value); }
+    // A location, written as its file URL.
+    void url(const char* key, const std::filesystem::path& value, UrlText = UrlText::checked);
+    void url(const char* key, const std::optional<std::filesystem::path>& value, UrlText = UrlText::checked);
     // A value computed for the occasion (a derived or renamed key).
     void put(const char* key, Json value) { out_[key] = std::move(value); }
     Json& object() { return out_; }
@@ -406,9 +415,10 @@ public:
             value = std::move(decoded);
         });
     }
-    // A URL field: a string that parses as a URL (not empty, no blanks or control characters).
-    void url(const char* key, std::string& value);
-    void url(const char* key, std::optional<std::string>& value);
+    // A location (see localPathOfUrlText): text naming no local file reads as none, or as an empty
+    // path for a location that must be there.
+    void url(const char* key, std::filesystem::path& value, UrlText check = UrlText::checked);
+    void url(const char* key, std::optional<std::filesystem::path>& value, UrlText check = UrlText::checked);
     // The value under `key`, or null when the key is missing or holds null.
     const Json* find(const char* key) const;
     bool contains(const char* key) const { return find(key) != nullptr; }

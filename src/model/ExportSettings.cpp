@@ -90,7 +90,7 @@ constexpr auto kExportKeys = [](auto& io, auto& e) {
     io("videoBitrate", e.videoBitrate);
     io("audioCodec", e.audioCodec);
     io("audioBitrate", e.audioBitrate);
-    io("outputURL", e.outputURL);
+    io.url("outputURL", e.outputURL, UrlText::any);
     io("includeAlpha", e.includeAlpha);
     io("hdrEnabled", e.hdrEnabled);
     io("audioNormalize", e.audioNormalize);

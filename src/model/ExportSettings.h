@@ -3,6 +3,7 @@
 // Plain values, used on the main thread with the application state that holds them.
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -76,7 +77,7 @@ struct ExportSettings {
     VideoBitrate videoBitrate = VideoBitrate::veryHigh;
     AudioCodec audioCodec = AudioCodec::aac;
     std::int64_t audioBitrate = 320000;
-    std::optional<std::string> outputURL;
+    std::optional<std::filesystem::path> outputURL;
     bool includeAlpha = false;
     bool hdrEnabled = false;
     bool audioNormalize = true;

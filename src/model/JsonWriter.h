@@ -84,9 +84,13 @@ public:
             add(key, &value, &writeErased<T>);
         }
     }
-    template <class T>
-    void url(const char* key, const T& value) {
-        (*this)(key, value);
+    void url(const char* key, const std::optional<std::filesystem::path>& value, UrlText = UrlText::checked) {
+        if (value) url(key, *value);
+    }
+    void url(const char* key, const std::filesystem::path& value, UrlText = UrlText::checked) {
+        add(key, &value, [](JsonWriter& out, const void* path) {
+            out.string(fileUrlText(*static_cast<const std::filesystem::path*>(path)));
+        });
     }
     void writeTo(JsonWriter& out) {
         if (out.style() == JsonWriter::Style::pretty)

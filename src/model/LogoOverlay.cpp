@@ -26,7 +26,7 @@ constexpr auto kSetKeys = [](auto& io, auto& s) {
 
 constexpr auto kOverlayKeys = [](auto& io, auto& o) {
     io("id", o.id);
-    io("imageURL", o.imageURL);
+    io.url("imageURL", o.imageURL, UrlText::any);
     io("imageData", o.imageData);
     io("preset", o.preset);
     io("size", o.size);

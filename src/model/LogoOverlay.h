@@ -3,6 +3,7 @@
 // logo. Plain values; the editor changes them on the main thread, the compositor reads copies.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <span>
@@ -36,7 +37,7 @@ struct LogoVariantSet {
 
 struct LogoOverlay {
     Uuid id = Uuid::random();
-    std::optional<std::string> imageURL;  // where the picture came from; never drawn
+    std::optional<std::filesystem::path> imageURL;  // where the picture came from; never drawn
     std::optional<Data> imageData;        // the picture that is drawn
     LogoPosition preset = LogoPosition::topRight;
     double size = 0.08;  // side of the logo's square box, as a fraction of the canvas width

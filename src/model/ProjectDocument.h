@@ -3,6 +3,7 @@
 // The project file, the style preset, the undo step and the export are copies or slices of it.
 // Plain values, usable on any thread.
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,7 +50,7 @@ struct ProjectDocument : ProjectStyle {
     TouchVisualizationSettings touchSettings;
     std::vector<TranscriptionSegment> transcriptionSegments;
     bool showCaptions = true;
-    std::optional<std::string> backgroundMusicURL;
+    std::optional<std::filesystem::path> backgroundMusicURL;
     double backgroundMusicVolume = 0.3;
     double backgroundMusicTrimStart = 0;
     double backgroundMusicTrimEnd = 0;  // 0 or less: the end of the file

@@ -43,7 +43,7 @@ constexpr auto kThumbnailKeys = [](auto& io, auto& t) {
     io("textPreset", t.textPreset);
     io("backgroundBlur", t.backgroundBlur);
     io("fadeDuration", t.fadeDuration);
-    io("videoURL", t.videoURL);
+    io.url("videoURL", t.videoURL, UrlText::any);
     io("videoDuration", t.videoDuration);
     io("stillDuration", t.stillDuration);
     io("textPosition", t.textPosition);

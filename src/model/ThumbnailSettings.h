@@ -4,6 +4,7 @@
 // reads its own copy on any thread.
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,7 +36,7 @@ struct ThumbnailSettings {
     TextPresetName textPreset = TextPresetName::cinematic;
     double backgroundBlur = 0.38;
     double fadeDuration = 3;
-    std::optional<std::string> videoURL;
+    std::optional<std::filesystem::path> videoURL;
     double videoDuration = 0;
     double stillDuration = 2;
     Point textPosition{0.5, 0.5};  // centre of the text box, fractions of the frame, top-left origin

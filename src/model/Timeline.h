@@ -4,6 +4,7 @@
 // published property to its observers. Main thread only.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -57,7 +58,7 @@ struct Track {
     bool isSolo = false;
     double volume = 1;                     // linear gain
     double height = 48;                    // points of the track's row
-    std::optional<std::string> sourceURL;  // the media file of an audio track
+    std::optional<std::filesystem::path> sourceURL;  // the media file of an audio track
 
     bool isAudio() const;
     bool isVideo() const;

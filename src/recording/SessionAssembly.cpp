@@ -55,8 +55,6 @@ std::string fileName(const std::optional<std::filesystem::path>& file) {
     return file ? file->filename().string() : std::string("nil");
 }
 
-std::string urlOf(const std::filesystem::path& file) { return fileUrlFromPath(file.string()); }
-
 bool fileExists(const std::filesystem::path& file) {
     std::error_code error;
     return std::filesystem::exists(file, error);
@@ -165,7 +163,7 @@ QCoro::Task<RecordedSources> collectRecordedSources(RecordedSourcesInput input) 
         CapturedSource source;
         source.type = entry.type;
         source.displayName = entry.displayName;
-        source.fileURL = urlOf(entry.fileURL);
+        source.fileURL = entry.fileURL;
         source.nativeSize = entry.nativeSize;
         if (const auto origin = input.origins.find(id); origin != input.origins.end())
             source.screenOrigin = origin->second;
@@ -196,7 +194,7 @@ QCoro::Task<RecordedSources> collectRecordedSources(RecordedSourcesInput input) 
         CapturedSource source;
         source.type = CapturedSourceType::camera;
         source.displayName = name;
-        source.fileURL = urlOf(*cameraFile);
+        source.fileURL = *cameraFile;
         source.deviceID = input.selectedCameraDeviceID;
         source.nativeSize = {1920, 1080};
         result.capturedSources.push_back(std::move(source));
@@ -284,12 +282,12 @@ QCoro::Task<SessionAssembly> assembleRecordingSession(SessionAssemblyInput input
     session.recordedAt = RecordingSession::referenceSeconds(input.recordingStartTime);
     session.cursorEvents = std::move(input.cursorEvents);
     session.keyEvents = std::move(input.keyEvents);
-    session.temporaryDirectory = urlOf(*folder);
-    if (audio.microphone) session.microphoneAudioURL = urlOf(*audio.microphone);
-    if (audio.systemAudio) session.systemAudioURL = urlOf(*audio.systemAudio);
+    session.temporaryDirectory = *folder;
+    session.microphoneAudioURL = audio.microphone;
+    session.systemAudioURL = audio.systemAudio;
     session.micAudioLatency = input.micAudioLatency;
     session.liveTranscriptionSegments = std::move(input.liveTranscriptionSegments);
-    if (instantMovie) session.instantCompositeURL = urlOf(*instantMovie);
+    session.instantCompositeURL = instantMovie;
     session.instantCompositeWarning = std::move(instantWarning);
     assembly.sources = std::move(recorded.sources);
     assembly.deviceSourceID = recorded.deviceSourceID;

@@ -42,7 +42,7 @@ void AppState::assign(T& field, T value, Signal signal) {
 }
 
 void AppState::setPhase(AppPhase phase) { assign(phase_, phase, &AppState::phaseChanged); }
-void AppState::setInstantCompositeURL(std::optional<std::string> url) {
+void AppState::setInstantCompositeURL(std::optional<std::filesystem::path> url) {
     assign(instantCompositeURL_, std::move(url), &AppState::instantCompositeURLChanged);
 }
 void AppState::setInstantCompositeWarning(std::optional<std::string> warning) {
@@ -63,7 +63,7 @@ void AppState::setErrorMessage(std::optional<std::string> message) {
 void AppState::setToastMessage(std::optional<std::string> message) {
     assign(toastMessage_, std::move(message), &AppState::toastMessageChanged);
 }
-void AppState::setCurrentProjectURL(std::optional<std::string> url) {
+void AppState::setCurrentProjectURL(std::optional<std::filesystem::path> url) {
     assign(currentProjectURL_, std::move(url), &AppState::currentProjectURLChanged);
 }
 void AppState::setIsSessionRestored(bool restored) {

@@ -83,8 +83,8 @@ public:
 
     const AppPhase& phase() const { return phase_; }
     void setPhase(AppPhase phase);
-    const std::optional<std::string>& instantCompositeURL() const { return instantCompositeURL_; }
-    void setInstantCompositeURL(std::optional<std::string> url);
+    const std::optional<std::filesystem::path>& instantCompositeURL() const { return instantCompositeURL_; }
+    void setInstantCompositeURL(std::optional<std::filesystem::path> url);
     const std::optional<std::string>& instantCompositeWarning() const { return instantCompositeWarning_; }
     void setInstantCompositeWarning(std::optional<std::string> warning);
     bool instantSetupEditingDefault() const { return instantSetupEditingDefault_; }
@@ -112,8 +112,8 @@ public:
     const std::optional<std::string>& toastMessage() const { return toastMessage_; }
     void setToastMessage(std::optional<std::string> message);
     // The project package last saved or opened (an absolute path); none for an unsaved recording.
-    const std::optional<std::string>& currentProjectURL() const { return currentProjectURL_; }
-    void setCurrentProjectURL(std::optional<std::string> url);
+    const std::optional<std::filesystem::path>& currentProjectURL() const { return currentProjectURL_; }
+    void setCurrentProjectURL(std::optional<std::filesystem::path> url);
 
     bool isSessionRestored() const { return isSessionRestored_; }
     void setIsSessionRestored(bool restored) override;
@@ -214,7 +214,7 @@ private:
     TimerSource* timers_;
 
     AppPhase phase_ = AppPhase::setup();
-    std::optional<std::string> instantCompositeURL_;
+    std::optional<std::filesystem::path> instantCompositeURL_;
     std::optional<std::string> instantCompositeWarning_;
     bool instantSetupEditingDefault_ = false;
     AppPhase instantSetupReturnPhase_ = AppPhase::setup();
@@ -224,7 +224,7 @@ private:
     std::optional<std::string> errorMessage_;
     std::optional<Point> pendingRecordingBarCenter_;
     std::optional<std::string> toastMessage_;
-    std::optional<std::string> currentProjectURL_;
+    std::optional<std::filesystem::path> currentProjectURL_;
     bool isSessionRestored_ = false;
     bool isAuthenticated_ = false;
     std::optional<AuthUser> authUser_;

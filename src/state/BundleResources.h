@@ -17,12 +17,12 @@ public:
 
     const std::filesystem::path& folder() const { return folder_; }
 
-    // File URL of "<name>.jpg" at the top of the folder, else in its "Backgrounds" folder.
-    std::optional<std::string> bundledBackgroundURL(std::string_view name) const;
+    // The absolute path of "<name>.jpg" at the top of the folder, else in its "Backgrounds" folder.
+    std::optional<std::filesystem::path> bundledBackgroundURL(std::string_view name) const;
     // "D1" to "D8" in that order, those not found left out.
-    std::vector<std::string> bundledBackgrounds() const;
-    // File URL of the closing-clip movie "Closer.mov".
-    std::optional<std::string> bundledCloserURL() const;
+    std::vector<std::filesystem::path> bundledBackgrounds() const;
+    // The absolute path of the closing-clip movie "Closer.mov".
+    std::optional<std::filesystem::path> bundledCloserURL() const;
 
     static constexpr std::string_view kDefaultBackground = "D6";
 

@@ -105,9 +105,8 @@ bool EditorPreferences::loadInstantContainerShadow() const {
 void EditorPreferences::persistBackground(const BackgroundSettings& value) const {
     BackgroundSettings stored = value;
     if (stored.type == BackgroundSettings::BackgroundType::image && stored.imageURL) {
-        auto path = pathFromFileUrl(*stored.imageURL);
         std::error_code error;
-        if (path && !std::filesystem::exists(*path, error)) stored.imageURL.reset();
+        if (!std::filesystem::exists(*stored.imageURL, error)) stored.imageURL.reset();
     }
     writeRecord(PreferenceKey::background, stored);
 }

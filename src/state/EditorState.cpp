@@ -167,7 +167,7 @@ void EditorState::setAnimationSettings(AnimationSettings value) {
     if (!suppressPreferencePersistence_) preferences_.persistAnimation(document_.animationSettings);
 }
 
-void EditorState::setBackgroundMusicURL(std::optional<std::string> url) {
+void EditorState::setBackgroundMusicURL(std::optional<std::filesystem::path> url) {
     assign(document_.backgroundMusicURL, std::move(url), &EditorState::backgroundMusicURLChanged);
 }
 void EditorState::setBackgroundMusicVolume(double volume) {

@@ -151,8 +151,10 @@ public:
     const AnimationSettings& animationSettings() const { return document_.animationSettings; }
     void setAnimationSettings(AnimationSettings value);
 
-    const std::optional<std::string>& backgroundMusicURL() const { return document_.backgroundMusicURL; }
-    void setBackgroundMusicURL(std::optional<std::string> url);
+    const std::optional<std::filesystem::path>& backgroundMusicURL() const {
+        return document_.backgroundMusicURL;
+    }
+    void setBackgroundMusicURL(std::optional<std::filesystem::path> url);
     double backgroundMusicVolume() const { return document_.backgroundMusicVolume; }
     void setBackgroundMusicVolume(double volume);
     double backgroundMusicTrimStart() const { return document_.backgroundMusicTrimStart; }
@@ -259,7 +261,7 @@ public:
     // Pauses, drops every player and empties the history.
     void stopAllAudio();
     const std::map<Uuid, std::unique_ptr<AudioPlayer>>& audioPlayers() const { return audioPlayers_; }
-    const std::optional<std::string>& originalMicURL() const { return originalMicURL_; }
+    const std::optional<std::filesystem::path>& originalMicURL() const { return originalMicURL_; }
     bool isPlaybackTimerRunning() const { return playbackTimer_ != nullptr; }
 
     // The saved layouts in the store; empty when missing or unreadable.
@@ -339,7 +341,7 @@ private:
                                                  std::filesystem::path file, std::uint64_t generation);
     QCoro::Task<void> runVoiceAnalysis(std::filesystem::path file);
     QCoro::Task<void> runWaveform(std::filesystem::path file);
-    QCoro::Task<void> runAudioProcessing(bool improve, bool stereo, std::string originalURL);
+    QCoro::Task<void> runAudioProcessing(bool improve, bool stereo, std::filesystem::path file);
     void setCanUndo(bool value);
     void setCanRedo(bool value);
     EditorSnapshot snapshot(UndoExtent extent) const;
@@ -380,9 +382,9 @@ private:
     double playbackStartPlayhead_ = 0;
     double playbackStartHostTime_ = 0;
     std::map<Uuid, std::unique_ptr<AudioPlayer>> audioPlayers_;
-    std::optional<std::string> originalMicURL_;
+    std::optional<std::filesystem::path> originalMicURL_;
     std::unique_ptr<AudioPlayer> bgMusicPlayer_;
-    std::optional<std::string> bgMusicPlayerURL_;  // the file the current trims were set for
+    std::optional<std::filesystem::path> bgMusicPlayerURL_;  // the file the current trims were set for
     std::map<Uuid, std::optional<Uuid>> lastActiveClipID_;
     std::map<Uuid, double> audioFadeDeadline_;
     std::shared_ptr<TranscriptionService> backgroundTranscriptionService_;

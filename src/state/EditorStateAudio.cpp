@@ -39,16 +39,14 @@ const Track* firstVoiceTrack(const Timeline& timeline) {
 // ---- background transcription ------------------------------------------------------------------
 
 void EditorState::startBackgroundTranscription() {
-    std::optional<std::string> url;
-    if (const Track* voice = firstVoiceTrack(*timeline_)) url = voice->sourceURL;
-    if (!url)
+    std::optional<std::filesystem::path> path;
+    if (const Track* voice = firstVoiceTrack(*timeline_)) path = voice->sourceURL;
+    if (!path)
         for (const auto& layer : document_.layers)
             if (layer.source.fileURL) {
-                url = layer.source.fileURL;
+                path = layer.source.fileURL;
                 break;
             }
-    if (!url) return;
-    const auto path = pathFromFileUrl(*url);
     if (!path) return;
     std::error_code error;
     if (!std::filesystem::is_regular_file(*path, error) || error) return;
@@ -96,7 +94,7 @@ QCoro::Task<void> EditorState::runBackgroundTranscription(std::shared_ptr<Transc
 
 void EditorState::analyzeVoiceForDucking() {
     const Track* voice = firstVoiceTrack(*timeline_);
-    const auto path = voice && voice->sourceURL ? pathFromFileUrl(*voice->sourceURL) : std::nullopt;
+    const auto path = voice ? voice->sourceURL : std::nullopt;
     if (!path) {
         ++voiceAnalysisGeneration_;
         voiceActivity_.clear();
@@ -167,10 +165,9 @@ void EditorState::processAudioIfNeeded() {
     runAudioProcessing(improve, stereo, *originalMicURL_);
 }
 
-QCoro::Task<void> EditorState::runAudioProcessing(bool improve, bool stereo, std::string originalURL) {
+QCoro::Task<void> EditorState::runAudioProcessing(bool improve, bool stereo, std::filesystem::path file) {
     QPointer<EditorState> self(this);
     std::optional<std::string> failure;
-    std::filesystem::path file = pathFromFileUrl(originalURL).value_or(std::string());
     try {
         if ((improve || stereo) && !services_.audioProcessing)
             throw Error("Zelvo.EditorState", 2, "Audio processing is unavailable.");
@@ -203,7 +200,7 @@ QCoro::Task<void> EditorState::runAudioProcessing(bool improve, bool stereo, std
                 const double trackVolume = voice->volume;
                 auto tracks = timeline_->tracks();
                 for (auto& track : tracks)
-                    if (track.id == trackID) track.sourceURL = fileUrlFromPath(file.string());
+                    if (track.id == trackID) track.sourceURL = file;
                 timeline_->setTracks(std::move(tracks));
                 if (auto old = audioPlayers_.find(trackID); old != audioPlayers_.end()) old->second->stop();
                 player->prepareToPlay();

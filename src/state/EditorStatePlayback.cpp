@@ -222,8 +222,7 @@ void EditorState::buildBgMusicPlayer() {
     bgMusicPlayer_.reset();
     ++waveformGeneration_;  // a waveform still being read is for the music replaced here
     setBackgroundMusicWaveform({});
-    std::optional<std::string> path =
-        document_.backgroundMusicURL ? pathFromFileUrl(*document_.backgroundMusicURL) : std::nullopt;
+    const std::optional<std::filesystem::path> path = document_.backgroundMusicURL;
     std::error_code error;
     if (!path || !std::filesystem::is_regular_file(*path, error)) {
         setBackgroundMusicTrimStart(0);
@@ -255,8 +254,7 @@ void EditorState::buildBgMusicPlayer() {
     player->setLoopRange(document_.backgroundMusicTrimStart, document_.backgroundMusicTrimEnd);
     bgMusicPlayer_ = std::move(player);
     bgMusicPlayerURL_ = document_.backgroundMusicURL;
-    logf("[EditorState] Background music ready: %s (%.1fs)", std::filesystem::path(*path).filename().c_str(),
-         duration);
+    logf("[EditorState] Background music ready: %s (%.1fs)", path->filename().c_str(), duration);
     if (services_.waveforms) runWaveform(*path);
 }
 
@@ -281,7 +279,7 @@ void EditorState::buildAudioPlayers() {
 
     for (const auto& track : timeline_->tracks()) {
         if (!track.isAudio()) continue;
-        std::optional<std::string> path = track.sourceURL ? pathFromFileUrl(*track.sourceURL) : std::nullopt;
+        const std::optional<std::filesystem::path>& path = track.sourceURL;
         std::error_code error;
         if (!path || !std::filesystem::is_regular_file(*path, error)) {
             logf("[EditorState] No source file for audio track '%s'", track.name.c_str());
@@ -299,7 +297,7 @@ void EditorState::buildAudioPlayers() {
         player->setVolume(static_cast<float>(track.volume));
         player->setEnableRate(true);
         logf("[EditorState] Audio player ready for '%s' (%.1fs) \u2192 %s", track.name.c_str(),
-             player->duration(), std::filesystem::path(*path).filename().c_str());
+             player->duration(), path->filename().c_str());
         audioPlayers_[track.id] = std::move(player);
         if (track.type == Track::TrackType::voiceAudio && !originalMicURL_) originalMicURL_ = track.sourceURL;
     }

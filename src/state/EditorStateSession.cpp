@@ -44,13 +44,13 @@ ShadowSettings layerShadow(double radius) {
     return shadow;
 }
 
-Track audioTrack(std::string name, Track::TrackType type, std::string url, double duration) {
+Track audioTrack(std::string name, Track::TrackType type, std::filesystem::path file, double duration) {
     Track track;
     track.name = std::move(name);
     track.type = type;
     track.volume = 1;
     track.height = 48;
-    track.sourceURL = std::move(url);
+    track.sourceURL = std::move(file);
     Clip clip;
     clip.layerID = Uuid::random();
     clip.duration = duration;

@@ -2,24 +2,14 @@
 
 #include <filesystem>
 
-#include "model/Coding.h"
 #include "platform/core/Error.h"
 #include "platform/image/ImageDecoder.h"
 #include "platform/media/Asset.h"
 
 namespace zelvo {
-namespace {
 
-std::string pathOf(const std::string& location) {
-    if (auto path = pathFromFileUrl(location)) return *path;
-    return location;
-}
-
-}  // namespace
-
-bool opensAs(const std::string& location, MediaKind kind) {
-    const std::string path = pathOf(location);
-    if (path.empty() || path.front() != '/') return false;
+bool opensAs(const std::filesystem::path& path, MediaKind kind) {
+    if (!path.is_absolute()) return false;
     try {
         if (kind == MediaKind::image) {
             decodeImageFile(path);
@@ -34,10 +24,11 @@ bool opensAs(const std::string& location, MediaKind kind) {
     }
 }
 
-std::string unresolvedLocation(const std::string& folder, const std::string& location) {
-    std::string name = std::filesystem::path(pathOf(location)).filename().string();
+std::filesystem::path unresolvedLocation(const std::filesystem::path& folder,
+                                         const std::filesystem::path& location) {
+    std::string name = location.filename().string();
     if (name.empty() || name == "." || name == "..") name = "missing";
-    return fileUrlFromPath(folder + "/" + name);
+    return folder.native() + "/" + name;
 }
 
 }  // namespace zelvo

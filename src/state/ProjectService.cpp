@@ -57,15 +57,17 @@ LoadedProject ProjectService::load(const std::string& from, const EditorPreferen
     // media its field needs; otherwise it names the copy that is missing, so that neither the
     // editor, the export nor a save ever reads the file a received project pointed at.
     const std::string mediaFolder = package->path() + "/media";
-    auto linked = [&](const std::optional<std::string>& location, MediaKind kind) -> std::optional<std::string> {
+    auto linked = [&](const std::optional<std::filesystem::path>& location,
+                      MediaKind kind) -> std::optional<std::filesystem::path> {
         if (!location) return std::nullopt;
         if (auto found = links.resolve(location); found && opensAs(*found, kind)) return found;
         if (opensAs(*location, kind)) return location;
-        log("[ProjectService] Warning: media is missing or not of its kind: ",
-            std::filesystem::path(pathFromFileUrl(*location).value_or(*location)).filename().string());
+        log("[ProjectService] Warning: media is missing or not of its kind: ", location->filename().string());
         return unresolvedLocation(mediaFolder, *location);
     };
-    auto relink = [&](std::optional<std::string>& location, MediaKind kind) { location = linked(location, kind); };
+    auto relink = [&](std::optional<std::filesystem::path>& location, MediaKind kind) {
+        location = linked(location, kind);
+    };
     for (auto& layer : document.layers) relink(layer.source.fileURL, MediaKind::movie);
     for (auto& track : document.timeline.tracks) relink(track.sourceURL, MediaKind::sound);
     relink(document.background.imageURL, MediaKind::image);

@@ -21,12 +21,11 @@ std::string trimmedLocation(std::string location) {
 // Points a location at its unpacked copy when the package carried that file.
 // Linked to its unpacked copy, or else to the file it names, only when that opens as `kind`; else it
 // names the copy that is missing.
-void relink(std::optional<std::string>& location, const std::map<std::string, std::string>& moved,
+void relink(std::optional<std::filesystem::path>& location, const std::map<std::string, std::string>& moved,
             const std::string& into, MediaKind kind) {
     if (!location) return;
-    const std::string path = pathFromFileUrl(*location).value_or(*location);
-    if (auto it = moved.find(path); it != moved.end()) {
-        if (const std::string copy = fileUrlFromPath(it->second); opensAs(copy, kind)) {
+    if (auto it = moved.find(location->native()); it != moved.end()) {
+        if (const std::filesystem::path copy = it->second; opensAs(copy, kind)) {
             location = copy;
             return;
         }

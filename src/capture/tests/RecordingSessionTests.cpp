@@ -10,7 +10,7 @@ RecordingSession fullSession() {
     CapturedSource screen;
     screen.type = CapturedSourceType::region;
     screen.displayName = "Region";
-    screen.fileURL = "file:///run/user/1000/zelvo/Zelvo_1/region_A.mov";
+    screen.fileURL = "/run/user/1000/zelvo/Zelvo_1/region_A.mov";
     screen.displayID = 4294967295u;
     screen.captureRegion = Rect{10, 20, 300, 200};
     screen.nativeSize = Size{600, 400};
@@ -31,8 +31,8 @@ RecordingSession fullSession() {
     key.timestamp = 1.5;
     key.characters = "A";
     s.keyEvents = {key};
-    s.temporaryDirectory = "file:///run/user/1000/zelvo/Zelvo_1/";
-    s.systemAudioURL = "file:///run/user/1000/zelvo/Zelvo_1/sysaudio_A.m4a";
+    s.temporaryDirectory = "/run/user/1000/zelvo/Zelvo_1/";
+    s.systemAudioURL = "/run/user/1000/zelvo/Zelvo_1/sysaudio_A.m4a";
     s.micAudioLatency = 0.021;
     s.instantCompositeWarning = "The Instant movie could not be finished.";
     return s;

@@ -45,21 +45,21 @@ TEST_F(ProjectPackageTest, SavesAndReopensEveryFieldAndEveryKindOfMedia) {
     ProjectFile file;
     VideoLayer screen;
     screen.name = "Screen";
-    screen.source.fileURL = fileUrlFromPath(media("screen.mov", "screen"));
+    screen.source.fileURL = std::filesystem::path(media("screen.mov", "screen"));
     VideoLayer camera;
     camera.source.type = CapturedSourceType::camera;
-    camera.source.fileURL = fileUrlFromPath(media("camera.mov", "camera"));
+    camera.source.fileURL = std::filesystem::path(media("camera.mov", "camera"));
     file.layers = {screen, camera};
     Track voice;
     voice.type = Track::TrackType::voiceAudio;
-    voice.sourceURL = fileUrlFromPath(media("voice.m4a", "voice"));
+    voice.sourceURL = std::filesystem::path(media("voice.m4a", "voice"));
     file.timeline->setTracks({voice});
     file.timeline->setDuration(12.5);
     file.backgroundMusicPath = media("music.m4a", "music");
     file.background.type = BackgroundSettings::BackgroundType::image;
-    file.background.imageURL = fileUrlFromPath(media("bg.png", "bg"));
+    file.background.imageURL = std::filesystem::path(media("bg.png", "bg"));
     file.logoOverlay = LogoOverlay{};
-    file.logoOverlay->imageURL = fileUrlFromPath(media("logo.png", "logo"));
+    file.logoOverlay->imageURL = std::filesystem::path(media("logo.png", "logo"));
     file.cursorSettings.scale = 2;
     file.animationSettings.motionBlur = 0.7;
     file.audioSettings.stereoMode = true;
@@ -104,8 +104,10 @@ TEST_F(ProjectPackageTest, SavesAndReopensEveryFieldAndEveryKindOfMedia) {
     fs::remove_all(root_ / "rec");
     const auto opened = PackageFolder::open(package());
     const MediaLinks links(*opened, back.mediaFiles);
-    EXPECT_EQ(links.resolve(back.layers[1].source.fileURL), fileUrlFromPath(package() + "/media/camera.mov"));
-    EXPECT_EQ(links.byStoredPath(*back.backgroundMusicPath), fileUrlFromPath(package() + "/media/music.m4a"));
+    EXPECT_EQ(links.resolve(back.layers[1].source.fileURL),
+              std::filesystem::path(package() + "/media/camera.mov"));
+    EXPECT_EQ(links.byStoredPath(*back.backgroundMusicPath),
+              std::filesystem::path(package() + "/media/music.m4a"));
 }
 
 TEST_F(ProjectPackageTest, SavingAgainKeepsCarriedOverMediaAndReplacesTheRest) {
@@ -221,11 +223,12 @@ TEST_F(ProjectPackageTest, HostileMediaMapEntriesFindNothingOutside) {
                        {"/a/link.mov", "media/link.mov"}};
     const auto opened = PackageFolder::open(package());
     const MediaLinks links(*opened, map);
-    EXPECT_EQ(links.resolve(fileUrlFromPath("/a/ok.mov")), fileUrlFromPath(package() + "/media/ok.mov"));
-    EXPECT_EQ(links.resolve(fileUrlFromPath("/elsewhere/ok.mov")),
-              fileUrlFromPath(package() + "/media/ok.mov"));
+    EXPECT_EQ(links.resolve(std::filesystem::path("/a/ok.mov")),
+              std::filesystem::path(package() + "/media/ok.mov"));
+    EXPECT_EQ(links.resolve(std::filesystem::path("/elsewhere/ok.mov")),
+              std::filesystem::path(package() + "/media/ok.mov"));
     for (const char* stored : {"/a/up.mov", "/a/abs.mov", "/a/link.mov", "/a/secret.mov"})
-        EXPECT_FALSE(links.resolve(fileUrlFromPath(stored))) << stored;
+        EXPECT_FALSE(links.resolve(std::filesystem::path(stored))) << stored;
     EXPECT_FALSE(links.resolve(std::nullopt));
 }
 
@@ -234,13 +237,13 @@ TEST_F(ProjectPackageTest, MusicWithoutAStoredPathIsTheMediaNothingElseClaims) {
     writeText(package() + "/media/screen.mov", "s");
     writeText(package() + "/media/song.m4a", "m");
     ProjectFile file;
-    file.layers.emplace_back().source.fileURL = fileUrlFromPath("/r/screen.mov");
+    file.layers.emplace_back().source.fileURL = std::filesystem::path("/r/screen.mov");
     file.mediaFiles = {{"/r/screen.mov", "media/screen.mov"}};
     const auto opened = PackageFolder::open(package());
     EXPECT_FALSE(MediaLinks(*opened, file.mediaFiles).unclaimedMedia(file));
     file.mediaFiles["/r/song.m4a"] = "media/song.m4a";
     EXPECT_EQ(MediaLinks(*opened, file.mediaFiles).unclaimedMedia(file),
-              fileUrlFromPath(package() + "/media/song.m4a"));
+              std::filesystem::path(package() + "/media/song.m4a"));
 }
 
 }  // namespace

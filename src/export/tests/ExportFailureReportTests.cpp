@@ -8,7 +8,7 @@
 namespace zelvo {
 namespace {
 
-VideoLayer layerWith(std::string name, std::optional<std::string> fileURL, bool visible,
+VideoLayer layerWith(std::string name, std::optional<std::filesystem::path> fileURL, bool visible,
                      CapturedSourceType type = CapturedSourceType::screen) {
     VideoLayer layer;
     layer.name = std::move(name);
@@ -22,12 +22,12 @@ TEST(ExportFailureReportTest, LinesForErrorUnderlyingAndLayersWithFiles) {
     const Error error("Zelvo.ExportError", 1, "Cannot create export session.",
                       std::make_shared<Error>("Zelvo.MediaError", 6, "The file is damaged."));
     const std::vector<VideoLayer> layers{
-        layerWith("Screen", "file:///tmp/rec/screen.mp4", true),
+        layerWith("Screen", "/tmp/rec/screen.mp4", true),
         layerWith("No file", std::nullopt, true),
-        layerWith("Camera", "file:///tmp/rec/camera%20one.mov", false, CapturedSourceType::camera),
+        layerWith("Camera", "/tmp/rec/camera one.mov", false, CapturedSourceType::camera),
     };
-    const auto probe = [](const std::string& url) {
-        return url.find("screen") != std::string::npos ? ReportedFile{true, 1234} : ReportedFile{};
+    const auto probe = [](const std::filesystem::path& file) {
+        return file.filename() == "screen.mp4" ? ReportedFile{true, 1234} : ReportedFile{};
     };
     EXPECT_EQ(exportFailureReport(error, layers, probe),
               "EXPORT FAILED: Cannot create export session. [Zelvo.ExportError 1]\n"
@@ -40,11 +40,11 @@ TEST(ExportFailureReportTest, ProbeReadsTheFileSystem) {
     const auto path =
         std::filesystem::temp_directory_path() / ("zelvo-export-probe-" + Uuid::random().toString());
     std::ofstream(path) << "12345";
-    const ReportedFile present = probeReportedFile("file://" + path.string());
+    const ReportedFile present = probeReportedFile(path);
     EXPECT_TRUE(present.exists);
     EXPECT_EQ(present.size, 5);
     std::filesystem::remove(path);
-    const ReportedFile missing = probeReportedFile("file://" + path.string());
+    const ReportedFile missing = probeReportedFile(path);
     EXPECT_FALSE(missing.exists);
     EXPECT_FALSE(missing.size);
 }

@@ -29,8 +29,6 @@ namespace {
 
 using fixture::TestFolder;
 
-std::string urlOf(const std::filesystem::path& path) { return fileUrlFromPath(path.string()); }
-
 void writeText(const std::filesystem::path& path, const std::string& text) { std::ofstream(path) << text; }
 std::string readText(const std::filesystem::path& path) {
     std::ifstream in(path);
@@ -71,7 +69,7 @@ ExportSnapshot snapshotOf(const std::filesystem::path& movie, double length) {
     VideoLayer layer;
     layer.name = "Screen";
     layer.source.type = CapturedSourceType::screen;
-    layer.source.fileURL = urlOf(movie);
+    layer.source.fileURL = movie;
     snapshot.layers = {layer};
     snapshot.background.contentPadding = 0;
     snapshot.background.contentCornerRadius = 0;
@@ -86,7 +84,7 @@ ExportSettings settingsFor(const std::filesystem::path& output, VideoFormat form
     settings.videoBitrate = bitrate;
     settings.resolution = {64, 36};
     settings.frameRate = 30;
-    settings.outputURL = urlOf(output);
+    settings.outputURL = output;
     return settings;
 }
 
@@ -115,7 +113,7 @@ TEST(ExportRenderTest, CanvasAndExportBuildTheSameRenderModelFromOneDocument) {
     VideoLayer camera;
     camera.name = "Camera";
     camera.source.type = CapturedSourceType::camera;
-    camera.source.fileURL = urlOf(movie);
+    camera.source.fileURL = movie;
     camera.position = {0.8, 0.8};
     camera.size = {0.25, 0.25};
     snapshot.layers.push_back(camera);
@@ -208,7 +206,7 @@ TEST(ExportRenderTest, SoundIsEvenAcrossAJoinAndFadesOutWithThePicture) {
     Track voice;
     voice.type = Track::TrackType::voiceAudio;
     voice.name = "Voice";
-    voice.sourceURL = urlOf(wav);
+    voice.sourceURL = wav;
     voice.volume = 0.8;
     voice.clips = {makeClip(Uuid::random(), 0, 1.0), makeClip(Uuid::random(), 1.0, 2.0, 1.0)};
     snapshot.timeline.tracks = {voice};
@@ -244,9 +242,9 @@ TEST(ExportRenderTest, ClosingClipEndsTheMovieAndMusicLoopsAtItsLevel) {
 
     ExportSnapshot snapshot = snapshotOf(movie, 4.0);
     snapshot.closerSettings.isEnabled = true;
-    snapshot.closerSettings.videoURL = urlOf(closer);
-    snapshot.bundledCloserURL = urlOf(folder.file("not-installed.mov"));
-    snapshot.backgroundMusicURL = urlOf(music);
+    snapshot.closerSettings.videoURL = closer;
+    snapshot.bundledCloserURL = folder.file("not-installed.mov");
+    snapshot.backgroundMusicURL = music;
     snapshot.backgroundMusicTrimStart = 0.5;  // a 1 s window, four times over
     snapshot.backgroundMusicVolume = 0.3;     // also when the music is the only sound
     const auto output = folder.file("out.mp4");
@@ -284,7 +282,7 @@ TEST(ExportRenderTest, ContainerCodecAndContentKind) {
         snapshot.contentKind = c.kind;
         Track systemAudio;
         systemAudio.type = Track::TrackType::systemAudio;
-        systemAudio.sourceURL = urlOf(movie);
+        systemAudio.sourceURL = movie;
         snapshot.timeline.tracks = {systemAudio};
         const auto output = folder.file("out" + extensionOf(c.format));
         render(snapshot, settingsFor(output, c.format, c.bitrate), output);
@@ -324,7 +322,7 @@ TEST(ExportRenderTest, VisibleLayerWithMissingOrUnreadableMediaFailsTheExport) {
         VideoLayer display;
         display.name = "Display";
         display.source.type = CapturedSourceType::screen;
-        display.source.fileURL = urlOf(folder.file(name));
+        display.source.fileURL = folder.file(name);
         snapshot.layers.insert(snapshot.layers.begin(), display);
         snapshot.layers.back().name = "Camera";
         snapshot.layers.back().source.type = CapturedSourceType::camera;
@@ -425,7 +423,7 @@ TEST_F(ExportServiceTest, GifExportConvertsTheIntermediateAndRemovesIt) {
     ASSERT_EQ(outcome, ExportService::Outcome::finished) << service.error().value_or("");
     EXPECT_FALSE(service.isExporting());
     EXPECT_EQ(service.progress(), 1.0);
-    EXPECT_EQ(service.exportedURL(), urlOf(output));
+    EXPECT_EQ(service.exportedURL(), output);
     EXPECT_FALSE(service.error());
     ASSERT_FALSE(progress.empty());
     EXPECT_DOUBLE_EQ(progress.back(), 1.0);

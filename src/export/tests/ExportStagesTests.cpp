@@ -263,12 +263,12 @@ TEST(ClosingClipTest, TimingTable) {
 
 TEST(ClosingClipTest, SourceAndCodec) {
     CloserSettings settings;
-    const std::optional<std::string> bundled = "file:///app/ridadar-oriruv.mov";
+    const std::optional<std::filesystem::path> bundled = "/app/ridadar-oriruv.mov";
     EXPECT_FALSE(closingSource(settings, bundled));
     settings.isEnabled = true;
     EXPECT_EQ(closingSource(settings, bundled), bundled);
     EXPECT_FALSE(closingSource(settings, std::nullopt));
-    settings.videoURL = "file:///gone/custom.mov";
+    settings.videoURL = "/gone/custom.mov";
     EXPECT_EQ(closingSource(settings, bundled), settings.videoURL);
 
     EXPECT_FALSE(isClosingCodecAccepted(0x63766964));  // 'cvid'

@@ -54,7 +54,7 @@ TEST(BackgroundSettings, StrictReading) {
 TEST(BackgroundSettings, UnusedFieldsAndEmptyGradientSurvive) {
     BackgroundSettings s;
     s.type = BackgroundSettings::BackgroundType::color;
-    s.imageURL = "file:///usr/share/backgrounds/a%20b.png";
+    s.imageURL = "/usr/share/backgrounds/a b.png";
     s.gradientColors.push_back({1.5, -0.2, 0, 1});
     testing::expectRoundTrip(s);
 

@@ -36,7 +36,7 @@ TEST(CloserSettings, Encoding) {
     CloserSettings clip;
     clip.isEnabled = true;
     clip.videoData = Data{0, 0, 0, 0x20, 'f', 't', 'y', 'p'};
-    clip.videoURL = "file:///home/ada/My%20Closer.mov";
+    clip.videoURL = "/home/ada/My Closer.mov";
     const Json j = toJson(clip);
     EXPECT_EQ(j["videoData"], "AAAAIGZ0eXA=");
     EXPECT_EQ(j["videoURL"], "file:///home/ada/My%20Closer.mov");

@@ -231,7 +231,7 @@ TEST(Coding, WriterTextForms) {
     }
 }
 
-TEST(Coding, Base64AndFileUrls) {
+TEST(Coding, Base64) {
     for (const char* text : {"", "Zg==", "Zm8=", "Zm9v", "Zm9vYg=="}) {
         auto bytes = base64Decode(text);
         ASSERT_TRUE(bytes) << text;
@@ -239,10 +239,73 @@ TEST(Coding, Base64AndFileUrls) {
     }
     for (const char* bad : {"Zg=", "Z===", "Zg==Zg==", "Zm9v\n", "Zm-v"})
         EXPECT_FALSE(base64Decode(bad)) << bad;
-    EXPECT_EQ(fileUrlFromPath("/home/a b/100%.mov"), "file:///home/a%20b/100%25.mov");
-    EXPECT_EQ(pathFromFileUrl("file:///home/a%20b/100%25.mov"), "/home/a b/100%.mov");
-    EXPECT_EQ(pathFromFileUrl("http://x/y"), std::nullopt);
-    EXPECT_EQ(pathFromFileUrl("file:///a%00b"), std::nullopt);
+}
+
+// Locations are paths in memory and percent-encoded file URLs in the text, both ways.
+TEST(Coding, LocationsAreFileUrlsInTheText) {
+    struct Holder {
+        std::optional<std::filesystem::path> checked, any;
+        std::filesystem::path required;
+    };
+    constexpr auto keys = [](auto& io, auto& h) {
+        io.url("checked", h.checked);
+        io.url("any", h.any, UrlText::any);
+        io.url("required", h.required);
+    };
+    Holder written{"/home/a b/100%.mov", std::nullopt, "/tmp/zelvo/"};
+    Json json;
+    encodeRecord(json, written, keys);
+    EXPECT_EQ(json, Json::parse(
+                        R"({"checked": "file:///home/a%20b/100%25.mov", "required": "file:///tmp/zelvo/"})"));
+    detail::FieldCollector<3> fields;
+    keys(fields, written);
+    JsonWriter text(JsonWriter::Style::compact);
+    fields.writeTo(text);
+    EXPECT_EQ(text.take(), writeCompact(json));
+
+    const auto read = [&](Json j) {
+        Holder h;
+        decodeRecord(j, h, DecoderKind::lenient, keys);
+        return h;
+    };
+    struct Case {
+        const char* text;
+        std::optional<std::filesystem::path> path;
+    };
+    const Case cases[] = {
+        {"file:///home/a%20b/100%25.mov", "/home/a b/100%.mov"},
+        {"file://localhost/srv/clip.mov", "/srv/clip.mov"},
+        {"/home/ada/plain path.mov", "/home/ada/plain path.mov"},  // an absolute path stands as written
+        {"http://x/y.mov", std::nullopt},                          // no local file: read as none
+        {"file://server/share/y.mov", std::nullopt},
+        {"file:///a%00b", std::nullopt},
+        {"file:///a%2", std::nullopt},
+        {"clip.mov", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(read({{"any", c.text}}).any, c.path);
+        if (std::string_view(c.text).find(' ') == std::string_view::npos && *c.text) {
+            EXPECT_EQ(read({{"checked", c.text}}).checked, c.path);
+        }
+    }
+    EXPECT_EQ(read({{"required", "https://x/folder"}}).required, std::filesystem::path());
+
+    // What is no URL text fails the checked keys only, as before.
+    for (const char* bad : {"", "file:///a b", "/home/a b"}) {
+        SCOPED_TRACE(bad);
+        try {
+            read({{"checked", bad}});
+            ADD_FAILURE() << "no error";
+        } catch (const DecodingError& e) {
+            EXPECT_EQ(e.codingPathText() + ": " + e.detail(), "checked: Invalid URL string.");
+        }
+    }
+    EXPECT_THROW(read({{"any", 1}}), DecodingError);
+
+    Holder relative{"clip.mov", std::nullopt, {}};
+    EXPECT_THROW(encodeRecord(json, relative, keys), EncodingError);
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ RecordCase strict(const char* name, const T& sample, std::vector<std::string> op
 const CodableColor kRed{1, 0, 0, 0.5};
 const CodableColor kBlue{0, 0, 1, 1};
 
-CloserSettings closerSample() { return {true, Data{1, 2, 3}, "file:///home/ada/Videos/end.mov", false}; }
+CloserSettings closerSample() { return {true, Data{1, 2, 3}, "/home/ada/Videos/end.mov", false}; }
 
 ShadowSettings shadowSample() {
     return {true, kRed, 0.9, 12, 3, -2, ShadowSettings::ShadowStyle::gradient, {kBlue}};
@@ -97,7 +97,7 @@ ThumbnailSettings thumbnailSample() {
     t.textPreset = ThumbnailSettings::TextPresetName::neon;
     t.backgroundBlur = 1.5;
     t.fadeDuration = 5;
-    t.videoURL = "file:///home/ada/Videos/intro.mov";
+    t.videoURL = "/home/ada/Videos/intro.mov";
     t.videoDuration = 6;
     t.stillDuration = 4;
     t.textPosition = {0.25, 0.75};
@@ -181,19 +181,19 @@ std::vector<RecordCase> lenientCases() {
 
 std::vector<RecordCase> strictCases() {
     BackgroundSettings background;
-    background.imageURL = "file:///usr/share/backgrounds/a.jpg";
+    background.imageURL = "/usr/share/backgrounds/a.jpg";
     background.animatedGradient = BackgroundSettings::AnimatedGradientStyle::flow;
     AudioPanelSettings audio;
     audio.selectedGenre = "Lo-Fi";
     LogoOverlay logo;
-    logo.imageURL = "file:///home/ada/logo.png";
+    logo.imageURL = "/home/ada/logo.png";
     logo.imageData = Data{1};
     logo.activeSetID = Uuid::random();
     const LogoVariantSet logoSet{Uuid::random(), "Brand", Data{1}, Data{2}, Data{3}, false};
     TranscriptionSegment segment;
     segment.words.emplace_back();
     ExportSettings exportSettings;
-    exportSettings.outputURL = "file:///home/ada/Videos/out.mp4";
+    exportSettings.outputURL = "/home/ada/Videos/out.mp4";
     Layout layout;
     layout.layerProperties[Uuid::random()] = {};
     layout.thumbnail = Data{1};

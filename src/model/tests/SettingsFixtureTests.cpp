@@ -42,7 +42,7 @@ TEST(SettingsFixture, ExportSettings) {
     e.videoBitrate = VideoBitrate::proRes422HQ;
     e.audioCodec = AudioCodec::alac;
     e.audioBitrate = 256000;
-    e.outputURL = "file:///home/ada/Videos/Demo%20take.mov";
+    e.outputURL = "/home/ada/Videos/Demo take.mov";
     e.includeAlpha = true;
     e.hdrEnabled = true;
     e.audioNormalize = false;
@@ -154,7 +154,7 @@ TEST(SettingsFixture, BackgroundLogoAndCloser) {
     b.type = BackgroundSettings::BackgroundType::gradient;
     b.color = {0.2, 0.2, 0.2, 1};
     b.gradientColors = {{1, 0, 0.5, 1}, {0.1, 0.1, 0.9, 1}, {0, 0, 0, 1}};
-    b.imageURL = "file:///usr/share/backgrounds/one.png";
+    b.imageURL = "/usr/share/backgrounds/one.png";
     b.backgroundBlur = 4;
     b.contentPadding = 0.08;
     b.contentCornerRadius = 20;
@@ -165,7 +165,7 @@ TEST(SettingsFixture, BackgroundLogoAndCloser) {
 
     LogoOverlay o;
     o.id = id("99999999-8888-4777-8666-555555555555");
-    o.imageURL = "file:///home/ada/logo.png";
+    o.imageURL = "/home/ada/logo.png";
     o.imageData = Data{1, 2, 3};
     o.preset = LogoPosition::bottomLeft;
     o.size = 0.12;
@@ -184,7 +184,7 @@ TEST(SettingsFixture, BackgroundLogoAndCloser) {
 
     CloserSettings c;
     c.isEnabled = true;
-    c.videoURL = "file:///home/ada/closer.mov";
+    c.videoURL = "/home/ada/closer.mov";
     expectFixture("closerSettings", c);
     c.videoData = Data{0, 0, 0, 0x18};
     c.fadeToBlack = false;
@@ -213,7 +213,7 @@ TEST(SettingsFixture, OpeningSlide) {
     t.frameImageData = Data{0xFF, 0xD8};
     t.backgroundBlur = 1.25;
     t.fadeDuration = 4;
-    t.videoURL = "file:///home/ada/intro.mp4";
+    t.videoURL = "/home/ada/intro.mp4";
     t.videoDuration = 6;
     testing::expectRoundTrip(t);
 }

@@ -90,7 +90,7 @@ TEST(Timeline, HandWrittenFixtureAndRoundTrip) {
     EXPECT_EQ(t->tracks()[0].clips[0].endTime(), 12.5);
     EXPECT_FALSE(t->tracks()[0].sourceURL);
     EXPECT_EQ(t->tracks()[1].type, TrackType::voiceAudio);
-    EXPECT_EQ(t->tracks()[1].sourceURL, "file:///home/ada/Zelvo/mic.m4a");
+    EXPECT_EQ(t->tracks()[1].sourceURL, std::filesystem::path("/home/ada/Zelvo/mic.m4a"));
     EXPECT_EQ(t->markers()[0].label, "Intro");
     ASSERT_EQ(t->cursorEvents().size(), 3u);
     EXPECT_EQ(t->cursorEvents()[0].cursorShape, CursorShape::iBeam);

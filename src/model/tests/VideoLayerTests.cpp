@@ -25,7 +25,7 @@ CapturedSource windowSource() {
     CapturedSource s;
     s.type = CapturedSourceType::window;
     s.displayName = "Terminal";
-    s.fileURL = fileUrlFromPath("/tmp/zelvo session/window.mov");
+    s.fileURL = std::filesystem::path("/tmp/zelvo session/window.mov");
     s.displayID = 4294967295u;
     s.windowID = 77;
     s.captureRegion = Rect{10, 20, 300, 200};

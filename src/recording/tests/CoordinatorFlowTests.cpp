@@ -141,7 +141,7 @@ TEST(DesktopCoordinator, InstantStartRunsEverySourceAndTheStopEndsThemInOrder) {
     EXPECT_LT(latency, captions);
     EXPECT_LT(captions, lines.size());
     EXPECT_TRUE(fs::exists(folder));  // a stop deletes nothing
-    EXPECT_EQ(session.temporaryDirectory.find(folder.filename().string()) != std::string::npos, true);
+    EXPECT_EQ(session.temporaryDirectory, folder);
 }
 
 TEST(DesktopCoordinator, AFailedStartStopsEverythingItHadStarted) {

@@ -18,7 +18,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -126,12 +125,6 @@ struct ToneMicrophone {
     }
 };
 
-// A session's locations are URLs; a plain path passes unchanged.
-fs::path localPath(const std::string& location) {
-    const QUrl url(QString::fromStdString(location));
-    return url.isLocalFile() ? fs::path(url.toLocalFile().toStdString()) : fs::path(location);
-}
-
 void turnEventLoop(int milliseconds) {
     QElapsedTimer waited;
     waited.start();
@@ -221,7 +214,7 @@ TEST(RecordingTakeX11, ATakeOfTheDisplayKeepsThePointerPathClicksKeysAndPlayable
     ASSERT_FALSE(session.capturedSources.empty());
     for (const auto& source : session.capturedSources) {
         ASSERT_TRUE(source.fileURL);
-        const fs::path file = localPath(*source.fileURL);
+        const fs::path file = *source.fileURL;
         ASSERT_TRUE(fs::exists(file)) << file;
         const decoded::Media media = decoded::decode(file);
         // A still desktop sends few frames (only changes are grabbed), so count none in particular.
@@ -229,13 +222,13 @@ TEST(RecordingTakeX11, ATakeOfTheDisplayKeepsThePointerPathClicksKeysAndPlayable
         EXPECT_GT(media.durationSeconds, 0.5);
     }
     ASSERT_TRUE(session.microphoneAudioURL);
-    const decoded::Media mic = decoded::decode(localPath(*session.microphoneAudioURL));
+    const decoded::Media mic = decoded::decode(*session.microphoneAudioURL);
     ASSERT_GT(mic.audioChannels, 0);
     EXPECT_GT(mic.audio.size() / static_cast<std::size_t>(mic.audioChannels),
               static_cast<std::size_t>(mic.audioSampleRate));  // over a second of tone
 
     coordinator.discard();
-    EXPECT_FALSE(fs::exists(localPath(session.temporaryDirectory)));
+    EXPECT_FALSE(fs::exists(session.temporaryDirectory));
     fs::remove_all(root);
 }
 

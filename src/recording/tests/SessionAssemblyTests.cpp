@@ -56,8 +56,6 @@ VideoDevice camera(std::string id, std::string name) {
     return device;
 }
 
-std::string url(const std::filesystem::path& file) { return fileUrlFromPath(file.string()); }
-
 class SessionAssemblyTest : public ::testing::Test {
 protected:
     fixture::TestFolder folder;
@@ -104,7 +102,7 @@ TEST_F(SessionAssemblyTest, SourcesKeepTheirStartOrderWithTheCameraLast) {
     ASSERT_EQ(sources.size(), 4u);
     EXPECT_EQ(sources[0].displayName, "Editor");
     EXPECT_EQ(sources[0].type, CapturedSourceType::window);
-    EXPECT_EQ(sources[0].fileURL, url(folder.file("window_W.mov")));
+    EXPECT_EQ(sources[0].fileURL, folder.file("window_W.mov"));
     EXPECT_FALSE(sources[0].screenOrigin);
     // A missing screen file is logged, not dropped.
     EXPECT_EQ(sources[1].displayName, "Built-in");
@@ -230,7 +228,7 @@ TEST_F(SessionAssemblyTest, CameraSourceNeedsAFileAndASelectedCamera) {
         ASSERT_EQ(result.capturedSources.size(), c.expectedName ? 1u : 0u);
         if (c.expectedName) {
             EXPECT_EQ(result.capturedSources[0].displayName, *c.expectedName);
-            EXPECT_EQ(result.capturedSources[0].fileURL, url(file));
+            EXPECT_EQ(result.capturedSources[0].fileURL, file);
         }
         EXPECT_TRUE(logs.contains(c.logLine));
     }
@@ -375,8 +373,8 @@ TEST_F(SessionAssemblyTest, SessionRecordCarriesTheTakeAndItsInstantResult) {
     EXPECT_EQ(session.cursorEvents.size(), 3u);
     EXPECT_EQ(session.keyEvents.size(), 2u);
     EXPECT_EQ(session.liveTranscriptionSegments.size(), 1u);
-    EXPECT_EQ(session.temporaryDirectory, url(folder.path()));
-    EXPECT_EQ(session.microphoneAudioURL, url(folder.file("mic.wav")));
+    EXPECT_EQ(session.temporaryDirectory, folder.path());
+    EXPECT_EQ(session.microphoneAudioURL, folder.file("mic.wav"));
     EXPECT_FALSE(session.systemAudioURL);
     EXPECT_EQ(session.micAudioLatency, 0.08);
     EXPECT_EQ(first.sources.size(), 1u);
@@ -392,7 +390,7 @@ TEST_F(SessionAssemblyTest, SessionRecordCarriesTheTakeAndItsInstantResult) {
     input.stopTime = QDateTime(QDate(2025, 3, 14), QTime(9, 5, 7));
     const auto instant = run(assembleRecordingSession(input)).session;
     const auto movieFile = folder.file("Zelvo Instant Mode 2025-03-14 at 09.05.07.mov");
-    EXPECT_EQ(instant.instantCompositeURL, url(movieFile));
+    EXPECT_EQ(instant.instantCompositeURL, movieFile);
     EXPECT_FALSE(instant.instantCompositeWarning);
     EXPECT_EQ(Asset::open(movieFile)->tracks(MediaType::Audio).size(), 1u);
 }

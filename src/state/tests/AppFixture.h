@@ -81,11 +81,11 @@ struct AppFixture : StateFixture {
 
     EditorState& editor() { return app->editorState(); }
 
-    // A file that exists, as a file URL.
-    std::string fileURL(const std::string& name, const std::string& content = "x") {
+    // A file that exists.
+    std::filesystem::path fileURL(const std::string& name, const std::string& content = "x") {
         const auto path = resources / name;
         std::ofstream(path) << content;
-        return fileUrlFromPath(path.string());
+        return path;
     }
 
     // A session with one 1920 x 1080 display and a microphone file.

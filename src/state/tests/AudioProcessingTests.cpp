@@ -133,7 +133,7 @@ struct ProcessingFixture : AudioFixture {
     }
     std::string voiceFile() {
         for (const auto& t : editor().timeline().tracks())
-            if (t.type == Track::TrackType::voiceAudio) return *pathFromFileUrl(*t.sourceURL);
+            if (t.type == Track::TrackType::voiceAudio) return *t.sourceURL;
         return {};
     }
 };

@@ -16,7 +16,7 @@ TEST(EditorPreferences, EmptyStoreGivesDefaultsWithTheD6Wallpaper) {
     auto prefs = f.preferences();
 
     BackgroundSettings expected;
-    expected.imageURL = fileUrlFromPath((f.resources / "Backgrounds" / "D6.jpg").string());
+    expected.imageURL = f.resources / "Backgrounds" / "D6.jpg";
     EXPECT_EQ(prefs.loadPreferredBackground(), expected);
     EXPECT_EQ(prefs.loadPreferredCursor(), CursorSettings{});
     EXPECT_EQ(prefs.loadPreferredTouch(), TouchVisualizationSettings{});
@@ -33,8 +33,8 @@ TEST(EditorPreferences, EmptyStoreGivesDefaultsWithTheD6Wallpaper) {
 
     auto urls = prefs.bundle().bundledBackgrounds();
     ASSERT_EQ(urls.size(), 2u);  // D2 at the top level, D6 in "Backgrounds", in that order
-    EXPECT_NE(urls[0].find("D2.jpg"), std::string::npos);
-    EXPECT_NE(urls[1].find("D6.jpg"), std::string::npos);
+    EXPECT_EQ(urls[0], f.resources / "D2.jpg");
+    EXPECT_EQ(urls[1], f.resources / "Backgrounds" / "D6.jpg");
 
     // Reading writes nothing.
     f.editor();
@@ -58,7 +58,7 @@ TEST(EditorPreferences, WritersDropWhatIsNeverStored) {
 
     BackgroundSettings gone;
     gone.type = BackgroundSettings::BackgroundType::image;
-    gone.imageURL = fileUrlFromPath((f.resources / "deleted.png").string());
+    gone.imageURL = f.resources / "deleted.png";
     prefs.persistBackground(gone);
     EXPECT_FALSE(prefs.loadPreferredBackground().imageURL);
 
@@ -106,7 +106,7 @@ TEST(EditorPreferences, EnabledCloserWithoutAClipGetsTheBundledOne) {
     const Case cases[] = {
         {"enabled, nothing", testing::closer(true), true},
         {"enabled, own bytes", testing::closer(true, Data{9}), false},
-        {"enabled, own url", testing::closer(true, {}, "file:///mine.mov"), false},
+        {"enabled, own url", testing::closer(true, {}, "/mine.mov"), false},
         {"disabled", testing::closer(false), false},
     };
     StateFixture f;

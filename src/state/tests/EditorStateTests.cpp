@@ -51,8 +51,7 @@ const PreferenceSetter kPreferenceSetters[] = {
      [](const EditorState& e) { return e.logoOverlay() && e.logoOverlay()->size == 0.2; }},
     {"logoSets", [](EditorState& e) { e.setLogoSets({testing::logoSet("A")}); },
      [](const EditorState& e) { return e.logoSets().size() == 1; }},
-    {"closerSettings",
-     [](EditorState& e) { e.setCloserSettings(testing::closer(true, {}, "file:///c.mov")); },
+    {"closerSettings", [](EditorState& e) { e.setCloserSettings(testing::closer(true, {}, "/c.mov")); },
      [](const EditorState& e) { return e.closerSettings().isEnabled; }},
     {"cursorSettings",
      [](EditorState& e) {
@@ -178,7 +177,7 @@ TEST(EditorState, DocumentGoesInAndComesOutWhole) {
     document.touchSettings.isVisible = false;
     document.transcriptionSegments = {TranscriptionSegment{}};
     document.showCaptions = false;
-    document.backgroundMusicURL = "file:///music/song.m4a";
+    document.backgroundMusicURL = "/music/song.m4a";
     document.backgroundMusicVolume = 0.6;
     document.backgroundMusicTrimStart = 1;
     document.backgroundMusicTrimEnd = 5;

@@ -160,7 +160,7 @@ TEST(LoadSession, InstantLookPlacesTheCameraByItsMaskAndHidesTheCursor) {
     s.capturedSources = {source(CapturedSourceType::screen, 1920, 1080),
                          source(CapturedSourceType::camera, 1280, 720)};
     s.duration = 5;
-    s.instantCompositeURL = "file:///private/instant.mp4";
+    s.instantCompositeURL = "/private/instant.mp4";
     f.editor().loadSession(s);
     const auto& camera = f.editor().layers()[1];
     EXPECT_DOUBLE_EQ(camera.size.height, 0.25);
@@ -197,7 +197,7 @@ TEST(LoadSession, WritesNoPreferenceAndLeavesPersistenceOnAfterwards) {
     const std::string before = f.storeText();
     RecordingSession s = f.screenSession();
     s.capturedSources.push_back(source(CapturedSourceType::screen, 1920, 1080, Point{1920, 0}));
-    s.instantCompositeURL = "file:///private/instant.mp4";
+    s.instantCompositeURL = "/private/instant.mp4";
     f.editor().loadSession(s);
     EXPECT_EQ(f.storeText(), before);
     EXPECT_FALSE(f.editor().suppressPreferencePersistence());

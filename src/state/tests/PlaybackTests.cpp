@@ -41,7 +41,7 @@ struct PlaybackFixture : testing::StateFixture {
         track.name = name;
         track.type = type;
         track.clips = std::move(clips);
-        track.sourceURL = fileUrlFromPath(file.string());
+        track.sourceURL = file;
         auto tracks = editor->timeline().tracks();
         tracks.push_back(track);
         editor->timeline().setTracks(tracks);
@@ -208,18 +208,18 @@ TEST(Playback, TracksWithoutAReadableFileGetNoPlayer) {
     f.players.undecodable.insert(broken);
     Track missing;
     missing.type = Track::TrackType::backgroundAudio;
-    missing.sourceURL = fileUrlFromPath((f.resources / "gone.m4a").string());
-    Track remote;
-    remote.type = Track::TrackType::backgroundAudio;
-    remote.sourceURL = "https://example.com/a.m4a";
+    missing.sourceURL = f.resources / "gone.m4a";
+    Track folder;
+    folder.type = Track::TrackType::backgroundAudio;
+    folder.sourceURL = f.resources;
     auto tracks = f.editor->timeline().tracks();
     tracks.push_back(missing);
-    tracks.push_back(remote);
+    tracks.push_back(folder);
     f.editor->timeline().setTracks(tracks);
     const auto mic = f.addAudioTrack({clipAt(0, 1)});
     f.editor->buildAudioPlayers();
     EXPECT_EQ(f.editor->audioPlayers().size(), 1u);
-    EXPECT_EQ(f.editor->originalMicURL(), fileUrlFromPath(mic.string()));
+    EXPECT_EQ(f.editor->originalMicURL(), mic);
 
     f.editor->pushUndo();
     f.editor->stopAllAudio();
@@ -261,7 +261,7 @@ TEST(Playback, MusicLoopsItsTrimWindowAndKeepsProjectTrims) {
     f.editor->timeline().setDuration(200);
     f.addResource("music.m4a");
     const auto music = f.resources / "music.m4a";
-    f.editor->setBackgroundMusicURL(fileUrlFromPath(music.string()));
+    f.editor->setBackgroundMusicURL(music);
     f.editor->setBackgroundMusicTrimStart(5);  // as a project stores them
     f.editor->setBackgroundMusicTrimEnd(50);
     f.editor->buildAudioPlayers();
@@ -279,7 +279,7 @@ TEST(Playback, MusicLoopsItsTrimWindowAndKeepsProjectTrims) {
 
     // Another file gets the whole-file window; removing the music clears it.
     f.addResource("other.m4a");
-    f.editor->setBackgroundMusicURL(fileUrlFromPath((f.resources / "other.m4a").string()));
+    f.editor->setBackgroundMusicURL(f.resources / "other.m4a");
     f.editor->setBackgroundMusicTrimStart(30);
     f.editor->buildBgMusicPlayer();
     EXPECT_EQ(f.editor->backgroundMusicTrimStart(), 0);

@@ -23,14 +23,14 @@ using testing::writeFile;
 
 class ProjectServiceTest : public ::testing::Test {
 protected:
-    // A recorded file under "rec", by its file URL.
-    std::string recorded(const std::string& name, const std::string& content) {
+    // A recorded file under "rec".
+    std::filesystem::path recorded(const std::string& name, const std::string& content) {
         testing::writeMedia(root_ / "rec" / name, content);
-        return fileUrlFromPath((root_ / "rec" / name).string());
+        return root_ / "rec" / name;
     }
     std::string package(const std::string& name = "Demo.orvana") const { return (root_ / name).string(); }
-    std::string inPackage(const std::string& name) const {
-        return fileUrlFromPath(package() + "/media/" + name);
+    std::filesystem::path inPackage(const std::string& name) const {
+        return std::filesystem::path(package() + "/media/" + name);
     }
     LoadedProject load(const std::string& location) {
         return ProjectService::load(location, state_.preferences());
@@ -317,7 +317,7 @@ TEST_F(ProjectServiceTest, AHandWrittenPackageOpensWithTheExpectedValues) {
 })");
     const LoadedProject loaded = load(hand.string());
     const EditorState& editor = *loaded.editorState;
-    const auto copy = [&](const char* name) { return fileUrlFromPath((hand / "media" / name).string()); };
+    const auto copy = [&](const char* name) { return hand / "media" / name; };
 
     ASSERT_EQ(editor.layers().size(), 2u);
     EXPECT_EQ(editor.layers()[0].source.fileURL, copy("screen.mov"));                   // by the map
@@ -330,7 +330,7 @@ TEST_F(ProjectServiceTest, AHandWrittenPackageOpensWithTheExpectedValues) {
     EXPECT_DOUBLE_EQ(editor.cursorSettings().scale, 1.5);
     EXPECT_EQ(editor.animationSettings(), AnimationSettings{});
     // Music whose copy never reached the package stays where it was.
-    EXPECT_EQ(editor.backgroundMusicURL(), fileUrlFromPath(musicPath));
+    EXPECT_EQ(editor.backgroundMusicURL(), std::filesystem::path(musicPath));
     EXPECT_DOUBLE_EQ(editor.backgroundMusicVolume(), 0.6);
     EXPECT_TRUE(editor.showCaptions());
     ASSERT_EQ(editor.cachedSortedKeyframes().size(), 2u);
@@ -349,22 +349,22 @@ void writeProjectNaming(std::unique_ptr<EditorState> editor, const std::string& 
     const std::string placeholder = "/nowhere/placeholder.file";
     VideoLayer layer;
     layer.name = "Display";
-    layer.source.fileURL = fileUrlFromPath(placeholder);
+    layer.source.fileURL = std::filesystem::path(placeholder);
     editor->setLayers({layer});
     auto timeline = std::make_unique<Timeline>(5);
     Track voice;
     voice.type = Track::TrackType::voiceAudio;
-    voice.sourceURL = fileUrlFromPath(placeholder);
+    voice.sourceURL = std::filesystem::path(placeholder);
     timeline->setTracks({voice});
     editor->setTimeline(std::move(timeline));
     BackgroundSettings background;
     background.type = BackgroundSettings::BackgroundType::image;
-    background.imageURL = fileUrlFromPath(placeholder);
+    background.imageURL = std::filesystem::path(placeholder);
     editor->setBackground(background);
     LogoOverlay logo;
-    logo.imageURL = fileUrlFromPath(placeholder);
+    logo.imageURL = std::filesystem::path(placeholder);
     editor->setLogoOverlay(logo);
-    editor->setBackgroundMusicURL(fileUrlFromPath(placeholder));
+    editor->setBackgroundMusicURL(std::filesystem::path(placeholder));
     ProjectService::save(*editor, at, std::nullopt);
     // The file writes each "/" as "\/".
     const auto escaped = [](std::string path) {
@@ -410,9 +410,10 @@ TEST_F(ProjectServiceTest, LocationsAreLinkedOnlyToMediaOfTheirFieldsKind) {
         writeProjectNaming(state_.editor(), at, outside / c.file);
         const LoadedProject loaded = load(at);
         const EditorState& editor = *loaded.editorState;
-        const std::string original = fileUrlFromPath((outside / c.file).string());
-        const std::string missing = fileUrlFromPath(at + "/media/" + c.file);
-        const auto expect = [&](const std::optional<std::string>& location, bool linked, const char* field) {
+        const std::filesystem::path original = outside / c.file;
+        const std::filesystem::path missing = at + "/media/" + c.file;
+        const auto expect = [&](const std::optional<std::filesystem::path>& location, bool linked,
+                                const char* field) {
             EXPECT_EQ(location, linked ? original : missing) << field;
         };
         expect(editor.layers().at(0).source.fileURL, c.layer, "layer");
@@ -433,7 +434,7 @@ TEST_F(ProjectServiceTest, PrivateFilesNamedByAReceivedProjectAreNeverCopiedIn) 
     writeProjectNaming(state_.editor(), package(), secret);
 
     const LoadedProject opened = load(package());
-    EXPECT_NE(opened.editorState->layers().at(0).source.fileURL, fileUrlFromPath(secret.string()));
+    EXPECT_NE(opened.editorState->layers().at(0).source.fileURL, secret);
     ProjectService::save(*opened.editorState, package(), std::nullopt);
     EXPECT_EQ(entriesOf(package() + "/media"), 0);
     EXPECT_EQ(readFile(package() + "/project.json").find(secret.string()), std::string::npos);
@@ -443,8 +444,7 @@ TEST_F(ProjectServiceTest, MusicWithoutAPathIsTheOneCopyNothingElseUses) {
     const fs::path hand = root_ / "Old.orvana";
     testing::writeMedia(hand / "media" / "tune.m4a", "tune");
     writeFile(hand / "project.json", R"({"mediaFiles": {"/Users/ada/tune.m4a": "media/tune.m4a"}})");
-    EXPECT_EQ(load(hand.string()).editorState->backgroundMusicURL(),
-              fileUrlFromPath((hand / "media" / "tune.m4a").string()));
+    EXPECT_EQ(load(hand.string()).editorState->backgroundMusicURL(), hand / "media" / "tune.m4a");
 }
 
 TEST_F(ProjectServiceTest, DamagedPackagesGiveTheirErrorAndChangeNothing) {

@@ -200,12 +200,12 @@ TEST(RecordingFlow, InstantStopShowsTheResultCardOnlyWithAMovie) {
     AppFixture f;
     f.coordinator->mode = RecordingMode::instant;
     f.coordinator->session = f.screenSession();
-    f.coordinator->session.instantCompositeURL = "file:///private/instant.mp4";
+    f.coordinator->session.instantCompositeURL = "/private/instant.mp4";
     f.coordinator->session.instantCompositeWarning = "Frames were dropped.";
     f.app->startRecording();
     f.app->stopRecording();
     EXPECT_EQ(f.app->phase(), AppPhase::instantResult());
-    EXPECT_EQ(*f.app->instantCompositeURL(), "file:///private/instant.mp4");
+    EXPECT_EQ(*f.app->instantCompositeURL(), "/private/instant.mp4");
     EXPECT_EQ(*f.app->instantCompositeWarning(), "Frames were dropped.");
     EXPECT_EQ(f.analyticsClient.named("Instant Result Shown").size(), 1u);
     EXPECT_EQ(f.analyticsClient.named("Instant Composite Degraded").size(), 1u);

@@ -13,7 +13,7 @@
 namespace zelvo::testing {
 
 inline CloserSettings closer(bool enabled, std::optional<Data> data = {},
-                             std::optional<std::string> url = {}) {
+                             std::optional<std::filesystem::path> url = {}) {
     CloserSettings c;
     c.isEnabled = enabled;
     c.videoData = std::move(data);

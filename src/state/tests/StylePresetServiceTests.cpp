@@ -20,9 +20,9 @@ using testing::writeFile;
 
 class StylePresetServiceTest : public ::testing::Test {
 protected:
-    std::string file(const fs::path& relative, const std::string& content) {
+    fs::path file(const fs::path& relative, const std::string& content) {
         testing::writeMedia(root_ / relative, content);
-        return fileUrlFromPath((root_ / relative).string());
+        return root_ / relative;
     }
     std::string package(const std::string& name = "Brand.zelvostyle") const {
         return (root_ / name).string();
@@ -100,10 +100,10 @@ TEST_F(StylePresetServiceTest, ExportsTheLookWithItsMediaAndImportsItIntoThePres
     const StylePreset imported = StylePresetService::importPreset(package(), folders_);
     ASSERT_EQ(entriesOf(presets()), 1);
     const fs::path folder = fs::directory_iterator(presets())->path();
-    EXPECT_EQ(imported.background.imageURL, fileUrlFromPath((folder / "bg.png").string()));
-    EXPECT_EQ(imported.logoOverlay->imageURL, fileUrlFromPath((folder / "logo.png").string()));
-    EXPECT_EQ(imported.thumbnailSettings.videoURL, fileUrlFromPath((folder / "intro.mov").string()));
-    EXPECT_EQ(imported.closerSettings.videoURL, fileUrlFromPath((folder / "intro_2.mov").string()));
+    EXPECT_EQ(imported.background.imageURL, folder / "bg.png");
+    EXPECT_EQ(imported.logoOverlay->imageURL, folder / "logo.png");
+    EXPECT_EQ(imported.thumbnailSettings.videoURL, folder / "intro.mov");
+    EXPECT_EQ(imported.closerSettings.videoURL, folder / "intro_2.mov");
     EXPECT_TRUE(readFile(folder / "intro_2.mov").ends_with("intro b"));
     EXPECT_EQ(imported.mediaFiles, written.mediaFiles);
 
@@ -116,7 +116,7 @@ TEST_F(StylePresetServiceTest, MissingMediaAreLeftOutAndTheExportGoesOn) {
     testing::LogCapture log;
     auto editor = state_.editor();
     BackgroundSettings background;
-    background.imageURL = fileUrlFromPath((root_ / "deleted.png").string());
+    background.imageURL = root_ / "deleted.png";
     editor->setBackground(background);
     StylePresetService::exportPreset(*editor, package(), std::nullopt);
     const StylePreset written = readStylePresetPackage(package());
@@ -147,11 +147,11 @@ TEST_F(StylePresetServiceTest, AHandWrittenPackageImportsOnlyWhatLiesInsideIt) {
     const StylePreset imported = StylePresetService::importPreset(package(), folders_);
     const fs::path folder = fs::directory_iterator(presets())->path();
     EXPECT_EQ(imported.name, "Hand");
-    EXPECT_EQ(imported.background.imageURL, fileUrlFromPath((folder / "bg.png").string()));
+    EXPECT_EQ(imported.background.imageURL, folder / "bg.png");
     EXPECT_DOUBLE_EQ(imported.background.contentPadding, 0.04);
     // What is not linked names the copy that is missing, not the file the preset named.
-    EXPECT_EQ(imported.closerSettings.videoURL, fileUrlFromPath((folder / "closer.mov").string()));
-    EXPECT_EQ(imported.thumbnailSettings.videoURL, fileUrlFromPath((folder / "unlisted.mov").string()));
+    EXPECT_EQ(imported.closerSettings.videoURL, folder / "closer.mov");
+    EXPECT_EQ(imported.thumbnailSettings.videoURL, folder / "unlisted.mov");
     EXPECT_FALSE(imported.instantContainerShadow);
     EXPECT_EQ(entriesOf(folder), 1);
 }
