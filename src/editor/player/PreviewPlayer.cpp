@@ -24,14 +24,17 @@ namespace zelvo::editor {
 
 namespace {
 
-// FFmpeg's frame threads per movie: a scrub decodes on from a key frame, so throughput counts, but
-// every thread adds a picture of delay before the one asked for comes out.
-constexpr int kDecoderThreads = 3;
+// FFmpeg's frame threads per movie. A seek decodes on from a key frame to its target, so what
+// makes a scrub quick is how many pictures a second the decoder gets through; each thread adds only
+// one picture of delay to the one asked for (x264's streams have no slices to share out instead).
+constexpr int kDecoderThreads = 4;
 // A wait for the next picture's time is looked at again at least this often, for clocks other than
 // the host's (a test's manual clock moves without waking anyone).
 constexpr std::chrono::milliseconds kLongestWait{20};
 // A track whose pictures stop this much short of the last one its index lists was cut off.
 constexpr double kShortEndSeconds = 0.1;
+// A newer seek takes over from one that began less than this long ago; an older one finishes first.
+constexpr double kGiveWaySeconds = 0.025;
 // Source times go to the decoder at this timescale (the movie's own is finer for nobody's eyes).
 constexpr std::int32_t kTimescale = 90000;
 
@@ -127,6 +130,7 @@ private:
     PreviewPlayer* owner_;
     std::unique_ptr<VideoTrackDecoder> decoder_;
     std::uint64_t seekTaken_ = 0;
+    double seekStarted_ = 0;  // host seconds
     std::uint64_t sizeTaken_ = 0;
     std::optional<MediaTime> shownStamp_;
     std::uint64_t shownSize_ = 0;
@@ -152,8 +156,14 @@ bool Decoding::open() {
     // A decode in progress gives up once a newer seek, a pause of the running picture or the end of
     // the player makes it pointless, leaving the decoder where it got to.
     decoder_->setInterruption([this] {
-        return s_->stopping.load() || s_->latestSeek.load() != seekTaken_ ||
-               (work_ == Work::play && !s_->running.load());
+        if (s_->stopping.load()) return true;
+        if (s_->latestSeek.load() != seekTaken_) {
+            // A seek that has been decoding for a while is nearer its picture than a new one would
+            // be: it finishes, and the newest target follows. Without this a scrub of seeks that each
+            // take longer than the time between them would never show a picture.
+            return work_ != Work::seek || s_->clock.nowSeconds() - seekStarted_ < kGiveWaySeconds;
+        }
+        return work_ == Work::play && !s_->running.load();
     });
     return true;
 }
@@ -217,6 +227,7 @@ void Decoding::settle(const PreviewRequest& r) {
 
 void Decoding::seek(const PreviewRequest& r) {
     seekTaken_ = r.seekGeneration;
+    seekStarted_ = s_->clock.nowSeconds();
     work_ = Work::seek;
     ended_ = false;
     // A running picture has moved on from the target since the seek was asked for.
@@ -251,8 +262,8 @@ void Decoding::present(const PreviewRequest& r) {
     if (!stamp.isNumeric()) return;
     std::shared_ptr<const Image> image;
     if (!shownStamp_ || *shownStamp_ != stamp || shownSize_ != r.sizeGeneration) {
-        image = std::make_shared<const Image>(
-            Image::fromPixels(decoder_->currentFrame(r.width, r.height, FrameFit::Cover)));
+        image = std::make_shared<const Image>(Image::fromPixels(
+            decoder_->currentFrame(r.width, r.height, {FrameFit::Cover, ScaleFilter::Fast})));
         shownStamp_ = stamp;
         shownSize_ = r.sizeGeneration;
     }
@@ -397,6 +408,11 @@ double PreviewPlayer::currentTime() const {
     if (!shared_->seeking()) return shared_->pictureTime;
     const PreviewRequest& q = shared_->request;
     return q.playing ? q.runningTime(shared_->clock) : q.seekTarget;
+}
+
+double PreviewPlayer::pictureTime() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->pictureTime;
 }
 
 bool PreviewPlayer::isMissing() const {

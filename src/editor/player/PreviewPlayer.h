@@ -45,8 +45,9 @@ public:
     QSize drawnSize() const { return drawnSize_; }
 
     // Shows the last picture stamped at or before `sourceSeconds`, or any stamped within
-    // `toleranceSeconds` of it. A newer seek abandons one still on its way. While playing, the
-    // picture runs on from `sourceSeconds` as of now.
+    // `toleranceSeconds` of it. A newer seek abandons one that has only just set out; one that has been
+    // decoding for longer finishes first and the newest target follows, so that fast scrubbing still shows
+    // pictures. While playing, the picture runs on from `sourceSeconds` as of now.
     void seek(double sourceSeconds, double toleranceSeconds) override;
     // Runs from the last seek's target (or the picture on show) as of now; pictures that are late
     // by the time they are decoded are passed over. At the end the last picture stays.
@@ -56,6 +57,8 @@ public:
 
     // Source seconds of the picture on show; while a seek is on its way, where it is going.
     double currentTime() const override;
+    // Source seconds of latestPicture(), whatever is on its way.
+    double pictureTime() const;
     // No readable file at the path: nothing will be shown (the canvas draws its placeholder).
     bool isMissing() const;
     // The file is there but could not be opened as a movie, or failed while decoding; the last

@@ -7,6 +7,7 @@ extern "C" {
 }
 
 #include <libyuv/convert_argb.h>
+#include <libyuv/scale.h>
 
 #include <algorithm>
 #include <cmath>
@@ -125,7 +126,7 @@ ff::FramePtr coverCrop(const AVFrame* frame, int width, int height) {
 }  // namespace
 
 std::shared_ptr<PixelBuffer> FrameConverter::toBGRA(const AVFrame* frame, int width, int height,
-                                                    FrameFit fit) {
+                                                    FrameScaling scaling) {
     if (width <= 0 || height <= 0) {
         width = frame->width;
         height = frame->height;
@@ -133,7 +134,7 @@ std::shared_ptr<PixelBuffer> FrameConverter::toBGRA(const AVFrame* frame, int wi
     if (frame->width <= 0 || frame->height <= 0 || width <= 0 || height <= 0)
         throw mediaError(MediaErrorCode::DecodeFailed, "A decoded picture has no size.");
     ff::FramePtr cropped;
-    if (fit == FrameFit::Cover) {
+    if (scaling.fit == FrameFit::Cover) {
         cropped = coverCrop(frame, width, height);
         if (cropped) frame = cropped.get();
     }
@@ -142,16 +143,38 @@ std::shared_ptr<PixelBuffer> FrameConverter::toBGRA(const AVFrame* frame, int wi
     if (!pool_ || pool_->width() != width || pool_->height() != height)
         pool_ = std::make_shared<FramePool>(width, height, kIdleFrames);
     auto buffer = pool_->acquire(FramePool::Fill::Any);
-    convertInto(frame, *buffer);
+    convertInto(frame, *buffer, scaling.filter);
     return buffer;
 }
 
-void FrameConverter::convertInto(const AVFrame* frame, PixelBuffer& target) {
+bool FrameConverter::scaleWithLibyuv(const AVFrame* frame, PixelBuffer& target) {
+    const auto format = static_cast<AVPixelFormat>(frame->format);
+    if (format != AV_PIX_FMT_YUV420P && format != AV_PIX_FMT_YUVJ420P) return false;
+    const libyuv::YuvConstants* matrix = libyuvMatrix(frame);
+    if (matrix == nullptr || frame->linesize[0] < 0 || frame->linesize[1] < 0 || frame->linesize[2] < 0)
+        return false;
+    const int w = target.width(), h = target.height();
+    const int cw = (w + 1) / 2, ch = (h + 1) / 2;
+    scaledPlanes_.resize(static_cast<std::size_t>(w) * h + 2 * static_cast<std::size_t>(cw) * ch);
+    std::uint8_t* y = scaledPlanes_.data();
+    std::uint8_t* u = y + static_cast<std::size_t>(w) * h;
+    std::uint8_t* v = u + static_cast<std::size_t>(cw) * ch;
+    if (libyuv::I420Scale(frame->data[0], frame->linesize[0], frame->data[1], frame->linesize[1],
+                          frame->data[2], frame->linesize[2], frame->width, frame->height, y, w, u, cw, v, cw,
+                          w, h, libyuv::kFilterBox) != 0)
+        return false;
+    return libyuv::I420ToARGBMatrixFilter(y, w, u, cw, v, cw, target.data(),
+                                          static_cast<int>(target.bytesPerRow()), matrix, w, h,
+                                          libyuv::kFilterBilinear) == 0;
+}
+
+void FrameConverter::convertInto(const AVFrame* frame, PixelBuffer& target, ScaleFilter filter) {
     const int width = target.width(), height = target.height();
     const auto format = static_cast<AVPixelFormat>(frame->format);
     if (frame->width <= 0 || frame->height <= 0)
         throw mediaError(MediaErrorCode::DecodeFailed, "A decoded picture has no size.");
     if (convertWithLibyuv(frame, target)) return;
+    if (filter == ScaleFilter::Fast && scaleWithLibyuv(frame, target)) return;
     const bool scaling = width != frame->width || height != frame->height;
     context_ =
         sws_getCachedContext(context_, frame->width, frame->height, format, width, height, AV_PIX_FMT_BGRA,

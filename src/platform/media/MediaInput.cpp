@@ -308,7 +308,8 @@ ff::CodecContextPtr MediaInput::openDecoder(int streamIndex, int threadCount) co
     return context;
 }
 
-bool MediaInput::sendNextPacket(AVCodecContext* codec, int streamIndex, AVPacket* scratch) const {
+bool MediaInput::sendNextPacket(AVCodecContext* codec, int streamIndex, AVPacket* scratch,
+                                std::int64_t skipUnreferencedBefore) const {
     int badPackets = 0;
     for (;;) {
         if (av_read_frame(format_, scratch) < 0) {
@@ -318,6 +319,12 @@ bool MediaInput::sendNextPacket(AVCodecContext* codec, int streamIndex, AVPacket
         if (scratch->stream_index != streamIndex) {
             av_packet_unref(scratch);
             continue;
+        }
+        if (codec->codec_type == AVMEDIA_TYPE_VIDEO) {
+            const bool unused = skipUnreferencedBefore != AV_NOPTS_VALUE && scratch->pts != AV_NOPTS_VALUE &&
+                                scratch->duration > 0 &&
+                                scratch->pts + scratch->duration <= skipUnreferencedBefore;
+            codec->skip_frame = unused ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
         }
         const int sent = avcodec_send_packet(codec, scratch);
         av_packet_unref(scratch);

@@ -60,8 +60,11 @@ public:
     ff::CodecContextPtr openDecoder(int streamIndex, int threadCount = 1) const;
     // Sends the stream's next packet to the decoder, passing over damaged ones up to a limit. At the
     // end of the file, or where a cut-off file stops, sends the flush instead and returns false.
-    // Throws zelvo::Error.
-    bool sendNextPacket(AVCodecContext* codec, int streamIndex, AVPacket* scratch) const;
+    // A video picture that no other picture is built from and that ends by `skipUnreferencedBefore`
+    // (a stamp in the stream's time base) is not decoded: a seek on its way to a later picture has no
+    // use for it. Throws zelvo::Error.
+    bool sendNextPacket(AVCodecContext* codec, int streamIndex, AVPacket* scratch,
+                        std::int64_t skipUnreferencedBefore = AV_NOPTS_VALUE) const;
     // The error for a failed decoder call.
     Error decodeError(int averror) const;
 

@@ -55,7 +55,8 @@ bool VideoTrackDecoder::decodeNext(Decoded& out) {
         if (rc != AVERROR(EAGAIN)) throw input_->decodeError(rc);
         if (flushed_) return false;
         // End of file, or a cut-off one: what was read so far is what the track holds.
-        if (!input_->sendNextPacket(codec_.get(), stream_, packet_.get())) flushed_ = true;
+        if (!input_->sendNextPacket(codec_.get(), stream_, packet_.get(), skipUnreferencedBefore_))
+            flushed_ = true;
     }
 }
 
@@ -88,7 +89,8 @@ void VideoTrackDecoder::seekTo(std::int64_t target) {
     ++seeks_;
 }
 
-const AVFrame* VideoTrackDecoder::locate(const MediaTime& sourceTime, const MediaTime& toleranceBefore) {
+const AVFrame* VideoTrackDecoder::locate(const MediaTime& sourceTime, const MediaTime& toleranceBefore,
+                                         bool skipUnused) {
     if (!sourceTime.isNumeric())
         throw mediaError(MediaErrorCode::InvalidArgument, "A picture was asked for at an invalid time.");
     const std::int64_t target = toAVTimestamp(sourceTime, timeBase_);
@@ -102,6 +104,12 @@ const AVFrame* VideoTrackDecoder::locate(const MediaTime& sourceTime, const Medi
                                                                             keyFrameAfterCurrent(target))
                                                 : started || target > jump;
     if (seek) seekTo(target);
+    // A picture ending by the earliest one that will do is never shown (the next one lies between).
+    struct SkipScope {
+        std::int64_t& skip;
+        ~SkipScope() { skip = AV_NOPTS_VALUE; }
+    } skipScope{skipUnreferencedBefore_};
+    if (skipUnused) skipUnreferencedBefore_ = toleranceBefore > MediaTime::zero() ? earliest : target;
     if (!current_.frame && !decodeNext(current_)) {
         endOfStream_ = true;
         throw mediaError(MediaErrorCode::DecodeFailed,
@@ -174,11 +182,11 @@ MediaTime VideoTrackDecoder::currentFrameTime() const {
 }
 
 MediaTime VideoTrackDecoder::moveTo(const MediaTime& sourceTime, const MediaTime& toleranceBefore) {
-    locate(sourceTime, toleranceBefore);
+    locate(sourceTime, toleranceBefore, true);
     return currentFrameTime();
 }
 
-PixelBufferRef VideoTrackDecoder::currentFrame(int width, int height, FrameFit fit) {
+PixelBufferRef VideoTrackDecoder::currentFrame(int width, int height, FrameScaling scaling) {
     if (!current_.frame)
         throw mediaError(MediaErrorCode::InvalidArgument, "A picture was asked for before any was decoded.");
     const AVFrame* frame = current_.frame.get();
@@ -186,7 +194,7 @@ PixelBufferRef VideoTrackDecoder::currentFrame(int width, int height, FrameFit f
         if (!currentPixels_) currentPixels_ = converter_.toBGRA(frame);
         return currentPixels_;
     }
-    return converter_.toBGRA(frame, width, height, fit);
+    return converter_.toBGRA(frame, width, height, scaling);
 }
 
 MediaTime VideoTrackDecoder::nextFrameTime() {

@@ -50,10 +50,11 @@ public:
 
     // For a player that moves and converts separately. Moves to the picture shown at `sourceTime`
     // without converting it; with a tolerance, the first picture decoded that is stamped at most
-    // that much earlier will do. Returns its stamp. Throws zelvo::Error.
+    // that much earlier will do. On the way, pictures that nothing is built from and that end
+    // before it are not decoded at all. Returns its stamp. Throws zelvo::Error.
     MediaTime moveTo(const MediaTime& sourceTime, const MediaTime& toleranceBefore = MediaTime::zero());
-    // The picture moved to, scaled to `width` x `height` as `fit` says (0 keeps its own size).
-    PixelBufferRef currentFrame(int width, int height, FrameFit fit = FrameFit::Stretch);
+    // The picture moved to, scaled to `width` x `height` as `scaling` says (0 keeps its own size).
+    PixelBufferRef currentFrame(int width, int height, FrameScaling scaling = {});
     // The stamp of the picture after the current one, decoding it if need be; invalid at the end.
     MediaTime nextFrameTime();
     // True once the track has been read to its end behind the current picture.
@@ -74,7 +75,8 @@ private:
         std::int64_t pts = 0;
     };
 
-    const AVFrame* locate(const MediaTime& sourceTime, const MediaTime& toleranceBefore = MediaTime::zero());
+    const AVFrame* locate(const MediaTime& sourceTime, const MediaTime& toleranceBefore = MediaTime::zero(),
+                          bool skipUnused = false);
     MediaTime stamp(std::int64_t pts) const;
     bool decodeNext(Decoded& out);
     void seekTo(std::int64_t target);
@@ -97,6 +99,7 @@ private:
     int decoded_ = 0;
     int seeks_ = 0;
     std::function<bool()> interrupted_;
+    std::int64_t skipUnreferencedBefore_ = AV_NOPTS_VALUE;  // while locating with skipUnused
 };
 
 }  // namespace zelvo

@@ -100,6 +100,21 @@ TEST_F(PreviewPlayerTest, SeeksLandOnTheFrameAtTheTargetOrWithinTheTolerance) {
     EXPECT_FALSE(player.isMissing());
 }
 
+TEST_F(PreviewPlayerTest, ExactSeeksLandOnEveryFrameOfAMovieWithBidirectionalPictures) {
+    // Pictures nothing refers to are passed over on the way to a target, never the target itself.
+    fixture::MovieSpec spec;
+    spec.frameCount = 60;
+    spec.fps = kFps;
+    spec.keyInterval = 30;
+    spec.bFrames = 3;
+    PreviewPlayer player(movie("bframes.mov", spec), clock_);
+    for (int k = 0; k < 60; ++k) {
+        const int index = (k * 37) % 60;  // every frame once, forwards and backwards
+        player.seek((index + 0.5) / kFps, 0);
+        ASSERT_TRUE(showsTime(player, double(index) / kFps)) << "frame " << index;
+    }
+}
+
 TEST_F(PreviewPlayerTest, ANewerSeekWinsOverOnesStillOnTheirWay) {
     PreviewPlayer player(standardMovie(), clock_);
     for (int i = 0; i < 20; ++i) player.seek(0.05 * i, 0);

@@ -139,7 +139,7 @@ void writeMovie(const std::filesystem::path& path, const MovieSpec& spec) {
         c->time_base = AVRational{1, spec.fps};
         c->framerate = AVRational{spec.fps, 1};
         c->gop_size = spec.keyInterval;
-        c->max_b_frames = 0;
+        c->max_b_frames = spec.bFrames;
         if (spec.video == VideoCodec::Mjpeg) {
             c->flags |= AV_CODEC_FLAG_QSCALE;
             c->global_quality = FF_QP2LAMBDA * 2;
@@ -149,7 +149,8 @@ void writeMovie(const std::filesystem::path& path, const MovieSpec& spec) {
         AVDictionary* opts = nullptr;
         if (spec.video == VideoCodec::H264) {
             av_dict_set(&opts, "preset", "ultrafast", 0);
-            av_dict_set(&opts, "qp", "0", 0);
+            // Lossless coding predicts from one side only; pictures from both sides need a (fine) quantiser.
+            av_dict_set(&opts, "qp", spec.bFrames > 0 ? "10" : "0", 0);
         }
         const int rc = avcodec_open2(c, codec, &opts);
         av_dict_free(&opts);

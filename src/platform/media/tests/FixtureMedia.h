@@ -60,6 +60,7 @@ struct MovieSpec {
     double audioSeconds = -1;       // audio length when there is no video (or to override)
     std::string container = "mov";  // muxer name: "mov", "mp4", "ipod"
     bool indexFirst = false;        // the index ahead of the pictures, so that a copy cut short still opens
+    int bFrames = 0;  // H264: pictures predicted from both sides between the others (then qp 10)
 };
 
 // Writes the movie; throws std::runtime_error on failure (tests only).

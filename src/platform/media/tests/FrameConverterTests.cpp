@@ -8,6 +8,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -119,6 +120,58 @@ TEST(FrameConverter, ChromaEdgesAreInterpolatedNotRepeated) {
     // Nearest chroma would jump in one step between columns 7 and 8.
     EXPECT_GT(red(6) - red(7), 10);
     EXPECT_GT(red(7) - red(8), 10);
+}
+
+TEST(FrameConverter, ScaledPicturesStretchOrCoverWithEitherFilter) {
+    // White, red, blue and white bands of four columns each in 4:2:0, with studio-range samples.
+    ff::FramePtr frame = solidFrame(AV_PIX_FMT_YUV420P, 16, 8, 235, 128, 128);
+    ASSERT_TRUE(frame);
+    const int bands[2][3] = {{81, 90, 240}, {41, 240, 110}};  // red, blue
+    for (int b = 0; b < 2; ++b) {
+        for (int row = 0; row < 8; ++row)
+            std::fill_n(frame->data[0] + row * frame->linesize[0] + 4 + 4 * b, 4, bands[b][0]);
+        for (int row = 0; row < 4; ++row) {
+            std::fill_n(frame->data[1] + row * frame->linesize[1] + 2 + 2 * b, 2, bands[b][1]);
+            std::fill_n(frame->data[2] + row * frame->linesize[2] + 2 + 2 * b, 2, bands[b][2]);
+        }
+    }
+    const auto channels = [](std::uint32_t p) {
+        return std::array<int, 3>{int(p >> 16 & 0xff), int(p >> 8 & 0xff), int(p & 0xff)};
+    };
+    const auto white = [&](std::uint32_t p) {
+        const auto c = channels(p);
+        return c[0] > 200 && c[1] > 200 && c[2] > 200;
+    };
+    const auto red = [&](std::uint32_t p) {
+        const auto c = channels(p);
+        return c[0] > 180 && c[2] < 90;
+    };
+    const auto blue = [&](std::uint32_t p) {
+        const auto c = channels(p);
+        return c[2] > 180 && c[0] < 90;
+    };
+    FrameConverter converter;
+    for (const ScaleFilter filter : {ScaleFilter::Area, ScaleFilter::Fast}) {
+        SCOPED_TRACE(filter == ScaleFilter::Area ? "area" : "fast");
+        // Stretched to half the width: all four bands, narrower.
+        auto pixels = converter.toBGRA(frame.get(), 8, 8, {FrameFit::Stretch, filter});
+        ASSERT_EQ(pixels->width(), 8);
+        ASSERT_EQ(pixels->height(), 8);
+        EXPECT_TRUE(white(pixels->pixel(0, 4)));
+        EXPECT_TRUE(red(pixels->pixel(2, 4)));
+        EXPECT_TRUE(blue(pixels->pixel(5, 4)));
+        EXPECT_TRUE(white(pixels->pixel(7, 4)));
+        // Covering a square: the middle, the white sides cut off.
+        pixels = converter.toBGRA(frame.get(), 4, 4, {FrameFit::Cover, filter});
+        ASSERT_EQ(pixels->width(), 4);
+        ASSERT_EQ(pixels->height(), 4);
+        EXPECT_TRUE(red(pixels->pixel(0, 2)));
+        EXPECT_TRUE(blue(pixels->pixel(3, 2)));
+        // A cover of the picture's own proportions cuts nothing.
+        pixels = converter.toBGRA(frame.get(), 8, 4, {FrameFit::Cover, filter});
+        EXPECT_TRUE(white(pixels->pixel(0, 2)));
+        EXPECT_TRUE(white(pixels->pixel(7, 2)));
+    }
 }
 
 }  // namespace

@@ -1,0 +1,380 @@
+// The editor canvas's preview players against the ffmpeg command, each side in turn in one run:
+//   scrub  30 seeks a second for 10 s, swept over a 10-minute 1920x1080 60 fps recording with a key
+//          frame every 2 s, as paused scrubbing asks them (within 0.15 s), pictures at 1280x720:
+//          median and 95th percentile from the seek to the picture shown (goals 50 ms and 100 ms),
+//          beside `ffmpeg -ss T -i screen.mp4 -frames:v 1 -f null -` for 60 of the same times (an
+//          ffmpeg process per time; --peer-seeks N for more)
+//   play   processor time of the players alone playing 10 s of the screen recording at 1280x720 and
+//          a 1280x720 30 fps camera movie at 360x360, against
+//          `ffmpeg -i screen.mp4 -i camera.mp4 -map 0:v -map 1:v -f null -` (goal <= 2.0)
+// The recordings are made once by ffmpeg's test sources and kept in the user's cache folder (or the
+// folder given with --media) for the next run.
+// Usage: zelvo_bench_canvas [scrub|play|all] [--runs N] [--peer-seeks N] [--media DIR]
+//        zelvo_bench_canvas play-once <screen.mp4> <camera.mp4> <seconds>   (one playback, used by the above)
+
+#include "editor/player/PreviewPlayer.h"
+#include "platform/core/XdgFolders.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace zelvo;
+using editor::PreviewPlayer;
+
+namespace {
+
+constexpr int kScrubSeeksPerSecond = 30;
+constexpr int kScrubSeconds = 10;
+constexpr double kScrubTolerance = 0.15;  // what paused scrubbing asks for
+constexpr int kRecordingSeconds = 600;
+constexpr int kPlaySeconds = 10;
+const QSize kScreenDrawn{1280, 720};
+const QSize kCameraDrawn{360, 360};
+
+struct ChildRun {
+    bool ok = false;  // ran and exited with 0
+    double seconds = 0;
+    double cpuSeconds = 0;  // user and system time of all its threads
+};
+
+// User and system seconds of the children waited for so far.
+double childrenCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Runs a program without a shell and waits for it; its output goes nowhere unless `quiet` is off.
+ChildRun runChild(const std::vector<std::string>& args, bool quiet = true) {
+    QProcess process;
+    if (quiet) {
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+    } else {
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+    }
+    QStringList arguments;
+    for (std::size_t i = 1; i < args.size(); ++i) arguments << QString::fromStdString(args[i]);
+    const double cpuBefore = childrenCpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    process.start(QString::fromStdString(args[0]), arguments);
+    ChildRun run;
+    if (!process.waitForFinished(-1)) return run;
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.cpuSeconds = childrenCpuSeconds() - cpuBefore;
+    run.ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return run;
+}
+
+bool ok(const ChildRun& run) { return run.ok; }
+
+double percentile(std::vector<double> values, double fraction) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const auto at = static_cast<std::size_t>(fraction * double(values.size() - 1) + 0.5);
+    return values[std::min(at, values.size() - 1)];
+}
+
+double median(const std::vector<double>& values) { return percentile(values, 0.5); }
+
+// The recordings, by ffmpeg's own test sources: detail moving everywhere, so no frame is cheap. The
+// long one is a minute encoded once and copied end to end, its groups of pictures as encoded.
+bool makeRecordings(const fs::path& folder) {
+    const fs::path screen = folder / "screen.mp4", camera = folder / "camera.mp4";
+    if (!fs::exists(screen)) {
+        std::printf("making a %d s 1080p60 recording in %s (once) ...\n", kRecordingSeconds, folder.c_str());
+        std::fflush(stdout);
+        const fs::path minute = folder / "minute.mp4", list = folder / "minutes.txt";
+        const ChildRun made =
+            runChild({"ffmpeg",       "-y",       "-v",       "error",
+                      "-f",           "lavfi",    "-i",       "testsrc2=size=1920x1080:rate=60",
+                      "-t",           "60",       "-c:v",     "libx264",
+                      "-preset",      "veryfast", "-b:v",     "20M",
+                      "-g",           "120",      "-pix_fmt", "yuv420p",
+                      minute.string()});
+        if (!ok(made)) return false;
+        {
+            std::FILE* out = std::fopen(list.c_str(), "w");
+            if (out == nullptr) return false;
+            for (int i = 0; i < kRecordingSeconds / 60; ++i) std::fprintf(out, "file '%s'\n", minute.c_str());
+            std::fclose(out);
+        }
+        const fs::path partial = folder / "screen.partial.mp4";
+        const ChildRun joined = runChild({"ffmpeg", "-y", "-v", "error", "-f", "concat", "-safe", "0", "-i",
+                                          list.string(), "-c", "copy", partial.string()});
+        if (!ok(joined)) return false;
+        fs::rename(partial, screen);
+        fs::remove(minute);
+        fs::remove(list);
+    }
+    if (!fs::exists(camera)) {
+        const fs::path partial = folder / "camera.partial.mp4";
+        const ChildRun made =
+            runChild({"ffmpeg", "-y", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=1280x720:rate=30",
+                      "-t", std::to_string(kPlaySeconds), "-c:v", "libx264", "-preset", "veryfast", "-b:v",
+                      "5M", "-pix_fmt", "yuv420p", partial.string()});
+        if (!ok(made)) return false;
+        fs::rename(partial, camera);
+    }
+    return true;
+}
+
+// Where the scrub sends the player: a sweep over the whole recording, each target somewhere in its
+// group of pictures (the same times every run).
+std::vector<double> scrubTimes() {
+    const int count = kScrubSeeksPerSecond * kScrubSeconds;
+    const double step = double(kRecordingSeconds - 2) / count;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> within(0, step);
+    std::vector<double> times;
+    for (int i = 0; i < count; ++i) times.push_back(i * step + within(random));
+    return times;
+}
+
+struct ScrubResult {
+    std::vector<double> latencies;  // seconds from each seek to the first picture for it or a later one
+    int superseded = 0;             // seeks that a newer one overtook before their picture came
+};
+
+double now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Seeks on a 30 Hz timer as the canvas does while paused scrubbing; each picture answers the
+// newest seek whose target it lies within the tolerance of, and every seek before it.
+ScrubResult scrubOurs(const fs::path& screen, const std::vector<double>& times) {
+    PreviewPlayer player(screen);
+    player.setDrawnSize(kScreenDrawn);
+    // The movie open and its first picture are not part of a scrub.
+    player.seek(0, kScrubTolerance);
+    {
+        QEventLoop first;
+        QObject::connect(&player, &PreviewPlayer::pictureChanged, &first, &QEventLoop::quit);
+        QTimer::singleShot(10000, &first, &QEventLoop::quit);
+        first.exec();
+    }
+    QEventLoop loop;
+
+    ScrubResult result;
+    std::vector<double> issued(times.size(), 0);
+    std::size_t next = 0, answered = 0;
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setInterval(1000 / kScrubSeeksPerSecond);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (next == times.size()) return;
+        issued[next] = now();
+        player.seek(times[next], kScrubTolerance);
+        ++next;
+    });
+    QObject::connect(&player, &PreviewPlayer::pictureChanged, [&] {
+        const double at = now(), shown = player.pictureTime();
+        for (std::size_t j = next; j-- > answered;) {
+            if (std::abs(shown - times[j]) > kScrubTolerance + 1.0 / 60) continue;
+            for (std::size_t k = answered; k <= j; ++k) {
+                result.latencies.push_back(at - issued[k]);
+                if (k < j) ++result.superseded;
+            }
+            answered = j + 1;
+            break;
+        }
+        if (answered == times.size()) loop.quit();
+    });
+    timer.start();
+    QTimer::singleShot((kScrubSeconds + 20) * 1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return result;
+}
+
+// The same seeks one at a time, each after the last one's picture: the seek alone.
+std::vector<double> seeksAlone(const fs::path& screen, const std::vector<double>& times) {
+    PreviewPlayer player(screen);
+    player.setDrawnSize(kScreenDrawn);
+    std::vector<double> seconds;
+    QEventLoop loop;
+    double issued = 0;
+    std::size_t next = 0;
+    const auto seekNext = [&] {
+        if (next == times.size()) return loop.quit();
+        issued = now();
+        player.seek(times[next], kScrubTolerance);
+    };
+    QObject::connect(&player, &PreviewPlayer::pictureChanged, [&] {
+        if (std::abs(player.pictureTime() - times[next]) > kScrubTolerance + 1.0 / 60) return;
+        seconds.push_back(now() - issued);
+        ++next;
+        seekNext();
+    });
+    seekNext();
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return seconds;
+}
+
+// ffmpeg starts afresh for every time, so an evenly spread `count` of them stand for all.
+std::vector<double> scrubFfmpeg(const fs::path& screen, const std::vector<double>& times, int count) {
+    std::vector<double> seconds;
+    const std::size_t every = std::max<std::size_t>(1, times.size() / std::max(1, count));
+    for (std::size_t i = 0; i < times.size(); i += every) {
+        const double t = times[i];
+        char at[32];
+        std::snprintf(at, sizeof at, "%.3f", t);
+        const ChildRun run = runChild(
+            {"ffmpeg", "-v", "error", "-ss", at, "-i", screen.string(), "-frames:v", "1", "-f", "null", "-"});
+        if (!ok(run)) return {};
+        seconds.push_back(run.seconds);
+    }
+    return seconds;
+}
+
+int scrub(const fs::path& folder, int runs, int peerSeeks) {
+    const fs::path screen = folder / "screen.mp4";
+    const auto times = scrubTimes();
+    std::vector<double> ours, peer;
+    int superseded = 0;
+    for (int r = 0; r < runs; ++r) {
+        const std::vector<double> alone = seeksAlone(screen, times);
+        std::printf("run %d: one seek at a time: median %.1f ms, 95%% %.1f ms (%zu seeks)\n", r + 1,
+                    1000 * median(alone), 1000 * percentile(alone, 0.95), alone.size());
+        std::fflush(stdout);
+        const ScrubResult result = scrubOurs(screen, times);
+        if (result.latencies.size() != times.size()) {
+            std::fprintf(stderr, "the player showed %zu of %zu seeks\n", result.latencies.size(),
+                         times.size());
+            return 1;
+        }
+        const std::vector<double> ff = scrubFfmpeg(screen, times, peerSeeks);
+        if (ff.empty()) {
+            std::fprintf(stderr, "ffmpeg failed\n");
+            return 1;
+        }
+        std::printf(
+            "run %d: player median %.1f ms, 95%% %.1f ms (%d of %zu overtaken); ffmpeg median %.1f ms, "
+            "95%% %.1f ms\n",
+            r + 1, 1000 * median(result.latencies), 1000 * percentile(result.latencies, 0.95),
+            result.superseded, times.size(), 1000 * median(ff), 1000 * percentile(ff, 0.95));
+        std::fflush(stdout);
+        ours.insert(ours.end(), result.latencies.begin(), result.latencies.end());
+        peer.insert(peer.end(), ff.begin(), ff.end());
+        superseded += result.superseded;
+    }
+    std::printf(
+        "scrub, %d seeks/s for %d s over %d min of 1080p60 (key frame every 2 s), pictures at %dx%d:\n",
+        kScrubSeeksPerSecond, kScrubSeconds, kRecordingSeconds / 60, kScreenDrawn.width(),
+        kScreenDrawn.height());
+    std::printf(
+        "  seek to picture shown: median %.1f ms (goal 50), 95th percentile %.1f ms (goal 100); "
+        "%d of %zu seeks overtaken by a newer one\n",
+        1000 * median(ours), 1000 * percentile(ours, 0.95), superseded, ours.size());
+    std::printf(
+        "  ffmpeg -ss T -i screen.mp4 -frames:v 1 -f null - (%zu times): median %.1f ms, 95th percentile "
+        "%.1f ms\n",
+        peer.size(), 1000 * median(peer), 1000 * percentile(peer, 0.95));
+    return 0;
+}
+
+// One playback in this process: both players from the start, until the clock passes the end.
+int playOnce(int argc, char** argv, const fs::path& screen, const fs::path& camera, double seconds) {
+    QGuiApplication app(argc, argv);
+    PreviewPlayer screenPlayer(screen), cameraPlayer(camera);
+    screenPlayer.setDrawnSize(kScreenDrawn);
+    cameraPlayer.setDrawnSize(kCameraDrawn);
+    int screenPictures = 0, cameraPictures = 0;
+    QObject::connect(&screenPlayer, &PreviewPlayer::pictureChanged, [&] { ++screenPictures; });
+    QObject::connect(&cameraPlayer, &PreviewPlayer::pictureChanged, [&] { ++cameraPictures; });
+    for (PreviewPlayer* player : {&screenPlayer, &cameraPlayer}) {
+        player->seek(0, 0);
+        player->play();
+    }
+    QTimer::singleShot(static_cast<int>(seconds * 1000) + 100, &app, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    std::printf("pictures shown: screen %d, camera %d\n", screenPictures, cameraPictures);
+    return screenPlayer.isDamaged() || cameraPlayer.isDamaged() ? 1 : 0;
+}
+
+int play(const fs::path& folder, int runs) {
+    const std::string self = fs::canonical("/proc/self/exe").string();
+    const fs::path screen = folder / "screen.mp4", camera = folder / "camera.mp4";
+    // The first seconds of the long recording, cut once, so that ffmpeg decodes the same pictures.
+    const fs::path screen10 = folder / "screen10.mp4";
+    if (!fs::exists(screen10)) {
+        const ChildRun cut = runChild({"ffmpeg", "-y", "-v", "error", "-i", screen.string(), "-t",
+                                       std::to_string(kPlaySeconds), "-c", "copy", screen10.string()});
+        if (!ok(cut)) return 1;
+    }
+    std::vector<double> ours, peer;
+    for (int r = 0; r < runs; ++r) {
+        const ChildRun run = runChild(
+            {self, "play-once", screen10.string(), camera.string(), std::to_string(kPlaySeconds)}, false);
+        const ChildRun ff = runChild({"ffmpeg", "-v", "error", "-i", screen10.string(), "-i", camera.string(),
+                                      "-map", "0:v", "-map", "1:v", "-f", "null", "-"});
+        if (!ok(run) || !ok(ff)) {
+            std::fprintf(stderr, "%s failed\n", ok(run) ? "ffmpeg" : "the playback");
+            return 1;
+        }
+        ours.push_back(run.cpuSeconds);
+        peer.push_back(ff.cpuSeconds);
+        std::printf("run %d: players %.2f s of processor in %.1f s, ffmpeg %.2f s of processor in %.1f s\n",
+                    r + 1, run.cpuSeconds, run.seconds, ff.cpuSeconds, ff.seconds);
+        std::fflush(stdout);
+    }
+    std::printf(
+        "play %d s of 1080p60 at %dx%d and 720p30 at %dx%d: players %.2f s of processor (median of %d)\n",
+        kPlaySeconds, kScreenDrawn.width(), kScreenDrawn.height(), kCameraDrawn.width(),
+        kCameraDrawn.height(), median(ours), runs);
+    std::printf("ffmpeg -i screen.mp4 -i camera.mp4 -map 0:v -map 1:v -f null -: %.2f s\n", median(peer));
+    std::printf("processor time ratio players / ffmpeg: %.2f (goal <= 2.0)\n", median(ours) / median(peer));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 5 && std::string(argv[1]) == "play-once")
+        return playOnce(argc, argv, argv[2], argv[3], std::atof(argv[4]));
+
+    std::string which = "all";
+    int runs = 3;
+    int peerSeeks = 60;
+    fs::path media;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--runs" && i + 1 < argc) {
+            runs = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--peer-seeks" && i + 1 < argc) {
+            peerSeeks = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--media" && i + 1 < argc) {
+            media = argv[++i];
+        } else if (arg == "scrub" || arg == "play" || arg == "all") {
+            which = arg;
+        }
+    }
+    QGuiApplication app(argc, argv);
+    if (media.empty()) media = xdgFolder(XdgFolder::cache) / "zelvo-bench" / "canvas";
+    fs::create_directories(media);
+    fs::permissions(media, fs::perms::owner_all);
+    if (!makeRecordings(media)) {
+        std::fprintf(stderr, "ffmpeg could not make the recordings\n");
+        return 1;
+    }
+    int rc = 0;
+    if (which == "scrub" || which == "all") rc |= scrub(media, runs, peerSeeks);
+    if (which == "play" || which == "all") rc |= play(media, runs);
+    return rc;
+}
