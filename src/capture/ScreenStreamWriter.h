@@ -34,6 +34,7 @@ public:
     // The same, made on a worker; the awaiting coroutine resumes with the writer or the error.
     static QCoro::Task<std::shared_ptr<ScreenStreamWriter>> open(std::filesystem::path outputURL, int width,
                                                                  int height, int fps);
+    // Waits for a finish under way: the screen service lets its writers go on a worker.
     ~ScreenStreamWriter();
     ScreenStreamWriter(const ScreenStreamWriter&) = delete;
     ScreenStreamWriter& operator=(const ScreenStreamWriter&) = delete;

@@ -32,6 +32,7 @@ public:
     explicit SystemAudioWriter(std::filesystem::path outputURL);
     // The same, made on a worker; the awaiting coroutine resumes with the writer or the error.
     static QCoro::Task<std::shared_ptr<SystemAudioWriter>> open(std::filesystem::path outputURL);
+    // Waits for a finish under way: the screen service lets its writers go on a worker.
     ~SystemAudioWriter();
     SystemAudioWriter(const SystemAudioWriter&) = delete;
     SystemAudioWriter& operator=(const SystemAudioWriter&) = delete;

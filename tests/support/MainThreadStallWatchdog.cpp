@@ -115,7 +115,7 @@ struct MainThreadStallWatchdog::Shared : std::enable_shared_from_this<Shared> {
     std::uint64_t sequence = 0;
     Clock::time_point postedAt;
     std::int64_t waitAtPost = 0;
-    bool sampled = false;
+    std::chrono::nanoseconds nextSample{0};  // charged time at which the stack is sampled next
     std::vector<std::string> stack;
     std::vector<MainThreadStall> stalls;
     std::thread watcher;
@@ -146,20 +146,22 @@ struct MainThreadStallWatchdog::Shared : std::enable_shared_from_this<Shared> {
                 QCoreApplication* app = QCoreApplication::instance();
                 if (app == nullptr) continue;
                 outstanding = true;
-                sampled = false;
+                nextSample = threshold / 2;
                 stack.clear();
                 postedAt = now;
                 waitAtPost = runQueueWait(mainTid);
                 const std::uint64_t id = ++sequence;
                 QMetaObject::invokeMethod(
                     app, [self = shared_from_this(), id] { self->answer(id); }, Qt::QueuedConnection);
-            } else if (!sampled && charged(now, runQueueWait(mainTid)) > threshold) {
-                sampled = true;
+            } else if (charged(now, runQueueWait(mainTid)) > nextSample) {
+                // Sampled from half the threshold on and again each half after, so that a stall
+                // that ends just past the threshold still has the stack that held it.
+                nextSample += threshold / 2;
                 const std::uint64_t id = sequence;
                 guard.unlock();
                 std::vector<std::string> taken = sampleStack(mainThread);
                 guard.lock();
-                if (outstanding && id == sequence) stack = std::move(taken);
+                if (outstanding && id == sequence && !taken.empty()) stack = std::move(taken);
             }
         }
     }

@@ -1,8 +1,9 @@
 #pragma once
 // Fails a test whose main thread stops answering its event loop for longer than a threshold while
 // a flow runs. A watcher thread posts a ping to the main thread every few milliseconds; a ping that
-// waits longer than the threshold makes the watcher stop the main thread for an instant (a signal)
-// and read its stack, which names the function that held the loop. When the ping is answered the
+// waits longer than half the threshold makes the watcher stop the main thread for an instant (a
+// signal) and read its stack, again each half threshold after, and the last stack read names the
+// function that held the loop. When the ping is answered the
 // stall counts only for the time the main thread ran or slept: time it spent runnable on a busy
 // machine's run queue (the kernel's schedstat) is not the code's fault, so a loaded CI machine does
 // not make the check flake. Set ZELVO_STALL_WATCHDOG=0 to turn it off.
