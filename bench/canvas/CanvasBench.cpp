@@ -468,21 +468,10 @@ int canvasPlay(const fs::path& folder, int runs) {
     return 0;
 }
 
-// Paused: a content-padding change each time the last one has been painted.
-int change(const fs::path& folder) {
-    constexpr int kChanges = 100;
-    SceneEditor scene(folder / "screen10.mp4", folder / "camera.mp4", kPlaySeconds);
-    EditorState& editor = *scene.editor;
-    editor.setPlayhead(2.0);
-    editor::CanvasView view(editor);
-    view.resize(kCanvasArea);
-    view.show();
-    if (!settled(view, 20000)) {
-        std::fprintf(stderr, "the canvas showed no first frame\n");
-        return 1;
-    }
+// Paused: a content-padding change each time the last one has been painted; seconds of each.
+std::vector<double> paddingChanges(EditorState& editor, editor::CanvasView& view, int count) {
     std::vector<double> seconds;
-    for (int i = 0; i < kChanges; ++i) {
+    for (int i = 0; i < count; ++i) {
         const std::uint64_t before = view.generation();
         BackgroundSettings background = editor.background();
         background.contentPadding = i % 2 ? 0.055 : 0.07;
@@ -498,9 +487,32 @@ int change(const fs::path& folder) {
         QObject::disconnect(connection);
         settled(view, 5000);  // the pictures at the new size, before the next change
     }
+    return seconds;
+}
+
+int change(const fs::path& folder) {
+    constexpr int kChanges = 100;
+    SceneEditor scene(folder / "screen10.mp4", folder / "camera.mp4", kPlaySeconds);
+    EditorState& editor = *scene.editor;
+    editor.setPlayhead(2.0);
+    editor::CanvasView view(editor);
+    view.resize(kCanvasArea);
+    view.show();
+    if (!settled(view, 20000)) {
+        std::fprintf(stderr, "the canvas showed no first frame\n");
+        return 1;
+    }
+    // As the panel changes it (the setter also writes the stored preference), and the canvas's part
+    // alone (the preference not written).
+    const std::vector<double> stored = paddingChanges(editor, view, kChanges);
+    editor.setSuppressPreferencePersistence(true);
+    const std::vector<double> alone = paddingChanges(editor, view, kChanges);
+    editor.setSuppressPreferencePersistence(false);
     std::printf("change to pixels, paused, %d content-padding changes in a 1280x720 canvas:\n", kChanges);
-    std::printf("  median %.1f ms (goal < 16.7), 95th percentile %.1f ms\n", 1000 * median(seconds),
-                1000 * percentile(seconds, 0.95));
+    std::printf("  with the preference written: median %.1f ms (goal < 16.7), 95th percentile %.1f ms\n",
+                1000 * median(stored), 1000 * percentile(stored, 0.95));
+    std::printf("  the canvas alone (preference not written): median %.1f ms, 95th percentile %.1f ms\n",
+                1000 * median(alone), 1000 * percentile(alone, 0.95));
     return 0;
 }
 
