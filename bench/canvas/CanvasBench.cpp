@@ -69,6 +69,14 @@ struct ChildRun {
     double cpuSeconds = 0;  // user and system time of all its threads
 };
 
+// User and system seconds of this process so far.
+double ownCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // User and system seconds of the children waited for so far.
 double childrenCpuSeconds() {
     rusage usage{};
@@ -78,9 +86,11 @@ double childrenCpuSeconds() {
 }
 
 // Runs a program without a shell and waits for it; its output goes nowhere unless `quiet` is off.
-ChildRun runChild(const std::vector<std::string>& args, bool quiet = true) {
+ChildRun runChild(const std::vector<std::string>& args, bool quiet = true, std::string* output = nullptr) {
     QProcess process;
-    if (quiet) {
+    if (output) {
+        process.setStandardErrorFile(QProcess::nullDevice());
+    } else if (quiet) {
         process.setStandardOutputFile(QProcess::nullDevice());
         process.setStandardErrorFile(QProcess::nullDevice());
     } else {
@@ -96,6 +106,10 @@ ChildRun runChild(const std::vector<std::string>& args, bool quiet = true) {
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.cpuSeconds = childrenCpuSeconds() - cpuBefore;
     run.ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    if (output) {
+        *output = process.readAllStandardOutput().toStdString();
+        std::fputs(output->c_str(), stdout);
+    }
     return run;
 }
 
@@ -337,6 +351,7 @@ int playOnce(int argc, char** argv, const fs::path& screen, const fs::path& came
 // processor seconds of both, or none when either failed.
 struct PlayRuns {
     std::vector<double> ours, peer;
+    std::vector<double> oursPlaying;  // the child's own count while it played, when it gives one
 };
 std::optional<PlayRuns> playRuns(const fs::path& folder, int runs, const char* mode, const char* what) {
     const std::string self = fs::canonical("/proc/self/exe").string();
@@ -344,8 +359,11 @@ std::optional<PlayRuns> playRuns(const fs::path& folder, int runs, const char* m
     if (!cutShortRecording(folder)) return std::nullopt;
     PlayRuns result;
     for (int r = 0; r < runs; ++r) {
+        std::string said;
         const ChildRun run =
-            runChild({self, mode, screen10.string(), camera.string(), std::to_string(kPlaySeconds)}, false);
+            runChild({self, mode, screen10.string(), camera.string(), std::to_string(kPlaySeconds)}, false, &said);
+        if (const auto at = said.find("processor while playing: "); at != std::string::npos)
+            result.oursPlaying.push_back(std::atof(said.c_str() + at + 25));
         const ChildRun ff = runChild({"ffmpeg", "-v", "error", "-i", screen10.string(), "-i", camera.string(),
                                       "-map", "0:v", "-map", "1:v", "-f", "null", "-"});
         if (!ok(run) || !ok(ff)) {
@@ -417,20 +435,26 @@ bool settled(editor::CanvasView& view, int timeoutMs) {
     return done;
 }
 
+// A canvas over `editor` on the screen, once it shows its first frame; none when it does not.
+std::unique_ptr<editor::CanvasView> shownCanvas(EditorState& editor) {
+    auto view = std::make_unique<editor::CanvasView>(editor);
+    view->resize(kCanvasArea);
+    view->show();
+    if (settled(*view, 20000)) return view;
+    std::fprintf(stderr, "the canvas showed no first frame\n");
+    return nullptr;
+}
+
 // One canvas playback in this process: the screen recording's pictures shown and late.
 int canvasOnce(int argc, char** argv, const fs::path& screen, const fs::path& camera, double seconds) {
     QApplication app(argc, argv);
     SceneEditor scene(screen, camera, seconds);
     EditorState& editor = *scene.editor;
-    editor::CanvasView view(editor);
-    view.resize(kCanvasArea);
-    view.show();
-    if (!settled(view, 20000)) {
-        std::fprintf(stderr, "the canvas showed no first frame\n");
-        return 1;
-    }
+    const auto shown = shownCanvas(editor);
+    if (!shown) return 1;
+    editor::CanvasView& view = *shown;
     const Uuid screenID = editor.layers().front().id;
-    std::set<long> shown;
+    std::set<long> pictures;
     int late = 0, painted = 0;
     double start = 0;
     QObject::connect(&view, &editor::CanvasView::framePainted, [&] {
@@ -439,16 +463,18 @@ int canvasOnce(int argc, char** argv, const fs::path& screen, const fs::path& ca
         const auto it = times.find(screenID);
         if (it == times.end() || start == 0) return;
         const long index = std::lround(it->second * 60);
-        if (!shown.insert(index).second) return;
+        if (!pictures.insert(index).second) return;
         if (now() - (start + it->second) > 1.0 / 60) ++late;
     });
+    const double cpuBefore = ownCpuSeconds();
     start = now();
     editor.play();
     QTimer::singleShot(static_cast<int>(seconds * 1000) + 300, &app, &QCoreApplication::quit);
     QCoreApplication::exec();
+    std::printf("processor while playing: %.3f s\n", ownCpuSeconds() - cpuBefore);
     const long due = std::lround(seconds * 60);
     long within = 0;
-    for (const long index : shown) within += index >= 0 && index < due;
+    for (const long index : pictures) within += index >= 0 && index < due;
     std::printf("canvas: %ld of %ld screen pictures shown, %d late, %d paints\n", within, due, late, painted);
     return 0;
 }
@@ -464,25 +490,18 @@ int canvasPlay(const fs::path& folder, int runs) {
     std::printf("canvas playback, %d s in a 1280x720 canvas: %.2f s of processor per played second (median of %d)\n",
                 kPlaySeconds, ours, runs);
     std::printf("ffmpeg -i screen.mp4 -i camera.mp4 -map 0:v -map 1:v -f null -: %.2f s per played second\n", peer);
-    std::printf("processor time ratio canvas / ffmpeg: %.2f (goal <= 2.0)\n", ours / peer);
+    std::printf("processor time ratio canvas / ffmpeg: %.2f (goal <= 2.0), start-up included\n", ours / peer);
+    if (!result->oursPlaying.empty()) {
+        const double playing = median(result->oursPlaying) / kPlaySeconds;
+        std::printf("while playing only: %.2f s per played second, ratio %.2f\n", playing, playing / peer);
+    }
     return 0;
 }
 
-// Paused: a content-padding change each time the last one has been painted.
-int change(const fs::path& folder) {
-    constexpr int kChanges = 100;
-    SceneEditor scene(folder / "screen10.mp4", folder / "camera.mp4", kPlaySeconds);
-    EditorState& editor = *scene.editor;
-    editor.setPlayhead(2.0);
-    editor::CanvasView view(editor);
-    view.resize(kCanvasArea);
-    view.show();
-    if (!settled(view, 20000)) {
-        std::fprintf(stderr, "the canvas showed no first frame\n");
-        return 1;
-    }
+// Paused: a content-padding change each time the last one has been painted; seconds of each.
+std::vector<double> paddingChanges(EditorState& editor, editor::CanvasView& view, int count) {
     std::vector<double> seconds;
-    for (int i = 0; i < kChanges; ++i) {
+    for (int i = 0; i < count; ++i) {
         const std::uint64_t before = view.generation();
         BackgroundSettings background = editor.background();
         background.contentPadding = i % 2 ? 0.055 : 0.07;
@@ -498,9 +517,28 @@ int change(const fs::path& folder) {
         QObject::disconnect(connection);
         settled(view, 5000);  // the pictures at the new size, before the next change
     }
+    return seconds;
+}
+
+int change(const fs::path& folder) {
+    constexpr int kChanges = 100;
+    SceneEditor scene(folder / "screen10.mp4", folder / "camera.mp4", kPlaySeconds);
+    EditorState& editor = *scene.editor;
+    editor.setPlayhead(2.0);
+    const auto shown = shownCanvas(editor);
+    if (!shown) return 1;
+    editor::CanvasView& view = *shown;
+    // As the panel changes it (the setter also writes the stored preference), and the canvas's part
+    // alone (the preference not written).
+    const std::vector<double> stored = paddingChanges(editor, view, kChanges);
+    editor.setSuppressPreferencePersistence(true);
+    const std::vector<double> alone = paddingChanges(editor, view, kChanges);
+    editor.setSuppressPreferencePersistence(false);
     std::printf("change to pixels, paused, %d content-padding changes in a 1280x720 canvas:\n", kChanges);
-    std::printf("  median %.1f ms (goal < 16.7), 95th percentile %.1f ms\n", 1000 * median(seconds),
-                1000 * percentile(seconds, 0.95));
+    std::printf("  with the preference written: median %.1f ms (goal < 16.7), 95th percentile %.1f ms\n",
+                1000 * median(stored), 1000 * percentile(stored, 0.95));
+    std::printf("  the canvas alone (preference not written): median %.1f ms, 95th percentile %.1f ms\n",
+                1000 * median(alone), 1000 * percentile(alone, 0.95));
     return 0;
 }
 

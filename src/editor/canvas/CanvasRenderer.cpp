@@ -57,6 +57,10 @@ void CanvasRenderer::run() {
         try {
             const int w = int(request.size.width), h = int(request.size.height);
             if (request.instruction && w >= 1 && h >= 1) {
+                // A new model makes its masks, borders, shadows and background side by side first.
+                if (request.instruction != lastInstruction_)
+                    TarnwickCompositor::prepareFrame(*request.instruction, request.size, request.time);
+                lastInstruction_ = request.instruction;
                 std::shared_ptr<PixelBuffer> pixels = Image::acquireBuffer(w, h);
                 if (pixels) {
                     TarnwickCompositor::compositeFrameInto(*request.instruction, request.sources, request.size,

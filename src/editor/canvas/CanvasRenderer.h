@@ -65,6 +65,7 @@ private:
 
     std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
     std::uint64_t nextSerial_ = 0;
+    std::shared_ptr<const TarnwickInstruction> lastInstruction_;  // the composing thread's
     CanvasFrame frame_;
     std::thread thread_;
 };

@@ -20,6 +20,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtGui/QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -115,9 +116,13 @@ CanvasView::CanvasView(EditorState& editor, CanvasDeps deps, QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(false);
     setMinimumSize(160, 120);
-    // A new frame repaints the canvas rectangle only.
-    connect(renderer_, &CanvasRenderer::frameReady, this,
-            [this] { update(toQRect(canvasFrame()).toAlignedRect().adjusted(-2, -2, 2, 2)); });
+    // A new frame is painted at once (not at the next paint the window system grants), over the
+    // canvas rectangle and the selection's handles only.
+    connect(renderer_, &CanvasRenderer::frameReady, this, [this] {
+        const QRegion region = frameRegion();
+        repaint(region + lastFrameRegion_);  // where the handles stood before, too
+        lastFrameRegion_ = region;
+    });
     observeEditor();
     lastPlayhead_ = editor_.playhead();
     lastPlayheadHost_ = hostNow();
@@ -191,16 +196,45 @@ void CanvasView::fitChanged() {
     update();
 }
 
+namespace {
+
+// Ahead of the pictures and paints already queued, so that a change reaches the screen first.
+const QEvent::Type kRebuildEvent = QEvent::Type(QEvent::registerEventType());
+const QEvent::Type kFrameEvent = QEvent::Type(QEvent::registerEventType());
+
+}  // namespace
+
+bool CanvasView::event(QEvent* event) {
+    if (event->type() == kRebuildEvent) {
+        rebuildPending_ = false;
+        rebuild();
+        return true;
+    }
+    if (event->type() == kFrameEvent) {
+        framePending_ = false;
+        requestFrame();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void CanvasView::scheduleRebuild() {
     if (rebuildPending_) return;
     rebuildPending_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            rebuildPending_ = false;
-            rebuild();
-        },
-        Qt::QueuedConnection);
+    QCoreApplication::postEvent(this, new QEvent(kRebuildEvent), Qt::HighEventPriority);
+}
+
+QRegion CanvasView::frameRegion() const {
+    const Rect canvas = canvasFrame();
+    QRegion region(toQRect(canvas).toAlignedRect().adjusted(-2, -2, 2, 2));
+    if (const auto selected = editor_.selectedLayer()) {
+        const Rect frame = layerFrame(*selected, canvas.size, editor_.background().contentPadding)
+                               .standardized()
+                               .offsetBy(canvas.x(), canvas.y());
+        const double m = kHandleDiameter;
+        region += toQRect(frame.insetBy(-m, -m)).toAlignedRect();
+    }
+    return region;
 }
 
 void CanvasView::loadBackground() {
@@ -279,8 +313,7 @@ void CanvasView::rebuild() {
     }
     instruction_ = std::move(instruction);
     updatePlayers();
-    requestFrame();
-    update();
+    requestFrame();  // its frame repaints the canvas and the selection
 }
 
 void CanvasView::syncPlayers() {
@@ -371,13 +404,7 @@ double CanvasView::frameTime() const {
 void CanvasView::scheduleFrame() {
     if (framePending_) return;
     framePending_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            framePending_ = false;
-            requestFrame();
-        },
-        Qt::QueuedConnection);
+    QCoreApplication::postEvent(this, new QEvent(kFrameEvent), Qt::HighEventPriority);
 }
 
 const Image& CanvasView::placeholderFor(const VideoLayer& layer, QSize pixels) {
@@ -516,22 +543,36 @@ void CanvasView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const Rect canvas = canvasFrame();
     const QRectF canvasRect = toQRect(canvas);
-    painter.fillRect(rect(), Theme::surfaceBase());
-
     const CanvasFrame& frame = renderer_->frame();
+    const QSize pixels = devicePixelsOf(canvas.size, devicePixelRatioF());
+    const bool onGrid = std::abs(canvas.x() - std::round(canvas.x())) < 1e-9 &&
+                        std::abs(canvas.y() - std::round(canvas.y())) < 1e-9;
+    const bool fits = !frame.image.isEmpty() && frame.size.width == pixels.width() &&
+                      frame.size.height == pixels.height() && onGrid;
+    // Outside the canvas: the area's fill under the veil, surfaceBase at 0.6 over surfaceBase, which
+    // is the fill itself; the frame is clipped to the canvas, so nothing else shows there.
+    const QColor base = Theme::surfaceBase();
+    if (!fits) {
+        painter.fillRect(rect(), base);
+    } else {
+        painter.fillRect(QRectF(0, 0, width(), canvasRect.top()), base);
+        painter.fillRect(QRectF(0, canvasRect.bottom(), width(), height() - canvasRect.bottom()), base);
+        painter.fillRect(QRectF(0, canvasRect.top(), canvasRect.left(), canvasRect.height()), base);
+        painter.fillRect(
+            QRectF(canvasRect.right(), canvasRect.top(), width() - canvasRect.right(), canvasRect.height()), base);
+    }
     if (!frame.image.isEmpty()) {
         QImage image = frame.image.toQImage();
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(canvasRect, image);
+        image.setDevicePixelRatio(devicePixelRatioF());
+        // Pixel for pixel when the frame is of the canvas's size; scaled while a new size is composed.
+        if (fits) {
+            painter.drawImage(QPointF(canvas.x(), canvas.y()), image);
+        } else {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(canvasRect, image);
+        }
         painted_ = frame;
     }
-
-    // The veil over what lies outside the canvas; nothing is drawn there but the area's own fill.
-    QPainterPath veil;
-    veil.setFillRule(Qt::OddEvenFill);
-    veil.addRect(QRectF(rect()));
-    veil.addRect(canvasRect);
-    painter.fillPath(veil, withAlpha(Theme::surfaceBase(), 0.6));
 
     painter.setRenderHint(QPainter::Antialiasing);
     QPen outline(withAlpha(Qt::white, 0.15), kOutlineWidth);
@@ -540,11 +581,8 @@ void CanvasView::paintEvent(QPaintEvent*) {
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(canvasRect);
 
-    painter.save();
-    painter.setClipRect(canvasRect.adjusted(-kHandleHitSize, -kHandleHitSize, kHandleHitSize, kHandleHitSize));
     paintGuides(painter, canvas);
     paintSelection(painter, canvas);
-    painter.restore();
 
     painter.setFont(monospacedSystemFont(kLabelFontSize));
     painter.setPen(withAlpha(Qt::white, 0.5));

@@ -13,6 +13,7 @@
 #include "compositor/RenderModel.h"
 #include "model/ProjectDocument.h"
 
+#include <QtGui/QRegion>
 #include <QtWidgets/QWidget>
 
 #include <cstdint>
@@ -67,6 +68,7 @@ signals:
     void framePainted();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -96,6 +98,8 @@ private:
     const Image& placeholderFor(const VideoLayer& layer, QSize pixels);
     std::vector<bool> layersTakingInput() const;
     QRect labelRect() const;
+    // What a new frame repaints: the canvas and the selected layer's outline and handles.
+    QRegion frameRegion() const;
     void paintSelection(QPainter& painter, const Rect& canvas);
     void paintGuides(QPainter& painter, const Rect& canvas);
 
@@ -139,6 +143,7 @@ private:
     ClickSoundTracker clickSounds_;
 
     std::unique_ptr<Drag> drag_;
+    QRegion lastFrameRegion_;
     Rect fittedFor_;
 };
 
