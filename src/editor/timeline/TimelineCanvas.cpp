@@ -10,6 +10,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QToolTip>
 
 #include "accounts/AnalyticsService.h"
 #include "editor/timeline/TimelineMath.h"
@@ -225,6 +226,24 @@ std::vector<std::size_t> TimelineCanvas::visibleClips(std::size_t track, double 
 }
 
 // ---- painting ----------------------------------------------------------------------------------
+
+bool TimelineCanvas::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    const Hit hit = hitTest(help->pos());
+    QString text;
+    if (hit.kind == Kind::trackMute)
+        text = view_.editor().timeline().tracks()[hit.track].isMuted ? "Unmute" : "Mute";
+    else if (hit.kind == Kind::cursorZoomSwitch)
+        text = view_.editor().cursorSettings().clickZoomEnabled ? "Zoom on click enabled" : "Zoom on click disabled";
+    else if (hit.kind == Kind::touchAdd)
+        text = "Add a touch gesture at the playhead";
+    if (text.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), text, this, hit.rect.toRect());
+    return true;
+}
 
 void TimelineCanvas::paintEvent(QPaintEvent* event) {
     QPainter p(this);

@@ -84,6 +84,8 @@ public:
     // Scroll requests: the next playhead update scrolls it into view.
     void requestAutoScroll() { shouldAutoScroll_ = true; }
     bool isAutoScrollRequested() const { return shouldAutoScroll_; }
+    // Where the last automatic scroll went, in content x (-1 before the first).
+    double lastAutoScrollTarget() const { return lastScrolledX_; }
 
 signals:
     void pixelsPerSecondChanged(double pixelsPerSecond);

@@ -363,6 +363,22 @@ TEST(TimelineView, ShortcutsSwitchToolsAndPlaybackButNeverReachPastText) {
     f.view->setParent(nullptr);
 }
 
+TEST(TimelineView, ATimeRangeSelectedWhilePausedSeeksAndScrollsThePlayheadToFortyPercent) {
+    ViewFixture f;
+    f.view->setPixelsPerSecond(200);
+    f.editor->setSelectedTimeRange(TimeSpan{15, 16});
+    EXPECT_EQ(f.editor->playhead(), 15);
+    const double visible = f.canvas().width() - kContentLeft;
+    EXPECT_DOUBLE_EQ(f.view->lastAutoScrollTarget(), std::min(20 * 200 - visible, 15 * 200 - 0.4 * visible));
+    EXPECT_TRUE(f.view->isAutoScrollRequested());
+    settle();
+    EXPECT_FALSE(f.view->isAutoScrollRequested());  // a one-shot request
+    // Paused, moving the playhead by hand does not scroll.
+    const double before = f.view->lastAutoScrollTarget();
+    f.editor->setPlayhead(2);
+    EXPECT_EQ(f.view->lastAutoScrollTarget(), before);
+}
+
 TEST(TimelineView, APlayheadTickRepaintsOnlyThePlayheadStrip) {
     ViewFixture f;
     settle();
