@@ -287,7 +287,7 @@ void CanvasView::rebuild() {
     request.canvasHeight = std::max(canvasPoints().height, 1.0);
     for (const VideoLayer& layer : document_.layers) {
         const auto player = players_.find(layer.id);
-        const bool placeholder = player == players_.end() || player->second->player->isMissing();
+        const bool placeholder = showsPlaceholder(layer.id);
         QSize drawn;
         if (!placeholder) {
             drawn = player->second->player->drawnSize();
@@ -457,7 +457,7 @@ void CanvasView::requestFrame() {
     for (const VideoLayer& layer : document_.layers) {
         const std::int32_t track = trackIDFor(layer.id);
         const auto found = players_.find(layer.id);
-        if (found == players_.end() || found->second->player->isMissing()) {
+        if (showsPlaceholder(layer.id)) {
             const QSize pixels =
                 devicePixelsOf(layerFrame(layer, canvasPoints(), document_.background.contentPadding).size,
                                devicePixelRatioF());
@@ -479,7 +479,10 @@ bool CanvasView::isIdle() const {
 
 bool CanvasView::showsPlaceholder(const Uuid& layerID) const {
     const auto found = players_.find(layerID);
-    return found == players_.end() || found->second->player->isMissing();
+    if (found == players_.end()) return true;
+    const PreviewPlayer& player = *found->second->player;
+    // A file that is gone, or that never gave a picture; a movie damaged later keeps its last one.
+    return player.isMissing() || (player.isDamaged() && !player.latestPicture());
 }
 
 std::vector<bool> CanvasView::layersTakingInput() const {

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -233,6 +234,46 @@ TEST_F(CanvasViewTest, AMissingMovieShowsItsPlaceholderAndLogsOnce) {
     const Rect f = layerFrame(camera, canvas.size, 0);
     const QColor inside = shot.pixelColor(int(canvas.x() + f.minX() + 6), int(canvas.y() + f.minY() + 6));
     EXPECT_LT(inside.valueF(), 0.35);
+}
+
+TEST_F(CanvasViewTest, AMovieDamagedPartWayKeepsItsLastGoodPictureAndAFileThatIsNoMovieItsPlaceholder) {
+    // The camera's movie cut in the middle of its pictures; the index still lists them all.
+    fixture::MovieSpec spec;
+    spec.width = 160;
+    spec.height = 90;
+    spec.frameCount = 120;
+    spec.indexFirst = true;
+    const auto cut = folder_.file("cut.mov");
+    fixture::writeMovie(cut, spec);
+    auto bytes = fixture::readBytes(cut);
+    const std::string tag = "mdat";
+    const auto at = std::search(bytes.begin(), bytes.end(), tag.begin(), tag.end());
+    ASSERT_NE(at, bytes.end());
+    const auto pictures = static_cast<std::size_t>(at - bytes.begin()) + 4;
+    bytes.resize(pictures + (bytes.size() - pictures) / 2);
+    fixture::writeBytes(cut, bytes);
+    const auto notMovie = folder_.file("notes.mov");
+    fixture::writeBytes(notMovie, {'n', 'o', 't', 'e', 's'});
+
+    VideoLayer camera = layer(1);
+    camera.source.fileURL = cut;
+    VideoLayer other = layer(1);
+    other.id = Uuid::random();
+    other.position = {0.12, 0.2};
+    other.source.fileURL = notMovie;
+    editor_->setLayers({layer(0), camera, other});
+    editor_->setPlayhead(0.5);
+    auto view = show();
+    EXPECT_FALSE(view->showsPlaceholder(camera.id));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->showsPlaceholder(other.id); }, kWaitMs));
+    // Past the cut: the last good picture stays on the canvas.
+    for (double t : {1.5, 2.5, 3.5}) {
+        editor_->setPlayhead(t);
+        ASSERT_TRUE(settle(*view));
+    }
+    EXPECT_FALSE(view->showsPlaceholder(camera.id));
+    EXPECT_TRUE(view->composedFrame().pictureTimes.contains(camera.id));
+    EXPECT_LT(view->composedFrame().pictureTimes.at(camera.id), 3.5);
 }
 
 TEST_F(CanvasViewTest, APlayheadChangeRedrawsWithoutRebuildingTheModel) {
