@@ -80,12 +80,27 @@ void RootView::rebuild() {
     updateAlert();
 }
 
+namespace {
+
+bool isEditor(RootScreen screen) { return screen == RootScreen::editor || screen == RootScreen::editorWithExport; }
+
+}  // namespace
+
 void RootView::showScreen(RootScreen screen, bool animate) {
+    // The export sheet comes and goes over the editor; the editor itself stays.
+    const bool keepEditor = hasScreen_ && current_ && isEditor(screen_) && isEditor(screen);
     screen_ = screen;
     hasScreen_ = true;
     if (sheet_) {
-        sheet_->close();
-        sheet_->deleteLater();
+        QDialog* closing = sheet_;
+        sheet_ = nullptr;
+        closing->close();
+        closing->deleteLater();
+    }
+    if (keepEditor) {
+        openSheet();
+        emit screenChanged(screen);
+        return;
     }
     if (current_) {
         layout()->removeWidget(current_);
@@ -109,17 +124,20 @@ void RootView::showScreen(RootScreen screen, bool animate) {
             animation->start(QAbstractAnimation::DeleteWhenStopped);
         }
     }
-    if (screen == RootScreen::editorWithExport && factory_.exportSheet) {
-        // Pinned while exporting: the dialog ends the phase itself, never the sheet's own close.
-        sheet_ = factory_.exportSheet(this);
-        if (sheet_) {
-            sheet_->setWindowModality(Qt::WindowModal);
-            sheet_->show();
-        }
-    }
+    openSheet();
     toast_->raise();
     update();
     emit screenChanged(screen);
+}
+
+void RootView::openSheet() {
+    if (screen_ != RootScreen::editorWithExport || !factory_.exportSheet) return;
+    // Pinned while exporting: the dialog ends the phase itself, never the sheet's own close.
+    sheet_ = factory_.exportSheet(this);
+    if (sheet_) {
+        sheet_->setWindowModality(Qt::WindowModal);
+        sheet_->show();
+    }
 }
 
 void RootView::updateToast() {

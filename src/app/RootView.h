@@ -60,6 +60,7 @@ protected:
 
 private:
     void showScreen(RootScreen screen, bool animate);
+    void openSheet();
     void updateToast();
     void updateAlert();
     void placeToast();

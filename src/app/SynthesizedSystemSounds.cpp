@@ -24,6 +24,7 @@ const std::map<std::string_view, Tone>& toneTable() {
     static const std::map<std::string_view, Tone> table{
         {SystemSounds::tink, Tone{2637, 2637, 0.25, 18, 0.35}},
         {SystemSounds::pop, Tone{520, 180, 0.12, 30, 0.5}},
+        {SynthesizedSystemSounds::glass, Tone{1568, 1568, 0.6, 7, 0.35}},
     };
     return table;
 }

@@ -27,6 +27,8 @@ std::vector<std::uint8_t> wavFileBytes(const std::vector<float>& samples, int sa
 
 class SynthesizedSystemSounds final : public SystemSounds {
 public:
+    // The sound of a finished export: a bright, ringing two-tone chime.
+    static constexpr std::string_view glass = "Glass";
     static constexpr int kSampleRate = 48000;
 
     SynthesizedSystemSounds(AudioPlayerFactory& players, const PrivateFolders& folders);

@@ -13,8 +13,12 @@
 #include "app/SelfRecordWindow.h"
 #include "app/SettingsFileWatch.h"
 #include "app/SettingsWindow.h"
+#include "app/UnsavedChanges.h"
 #include "capture/AudioService.h"
 #include "capture/CameraService.h"
+#include "editor/shell/EditorView.h"
+#include "editor/shell/ExportView.h"
+#include "editor/shell/TopBar.h"
 #include "export/ExportLeftovers.h"
 #include "export/ExportService.h"
 #include "platform/audio/AudioEngine.h"
@@ -22,17 +26,23 @@
 #include "platform/core/Log.h"
 #include "platform/core/TimerSource.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/ui/DesktopNotifier.h"
+#include "platform/ui/FileReveal.h"
 #include "state/AppState.h"
 #include "state/ProjectService.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QMimeData>
+#include <QtCore/QStandardPaths>
+#include <QtGui/QClipboard>
 #include <QtGui/QDesktopServices>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QIcon>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
@@ -54,6 +64,17 @@ QuitAnswer askWithMessageBox(QuitQuestion question) {
     box.setIcon(QMessageBox::Warning);
     QPushButton* keep = nullptr;
     QPushButton* quit = nullptr;
+    if (question == QuitQuestion::unsavedChanges) {
+        box.setText(QStringLiteral("Do you want to save the changes to this project?"));
+        box.setInformativeText(QStringLiteral("Your changes will be lost if you don't save them."));
+        QPushButton* save = box.addButton(QStringLiteral("Save"), QMessageBox::AcceptRole);
+        quit = box.addButton(QStringLiteral("Don't Save"), QMessageBox::DestructiveRole);
+        keep = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        box.setDefaultButton(save);
+        box.exec();
+        if (box.clickedButton() == save) return QuitAnswer::saveAndQuit;
+        return box.clickedButton() == quit ? QuitAnswer::quit : QuitAnswer::keepRunning;
+    }
     if (question == QuitQuestion::exportInProgress) {
         box.setText(QStringLiteral("Export in Progress"));
         box.setInformativeText(
@@ -142,18 +163,19 @@ ZelvoApplication::ZelvoApplication(ApplicationSetup setup, QObject* parent)
     state_ = std::make_unique<AppState>(
         EditorPreferences(defaults_, BundleResources(resources.toStdString())), std::move(services));
 
+    unsaved_ = std::make_unique<UnsavedChanges>(*state_);
+    notifier_ = std::make_unique<DesktopNotifier>();
+    reveal_ = std::make_unique<FileReveal>();
+    exports_ = std::make_unique<BackgroundExport>(*state_, desktopExportEffects(std::move(setup.exportEffects)),
+                                                  timers_);
+    editorParts_ = std::move(setup.editorParts);
+
     window_ = std::make_unique<MainWindow>();
     panels_.setParent(window_.get());
     window_->setCommandHandler([this](AppCommand command) { runCommand(command); });
     RootScreenFactory factory;
     factory.screen = [this](RootScreen screen, QWidget* host) { return makeScreen(screen, host); };
-    factory.exportSheet = [](QWidget* host) {
-        auto* sheet = new QDialog(host);
-        sheet->setWindowTitle(QStringLiteral("Export"));
-        auto* layout = new QVBoxLayout(sheet);
-        layout->addWidget(new PhasePlaceholder(QStringLiteral("Export"), QSize(520, 420), sheet));
-        return sheet;
-    };
+    factory.exportSheet = [this](QWidget* host) -> QDialog* { return new ExportView(*state_, *exports_, host); };
     root_ = new RootView(*state_, std::move(factory), timers_);
     window_->setCentralWidget(root_);
     window_->applyStyle(root_->style());
@@ -226,6 +248,14 @@ QWidget* ZelvoApplication::makeScreen(RootScreen screen, QWidget* parent) {
                 [this] { state_->setHasCompletedOnboarding(true); }, parent);
         case RootScreen::black:
             return nullptr;
+        case RootScreen::editor:
+        case RootScreen::editorWithExport: {
+            EditorShellServices services;
+            services.timers = &timers_;
+            services.exports = exports_.get();
+            services.parts = editorParts_;
+            return new EditorView(*state_, std::move(services), parent);
+        }
         default:
             return new PhasePlaceholder(QString::fromLatin1(screenName(screen)), placeholderSize(screen),
                                         parent);
@@ -355,7 +385,82 @@ void ZelvoApplication::loadProject(const std::string& path) {
         settings.preset = ExportPreset::custom;
         state_->setExportSettings(settings);
     }
+    unsaved_->markSaved();
     state_->setPhase(AppPhase::editing());
+}
+
+QCoro::Task<void> ZelvoApplication::saveThenQuit() {
+    const QPointer<ZelvoApplication> self(this);
+    if (state_->currentProjectURL()) {
+        // With a location the save is over when this returns; a failure shows its alert.
+        state_->saveProject();
+    } else {
+        std::optional<std::string> location;
+        try {
+            location = co_await ProjectService::saveWithPanel(panels_, state_->editorState(), state_->exportSettings());
+        } catch (const std::exception& error) {
+            if (self) state_->setErrorMessage("Save failed: " + errorText(error));
+            co_return;
+        }
+        if (!self || !location) co_return;
+        state_->setCurrentProjectURL(*location);
+        state_->setToastMessage("Project saved");
+    }
+    // A failed or cancelled save keeps the program running.
+    if (self && !unsaved_->hasUnsavedChanges()) requestQuit(QuitOrigin::user);
+}
+
+bool ZelvoApplication::hasUnsavedChanges() const {
+    const AppPhase::Kind phase = state_->phase().kind;
+    return (phase == AppPhase::Kind::editing || phase == AppPhase::Kind::exporting) && unsaved_->hasUnsavedChanges();
+}
+
+ExportEffects ZelvoApplication::desktopExportEffects(ExportEffects given) {
+    if (!given.chooseLocation) {
+        given.chooseLocation = [](const ExportSaveRequest& request, QWidget* over) -> std::optional<std::filesystem::path> {
+            const bool gif = request.format == VideoFormat::gif;
+            QFileDialog dialog(over);
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setFileMode(QFileDialog::AnyFile);
+            dialog.setMimeTypeFilters({gif ? QStringLiteral("image/gif") : QStringLiteral("video/mp4")});
+            dialog.setDefaultSuffix(gif ? QStringLiteral("gif") : QStringLiteral("mp4"));
+            const QString movies = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+            if (!movies.isEmpty() && QDir(movies).exists()) dialog.setDirectory(movies);
+            dialog.selectFile(QString::fromStdString(request.proposedName));
+            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+            return std::filesystem::path(dialog.selectedFiles().first().toStdString());
+        };
+    }
+    if (!given.playCompletionSound) given.playCompletionSound = [this] { playCompletionSound(); };
+    if (!given.notify) given.notify = [this](const DesktopNotification& n) { notifier_->post(n); };
+    if (!given.reveal) given.reveal = [this](const std::filesystem::path& file) { reveal_->reveal(file); };
+    if (!given.copyToClipboard) {
+        given.copyToClipboard = [](const std::filesystem::path& file) {
+            const QUrl url = QUrl::fromLocalFile(QString::fromStdString(file.string()));
+            auto* data = new QMimeData();
+            data->setUrls({url});
+            // File managers of GNOME paste this as a copy of the file.
+            data->setData(QStringLiteral("x-special/gnome-copied-files"), "copy\n" + url.toEncoded());
+            QGuiApplication::clipboard()->setMimeData(data);
+        };
+    }
+    return given;
+}
+
+void ZelvoApplication::playCompletionSound() {
+    const std::filesystem::path folder = state_->editorPreferences().bundle().folder();
+    for (const char* name : {"export_complete.wav", "export_complete.mp3"}) {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(folder / name, error)) continue;
+        try {
+            completionSound_ = audioPlayers_.makeAudioPlayer(folder / name);
+            if (completionSound_ && completionSound_->play()) return;
+        } catch (const std::exception& failure) {
+            log("[Export] The completion sound cannot be played: ", errorText(failure));
+        }
+        break;
+    }
+    sounds_.play(SynthesizedSystemSounds::glass);
 }
 
 void ZelvoApplication::runCommand(AppCommand command) {
@@ -409,8 +514,12 @@ void ZelvoApplication::runCommand(AppCommand command) {
                 {AppCommand::undo, "undo"},   {AppCommand::redo, "redo"},
                 {AppCommand::cut, "cut"},     {AppCommand::copy, "copy"},
                 {AppCommand::paste, "paste"}, {AppCommand::selectAll, "selectAll"}};
-            if (QWidget* focus = QApplication::focusWidget())
-                QMetaObject::invokeMethod(focus, kSlots.at(command));
+            QWidget* focus = QApplication::focusWidget();
+            if (focus != nullptr && QMetaObject::invokeMethod(focus, kSlots.at(command))) break;
+            // No text control took it: undo and redo are the editor's.
+            const AppPhase::Kind phase = state_->phase().kind;
+            if (phase == AppPhase::Kind::editing && command == AppCommand::undo) undoInEditor(*state_);
+            if (phase == AppPhase::Kind::editing && command == AppCommand::redo) redoInEditor(*state_);
             break;
         }
         case AppCommand::startRecording:
@@ -427,7 +536,8 @@ void ZelvoApplication::runCommand(AppCommand command) {
             startSelfRecord();
             break;
         case AppCommand::exportMovie:
-            state_->setPhase(AppPhase::exporting());
+            // The export button, whose shortcut this is, is not shown while an export runs.
+            if (!state_->isBackgroundExporting()) state_->setPhase(AppPhase::exporting());
             break;
         case AppCommand::minimize:
             window_->showMinimized();
@@ -467,6 +577,18 @@ void ZelvoApplication::requestQuit(QuitOrigin origin) {
         if (systemQuitRequested_) return true;
         return askBeforeQuit_(question) == QuitAnswer::quit || systemQuitRequested_;
     };
+    if (origin == QuitOrigin::user && !systemQuitRequested_ && hasUnsavedChanges()) {
+        const QuitAnswer answer = askBeforeQuit_(QuitQuestion::unsavedChanges);
+        if (answer == QuitAnswer::keepRunning && !systemQuitRequested_) {
+            quitting_ = false;
+            return;
+        }
+        if (answer == QuitAnswer::saveAndQuit && !systemQuitRequested_) {
+            quitting_ = false;
+            saveThenQuit();
+            return;
+        }
+    }
     if (state_->isBackgroundExporting()) {
         if (!proceed(QuitQuestion::exportInProgress)) {
             quitting_ = false;

@@ -15,6 +15,8 @@
 #include "app/RootRouting.h"
 #include "app/SynthesizedSystemSounds.h"
 #include "capture/WindowInfo.h"
+#include "editor/shell/BackgroundExport.h"
+#include "editor/shell/EditorShellServices.h"
 #include "platform/capture/ScreenContent.h"
 #include "platform/cloud/AnalyticsClient.h"
 #include "recording/RecordingCoordinator.h"
@@ -42,12 +44,17 @@ class SettingsFileWatch;
 class MainWindow;
 class RootView;
 class SettingsWindow;
+class AudioPlayer;
+class DesktopNotifier;
+class FileReveal;
 class TimerHandle;
 class TimerSource;
+class UnsavedChanges;
 class UserDefaults;
 
-enum class QuitQuestion { exportInProgress, recordingInProgress };
-enum class QuitAnswer { keepRunning, quit };
+enum class QuitQuestion { exportInProgress, recordingInProgress, unsavedChanges };
+// `saveAndQuit` answers only the unsaved-changes question: the project is saved, then the program ends.
+enum class QuitAnswer { keepRunning, quit, saveAndQuit };
 // Who asks the program to end: the user (menu, tray, forced-update screen) is asked about a running
 // export or take; the system (a termination signal, the end of the session) is not, since nobody may
 // be there to answer: the take is stopped and kept, an export is cancelled.
@@ -89,6 +96,11 @@ struct ApplicationSetup {
     OwnApplication ownApplication = OwnApplication::current();
     const Clock* clock = nullptr;             // the host clock unless a test says
     const PrivateFolders* folders = nullptr;  // the standard private folders unless a test says
+    // The export's dealings with the desktop; the parts given replace the desktop's own (save panel,
+    // completion sound, notification, file manager, clipboard).
+    ExportEffects exportEffects{};
+    // The editor window's canvas and timeline; placeholders where missing.
+    EditorViewParts editorParts{};
 };
 
 class ZelvoApplication final : public QObject {
@@ -115,6 +127,8 @@ public:
     bool isTrayShown() const;
     bool isPermissionTimerRunning() const { return permissionTimer_ != nullptr; }
     RegionHighlightPanels& regionHighlight() { return regionHighlight_; }
+    BackgroundExport& backgroundExport() const { return *exports_; }
+    bool hasUnsavedChanges() const;
     FileDialogPanels& filePanels() { return panels_; }
 
     // URLs and documents from the command line, a later launch or the desktop.
@@ -153,6 +167,9 @@ private:
     void recordDisplayFromTray();
     void openPendingDocuments();
     void finishQuit();
+    ExportEffects desktopExportEffects(ExportEffects given);
+    void playCompletionSound();
+    QCoro::Task<void> saveThenQuit();
 
     UserDefaults& defaults_;
     AccountServices& accounts_;
@@ -175,6 +192,12 @@ private:
     std::unique_ptr<SettingsFileWatch> settingsWatch_;
 
     std::unique_ptr<AppState> state_;
+    std::unique_ptr<UnsavedChanges> unsaved_;
+    std::unique_ptr<DesktopNotifier> notifier_;
+    std::unique_ptr<FileReveal> reveal_;
+    std::unique_ptr<BackgroundExport> exports_;
+    std::unique_ptr<AudioPlayer> completionSound_;
+    EditorViewParts editorParts_;
     std::unique_ptr<MainWindow> window_;
     RootView* root_ = nullptr;
     std::unique_ptr<QMenu> trayMenu_;

@@ -377,8 +377,12 @@ TEST_F(ShellTest, QuittingAsksDuringARecordingAndStopsTheTakeFirst) {
     state().setIsBackgroundExporting(true);
     answer = QuitAnswer::keepRunning;
     shell->requestQuit();
+    // The take just kept is in no project yet: that is asked first, then the running export.
+    EXPECT_EQ(asked.back(), QuitQuestion::unsavedChanges);
+    answer = QuitAnswer::quit;
+    shell->requestQuit();
     EXPECT_EQ(asked.back(), QuitQuestion::exportInProgress);
-    EXPECT_EQ(terminated, 2);
+    EXPECT_EQ(terminated, 3);
 }
 
 TEST_F(ShellTest, DocumentsOpenByKindAndWaitForARunningTake) {

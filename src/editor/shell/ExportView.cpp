@@ -536,8 +536,9 @@ void ExportView::keyPressEvent(QKeyEvent* event) {
 }
 
 void ExportView::reject() {
-    // Escape and the window's close button do what Cancel does; the phase closes the dialog.
-    app_.setPhase(AppPhase::editing());
+    // Escape and the window's close button do what Cancel does; the phase closes the dialog. A
+    // dialog closed because the phase moved on changes nothing.
+    if (isVisible() && app_.phase() == AppPhase::exporting()) app_.setPhase(AppPhase::editing());
 }
 
 }  // namespace zelvo

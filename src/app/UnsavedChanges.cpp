@@ -1,0 +1,46 @@
+#include "app/UnsavedChanges.h"
+
+#include "state/AppState.h"
+
+namespace zelvo {
+
+UnsavedChanges::UnsavedChanges(AppState& app, QObject* parent) : QObject(parent), app_(app) {
+    connect(&app_, &AppState::editorStateChanged, this, [this] {
+        edited_ = false;
+        bindEditor();
+    });
+    // The one notice of a finished save.
+    connect(&app_, &AppState::toastMessageChanged, this, [this] {
+        if (app_.toastMessage() == std::optional<std::string>("Project saved")) markSaved();
+    });
+    bindEditor();
+}
+
+void UnsavedChanges::bindEditor() {
+    for (const QMetaObject::Connection& connection : connections_) disconnect(connection);
+    connections_.clear();
+    EditorState& editor = app_.editorState();
+    const auto edited = [this] { edited_ = true; };
+    for (auto signal :
+         {&EditorState::layersChanged, &EditorState::timelineChanged, &EditorState::backgroundChanged,
+          &EditorState::logoOverlayChanged, &EditorState::closerSettingsChanged, &EditorState::cursorSettingsChanged,
+          &EditorState::touchSettingsChanged, &EditorState::animationSettingsChanged,
+          &EditorState::backgroundMusicURLChanged, &EditorState::backgroundMusicVolumeChanged,
+          &EditorState::backgroundMusicTrimStartChanged, &EditorState::backgroundMusicTrimEndChanged,
+          &EditorState::transcriptionSegmentsChanged, &EditorState::showCaptionsChanged,
+          &EditorState::audioSettingsChanged, &EditorState::thumbnailSettingsChanged,
+          &EditorState::keyboardOverlaySettingsChanged, &EditorState::viewKeyframesChanged})
+        connections_.push_back(connect(&editor, signal, this, edited));
+    connections_.push_back(connect(&editor, &EditorState::timelinePropertyChanged, this, [this](Timeline::Property property) {
+        if (property != Timeline::Property::playhead) edited_ = true;
+    }));
+}
+
+bool UnsavedChanges::hasUnsavedChanges() const {
+    if (app_.editorState().layers().empty() && !edited_) return false;
+    return edited_ || !app_.currentProjectURL();
+}
+
+void UnsavedChanges::markSaved() { edited_ = false; }
+
+}  // namespace zelvo
