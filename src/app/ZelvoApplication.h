@@ -119,6 +119,8 @@ public:
 
     // The once-per-process start-up, then shows the main window.
     void start();
+    // The short sounds the program plays (the countdown, the canvas's clicks).
+    SystemSounds& sounds() { return sounds_; }
 
     AppState& appState() const { return *state_; }
     MainWindow& mainWindow() const { return *window_; }

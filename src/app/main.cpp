@@ -6,6 +6,8 @@
 #include "app/QuitSignals.h"
 #include "app/SingleInstance.h"
 #include "app/ZelvoApplication.h"
+#include "editor/canvas/CanvasView.h"
+#include "editor/timeline/TimelineView.h"
 #include "platform/capture/AudioCapturePulse.h"
 #include "platform/capture/ScreenCaptureX11.h"
 #include "platform/capture/VideoCaptureV4L2.h"
@@ -117,7 +119,15 @@ int main(int argc, char** argv) {
                            {},
                            std::nullopt};
     attachDesktopRecording(setup, coordinator);
+    SystemSounds* clickSounds = nullptr;  // the application's, once it exists
+    setup.editorParts.canvas = [&clickSounds](EditorState& editor, QWidget* parent) -> QWidget* {
+        return new editor::CanvasView(editor, editor::CanvasDeps{clickSounds}, parent);
+    };
+    setup.editorParts.timeline = [](EditorState& editor, QWidget* parent) -> QWidget* {
+        return new editor::TimelineView(editor, parent);
+    };
     ZelvoApplication zelvo(std::move(setup));
+    clickSounds = &zelvo.sounds();
     prepareRecordingInSetup(zelvo.appState(), coordinator);
     // Termination signals and the end of the desktop session quit as the system asks: a running
     // take is stopped and kept before the program ends.
