@@ -152,6 +152,7 @@ private:
     void startSelfRecord();
     void recordDisplayFromTray();
     void openPendingDocuments();
+    void lookForUnfinishedTakes();
     void finishQuit();
 
     UserDefaults& defaults_;
