@@ -7,17 +7,33 @@
 //   play   processor time of the players alone playing 10 s of the screen recording at 1280x720 and
 //          a 1280x720 30 fps camera movie at 360x360, against
 //          `ffmpeg -i screen.mp4 -i camera.mp4 -map 0:v -map 1:v -f null -` (goal <= 2.0)
+//   canvas the whole canvas playing the standard scene (the screen recording, the camera, the
+//          compositor benchmark's look, the cursor, a two-line caption and the key row) in a 1280x720
+//          canvas on the X server of $DISPLAY (Xvfb) for 10 s: pictures of the screen recording shown
+//          of the 600 due and how many came late (more than one 60 Hz frame after their time), and
+//          processor time per played second against the same ffmpeg decode (goal <= 2.0)
+//   change paused, from a change of the content padding to the repainted canvas: median and 95th
+//          percentile of 100 changes (goal: median under 16.7 ms)
 // The recordings are made once by ffmpeg's test sources and kept in the user's cache folder (or the
 // folder given with --media) for the next run.
-// Usage: zelvo_bench_canvas [scrub|play|all] [--runs N] [--peer-seeks N] [--media DIR]
+// Usage: zelvo_bench_canvas [scrub|play|canvas|change|all] [--runs N] [--peer-seeks N] [--media DIR]
 //        zelvo_bench_canvas play-once <screen.mp4> <camera.mp4> <seconds>   (one playback, used by the above)
+//        zelvo_bench_canvas canvas-once <screen.mp4> <camera.mp4> <seconds> (one canvas playback)
 
+#include "editor/canvas/CanvasView.h"
+#include "editor/canvas/tests/StandardScene.h"
 #include "editor/player/PreviewPlayer.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/core/XdgFolders.h"
+#include "state/BundleResources.h"
+#include "state/EditorPreferences.h"
+#include "state/EditorState.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -27,7 +43,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,6 +69,14 @@ struct ChildRun {
     double cpuSeconds = 0;  // user and system time of all its threads
 };
 
+// User and system seconds of this process so far.
+double ownCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // User and system seconds of the children waited for so far.
 double childrenCpuSeconds() {
     rusage usage{};
@@ -60,9 +86,11 @@ double childrenCpuSeconds() {
 }
 
 // Runs a program without a shell and waits for it; its output goes nowhere unless `quiet` is off.
-ChildRun runChild(const std::vector<std::string>& args, bool quiet = true) {
+ChildRun runChild(const std::vector<std::string>& args, bool quiet = true, std::string* output = nullptr) {
     QProcess process;
-    if (quiet) {
+    if (output) {
+        process.setStandardErrorFile(QProcess::nullDevice());
+    } else if (quiet) {
         process.setStandardOutputFile(QProcess::nullDevice());
         process.setStandardErrorFile(QProcess::nullDevice());
     } else {
@@ -78,6 +106,10 @@ ChildRun runChild(const std::vector<std::string>& args, bool quiet = true) {
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.cpuSeconds = childrenCpuSeconds() - cpuBefore;
     run.ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    if (output) {
+        *output = process.readAllStandardOutput().toStdString();
+        std::fputs(output->c_str(), stdout);
+    }
     return run;
 }
 
@@ -288,6 +320,14 @@ int scrub(const fs::path& folder, int runs, int peerSeeks) {
     return 0;
 }
 
+// The first seconds of the long recording, cut once, so that ffmpeg decodes the same pictures.
+bool cutShortRecording(const fs::path& folder) {
+    const fs::path screen10 = folder / "screen10.mp4";
+    if (fs::exists(screen10)) return true;
+    return ok(runChild({"ffmpeg", "-y", "-v", "error", "-i", (folder / "screen.mp4").string(), "-t",
+                        std::to_string(kPlaySeconds), "-c", "copy", screen10.string()}));
+}
+
 // One playback in this process: both players from the start, until the clock passes the end.
 int playOnce(int argc, char** argv, const fs::path& screen, const fs::path& camera, double seconds) {
     QGuiApplication app(argc, argv);
@@ -307,32 +347,43 @@ int playOnce(int argc, char** argv, const fs::path& screen, const fs::path& came
     return screenPlayer.isDamaged() || cameraPlayer.isDamaged() ? 1 : 0;
 }
 
-int play(const fs::path& folder, int runs) {
-    const std::string self = fs::canonical("/proc/self/exe").string();
-    const fs::path screen = folder / "screen.mp4", camera = folder / "camera.mp4";
-    // The first seconds of the long recording, cut once, so that ffmpeg decodes the same pictures.
-    const fs::path screen10 = folder / "screen10.mp4";
-    if (!fs::exists(screen10)) {
-        const ChildRun cut = runChild({"ffmpeg", "-y", "-v", "error", "-i", screen.string(), "-t",
-                                       std::to_string(kPlaySeconds), "-c", "copy", screen10.string()});
-        if (!ok(cut)) return 1;
-    }
+// Each run: one playback of `mode` in a child process beside ffmpeg decoding the same sources; the
+// processor seconds of both, or none when either failed.
+struct PlayRuns {
     std::vector<double> ours, peer;
+    std::vector<double> oursPlaying;  // the child's own count while it played, when it gives one
+};
+std::optional<PlayRuns> playRuns(const fs::path& folder, int runs, const char* mode, const char* what) {
+    const std::string self = fs::canonical("/proc/self/exe").string();
+    const fs::path camera = folder / "camera.mp4", screen10 = folder / "screen10.mp4";
+    if (!cutShortRecording(folder)) return std::nullopt;
+    PlayRuns result;
     for (int r = 0; r < runs; ++r) {
-        const ChildRun run = runChild(
-            {self, "play-once", screen10.string(), camera.string(), std::to_string(kPlaySeconds)}, false);
+        std::string said;
+        const ChildRun run =
+            runChild({self, mode, screen10.string(), camera.string(), std::to_string(kPlaySeconds)}, false, &said);
+        if (const auto at = said.find("processor while playing: "); at != std::string::npos)
+            result.oursPlaying.push_back(std::atof(said.c_str() + at + 25));
         const ChildRun ff = runChild({"ffmpeg", "-v", "error", "-i", screen10.string(), "-i", camera.string(),
                                       "-map", "0:v", "-map", "1:v", "-f", "null", "-"});
         if (!ok(run) || !ok(ff)) {
-            std::fprintf(stderr, "%s failed\n", ok(run) ? "ffmpeg" : "the playback");
-            return 1;
+            std::fprintf(stderr, "%s failed\n", ok(run) ? "ffmpeg" : what);
+            return std::nullopt;
         }
-        ours.push_back(run.cpuSeconds);
-        peer.push_back(ff.cpuSeconds);
-        std::printf("run %d: players %.2f s of processor in %.1f s, ffmpeg %.2f s of processor in %.1f s\n",
-                    r + 1, run.cpuSeconds, run.seconds, ff.cpuSeconds, ff.seconds);
+        result.ours.push_back(run.cpuSeconds);
+        result.peer.push_back(ff.cpuSeconds);
+        std::printf("run %d: %s %.2f s of processor in %.1f s, ffmpeg %.2f s of processor in %.1f s\n", r + 1, what,
+                    run.cpuSeconds, run.seconds, ff.cpuSeconds, ff.seconds);
         std::fflush(stdout);
     }
+    return result;
+}
+
+int play(const fs::path& folder, int runs) {
+    const auto result = playRuns(folder, runs, "play-once", "the players");
+    if (!result) return 1;
+    const std::vector<double>& ours = result->ours;
+    const std::vector<double>& peer = result->peer;
     std::printf(
         "play %d s of 1080p60 at %dx%d and 720p30 at %dx%d: players %.2f s of processor (median of %d)\n",
         kPlaySeconds, kScreenDrawn.width(), kScreenDrawn.height(), kCameraDrawn.width(),
@@ -342,12 +393,165 @@ int play(const fs::path& folder, int runs) {
     return 0;
 }
 
+
+// An editor over a store of its own in a temporary folder, with the standard scene open.
+struct SceneEditor {
+    QTemporaryDir folder;
+    std::unique_ptr<UserDefaults> store;
+    std::unique_ptr<EditorState> editor;
+
+    SceneEditor(const fs::path& screen, const fs::path& camera, double seconds) {
+        const fs::path root = folder.path().toStdString();
+        fs::create_directories(root / "resources" / "Backgrounds");
+        store = std::make_unique<UserDefaults>(root / "zelvo.conf");
+        editor = std::make_unique<EditorState>(EditorPreferences(*store, BundleResources(root / "resources")));
+        editor->setDocument(editor::testing::standardScene(screen, camera, seconds));
+    }
+};
+
+const QSize kCanvasArea{1360, 800};  // a 1280 x 720 canvas
+
+// Until the canvas has painted a frame of its current model with both movies' pictures.
+bool settled(editor::CanvasView& view, int timeoutMs) {
+    QEventLoop loop;
+    bool done = false;
+    const auto check = [&] {
+        const auto& frame = view.paintedFrame();
+        if (view.isIdle() && frame.generation == view.generation() && frame.pictureTimes.size() == 2) {
+            done = true;
+            loop.quit();
+        }
+    };
+    QObject::connect(&view, &editor::CanvasView::framePainted, &loop, check);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        check();
+        view.update();
+    });
+    poll.start(50);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    check();
+    if (!done) loop.exec();
+    return done;
+}
+
+// A canvas over `editor` on the screen, once it shows its first frame; none when it does not.
+std::unique_ptr<editor::CanvasView> shownCanvas(EditorState& editor) {
+    auto view = std::make_unique<editor::CanvasView>(editor);
+    view->resize(kCanvasArea);
+    view->show();
+    if (settled(*view, 20000)) return view;
+    std::fprintf(stderr, "the canvas showed no first frame\n");
+    return nullptr;
+}
+
+// One canvas playback in this process: the screen recording's pictures shown and late.
+int canvasOnce(int argc, char** argv, const fs::path& screen, const fs::path& camera, double seconds) {
+    QApplication app(argc, argv);
+    SceneEditor scene(screen, camera, seconds);
+    EditorState& editor = *scene.editor;
+    const auto shown = shownCanvas(editor);
+    if (!shown) return 1;
+    editor::CanvasView& view = *shown;
+    const Uuid screenID = editor.layers().front().id;
+    std::set<long> pictures;
+    int late = 0, painted = 0;
+    double start = 0;
+    QObject::connect(&view, &editor::CanvasView::framePainted, [&] {
+        ++painted;
+        const auto& times = view.paintedFrame().pictureTimes;
+        const auto it = times.find(screenID);
+        if (it == times.end() || start == 0) return;
+        const long index = std::lround(it->second * 60);
+        if (!pictures.insert(index).second) return;
+        if (now() - (start + it->second) > 1.0 / 60) ++late;
+    });
+    const double cpuBefore = ownCpuSeconds();
+    start = now();
+    editor.play();
+    QTimer::singleShot(static_cast<int>(seconds * 1000) + 300, &app, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    std::printf("processor while playing: %.3f s\n", ownCpuSeconds() - cpuBefore);
+    const long due = std::lround(seconds * 60);
+    long within = 0;
+    for (const long index : pictures) within += index >= 0 && index < due;
+    std::printf("canvas: %ld of %ld screen pictures shown, %d late, %d paints\n", within, due, late, painted);
+    return 0;
+}
+
+int canvasPlay(const fs::path& folder, int runs) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fprintf(stderr, "canvas: no X server in DISPLAY (run under Xvfb)\n");
+        return 1;
+    }
+    const auto result = playRuns(folder, runs, "canvas-once", "the canvas");
+    if (!result) return 1;
+    const double ours = median(result->ours) / kPlaySeconds, peer = median(result->peer) / kPlaySeconds;
+    std::printf("canvas playback, %d s in a 1280x720 canvas: %.2f s of processor per played second (median of %d)\n",
+                kPlaySeconds, ours, runs);
+    std::printf("ffmpeg -i screen.mp4 -i camera.mp4 -map 0:v -map 1:v -f null -: %.2f s per played second\n", peer);
+    std::printf("processor time ratio canvas / ffmpeg: %.2f (goal <= 2.0), start-up included\n", ours / peer);
+    if (!result->oursPlaying.empty()) {
+        const double playing = median(result->oursPlaying) / kPlaySeconds;
+        std::printf("while playing only: %.2f s per played second, ratio %.2f\n", playing, playing / peer);
+    }
+    return 0;
+}
+
+// Paused: a content-padding change each time the last one has been painted; seconds of each.
+std::vector<double> paddingChanges(EditorState& editor, editor::CanvasView& view, int count) {
+    std::vector<double> seconds;
+    for (int i = 0; i < count; ++i) {
+        const std::uint64_t before = view.generation();
+        BackgroundSettings background = editor.background();
+        background.contentPadding = i % 2 ? 0.055 : 0.07;
+        QEventLoop loop;
+        const auto connection = QObject::connect(&view, &editor::CanvasView::framePainted, &loop, [&] {
+            if (view.paintedFrame().generation > before) loop.quit();
+        });
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        const double start = now();
+        editor.setBackground(background);
+        loop.exec();
+        seconds.push_back(now() - start);
+        QObject::disconnect(connection);
+        settled(view, 5000);  // the pictures at the new size, before the next change
+    }
+    return seconds;
+}
+
+int change(const fs::path& folder) {
+    constexpr int kChanges = 100;
+    SceneEditor scene(folder / "screen10.mp4", folder / "camera.mp4", kPlaySeconds);
+    EditorState& editor = *scene.editor;
+    editor.setPlayhead(2.0);
+    const auto shown = shownCanvas(editor);
+    if (!shown) return 1;
+    editor::CanvasView& view = *shown;
+    // As the panel changes it (the setter also writes the stored preference), and the canvas's part
+    // alone (the preference not written).
+    const std::vector<double> stored = paddingChanges(editor, view, kChanges);
+    editor.setSuppressPreferencePersistence(true);
+    const std::vector<double> alone = paddingChanges(editor, view, kChanges);
+    editor.setSuppressPreferencePersistence(false);
+    std::printf("change to pixels, paused, %d content-padding changes in a 1280x720 canvas:\n", kChanges);
+    std::printf("  with the preference written: median %.1f ms (goal < 16.7), 95th percentile %.1f ms\n",
+                1000 * median(stored), 1000 * percentile(stored, 0.95));
+    std::printf("  the canvas alone (preference not written): median %.1f ms, 95th percentile %.1f ms\n",
+                1000 * median(alone), 1000 * percentile(alone, 0.95));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The canvas cases draw on the X server (Xvfb); the players alone need none.
+    const bool onX = !qEnvironmentVariableIsEmpty("DISPLAY");
+    qputenv("QT_QPA_PLATFORM", onX ? "xcb" : "offscreen");
     if (argc == 5 && std::string(argv[1]) == "play-once")
         return playOnce(argc, argv, argv[2], argv[3], std::atof(argv[4]));
+    if (argc == 5 && std::string(argv[1]) == "canvas-once")
+        return canvasOnce(argc, argv, argv[2], argv[3], std::atof(argv[4]));
 
     std::string which = "all";
     int runs = 3;
@@ -361,11 +565,11 @@ int main(int argc, char** argv) {
             peerSeeks = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--media" && i + 1 < argc) {
             media = argv[++i];
-        } else if (arg == "scrub" || arg == "play" || arg == "all") {
+        } else if (arg == "scrub" || arg == "play" || arg == "canvas" || arg == "change" || arg == "all") {
             which = arg;
         }
     }
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     if (media.empty()) media = xdgFolder(XdgFolder::cache) / "zelvo-bench" / "canvas";
     fs::create_directories(media);
     fs::permissions(media, fs::perms::owner_all);
@@ -376,5 +580,7 @@ int main(int argc, char** argv) {
     int rc = 0;
     if (which == "scrub" || which == "all") rc |= scrub(media, runs, peerSeeks);
     if (which == "play" || which == "all") rc |= play(media, runs);
+    if (which == "canvas" || which == "all") rc |= canvasPlay(media, runs);
+    if (which == "change" || which == "all") rc |= cutShortRecording(media) ? change(media) : 1;
     return rc;
 }

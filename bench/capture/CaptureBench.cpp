@@ -93,7 +93,7 @@ int record(const std::string& display, double seconds, const fs::path& folder) {
     std::atomic<long> delivered{0};
     // The live sink sees every frame that passes the pause flag, as in a recording.
     service.setPauseFlag(std::make_shared<zelvo::AtomicPauseFlag>());
-    const auto started = service.startCapturing({service.availableDisplays().front()}, folder);
+    const auto started = QCoro::waitFor(service.startCapturing({service.availableDisplays().front()}, folder));
     const zelvo::Uuid id = started.front().stream.sourceID;
     service.setLiveScreenSink(id, [&](const zelvo::ScreenFrame&) { ++delivered; });
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));

@@ -168,12 +168,16 @@ void OnboardingView::refreshPermissions() {
     });
     // The screen row's value before this probe answers.
     if (hadScreen) screenBypassGranted_ = true;
-    cameraGranted_ = services_.probes.cameraStatus() == CapturePermission::Authorized;
-    microphoneGranted_ = services_.probes.microphoneStatus() == CapturePermission::Authorized;
-    if (!hadCamera && cameraGranted_)
-        trackPermission(services_.analytics, AnalyticsEvent::permissionGranted, "camera");
-    if (!hadMicrophone && microphoneGranted_)
-        trackPermission(services_.analytics, AnalyticsEvent::permissionGranted, "microphone");
+    services_.probes.probeDevices(this, [this, hadCamera, hadMicrophone](CapturePermission camera,
+                                                                         CapturePermission microphone) {
+        cameraGranted_ = camera == CapturePermission::Authorized;
+        microphoneGranted_ = microphone == CapturePermission::Authorized;
+        if (!hadCamera && cameraGranted_)
+            trackPermission(services_.analytics, AnalyticsEvent::permissionGranted, "camera");
+        if (!hadMicrophone && microphoneGranted_)
+            trackPermission(services_.analytics, AnalyticsEvent::permissionGranted, "microphone");
+        render();
+    });
     render();
 }
 
@@ -181,10 +185,12 @@ void OnboardingView::requestScreenRecording() {
     trackPermission(services_.analytics, AnalyticsEvent::permissionRequested, "screen_recording");
     screenRecordingRequested_ = true;
     render();
-    if (services_.probes.screenPreflight()) return;
-    // Nothing on X11 asks the user; the desktop's page opens where it has one.
-    settingsDelay_ = services_.timers.start(kSettingsDelay, TimerRepeat::once,
-                                            [this] { services_.settings.open(PrivacyPage::screenCapture); });
+    services_.probes.screenPreflight(this, [this](bool granted) {
+        if (granted) return;
+        // Nothing on X11 asks the user; the desktop's page opens where it has one.
+        settingsDelay_ = services_.timers.start(kSettingsDelay, TimerRepeat::once,
+                                                [this] { services_.settings.open(PrivacyPage::screenCapture); });
+    });
 }
 
 void OnboardingView::requestScreenBypass() {
@@ -212,20 +218,21 @@ void OnboardingView::requestMicrophone() { requestDevice(false); }
 void OnboardingView::requestDevice(bool camera) {
     trackPermission(services_.analytics, AnalyticsEvent::permissionRequested,
                     camera ? "camera" : "microphone");
-    const CapturePermission status =
-        camera ? services_.probes.cameraStatus() : services_.probes.microphoneStatus();
-    switch (status) {
-        case CapturePermission::NotDetermined:
-            // Linux asks nobody: trying the device again is the whole request.
-            refreshPermissions();
-            break;
-        case CapturePermission::Restricted:
-        case CapturePermission::Denied:
-            services_.settings.open(camera ? PrivacyPage::camera : PrivacyPage::microphone);
-            break;
-        case CapturePermission::Authorized:
-            break;
-    }
+    services_.probes.probeDevices(this, [this, camera](CapturePermission cameraStatus,
+                                                       CapturePermission microphoneStatus) {
+        switch (camera ? cameraStatus : microphoneStatus) {
+            case CapturePermission::NotDetermined:
+                // Linux asks nobody: trying the device again is the whole request.
+                refreshPermissions();
+                break;
+            case CapturePermission::Restricted:
+            case CapturePermission::Denied:
+                services_.settings.open(camera ? PrivacyPage::camera : PrivacyPage::microphone);
+                break;
+            case CapturePermission::Authorized:
+                break;
+        }
+    });
 }
 
 void OnboardingView::completeOnboarding() {

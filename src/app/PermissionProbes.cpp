@@ -53,31 +53,44 @@ void PermissionProbes::run(std::function<void()> work) {
         work();
 }
 
-bool PermissionProbes::screenPreflight() {
-    if (!screen_) return false;
-    if (queue_) {
-        bool granted = false;
-        queue_->sync([&] { granted = screen_->accessStatus() == CapturePermission::Authorized; });
-        return granted;
-    }
-    return screen_->accessStatus() == CapturePermission::Authorized;
+namespace {
+
+bool preflightOf(ScreenCapture* screen) {
+    return screen != nullptr && screen->accessStatus() == CapturePermission::Authorized;
 }
 
-CapturePermission PermissionProbes::cameraStatus() {
-    return camera_ ? camera_->accessStatus() : CapturePermission::Denied;
+}  // namespace
+
+void PermissionProbes::screenPreflight(const QObject* context, std::function<void(bool)> done) {
+    const QPointer<const QObject> guard(context);
+    const bool deliverInline = !queue_;
+    run([screen = screen_, guard, deliverInline, alive = std::weak_ptr<const void>(alive_),
+         done = std::move(done)] {
+        const bool granted = preflightOf(screen.get());
+        deliver(deliverInline, alive, guard, [done, granted] { done(granted); });
+    });
 }
 
-CapturePermission PermissionProbes::microphoneStatus() {
-    return microphone_ ? microphone_->accessStatus() : CapturePermission::Denied;
+void PermissionProbes::probeDevices(const QObject* context,
+                                    std::function<void(CapturePermission, CapturePermission)> done) {
+    const QPointer<const QObject> guard(context);
+    const bool deliverInline = !queue_;
+    run([camera = camera_, microphone = microphone_, guard, deliverInline,
+         alive = std::weak_ptr<const void>(alive_), done = std::move(done)] {
+        const CapturePermission cameraStatus = camera ? camera->accessStatus() : CapturePermission::Denied;
+        const CapturePermission microphoneStatus =
+            microphone ? microphone->accessStatus() : CapturePermission::Denied;
+        deliver(deliverInline, alive, guard,
+                [done, cameraStatus, microphoneStatus] { done(cameraStatus, microphoneStatus); });
+    });
 }
 
 void PermissionProbes::probeScreen(const QObject* context, std::function<void(ScreenProbe)> done) {
-    const bool preflight = screenPreflight();
     const QPointer<const QObject> guard(context);
     const bool deliverInline = !queue_;
-    run([screen = screen_, preflight, guard, deliverInline, alive = std::weak_ptr<const void>(alive_),
+    run([screen = screen_, guard, deliverInline, alive = std::weak_ptr<const void>(alive_),
          done = std::move(done)] {
-        ScreenProbe probe{preflight, std::nullopt};
+        ScreenProbe probe{preflightOf(screen.get()), std::nullopt};
         if (screen) {
             try {
                 probe.displays = screen->shareableContent().displays.size();

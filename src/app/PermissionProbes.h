@@ -2,8 +2,8 @@
 // What the Linux session lets the recorder use, probed by trying it: can the display be opened and
 // does it list a monitor, can a camera be opened, does the sound server list an input. Also the
 // flags the launch probe keeps in the application state, as one table.
-// Thread: main thread; screen listings and the direct-access stream run on the probe's own queue and
-// report back on the main thread.
+// Thread: main thread; every probe (the display, the devices, the sound server, the direct-access
+// stream) runs on the probe's own queue and reports back on the main thread.
 
 #include "platform/capture/CapturePermission.h"
 #include "platform/capture/ScreenContent.h"
@@ -52,11 +52,13 @@ public:
                      ProbeExecution execution = ProbeExecution::worker, QObject* parent = nullptr);
     ~PermissionProbes() override;
 
-    bool screenPreflight();
-    CapturePermission cameraStatus();
-    CapturePermission microphoneStatus();
+    // Each probe runs on the probe's queue and calls `done` on the main thread unless `context` is
+    // gone by then: whether the display can be opened; the camera's and the microphone's status.
+    void screenPreflight(const QObject* context, std::function<void(bool granted)> done);
+    void probeDevices(const QObject* context,
+                      std::function<void(CapturePermission camera, CapturePermission microphone)> done);
 
-    // Reads the preflight now, lists the screen content, then calls `done` on the main thread
+    // Reads the preflight, lists the screen content, then calls `done` on the main thread
     // unless `context` is gone.
     void probeScreen(const QObject* context, std::function<void(ScreenProbe)> done);
     // Lists the displays and windows, then calls `done` on the main thread unless `context` is gone:

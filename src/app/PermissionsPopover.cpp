@@ -107,8 +107,11 @@ void PermissionsPopover::hideEvent(QHideEvent* event) {
 
 void PermissionsPopover::refreshPermissions() {
     screenRecordingGranted_ = flags_ ? flags_().hasScreenRecordingPermission : false;
-    cameraGranted_ = services_.probes.cameraStatus() == CapturePermission::Authorized;
-    microphoneGranted_ = services_.probes.microphoneStatus() == CapturePermission::Authorized;
+    services_.probes.probeDevices(this, [this](CapturePermission camera, CapturePermission microphone) {
+        cameraGranted_ = camera == CapturePermission::Authorized;
+        microphoneGranted_ = microphone == CapturePermission::Authorized;
+        render();
+    });
     render();
 }
 
@@ -117,12 +120,14 @@ void PermissionsPopover::requestScreenRecording() {
                               {{"permission", std::string("screen_recording")}});
     screenRecordingRequested_ = true;
     render();
-    if (services_.probes.screenPreflight()) {
-        services_.settings.open(PrivacyPage::screenCapture);
-        return;
-    }
-    settingsDelay_ = services_.timers.start(kSettingsDelay, TimerRepeat::once,
-                                            [this] { services_.settings.open(PrivacyPage::screenCapture); });
+    services_.probes.screenPreflight(this, [this](bool granted) {
+        if (granted) {
+            services_.settings.open(PrivacyPage::screenCapture);
+            return;
+        }
+        settingsDelay_ = services_.timers.start(kSettingsDelay, TimerRepeat::once,
+                                                [this] { services_.settings.open(PrivacyPage::screenCapture); });
+    });
 }
 
 void PermissionsPopover::requestCamera() { requestDevice(true); }
@@ -131,13 +136,15 @@ void PermissionsPopover::requestMicrophone() { requestDevice(false); }
 void PermissionsPopover::requestDevice(bool camera) {
     services_.analytics.track(AnalyticsEvent::permissionRequested,
                               {{"permission", std::string(camera ? "camera" : "microphone")}});
-    const CapturePermission status =
-        camera ? services_.probes.cameraStatus() : services_.probes.microphoneStatus();
-    if (status == CapturePermission::NotDetermined) {
-        refreshPermissions();
-    } else if (status != CapturePermission::Authorized) {
-        services_.settings.open(camera ? PrivacyPage::camera : PrivacyPage::microphone);
-    }
+    services_.probes.probeDevices(this, [this, camera](CapturePermission cameraStatus,
+                                                       CapturePermission microphoneStatus) {
+        const CapturePermission status = camera ? cameraStatus : microphoneStatus;
+        if (status == CapturePermission::NotDetermined) {
+            refreshPermissions();
+        } else if (status != CapturePermission::Authorized) {
+            services_.settings.open(camera ? PrivacyPage::camera : PrivacyPage::microphone);
+        }
+    });
 }
 
 void PermissionsPopover::render() {

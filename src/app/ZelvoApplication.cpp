@@ -567,18 +567,16 @@ void ZelvoApplication::restartControlBarSources() {
         });
         // A chosen camera that is no longer there is passed over.
         if (camera != cameras.end()) {
-            bool started = false;
-            try {
-                sources.camera->startPreview(*camera);
-                started = true;
-            } catch (const std::exception& error) {
-                log("[MenuBar] Camera restart failed: ", errorText(error));
-            }
-            if (started && sources.cameraBubble) {
-                delays_.push_back(timers_.start(kCameraBubbleDelay, TimerRepeat::once, [this] {
-                    if (controlBarSources_.cameraBubble) controlBarSources_.cameraBubble(true);
-                }));
-            }
+            const QPointer<ZelvoApplication> self(this);
+            sources.camera->startPreview(*camera).then(
+                [self] {
+                    if (!self || !self->controlBarSources_.cameraBubble) return;
+                    self->delays_.push_back(self->timers_.start(kCameraBubbleDelay, TimerRepeat::once, [self] {
+                        if (self && self->controlBarSources_.cameraBubble)
+                            self->controlBarSources_.cameraBubble(true);
+                    }));
+                },
+                [](const std::exception& error) { log("[MenuBar] Camera restart failed: ", errorText(error)); });
         }
     }
     if (sources.microphone && sources.microphone->selectedInput()) sources.microphone->startLevelMonitoring();

@@ -215,13 +215,13 @@ QCoro::Task<> AudioService::startRecording(std::filesystem::path url) {
     if (monitorSession_) {
         stopLevelMonitoring();
         // The meter's stop is queued; it must be over before the recording holds the device.
-        monitorQueue_->sync([] {});
+        co_await runOnQueue(*monitorQueue_, [] {});
         log("[AudioService] Waiting 500ms for USB device release after stopping level monitor...");
         co_await wait(kMeterReleaseWait);
     } else {
         stopLevelMonitoring();
     }
-    if (captureSession_ || writerState_) {
+    if (captureSession_ || writerInstalled_) {
         log("[AudioService] ⚠️ Previous session still exists — stopping it first");
         co_await stopRecording();
         co_await wait(kPreviousSessionWait);
@@ -295,12 +295,13 @@ QCoro::Task<> AudioService::startRecording(std::filesystem::path url) {
     auto state = std::make_unique<WriterState>();
     state->url = url;
     state->debugURL = debugURL;
-    writerQueue_->sync([&] { writerState_ = std::move(state); });
+    writerInstalled_ = true;
+    co_await runOnQueue(*writerQueue_, [&] { writerState_ = std::move(state); });
     log("[AudioService] Writer status: 0, sampleCount reset to 0");
 
     std::shared_ptr<AudioCaptureStream> stream;
     std::weak_ptr<int> alive = alive_;
-    sessionQueue_->sync([&] {
+    co_await runOnQueue(*sessionQueue_, [&] {
         AudioStreamCallbacks callbacks;
         callbacks.onBuffer = [this, alive](const AudioBuffer& buffer) {
             if (auto token = alive.lock()) captureOutput(buffer, Session::Recording);
@@ -346,9 +347,10 @@ QCoro::Task<std::optional<std::filesystem::path>> AudioService::stopRecording() 
     recordingURL_.reset();
     setRecording(false);
     // The stream first: once it has stopped no buffer can reach the writer being finished.
-    if (session) sessionQueue_->sync([&] { session->stop(); });
+    if (session) co_await runOnQueue(*sessionQueue_, [&] { session->stop(); });
     std::unique_ptr<WriterState> state;
-    writerQueue_->sync([&] { state = std::move(writerState_); });
+    co_await runOnQueue(*writerQueue_, [&] { state = std::move(writerState_); });
+    writerInstalled_ = false;
     if (!state) co_return std::nullopt;
 
     std::shared_ptr<MovieWriter> writer = std::move(state->writer);
@@ -571,7 +573,7 @@ void AudioService::startEngineMonitoringDirect(const std::string& targetUID, std
     reportMonitor("Level monitoring started (PulseAudio record stream, device=" + device->description + ")");
     postToMainThread(this, [this, stream, generation] {
         // A stop or a recording came first: this meter must not run.
-        if (generation != monitorGeneration_.load() || captureSession_ || writerState_) {
+        if (generation != monitorGeneration_.load() || captureSession_ || writerInstalled_) {
             stream->stop();
             return;
         }

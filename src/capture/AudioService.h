@@ -126,6 +126,8 @@ private:
 
     // Touched only on the writer queue once a recording runs (installed and taken there too).
     std::unique_ptr<WriterState> writerState_;
+    // The main thread's view: a writer state is installed or on its way.
+    bool writerInstalled_ = false;
     std::atomic<double> firstSampleHostTime_{0};
     std::atomic<double> recordingRequestHostTime_{0};
 

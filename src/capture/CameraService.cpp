@@ -3,6 +3,7 @@
 #include "capture/AtomicPauseFlag.h"
 #include "capture/CameraStreamWriter.h"
 #include "capture/VideoSession.h"
+#include "capture/WorkerTask.h"
 #include "platform/capture/CaptureError.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainThread.h"
@@ -168,8 +169,9 @@ void CameraService::buildSession(const VideoDevice& device, Delegate delegate) {
     setRunning(true);
 }
 
-void CameraService::startPreview(const VideoDevice& device) {
+QCoro::Task<> CameraService::startPreview(const VideoDevice& device) {
     stopPreview();
+    co_await sessionStopped();
     buildSession(device, Delegate::Preview);
 }
 
@@ -177,11 +179,17 @@ void CameraService::stopPreview() {
     std::shared_ptr<VideoSession> session = std::move(captureSession_);
     captureSession_.reset();
     setRunning(false);
-    if (session) sessionQueue_->sync([&] { session->stop(); });
+    // Stopping joins the device's reading thread: the session queue does it, nobody waits here.
+    if (session) sessionQueue_->async([session] { session->stop(); });
 }
 
-void CameraService::startRecording(const VideoDevice& device, const std::filesystem::path& url,
-                                   const Uuid& sourceID) {
+QCoro::Task<> CameraService::sessionStopped() {
+    QCoro::Task<> stopped = runOnQueue(*sessionQueue_, [] {});
+    co_await std::move(stopped);
+}
+
+QCoro::Task<> CameraService::startRecording(const VideoDevice& device, const std::filesystem::path& url,
+                                            const Uuid& sourceID) {
     outputURL_ = url;
     sourceID_ = sourceID;
     auto writer = std::make_shared<CameraStreamWriter>(url);
@@ -198,14 +206,17 @@ void CameraService::startRecording(const VideoDevice& device, const std::filesys
         sessionQueue_->async([session = captureSession_, handler = handlerFor(Delegate::Recording)] {
             session->setHandler(handler);
         });
-        return;
+        co_return;
     }
     stopPreview();
+    co_await sessionStopped();
     buildSession(device, Delegate::Recording);
 }
 
 QCoro::Task<std::optional<std::filesystem::path>> CameraService::stopRecording() {
     stopPreview();
+    // No frame reaches the writer once the stream has stopped.
+    co_await sessionStopped();
     std::shared_ptr<CameraStreamWriter> writer;
     {
         std::lock_guard lock(writerLock_);
@@ -247,6 +258,8 @@ void CameraService::handleRecordingBuffer(const CameraFrame& frame) {
 void CameraService::handlePreviewBuffer(const CameraFrame& frame) {
     if (!frame.image) return;
     postToMainThread(this, [this, image = frame.image] {
+        // A frame that was under way when the stream was stopped.
+        if (!captureSession_) return;
         previewImage_ = image;
         emit previewImageChanged();
         if (onPreviewFrame) onPreviewFrame(image);

@@ -59,11 +59,13 @@ public:
     QCoro::Task<> requestPermission();
     QCoro::Task<> discoverCameras();
 
-    // Throws a CameraError.
-    void startPreview(const VideoDevice& device);
+    // Throws a CameraError. Starts once a stream stopped before has let go of its device.
+    QCoro::Task<> startPreview(const VideoDevice& device);
+    // Returns at once; the stream stops on the session queue.
     void stopPreview();
     // Throws a CameraError, the capture layer's error or the writer's.
-    void startRecording(const VideoDevice& device, const std::filesystem::path& url, const Uuid& sourceID);
+    QCoro::Task<> startRecording(const VideoDevice& device, const std::filesystem::path& url,
+                                 const Uuid& sourceID);
     QCoro::Task<std::optional<std::filesystem::path>> stopRecording();
 
     // Called on the main thread with each new preview image.
@@ -84,6 +86,8 @@ private:
     enum class Delegate { Preview, Recording };
 
     void buildSession(const VideoDevice& device, Delegate delegate);
+    // Resumes once every stop queued before has run.
+    QCoro::Task<> sessionStopped();
     std::function<void(const CameraFrame&)> handlerFor(Delegate delegate);
     void handlePreviewBuffer(const CameraFrame& frame);
     void handleRecordingBuffer(const CameraFrame& frame);

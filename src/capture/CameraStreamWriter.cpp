@@ -4,6 +4,7 @@
 #include "capture/WorkerTask.h"
 #include "platform/core/Log.h"
 #include "platform/core/SerialQueue.h"
+#include "platform/core/ThreadReaper.h"
 
 #include <cstdio>
 
@@ -31,14 +32,17 @@ CameraStreamWriter::CameraStreamWriter(std::filesystem::path outputURL)
       state_(std::make_shared<State>()),
       writeQueue_(std::make_shared<SerialQueue>("com.tarnwick.camera.writer")) {
     state_->url = outputURL_;
-    checkMovieLocation(*writeQueue_, outputURL_);
+    checkMovieLocation(outputURL_);
     print("[CameraStreamWriter] ready → " + outputURL_.filename().string());
 }
 
 CameraStreamWriter::~CameraStreamWriter() {
-    writeQueue_->sync([state = state_] {
+    // A writer dropped unfinished leaves no partial movie. The queue ends on the reaper's thread,
+    // so dropping a writer never waits for its encoder.
+    writeQueue_->async([state = state_] {
         if (state->writer) state->writer->cancelWriting();
     });
+    releaseOffThread(std::move(writeQueue_));
 }
 
 void CameraStreamWriter::append(const CameraFrame& frame) {

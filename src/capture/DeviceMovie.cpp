@@ -1,6 +1,5 @@
 #include "capture/DeviceMovie.h"
 
-#include "platform/core/SerialQueue.h"
 #include "platform/media/WriterError.h"
 
 #include <system_error>
@@ -27,12 +26,9 @@ std::unique_ptr<MovieWriter> makeDeviceMovie(const std::filesystem::path& url, i
     return std::make_unique<MovieWriter>(url, settings);
 }
 
-void checkMovieLocation(SerialQueue& queue, const std::filesystem::path& url) {
-    bool usable = false;
-    queue.sync([&] {
-        std::error_code ec;
-        usable = !url.filename().empty() && std::filesystem::is_directory(url.parent_path(), ec);
-    });
+void checkMovieLocation(const std::filesystem::path& url) {
+    std::error_code ec;
+    const bool usable = !url.filename().empty() && std::filesystem::is_directory(url.parent_path(), ec);
     if (!usable)
         throw writerError(WriterErrorCode::CannotCreateFile,
                           "The file “" + url.filename().string() + "” could not be created.");

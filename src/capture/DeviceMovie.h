@@ -14,10 +14,7 @@ inline constexpr std::int64_t kDeviceMovieBitRate = 20'000'000;
 // A QuickTime movie of that size in real time: H.264 ultrafast, 20 Mbit/s, no frame reordering.
 std::unique_ptr<MovieWriter> makeDeviceMovie(const std::filesystem::path& url, int width, int height);
 
-class SerialQueue;
-
-// Throws the writer's CannotCreateFile error when `url` has no folder to go into; the check runs on
-// the writer's queue, the only one that touches its file.
-void checkMovieLocation(SerialQueue& queue, const std::filesystem::path& url);
+// Throws the writer's CannotCreateFile error when `url` has no folder to go into.
+void checkMovieLocation(const std::filesystem::path& url);
 
 }  // namespace zelvo

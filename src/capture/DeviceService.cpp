@@ -3,6 +3,7 @@
 #include "capture/AtomicPauseFlag.h"
 #include "capture/DeviceStreamWriter.h"
 #include "capture/VideoSession.h"
+#include "capture/WorkerTask.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainThread.h"
 #include "platform/core/SerialQueue.h"
@@ -120,8 +121,9 @@ void DeviceService::buildSession(const VideoDevice& device, Delegate delegate) {
     setRunning(true);
 }
 
-void DeviceService::startPreview(const VideoDevice& device) {
+QCoro::Task<> DeviceService::startPreview(const VideoDevice& device) {
     stopCapture();
+    co_await sessionStopped();
     buildSession(device, Delegate::Preview);
     log("[DeviceService] Preview started for ", device.name);
 }
@@ -130,20 +132,27 @@ void DeviceService::stopCapture() {
     std::shared_ptr<VideoSession> session = std::move(captureSession_);
     captureSession_.reset();
     setRunning(false);
-    if (session) sessionQueue_->sync([&] { session->stop(); });
+    // Stopping joins the device's reading thread: the session queue does it, nobody waits here.
+    if (session) sessionQueue_->async([session] { session->stop(); });
 }
 
-std::shared_ptr<DeviceStreamWriter> DeviceService::startRecording(const VideoDevice& device,
-                                                                  const std::filesystem::path& url) {
+QCoro::Task<> DeviceService::sessionStopped() {
+    QCoro::Task<> stopped = runOnQueue(*sessionQueue_, [] {});
+    co_await std::move(stopped);
+}
+
+QCoro::Task<std::shared_ptr<DeviceStreamWriter>> DeviceService::startRecording(
+    const VideoDevice& device, const std::filesystem::path& url) {
     stopCapture();
     auto writer = std::make_shared<DeviceStreamWriter>(url);
     {
         std::lock_guard lock(writerLock_);
         writer_ = writer;
     }
+    co_await sessionStopped();
     buildSession(device, Delegate::Recording);
     log("[DeviceService] Recording started for ", device.name, " → ", url.filename().string());
-    return writer;
+    co_return writer;
 }
 
 QCoro::Task<std::optional<std::filesystem::path>> DeviceService::stopRecording() {
@@ -160,6 +169,8 @@ QCoro::Task<std::optional<std::filesystem::path>> DeviceService::stopRecording()
         }
     }
     stopCapture();
+    // No frame reaches the writer once the stream has stopped.
+    co_await sessionStopped();
     {
         std::lock_guard lock(writerLock_);
         writer = std::move(writer_);
@@ -191,6 +202,8 @@ void DeviceService::handleRecordingBuffer(const CameraFrame& frame) {
 void DeviceService::handlePreviewBuffer(const CameraFrame& frame) {
     if (!frame.image) return;
     postToMainThread(this, [this, image = frame.image] {
+        // A frame that was under way when the stream was stopped.
+        if (!captureSession_) return;
         previewImage_ = image;
         emit previewImageChanged();
     });

@@ -55,12 +55,14 @@ public:
     const std::optional<Error>& streamError() const { return streamError_; }
 
     void discoverDevices();
-    // Throw the capture layer's error when the device cannot be opened.
-    void startPreview(const VideoDevice& device);
+    // Throw the capture layer's error when the device cannot be opened. Each starts once a stream
+    // stopped before has let go of its device.
+    QCoro::Task<> startPreview(const VideoDevice& device);
+    // Returns at once; the stream stops on the session queue.
     void stopCapture();
     // Also throws the writer's error.
-    std::shared_ptr<DeviceStreamWriter> startRecording(const VideoDevice& device,
-                                                       const std::filesystem::path& url);
+    QCoro::Task<std::shared_ptr<DeviceStreamWriter>> startRecording(const VideoDevice& device,
+                                                                    const std::filesystem::path& url);
     QCoro::Task<std::optional<std::filesystem::path>> stopRecording();
 
     void setPauseFlag(std::shared_ptr<AtomicPauseFlag> flag);
@@ -77,6 +79,8 @@ private:
     enum class Delegate { Preview, Recording };
 
     void buildSession(const VideoDevice& device, Delegate delegate);
+    // Resumes once every stop queued before has run.
+    QCoro::Task<> sessionStopped();
     void handlePreviewBuffer(const CameraFrame& frame);
     void handleRecordingBuffer(const CameraFrame& frame);
     void setRunning(bool running);

@@ -4,6 +4,7 @@
 #include "capture/WorkerTask.h"
 #include "platform/core/Log.h"
 #include "platform/core/SerialQueue.h"
+#include "platform/core/ThreadReaper.h"
 
 namespace zelvo {
 
@@ -24,13 +25,16 @@ DeviceStreamWriter::DeviceStreamWriter(std::filesystem::path outputURL)
       state_(std::make_shared<State>()),
       writeQueue_(std::make_shared<SerialQueue>("com.tarnwick.device.writer")) {
     state_->url = outputURL_;
-    checkMovieLocation(*writeQueue_, outputURL_);
+    checkMovieLocation(outputURL_);
 }
 
 DeviceStreamWriter::~DeviceStreamWriter() {
-    writeQueue_->sync([state = state_] {
+    // A writer dropped unfinished leaves no partial movie. The queue ends on the reaper's thread,
+    // so dropping a writer never waits for its encoder.
+    writeQueue_->async([state = state_] {
         if (state->writer) state->writer->cancelWriting();
     });
+    releaseOffThread(std::move(writeQueue_));
 }
 
 Size DeviceStreamWriter::detectedSize() const {

@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/MainThread.h"
 #include "platform/core/SerialQueue.h"
+#include "platform/core/ThreadReaper.h"
 #include "platform/core/TimerSource.h"
 
 #include <qcoro/qcorofuture.h>
@@ -61,16 +62,6 @@ int framesPerSecond(const MediaTime& interval) {
 
 int scaledPixels(double points, double scale) {
     return std::max(2, static_cast<int>(std::trunc(points * scale)));
-}
-
-void finishAll(std::vector<std::shared_ptr<ScreenStreamWriter>> writers,
-               std::vector<std::shared_ptr<SystemAudioWriter>> audioWriters) {
-    std::vector<std::shared_future<void>> movies;
-    for (const auto& writer : writers) movies.push_back(writer->finish());
-    for (const auto& movie : movies) movie.wait();
-    std::vector<std::shared_future<std::optional<std::filesystem::path>>> sounds;
-    for (const auto& writer : audioWriters) sounds.push_back(writer->finish());
-    for (const auto& sound : sounds) sound.wait();
 }
 
 }  // namespace
@@ -140,6 +131,32 @@ struct ScreenCaptureService::RunningStream {
         if (audio) audio->stop();
     }
 };
+
+// What a stop leaves to a worker: the streams to stop and the writers to finish, all let go there.
+struct ScreenCaptureService::StopJob {
+    std::vector<std::shared_ptr<RunningStream>> streams;
+    std::vector<std::shared_ptr<ScreenStreamWriter>> writers;
+    std::vector<std::shared_ptr<SystemAudioWriter>> audioWriters;
+
+    void run() {
+        for (const auto& stream : streams) stream->stop();
+        streams.clear();
+        std::vector<std::shared_future<void>> movies;
+        for (const auto& writer : writers) movies.push_back(writer->finish());
+        for (const auto& movie : movies) movie.wait();
+        std::vector<std::shared_future<std::optional<std::filesystem::path>>> sounds;
+        for (const auto& writer : audioWriters) sounds.push_back(writer->finish());
+        for (const auto& sound : sounds) sound.wait();
+        writers.clear();
+        audioWriters.clear();
+    }
+};
+
+void ScreenCaptureService::stopOnWorker(std::vector<std::shared_ptr<RunningStream>> streams) {
+    if (streams.empty()) return;
+    auto job = std::make_shared<StopJob>(StopJob{std::move(streams), {}, {}});
+    endOffThread([job] { job->run(); });
+}
 
 ScreenCaptureService::ScreenCaptureService(Dependencies dependencies, QObject* parent)
     : QObject(parent), deps_(std::move(dependencies)), routing_(std::make_shared<Routing>()) {}
@@ -252,11 +269,12 @@ ScreenContentFilter ScreenCaptureService::displayFilter(const CaptureDisplay& di
     return ScreenContentFilter::display(display.displayID, std::move(excluded));
 }
 
-std::vector<StartedDisplayStream> ScreenCaptureService::startCapturing(
-    const std::vector<CaptureDisplay>& displays, const std::filesystem::path& tmpDir) {
+QCoro::Task<std::vector<StartedDisplayStream>> ScreenCaptureService::startCapturing(
+    std::vector<CaptureDisplay> displays, std::filesystem::path tmpDir) {
     if (streams_.empty()) streamErrors_.clear();
     std::vector<StartedDisplayStream> started;
     const std::size_t runningBefore = streams_.size();
+    std::exception_ptr failure;
     try {
         for (const auto& display : displays) {
             const Uuid id = Uuid::random();
@@ -268,21 +286,28 @@ std::vector<StartedDisplayStream> ScreenCaptureService::startCapturing(
                 config.width = static_cast<int>(display.frame.size.width * 2);
                 config.height = static_cast<int>(display.frame.size.height * 2);
             }
-            started.push_back({startStream(displayFilter(display), config, id, url), display});
+            QCoro::Task<StartedScreenStream> starting = startStream(displayFilter(display), config, id, url);
+            StartedScreenStream stream = co_await std::move(starting);
+            started.push_back({std::move(stream), display});
         }
     } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
         // A start that failed records nothing: the streams it had started stop again.
+        std::vector<std::shared_ptr<RunningStream>> startedStreams;
         while (streams_.size() > runningBefore) {
-            streams_.back()->stop();
+            startedStreams.push_back(std::move(streams_.back()));
             streams_.pop_back();
         }
-        throw;
+        stopOnWorker(std::move(startedStreams));
+        std::rethrow_exception(failure);
     }
-    return started;
+    co_return started;
 }
 
-StartedScreenStream ScreenCaptureService::startCapturingWindow(const CaptureWindow& window,
-                                                               const std::filesystem::path& tmpDir) {
+QCoro::Task<StartedScreenStream> ScreenCaptureService::startCapturingWindow(CaptureWindow window,
+                                                                            std::filesystem::path tmpDir) {
     if (streams_.empty()) streamErrors_.clear();
     const Uuid id = Uuid::random();
     const auto url = tmpDir / ("window_" + id.toString() + ".mov");
@@ -294,12 +319,13 @@ StartedScreenStream ScreenCaptureService::startCapturingWindow(const CaptureWind
     log(formatted("[ScreenCapture] Window capture: frame=(%.0f,%.0f %.0fx%.0f) scaleFactor=%.1f output=%dx%d",
                   window.frame.x(), window.frame.y(), window.frame.size.width, window.frame.size.height,
                   scale, config.width, config.height));
-    return startStream(ScreenContentFilter::window(window.windowID), config, id, url);
+    QCoro::Task<StartedScreenStream> starting =
+        startStream(ScreenContentFilter::window(window.windowID), config, id, url);
+    co_return co_await std::move(starting);
 }
 
-StartedScreenStream ScreenCaptureService::startCapturingRegion(const CaptureDisplay& display,
-                                                               const Rect& region,
-                                                               const std::filesystem::path& tmpDir) {
+QCoro::Task<StartedScreenStream> ScreenCaptureService::startCapturingRegion(CaptureDisplay display, Rect region,
+                                                                            std::filesystem::path tmpDir) {
     if (streams_.empty()) streamErrors_.clear();
     const Uuid id = Uuid::random();
     const auto url = tmpDir / ("region_" + id.toString() + ".mov");
@@ -320,13 +346,15 @@ StartedScreenStream ScreenCaptureService::startCapturingRegion(const CaptureDisp
         region.x(), region.y(), region.size.width, region.size.height,
         static_cast<int>(display.frame.size.width), static_cast<int>(display.frame.size.height), config.width,
         config.height, 1));
-    return startStream(displayFilter(display), config, id, url);
+    QCoro::Task<StartedScreenStream> starting = startStream(displayFilter(display), config, id, url);
+    co_return co_await std::move(starting);
 }
 
-StartedScreenStream ScreenCaptureService::startStream(const ScreenContentFilter& filter,
-                                                      ScreenStreamConfiguration configuration,
-                                                      const Uuid& sourceID,
-                                                      const std::filesystem::path& outputURL) {
+QCoro::Task<StartedScreenStream> ScreenCaptureService::startStream(ScreenContentFilter filter,
+                                                                   ScreenStreamConfiguration configuration,
+                                                                   Uuid sourceID,
+                                                                   std::filesystem::path outputURL) {
+    QPointer<ScreenCaptureService> self(this);
     const bool withAudio = captureSystemAudio_;
     const std::string shortID = shortSourceID(sourceID);
     configuration.minimumFrameInterval = kMinimumFrameInterval;
@@ -334,14 +362,26 @@ StartedScreenStream ScreenCaptureService::startStream(const ScreenContentFilter&
     if (withAudio) log("[ScreenCapture] Audio capture enabled for stream ", shortID);
     const int fps = framesPerSecond(configuration.minimumFrameInterval);
 
-    auto writer =
-        std::make_shared<ScreenStreamWriter>(outputURL, configuration.width, configuration.height, fps);
+    // The encoders open on a worker (x264 takes a while), the stream starts once both are ready.
+    QCoro::Task<std::shared_ptr<ScreenStreamWriter>> opening =
+        ScreenStreamWriter::open(outputURL, configuration.width, configuration.height, fps);
+    auto writer = co_await std::move(opening);
+    std::shared_ptr<SystemAudioWriter> audioWriter;
+    const auto audioURL = outputURL.parent_path() / ("sysaudio_" + sourceID.toString() + ".m4a");
+    if (withAudio) {
+        try {
+            QCoro::Task<std::shared_ptr<SystemAudioWriter>> openingAudio = SystemAudioWriter::open(audioURL);
+            audioWriter = co_await std::move(openingAudio);
+        } catch (const Error& e) {
+            log("[ScreenCapture] Failed to create system audio writer: ", e.description());
+        }
+    }
+    if (!self) throw captureError(CaptureErrorCode::DisplayNotFound, "the screen service is gone");
     routing_->writerRegistry.store(sourceID, writer);
 
-    auto running = std::make_unique<RunningStream>();
+    auto running = std::make_shared<RunningStream>();
     running->sourceID = sourceID;
     running->sampleQueue = std::make_shared<SerialQueue>("screen." + sourceID.toString());
-    QPointer<ScreenCaptureService> self(this);
     running->delegate =
         std::make_shared<StreamErrorDelegate>(sourceID, [self](const Uuid& id, const Error& e) {
             if (self)
@@ -351,16 +391,10 @@ StartedScreenStream ScreenCaptureService::startStream(const ScreenContentFilter&
         });
     running->handler = std::make_shared<ScreenOutputHandler>(sourceID, routing_);
 
-    if (withAudio) {
-        const auto audioURL = outputURL.parent_path() / ("sysaudio_" + sourceID.toString() + ".m4a");
-        try {
-            auto audioWriter = std::make_shared<SystemAudioWriter>(audioURL);
-            routing_->audioWriterRegistry.store(sourceID, audioWriter);
-            running->handler->setAudioWriter(audioWriter);
-            log("[ScreenCapture] System audio writer ready → ", audioURL.filename().string());
-        } catch (const Error& e) {
-            log("[ScreenCapture] Failed to create system audio writer: ", e.description());
-        }
+    if (audioWriter) {
+        routing_->audioWriterRegistry.store(sourceID, audioWriter);
+        running->handler->setAudioWriter(audioWriter);
+        log("[ScreenCapture] System audio writer ready → ", audioURL.filename().string());
     }
 
     const auto handler = running->handler;
@@ -381,7 +415,7 @@ StartedScreenStream ScreenCaptureService::startStream(const ScreenContentFilter&
                     [handler](const AudioBuffer& buffer) { handler->didOutputAudio(buffer); },
                     [delegate](const Error& e) { delegate->didStopWithError(e); }});
         } catch (...) {
-            running->stop();
+            stopOnWorker({std::move(running)});
             throw;
         }
     }
@@ -389,7 +423,7 @@ StartedScreenStream ScreenCaptureService::startStream(const ScreenContentFilter&
     log(formatted("[ScreenCapture] Started stream for %s → %s (%dx%d) audio=%d", shortID.c_str(),
                   outputURL.filename().c_str(), configuration.width, configuration.height,
                   withAudio ? 1 : 0));
-    return {sourceID, outputURL, configuration.width, configuration.height};
+    co_return StartedScreenStream{sourceID, outputURL, configuration.width, configuration.height};
 }
 
 void ScreenCaptureService::reportStreamStop(const Uuid& sourceID, const Error& error) {
@@ -423,20 +457,25 @@ QCoro::Task<> ScreenCaptureService::stopCapturing() {
     std::printf("[ScreenCapture] Stopping %d stream(s)…\n", static_cast<int>(streams_.size()));
     std::fflush(stdout);
     // Every stream stops, also one that had stopped by itself; none can fail to stop here.
-    for (auto& stream : streams_) stream->stop();
+    std::vector<std::shared_ptr<RunningStream>> streams = std::move(streams_);
     streams_.clear();
 
     auto writers = routing_->writerRegistry.takeAll();
     auto audioWriters = routing_->audioWriterRegistry.takeAll();
     finishedSystemAudioURLs_.clear();
-    // Each writer finishes on its own queue, all at once; a worker waits for them. (The future is
-    // a named local: GCC 12 mishandles lambda temporaries inside a co_await expression.)
-    QFuture<void> finishing = QtConcurrent::run(&finishAll, writers, audioWriters);
+    std::vector<std::filesystem::path> audioURLs;
+    for (const auto& writer : audioWriters) audioURLs.push_back(writer->outputURL());
+    // A worker stops the streams (which joins their threads), then each writer finishes on its own
+    // queue, all at once, and the worker waits for them and lets them go. (The future is a named
+    // local: GCC 12 mishandles lambda temporaries inside a co_await expression.)
+    QFuture<void> finishing = QtConcurrent::run(
+        [job = std::make_shared<StopJob>(StopJob{std::move(streams), std::move(writers), std::move(audioWriters)})] {
+            job->run();
+        });
     co_await finishing;
     if (!self) co_return;
 
-    for (const auto& writer : audioWriters) {
-        const auto& url = writer->outputURL();
+    for (const auto& url : audioURLs) {
         std::error_code error;
         const bool exists = std::filesystem::is_regular_file(url, error);
         std::uintmax_t size = exists ? std::filesystem::file_size(url, error) : 0;

@@ -86,16 +86,17 @@ public:
     QCoro::Task<> requestPermission();
 
     // One stream per display, in the given order. Throws the first error; the streams this call
-    // had already started are stopped again.
-    std::vector<StartedDisplayStream> startCapturing(const std::vector<CaptureDisplay>& displays,
-                                                     const std::filesystem::path& tmpDir);
-    StartedScreenStream startCapturingWindow(const CaptureWindow& window,
-                                             const std::filesystem::path& tmpDir);
+    // had already started are stopped again. Each stream starts once its writer's encoder has
+    // opened on a worker.
+    QCoro::Task<std::vector<StartedDisplayStream>> startCapturing(std::vector<CaptureDisplay> displays,
+                                                                  std::filesystem::path tmpDir);
+    QCoro::Task<StartedScreenStream> startCapturingWindow(CaptureWindow window, std::filesystem::path tmpDir);
     // `region` in points, in global coordinates (origin at the top-left of the screen).
-    StartedScreenStream startCapturingRegion(const CaptureDisplay& display, const Rect& region,
-                                             const std::filesystem::path& tmpDir);
+    QCoro::Task<StartedScreenStream> startCapturingRegion(CaptureDisplay display, Rect region,
+                                                          std::filesystem::path tmpDir);
 
-    // Stops every stream and finishes every writer, also when a stream had stopped by itself.
+    // Stops every stream and finishes every writer, also when a stream had stopped by itself; both
+    // happen on a worker.
     QCoro::Task<> stopCapturing();
     // The system-audio file of a source: its writer's while it runs, else the one kept by the last stop.
     std::optional<std::filesystem::path> systemAudioURL(const Uuid& sourceID) const;
@@ -123,10 +124,14 @@ signals:
 private:
     struct Routing;
     struct RunningStream;
+    struct StopJob;
 
-    StartedScreenStream startStream(const ScreenContentFilter& filter,
-                                    ScreenStreamConfiguration configuration, const Uuid& sourceID,
-                                    const std::filesystem::path& outputURL);
+    // Stops streams of a start that failed, away from the main thread.
+    static void stopOnWorker(std::vector<std::shared_ptr<RunningStream>> streams);
+
+    QCoro::Task<StartedScreenStream> startStream(ScreenContentFilter filter,
+                                                 ScreenStreamConfiguration configuration, Uuid sourceID,
+                                                 std::filesystem::path outputURL);
     ScreenContentFilter displayFilter(const CaptureDisplay& display) const;
     void buildWindowInfos();
     QCoro::Task<> waitBeforeRetry();
@@ -142,7 +147,7 @@ private:
     bool hasRequestedPermission_ = false;
     bool captureSystemAudio_ = false;
     bool showCursorInCapture_ = false;
-    std::vector<std::unique_ptr<RunningStream>> streams_;
+    std::vector<std::shared_ptr<RunningStream>> streams_;
     std::shared_ptr<Routing> routing_;
     std::map<Uuid, std::filesystem::path> finishedSystemAudioURLs_;
     std::map<Uuid, Error> streamErrors_;

@@ -1,5 +1,6 @@
 #include "capture/ScreenStreamWriter.h"
 
+#include "capture/WorkerTask.h"
 #include "platform/core/Log.h"
 #include "platform/core/SerialQueue.h"
 #include "platform/media/MovieWriter.h"
@@ -86,6 +87,15 @@ ScreenStreamWriter::ScreenStreamWriter(std::filesystem::path outputURL, int widt
     if (failure) throw *failure;
     std::printf("[ScreenStreamWriter] ready (H.264) → %s (%d×%d)\n", fileName_.c_str(), width, height);
     std::fflush(stdout);
+}
+
+QCoro::Task<std::shared_ptr<ScreenStreamWriter>> ScreenStreamWriter::open(std::filesystem::path outputURL,
+                                                                         int width, int height, int fps) {
+    QCoro::Task<std::shared_ptr<ScreenStreamWriter>> opening =
+        runOnWorker([outputURL = std::move(outputURL), width, height, fps] {
+            return std::make_shared<ScreenStreamWriter>(outputURL, width, height, fps);
+        });
+    co_return co_await std::move(opening);
 }
 
 ScreenStreamWriter::~ScreenStreamWriter() {

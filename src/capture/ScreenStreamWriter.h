@@ -4,11 +4,14 @@
 // pixel rate. Frames beyond three in flight are refused at the gate; the capture thread never waits.
 // Behind the gate the movie writer holds up to 16 frames within 128 MB, so a short stall
 // of the encoder costs no frames.
-// Thread: created on any thread (the set-up runs synchronously on the writer's queue); append()
+// Thread: created on any thread but the main one (the set-up runs synchronously on the writer's
+// queue), or from the main thread through open(); append()
 // from the stream's sample queue; finish() from anywhere; all writer state lives on the queue.
 
 #include "capture/FrameBackpressure.h"
 #include "platform/capture/ScreenCapture.h"
+
+#include <qcoro/qcorotask.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -26,7 +29,12 @@ public:
     static std::int64_t recommendedBitrate(int width, int height, int fps);
 
     // Returns once the movie is being written; throws the writer's error when it cannot start.
+    // Waits while the encoder opens: the main thread uses open() instead.
     ScreenStreamWriter(std::filesystem::path outputURL, int width, int height, int fps);
+    // The same, made on a worker; the awaiting coroutine resumes with the writer or the error.
+    static QCoro::Task<std::shared_ptr<ScreenStreamWriter>> open(std::filesystem::path outputURL, int width,
+                                                                 int height, int fps);
+    // Waits for a finish under way: the screen service lets its writers go on a worker.
     ~ScreenStreamWriter();
     ScreenStreamWriter(const ScreenStreamWriter&) = delete;
     ScreenStreamWriter& operator=(const ScreenStreamWriter&) = delete;

@@ -1,5 +1,6 @@
 #include "capture/SystemAudioWriter.h"
 
+#include "capture/WorkerTask.h"
 #include "platform/core/Log.h"
 #include "platform/core/SerialQueue.h"
 #include "platform/media/MovieWriter.h"
@@ -41,6 +42,12 @@ SystemAudioWriter::SystemAudioWriter(std::filesystem::path outputURL)
     });
     if (failure) throw *failure;
     log("[SystemAudioWriter] ready → ", fileName_);
+}
+
+QCoro::Task<std::shared_ptr<SystemAudioWriter>> SystemAudioWriter::open(std::filesystem::path outputURL) {
+    QCoro::Task<std::shared_ptr<SystemAudioWriter>> opening = runOnWorker(
+        [outputURL = std::move(outputURL)] { return std::make_shared<SystemAudioWriter>(outputURL); });
+    co_return co_await std::move(opening);
 }
 
 SystemAudioWriter::~SystemAudioWriter() {

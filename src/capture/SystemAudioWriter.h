@@ -2,10 +2,13 @@
 // Writes the system's sound, as a screen stream's audio delivers it, into one AAC file (M4A, 48 kHz
 // stereo, 128 kbit/s) of the session folder. The file's time line starts at its own first buffer.
 // Buffers arrive as 48 kHz stereo samples; others are dropped (the stream is opened in that form).
-// Thread: created on any thread (set-up runs synchronously on the writer's queue); append() from the
-// stream's sample queue; finish() from anywhere.
+// Thread: created on any thread but the main one (set-up runs synchronously on the writer's queue),
+// or from the main thread through open(); append() from the stream's sample queue; finish() from
+// anywhere.
 
 #include "platform/capture/AudioCapture.h"
+
+#include <qcoro/qcorotask.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -24,8 +27,12 @@ public:
     static constexpr int kChannels = 2;
     static constexpr std::int64_t kBitRate = 128000;
 
-    // Throws the writer's error when writing cannot start.
+    // Throws the writer's error when writing cannot start. Waits while the encoder opens: the main
+    // thread uses open() instead.
     explicit SystemAudioWriter(std::filesystem::path outputURL);
+    // The same, made on a worker; the awaiting coroutine resumes with the writer or the error.
+    static QCoro::Task<std::shared_ptr<SystemAudioWriter>> open(std::filesystem::path outputURL);
+    // Waits for a finish under way: the screen service lets its writers go on a worker.
     ~SystemAudioWriter();
     SystemAudioWriter(const SystemAudioWriter&) = delete;
     SystemAudioWriter& operator=(const SystemAudioWriter&) = delete;

@@ -53,17 +53,40 @@ WaveformData WaveformExtractor::extractSync(const std::filesystem::path& url, in
     }
     if (count <= 0) return WaveformData::empty();
 
-    std::vector<float> interleaved;
+    // Peaks are folded in as the audio is decoded, a piece at a time, so an hour of sound never has
+    // to fit in memory at once. Buckets span the frames the file promises.
+    const std::int64_t span = std::max<std::int64_t>(1, count / targetSamples);
+    const std::int64_t maxBuckets = std::min<std::int64_t>(targetSamples, count);
+    const std::size_t channels = static_cast<std::size_t>(options.channels);
+    WaveformData data;
+    data.samples.assign(static_cast<std::size_t>(maxBuckets), 0.0f);
+    std::vector<float> piece;
     std::int64_t frames = 0;
     try {
         options.range =
             MediaTimeRange{MediaTime(first, options.sampleRate), MediaTime(count, options.sampleRate)};
         AudioFileReader reader(url, options);
-        interleaved.reserve(static_cast<std::size_t>(count * options.channels));
+        constexpr std::int64_t kPiece = 1 << 15;
+        piece.reserve(static_cast<std::size_t>(kPiece) * channels);
         while (frames < count) {
-            const std::int64_t got = reader.read(interleaved, count - frames);
+            piece.clear();
+            const std::int64_t got = reader.read(piece, std::min(kPiece, count - frames));
             if (got == 0) break;
-            frames += got;
+            std::int64_t frame = frames;
+            const float* sample = piece.data();
+            const std::int64_t last = frames + got;
+            // Frames past the last full bucket are left out, as they always were.
+            const std::int64_t covered = std::min(last, maxBuckets * span);
+            while (frame < covered) {
+                const std::int64_t bucket = frame / span;
+                const std::int64_t bucketEnd = std::min(covered, (bucket + 1) * span);
+                float peak = data.samples[static_cast<std::size_t>(bucket)];
+                const float* stop = sample + static_cast<std::size_t>(bucketEnd - frame) * channels;
+                for (; sample < stop; ++sample) peak = std::max(peak, std::fabs(*sample));
+                data.samples[static_cast<std::size_t>(bucket)] = peak;
+                frame = bucketEnd;
+            }
+            frames = last;
         }
     } catch (const std::exception& error) {
         log("[WaveformExtractor] Read error: ", error.what());
@@ -71,18 +94,9 @@ WaveformData WaveformExtractor::extractSync(const std::filesystem::path& url, in
     }
     if (frames == 0) return WaveformData::empty();
 
-    const std::int64_t buckets = std::min<std::int64_t>(targetSamples, frames);
-    const std::int64_t span = std::max<std::int64_t>(1, frames / targetSamples);
-    const std::size_t channels = static_cast<std::size_t>(options.channels);
-    WaveformData data;
+    // A file shorter than it said keeps only the buckets its audio reached.
+    const std::int64_t buckets = std::min<std::int64_t>(maxBuckets, (frames + span - 1) / span);
     data.samples.resize(static_cast<std::size_t>(buckets));
-    for (std::int64_t i = 0; i < buckets; ++i) {
-        const std::size_t from = static_cast<std::size_t>(i * span) * channels;
-        const std::size_t to = static_cast<std::size_t>(std::min(i * span + span, frames)) * channels;
-        float peak = 0;
-        for (std::size_t k = from; k < to; ++k) peak = std::max(peak, std::fabs(interleaved[k]));
-        data.samples[static_cast<std::size_t>(i)] = peak;
-    }
     data.duration = static_cast<double>(frames) / rate;
     data.sampleCount = static_cast<int>(buckets);
     return data;

@@ -109,22 +109,33 @@ std::string readWholeFile(int fd, std::string_view nameForErrors) {
 
 namespace {
 
-bool copyRange(int from, int to, off_t size) {
+// Pieces small enough that the progress of a large copy moves every few tens of milliseconds.
+constexpr off_t kCopyPiece = 16 << 20;
+
+void report(const CopyProgress& progress, std::uint64_t bytes) {
+    if (progress) progress(bytes);
+}
+
+bool copyRange(int from, int to, off_t size, const CopyProgress& progress) {
     off_t left = size;
     while (left > 0) {
-        const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, static_cast<std::size_t>(left), 0);
+        const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr,
+                                            static_cast<std::size_t>(std::min(left, kCopyPiece)), 0);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return false;
         if (n == 0) break;  // the source got shorter; copy what there is
         left -= n;
+        report(progress, static_cast<std::uint64_t>(size - left));
     }
     return true;
 }
 
-bool copyByReading(int from, int to) {
+bool copyByReading(int from, int to, const CopyProgress& progress) {
     if (::lseek(from, 0, SEEK_SET) < 0 || ::lseek(to, 0, SEEK_SET) < 0 || ::ftruncate(to, 0) != 0)
         return false;
     char buffer[1 << 16];
+    std::uint64_t copied = 0;
+    std::uint64_t reported = 0;
     for (;;) {
         const ssize_t n = ::read(from, buffer, sizeof buffer);
         if (n == 0) return true;
@@ -136,12 +147,18 @@ bool copyByReading(int from, int to) {
             if (w < 0) return false;
             done += w;
         }
+        copied += static_cast<std::uint64_t>(n);
+        if (copied - reported >= static_cast<std::uint64_t>(kCopyPiece)) {
+            reported = copied;
+            report(progress, copied);
+        }
     }
 }
 
 }  // namespace
 
-void copyFileInto(const std::string& sourcePath, int folderFd, const std::string& name) {
+void copyFileInto(const std::string& sourcePath, int folderFd, const std::string& name,
+                  const CopyProgress& progress) {
     FileDescriptor source(::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat info {};
     if (!source.isValid() || ::fstat(source.get(), &info) != 0)
@@ -154,10 +171,12 @@ void copyFileInto(const std::string& sourcePath, int folderFd, const std::string
 
     bool copied = ::ioctl(target.get(), FICLONE, source.get()) == 0;
     if (!copied) {
-        copied = copyRange(source.get(), target.get(), info.st_size);
+        copied = copyRange(source.get(), target.get(), info.st_size, progress);
         // Some file systems refuse an in-kernel copy; fall back to plain reads and writes.
-        if (!copied && errno != ENOSPC && errno != EIO) copied = copyByReading(source.get(), target.get());
+        if (!copied && errno != ENOSPC && errno != EIO)
+            copied = copyByReading(source.get(), target.get(), progress);
     }
+    if (copied) report(progress, static_cast<std::uint64_t>(info.st_size));
     if (!copied || ::close(target.release()) != 0) {
         const int error = errno;
         ::unlinkat(folderFd, name.c_str(), 0);

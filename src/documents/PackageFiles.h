@@ -3,6 +3,8 @@
 // no climbing out through "..", no symlinks followed inside it. Copies use a reflink where the file
 // system offers one. Plain functions and a folder handle, usable on any thread.
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,9 +52,13 @@ private:
 // The whole content of an open regular file; throws Error.
 std::string readWholeFile(int fd, std::string_view nameForErrors);
 
+// Bytes of one file copied so far; called after each piece of a copy, on the copying thread.
+using CopyProgress = std::function<void(std::uint64_t bytes)>;
+
 // Copies the file at `sourcePath` to a new file `name` in the folder `folderFd` (which must not hold
 // one): a reflink when the file system can, else an in-kernel copy. A failed copy leaves no file.
-void copyFileInto(const std::string& sourcePath, int folderFd, const std::string& name);
+void copyFileInto(const std::string& sourcePath, int folderFd, const std::string& name,
+                  const CopyProgress& progress = {});
 
 // Writes `name` in the folder through a temporary file beside it that takes the name once complete.
 void writeFileAtomically(int folderFd, const std::string& name, std::string_view content);

@@ -27,8 +27,8 @@ bool sameFile(const struct stat& a, const struct stat& b) {
 }
 
 void copyKeepingTime(const std::string& source, int folderFd, const std::string& name,
-                     const struct stat& info) {
-    copyFileInto(source, folderFd, name);
+                     const struct stat& info, const CopyProgress& progress = {}) {
+    copyFileInto(source, folderFd, name, progress);
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
     ::utimensat(folderFd, name.c_str(), times, AT_SYMLINK_NOFOLLOW);
 }
@@ -149,18 +149,37 @@ void ProjectPackageWriter::copyMediaPath(const std::filesystem::path& location) 
     }
     // A name held by a different file carried over from the earlier save is not reused.
     MediaMap taken = media_;
+    const std::uint64_t before = bytesDone_;
+    const auto advance = [&](std::uint64_t bytes) {
+        bytesDone_ = before + bytes;
+        if (progress_) progress_(bytesDone_);
+    };
     for (;;) {
         const std::string name = uniqueFilename(path, taken);
         struct stat existing {};
         if (::fstatat(staged_.mediaFd(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0) {
-            copyKeepingTime(path, staged_.mediaFd(), name, source);
+            copyKeepingTime(path, staged_.mediaFd(), name, source, advance);
         } else if (!S_ISREG(existing.st_mode) || !sameFile(existing, source)) {
             taken["\n" + name] = "media/" + name;
             continue;
         }
+        advance(static_cast<std::uint64_t>(source.st_size));
         media_[path] = "media/" + name;
         return;
     }
+}
+
+std::uint64_t ProjectPackageWriter::mediaBytes(const std::vector<std::filesystem::path>& locations) {
+    std::set<std::string> seen;
+    std::uint64_t total = 0;
+    for (const auto& location : locations) {
+        struct stat info {};
+        if (!seen.insert(location.native()).second || !location.is_absolute() ||
+            ::lstat(location.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        total += static_cast<std::uint64_t>(info.st_size);
+    }
+    return total;
 }
 
 void ProjectPackageWriter::commit(const ProjectFile& file) {

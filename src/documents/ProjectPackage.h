@@ -1,11 +1,12 @@
 #pragma once
 // Project packages on disk: a folder "<name>.orvana" holding "project.json" and "media". Reading
 // re-links stored media references to their copies; writing assembles the new package beside the
-// old one and swaps it in only when complete. Main thread (synchronous file work).
+// old one and swaps it in only when complete. Synchronous file work: a save runs it on a worker.
 
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "documents/PackageFiles.h"
 #include "documents/ProjectFile.h"
@@ -59,12 +60,20 @@ public:
     void copyMediaPath(const std::filesystem::path& path);
     const MediaMap& mediaFiles() const { return media_; }
 
+    // The bytes of the given locations' files that a save goes through: what `progress` counts up to.
+    static std::uint64_t mediaBytes(const std::vector<std::filesystem::path>& locations);
+    // Receives the bytes of media gone through so far by this writer (copied, or found already in
+    // the package), on the writing thread.
+    void setProgress(CopyProgress progress) { progress_ = std::move(progress); }
+
     // Writes "project.json" and puts the package in the destination's place.
     void commit(const ProjectFile& file);
 
 private:
     StagedPackage staged_;
     MediaMap media_;
+    CopyProgress progress_;
+    std::uint64_t bytesDone_ = 0;
 };
 
 }  // namespace zelvo

@@ -9,6 +9,7 @@
 #include "platform/core/MainThread.h"
 #include "platform/core/PrivateFolders.h"
 #include "platform/core/RecordingDiagnostics.h"
+#include "platform/core/ThreadReaper.h"
 
 #include <pthread.h>
 
@@ -70,7 +71,8 @@ ExportService::ExportService(Environment environment, QObject* parent)
 
 ExportService::~ExportService() {
     if (run_) run_->cancellation.cancel();
-    if (worker_.joinable()) worker_.join();
+    // The cancelled run ends on its own; only the process's end waits for it.
+    joinOffThread(std::move(worker_));
 }
 
 void ExportService::exportProject(ExportSnapshot snapshot, ExportSettings settings) {
@@ -82,7 +84,7 @@ void ExportService::exportProject(ExportSnapshot snapshot, ExportSettings settin
         log("[ExportService] ⚠️ An export is already running — request ignored");
         return;
     }
-    if (worker_.joinable()) worker_.join();
+    joinOffThread(std::move(worker_));
 
     setIsExporting(true);
     setProgress(0);
@@ -95,11 +97,14 @@ void ExportService::exportProject(ExportSnapshot snapshot, ExportSettings settin
     const std::uint64_t id = run->id;
     const std::filesystem::path output = *settings.outputURL;
     const Environment environment = environment_;
-    worker_ = std::thread([this, run, id, output, environment, snapshot = std::move(snapshot),
+    // The worker reaches the service only through posts guarded by the token, so the service may
+    // go while it runs.
+    const std::weak_ptr<const void> alive = alive_;
+    worker_ = std::thread([this, alive, run, id, output, environment, snapshot = std::move(snapshot),
                            settings = std::move(settings)] {
         pthread_setname_np(pthread_self(), "export.render");
-        const auto progress = [this, id](double p) {
-            postToMainThread(this, [this, id, p] {
+        const auto progress = [this, alive, id](double p) {
+            postToMainThread(alive, [this, id, p] {
                 if (run_ && run_->id == id && isExporting_) setProgress(p);
             });
         };
@@ -135,7 +140,7 @@ void ExportService::exportProject(ExportSnapshot snapshot, ExportSettings settin
             failureText = exportFailureText(error);
         }
         postToMainThread(
-            this, [this, id, outcome, failureText, output] { runEnded(id, outcome, failureText, output); });
+            alive, [this, id, outcome, failureText, output] { runEnded(id, outcome, failureText, output); });
     });
 }
 
@@ -146,7 +151,8 @@ void ExportService::cancelExport() {
 void ExportService::runEnded(std::uint64_t runID, Outcome outcome, std::optional<std::string> failureText,
                              std::optional<std::filesystem::path> outputURL) {
     if (!run_ || run_->id != runID) return;
-    if (worker_.joinable()) worker_.join();  // it ends right after posting this
+    // It ends right after posting this, letting go of the snapshot: the reaper waits for that.
+    joinOffThread(std::move(worker_));
     switch (outcome) {
         case Outcome::finished:
             setExportedURL(std::move(outputURL));

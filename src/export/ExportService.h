@@ -37,7 +37,8 @@ public:
 
     explicit ExportService(QObject* parent = nullptr);
     explicit ExportService(Environment environment, QObject* parent = nullptr);
-    ~ExportService() override;  // cancels a running export and waits for its worker
+    // Cancels a running export; its worker ends by itself, and only the process's end waits for it.
+    ~ExportService() override;
 
     // Starts an export ("export" itself is a keyword). Without an output location only `error` is set
     // ("No output path selected."). A second call while one runs is refused with a log line.
@@ -79,6 +80,8 @@ private:
     std::shared_ptr<Run> run_;
     std::uint64_t runCount_ = 0;
     std::thread worker_;
+    // Held by the service alone; the worker's posts run only while it lives.
+    std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);
 };
 
 }  // namespace zelvo

@@ -198,6 +198,7 @@ QCoro::Task<void> DesktopRecordingCoordinator::runStart(std::uint64_t take) {
 }
 
 QCoro::Task<void> DesktopRecordingCoordinator::startSource(std::uint64_t take, const fs::path& folder) {
+    QPointer<DesktopRecordingCoordinator> self(this);
     const auto& mode = sourceMode_.value;
     if (std::holds_alternative<ScreenSourceMode::FullDisplay>(mode)) {
         std::vector<CaptureDisplay> displays;
@@ -207,7 +208,11 @@ QCoro::Task<void> DesktopRecordingCoordinator::startSource(std::uint64_t take, c
         // A take with nothing on it would be reported as a recording.
         if (displays.empty()) throw recordingError(RecordingError::noDisplayAvailable);
         running_.screen = true;
-        const auto started = screenService_->startCapturing(displays, folder);
+        QCoro::Task<std::vector<StartedDisplayStream>> starting =
+            screenService_->startCapturing(displays, folder);
+        const auto started = co_await std::move(starting);
+        if (!self) co_return;
+        checkTake(take);
         Rect area;
         for (std::size_t i = 0; i < started.size(); ++i) {
             const auto& entry = started[i];
@@ -232,7 +237,10 @@ QCoro::Task<void> DesktopRecordingCoordinator::startSource(std::uint64_t take, c
                                                         : std::to_string(window.title.size()) + " characters";
         log("[RC] window: captureRect=", diagnosticRectText(captureRect_), ", title=", shownTitle);
         running_.screen = true;
-        const auto started = screenService_->startCapturingWindow(window, folder);
+        QCoro::Task<StartedScreenStream> starting = screenService_->startCapturingWindow(window, folder);
+        const auto started = co_await std::move(starting);
+        if (!self) co_return;
+        checkTake(take);
         std::string name = window.title;
         if (name.empty() && window.owningApplication) name = window.owningApplication->applicationName;
         if (name.empty()) name = "Window";
@@ -244,7 +252,11 @@ QCoro::Task<void> DesktopRecordingCoordinator::startSource(std::uint64_t take, c
         captureRect_ = region.rect;
         log("[RC] customRegion: captureRect=", diagnosticRectText(captureRect_));
         running_.screen = true;
-        const auto started = screenService_->startCapturingRegion(region.display, region.rect, folder);
+        QCoro::Task<StartedScreenStream> starting =
+            screenService_->startCapturingRegion(region.display, region.rect, folder);
+        const auto started = co_await std::move(starting);
+        if (!self) co_return;
+        checkTake(take);
         take_.sources.insert(started.sourceID, {started.movieURL, CapturedSourceType::region, "Custom Region",
                                                 region.rect.size});
         take_.primarySourceID = started.sourceID;
@@ -255,7 +267,10 @@ QCoro::Task<void> DesktopRecordingCoordinator::startSource(std::uint64_t take, c
         const fs::path file = folder / ("device_" + id.toString() + ".mov");
         deviceService_->setPauseFlag(pauseFlag_);
         running_.device = true;
-        deviceService_->startRecording(device, file);
+        QCoro::Task<std::shared_ptr<DeviceStreamWriter>> starting = deviceService_->startRecording(device, file);
+        co_await std::move(starting);
+        if (!self) co_return;
+        checkTake(take);
         // The real size replaces the placeholder at the stop.
         take_.sources.insert(id, {file, CapturedSourceType::screen, device.name, {1920, 1080}});
         take_.deviceSourceID = id;
@@ -452,7 +467,12 @@ QCoro::Task<void> DesktopRecordingCoordinator::startMicrophoneAndCamera(std::uin
             take_.cameraURL = file;
             take_.cameraSourceID = id;
             running_.camera = true;
-            cameraService_->startRecording(camera, file, id);
+            QCoro::Task<> starting = cameraService_->startRecording(camera, file, id);
+            co_await std::move(starting);
+            if (!self) co_return;
+            checkTake(take);
+        if (!self) co_return;
+        checkTake(take);
             if (cameraService_->isRunning() && options_.cameraBubble)
                 options_.cameraBubble->show(*cameraService_);
         }

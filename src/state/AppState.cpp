@@ -66,6 +66,9 @@ void AppState::setToastMessage(std::optional<std::string> message) {
 void AppState::setCurrentProjectURL(std::optional<std::filesystem::path> url) {
     assign(currentProjectURL_, std::move(url), &AppState::currentProjectURLChanged);
 }
+void AppState::setSaveProgress(std::optional<double> progress) {
+    assign(saveProgress_, progress, &AppState::saveProgressChanged);
+}
 void AppState::setIsSessionRestored(bool restored) {
     assign(isSessionRestored_, restored, &AppState::isSessionRestoredChanged);
 }

@@ -111,6 +111,9 @@ public:
     }
     const std::optional<std::string>& toastMessage() const { return toastMessage_; }
     void setToastMessage(std::optional<std::string> message);
+    // The share of the media a running save has gone through (0 to 1); none while no save runs.
+    // Published for the window's save progress.
+    const std::optional<double>& saveProgress() const { return saveProgress_; }
     // The project package last saved or opened (an absolute path); none for an unsaved recording.
     const std::optional<std::filesystem::path>& currentProjectURL() const { return currentProjectURL_; }
     void setCurrentProjectURL(std::optional<std::filesystem::path> url);
@@ -158,7 +161,8 @@ public:
     void discardAndReset();
 
     // Project and style-preset flows; each reports its failures through `errorMessage` and the
-    // "Error" usage event.
+    // "Error" usage event. A save copies its media on a worker; a save asked for while one runs is
+    // done after it, a Save As then is ignored.
     void saveProject();
     void saveProjectAs();
     void openProject();
@@ -179,6 +183,7 @@ signals:
     void errorMessageChanged();
     void toastMessageChanged();
     void currentProjectURLChanged();
+    void saveProgressChanged();
     void isSessionRestoredChanged();
     void isAuthenticatedChanged();
     void authUserChanged();
@@ -205,6 +210,7 @@ private:
     void track(AnalyticsEvent event, const AnalyticsProperties& properties = {});
     // Sends "Error" and sets `errorMessage` to `prefix` and the error's text.
     void reportFailure(const char* prefix, const char* errorType, std::exception_ptr error);
+    void setSaveProgress(std::optional<double> progress);
 
     QCoro::Task<void> runSaveProject();
     QCoro::Task<void> runSaveProjectAs();
@@ -228,6 +234,8 @@ private:
     std::optional<Point> pendingRecordingBarCenter_;
     std::optional<std::string> toastMessage_;
     std::optional<std::filesystem::path> currentProjectURL_;
+    std::optional<double> saveProgress_;
+    bool saveQueued_ = false;
     bool isSessionRestored_ = false;
     bool isAuthenticated_ = false;
     std::optional<AuthUser> authUser_;

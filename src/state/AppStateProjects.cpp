@@ -2,9 +2,11 @@
 // apply of style presets, with their notices and failure reports.
 
 #include <filesystem>
+#include <utility>
 #include <system_error>
 
 #include "platform/core/Error.h"
+#include "platform/core/Log.h"
 #include "platform/core/PrivateFolders.h"
 #include "state/AppState.h"
 #include "state/ProjectService.h"
@@ -37,32 +39,55 @@ void AppState::exportStylePreset() { runExportStylePreset(); }
 void AppState::importStylePreset() { runImportStylePreset(); }
 
 QCoro::Task<void> AppState::runSaveProject() {
+    // A save asked for while one runs follows it, with the document as it is then.
+    if (saveProgress_) {
+        saveQueued_ = true;
+        co_return;
+    }
     QPointer<AppState> self(this);
     std::exception_ptr failure;
+    setSaveProgress(0.0);
+    const auto progress = [self](double fraction) {
+        if (self && self->saveProgress_) self->setSaveProgress(fraction);
+    };
     try {
         if (!currentProjectURL_) {
             auto location = co_await ProjectService::saveWithPanel(panelsOrThrow(services_.filePanels),
-                                                                   *editorState_, exportSettings_);
+                                                                   *editorState_, exportSettings_, progress);
             if (self && location) {
                 setCurrentProjectURL(location);
                 setToastMessage(std::string(kProjectSaved));
             }
         } else {
-            ProjectService::save(*editorState_, *currentProjectURL_, exportSettings_);
-            setToastMessage(std::string(kProjectSaved));
+            QCoro::Task<> saving = ProjectService::saveInBackground(*editorState_, currentProjectURL_->string(),
+                                                                    exportSettings_, progress);
+            co_await std::move(saving);
+            if (self) setToastMessage(std::string(kProjectSaved));
         }
     } catch (...) {
         failure = std::current_exception();
     }
-    if (self && failure) reportFailure("Save failed: ", "save", failure);
+    if (!self) co_return;
+    setSaveProgress(std::nullopt);
+    if (failure) reportFailure("Save failed: ", "save", failure);
+    if (std::exchange(saveQueued_, false) && !failure && currentProjectURL_) runSaveProject();
 }
 
 QCoro::Task<void> AppState::runSaveProjectAs() {
+    if (saveProgress_) {
+        // A second location while the first is still being written would race for the same media.
+        log("[AppState] A save is running — Save As is ignored");
+        co_return;
+    }
     QPointer<AppState> self(this);
     std::exception_ptr failure;
+    setSaveProgress(0.0);
+    const auto progress = [self](double fraction) {
+        if (self && self->saveProgress_) self->setSaveProgress(fraction);
+    };
     try {
         auto location = co_await ProjectService::saveWithPanel(panelsOrThrow(services_.filePanels),
-                                                               *editorState_, exportSettings_);
+                                                               *editorState_, exportSettings_, progress);
         if (self && location) {
             setCurrentProjectURL(location);
             setToastMessage(std::string(kProjectSaved));
@@ -70,7 +95,10 @@ QCoro::Task<void> AppState::runSaveProjectAs() {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (self && failure) reportFailure("Save failed: ", "save_as", failure);
+    if (!self) co_return;
+    setSaveProgress(std::nullopt);
+    if (failure) reportFailure("Save failed: ", "save_as", failure);
+    if (std::exchange(saveQueued_, false) && !failure && currentProjectURL_) runSaveProject();
 }
 
 QCoro::Task<void> AppState::runOpenProject() {

@@ -225,6 +225,8 @@ public:
     // events, the view keyframes and the captions, and what follows moves earlier; drawing strokes and
     // touch gestures keep their times. Linear in the events.
     void deleteSelectedClip();
+    // The same for any clip; false (and no undo step) when no track but the overlays holds it.
+    bool deleteClip(const Uuid& clipID);
     // Hidden at `time` by a disabled clip of the layer, with no enabled one covering it.
     bool videoLayerHiddenByClip(const VideoLayer& layer, double time) const;
 

@@ -138,20 +138,23 @@ void EditorState::deleteSelectedItem() {
 }
 
 void EditorState::deleteSelectedClip() {
-    if (!selectedClipID_) return;
+    if (selectedClipID_) deleteClip(*selectedClipID_);
+}
+
+bool EditorState::deleteClip(const Uuid& clipID) {
     // The generated overlays clips are not content: deleting one would cut the project's start or end.
     const Clip* found = nullptr;
     for (const auto& track : timeline_->tracks()) {
         if (track.type == Track::TrackType::overlays) continue;
         for (const auto& clip : track.clips)
-            if (!found && clip.id == *selectedClipID_) found = &clip;
+            if (!found && clip.id == clipID) found = &clip;
         if (found) break;
     }
-    if (!found) return;
+    if (!found) return false;
     pushUndo();
     const Clip deleted = *found;
     const double start = deleted.startTime, end = deleted.endTime();
-    setSelectedClipID(std::nullopt);
+    if (selectedClipID_ == clipID) setSelectedClipID(std::nullopt);
 
     std::vector<Track> tracks;
     tracks.reserve(timeline_->tracks().size());
@@ -217,6 +220,7 @@ void EditorState::deleteSelectedClip() {
     if (playhead_ > timeline_->duration()) setPlayhead(timeline_->duration());
     buildAudioPlayers();
     syncOverlaysTrack();
+    return true;
 }
 
 bool EditorState::videoLayerHiddenByClip(const VideoLayer& layer, double time) const {

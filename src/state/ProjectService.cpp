@@ -1,10 +1,13 @@
 #include "state/ProjectService.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include <QPointer>
 
+#include "capture/WorkerTask.h"
 #include "documents/ProjectPackage.h"
+#include "platform/core/MainThread.h"
 #include "platform/core/Log.h"
 #include "state/MediaKind.h"
 
@@ -25,20 +28,71 @@ std::string withExtension(std::string location) {
     return location;
 }
 
+// Every location field whose file goes into the package, in the order they are copied.
+std::vector<std::filesystem::path> mediaLocations(const ProjectDocument& document) {
+    std::vector<std::filesystem::path> locations;
+    const auto add = [&](const std::optional<std::filesystem::path>& location) {
+        if (location) locations.push_back(*location);
+    };
+    for (const auto& layer : document.layers) add(layer.source.fileURL);
+    for (const auto& track : document.timeline.tracks) add(track.sourceURL);
+    add(document.backgroundMusicURL);
+    add(document.background.imageURL);
+    if (document.logoOverlay) add(document.logoOverlay->imageURL);
+    return locations;
+}
+
+void writePackage(const ProjectDocument& document, const std::string& to,
+                  std::optional<VideoResolution> exportResolution, const std::function<void(double)>& progress) {
+    const std::vector<std::filesystem::path> locations = mediaLocations(document);
+    ProjectPackageWriter writer(to);
+    if (progress) {
+        const std::uint64_t total = ProjectPackageWriter::mediaBytes(locations);
+        writer.setProgress([&progress, total](std::uint64_t done) {
+            progress(total == 0 ? 1.0 : std::min(1.0, static_cast<double>(done) / static_cast<double>(total)));
+        });
+    }
+    for (const auto& location : locations) writer.copyMediaPath(location);
+    writer.commit(projectFileOf(document, writer.mediaFiles(), exportResolution));
+}
+
+std::optional<VideoResolution> resolutionOf(const std::optional<ExportSettings>& exportSettings) {
+    if (exportSettings) return exportSettings->resolution;
+    return std::nullopt;
+}
+
+// Progress steps smaller than this are not worth a post to the main thread.
+constexpr double kProgressStep = 0.01;
+
 }  // namespace
 
 void ProjectService::save(const EditorState& editor, const std::string& to,
                           const std::optional<ExportSettings>& exportSettings) {
-    const ProjectDocument document = editor.document();
-    ProjectPackageWriter writer(to);
-    for (const auto& layer : document.layers) writer.copyMediaUrl(layer.source.fileURL);
-    for (const auto& track : document.timeline.tracks) writer.copyMediaUrl(track.sourceURL);
-    writer.copyMediaUrl(document.backgroundMusicURL);
-    writer.copyMediaUrl(document.background.imageURL);
-    if (document.logoOverlay) writer.copyMediaUrl(document.logoOverlay->imageURL);
-    std::optional<VideoResolution> exportResolution;
-    if (exportSettings) exportResolution = exportSettings->resolution;
-    writer.commit(projectFileOf(document, writer.mediaFiles(), exportResolution));
+    writePackage(editor.document(), to, resolutionOf(exportSettings), {});
+}
+
+QCoro::Task<> ProjectService::saveInBackground(const EditorState& editorState, std::string to,
+                                               std::optional<ExportSettings> exportSettings,
+                                               std::function<void(double)> progress) {
+    // The document as it is now: edits made while the worker copies belong to the next save.
+    ProjectDocument document = editorState.document();
+    const std::optional<VideoResolution> resolution = resolutionOf(exportSettings);
+    // Progress reaches the main thread only while this save is awaited.
+    auto alive = std::make_shared<const int>(0);
+    std::function<void(double)> report;
+    if (progress) {
+        report = [token = std::weak_ptr<const void>(alive), progress, last = -1.0](double fraction) mutable {
+            if (fraction < 1.0 && fraction - last < kProgressStep) return;
+            last = fraction;
+            postToMainThread(token, [progress, fraction] { progress(fraction); });
+        };
+    }
+    QCoro::Task<bool> writing = runOnWorker(
+        [document = std::move(document), to = std::move(to), resolution, report = std::move(report)] {
+            writePackage(document, to, resolution, report);
+            return true;
+        });
+    co_await std::move(writing);
 }
 
 LoadedProject ProjectService::load(const std::string& from, const EditorPreferences& preferences,
@@ -92,8 +146,10 @@ LoadedProject ProjectService::load(const std::string& from, const EditorPreferen
     return {std::move(editor), usable(file.exportResolution)};
 }
 
-QCoro::Task<std::optional<std::string>> ProjectService::saveWithPanel(
-    FilePanels& panels, EditorState& editorState, std::optional<ExportSettings> exportSettings) {
+QCoro::Task<std::optional<std::string>> ProjectService::saveWithPanel(FilePanels& panels,
+                                                                      EditorState& editorState,
+                                                                      std::optional<ExportSettings> exportSettings,
+                                                                      std::function<void(double)> progress) {
     const QPointer<EditorState> editor(&editorState);
     // Named, not temporaries inside the co_await: GCC 12 destroys such temporaries twice.
     SavePanelRequest request{"Save Zelvo Project", proposedFileName(QDateTime::currentDateTime()), "orvana",
@@ -103,7 +159,8 @@ QCoro::Task<std::optional<std::string>> ProjectService::saveWithPanel(
     // A project closed while the panel was open is not saved.
     if (!chosen || !editor) co_return std::nullopt;
     std::string location = withExtension(*chosen);
-    save(*editor, location, exportSettings);
+    QCoro::Task<> saving = saveInBackground(*editor, location, std::move(exportSettings), std::move(progress));
+    co_await std::move(saving);
     co_return location;
 }
 

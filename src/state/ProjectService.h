@@ -1,8 +1,10 @@
 #pragma once
 // Saves the open project as a project package and opens a package as a new editor state. No state
-// of its own; `save` and `load` run to the end (media copying included), the panel operations wait
-// for their panel without blocking. Thread: main thread.
+// of its own; `save` and `load` run to the end (media copying included), `saveInBackground` copies
+// on a worker, the panel operations wait for their panel without blocking. Thread: main thread
+// (`save` runs on any thread).
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +38,12 @@ public:
     // Throws Error.
     static void save(const EditorState& editorState, const std::string& to,
                      const std::optional<ExportSettings>& exportSettings);
+    // The same, with the package written on a worker: the document is taken when it is called, so
+    // later edits do not reach this save. `progress` receives the share of the media gone through
+    // (0 to 1) on the main thread while the save is awaited. Throws Error when awaited.
+    static QCoro::Task<> saveInBackground(const EditorState& editorState, std::string to,
+                                          std::optional<ExportSettings> exportSettings,
+                                          std::function<void(double)> progress = {});
 
     // Reads the package at `from` into a new editor state made with `preferences` and `services`,
     // its media re-linked to their copies; the user's stored preferences are not touched. Throws
@@ -43,10 +51,11 @@ public:
     static LoadedProject load(const std::string& from, const EditorPreferences& preferences,
                               EditorServices services = {});
 
-    // Asks for a location, then saves there; nothing when cancelled (or when the editor state is
-    // gone by then). `panels` must outlive the call.
-    static QCoro::Task<std::optional<std::string>> saveWithPanel(
-        FilePanels& panels, EditorState& editorState, std::optional<ExportSettings> exportSettings);
+    // Asks for a location, then saves there in the background; nothing when cancelled (or when the
+    // editor state is gone by then). `panels` must outlive the call.
+    static QCoro::Task<std::optional<std::string>> saveWithPanel(FilePanels& panels, EditorState& editorState,
+                                                                 std::optional<ExportSettings> exportSettings,
+                                                                 std::function<void(double)> progress = {});
     // Asks for a package, then loads it; nothing when cancelled.
     static QCoro::Task<std::optional<OpenedProject>> loadWithPanel(FilePanels& panels,
                                                                    EditorPreferences preferences,

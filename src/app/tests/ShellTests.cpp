@@ -587,7 +587,8 @@ TEST_F(ShellTest, ShowingTheWindowAgainInSetupRestartsTheCameraPreviewAndTheBubb
     EXPECT_EQ(bubble, std::vector<bool>{false});
 
     shell->showMainWindow();
-    ASSERT_EQ(camera->streams.size(), 1u);
+    // The preview starts once the camera's queue has answered.
+    ASSERT_TRUE(waitUntil([&] { return camera->streams.size() == 1u; }));
     EXPECT_EQ(camera->streams[0]->request().uniqueID, "cam-a");
     app.timers.advance(std::chrono::milliseconds(249));
     EXPECT_EQ(bubble, std::vector<bool>{false});
@@ -597,17 +598,18 @@ TEST_F(ShellTest, ShowingTheWindowAgainInSetupRestartsTheCameraPreviewAndTheBubb
     // A camera that cannot start leaves the window shown without a bubble; one no longer listed
     // is passed over.
     shell->hideMainWindow();
-    EXPECT_TRUE(camera->streams[0]->isStopped());
+    EXPECT_TRUE(waitUntil([&] { return camera->streams[0]->isStopped(); }));
     camera->startFailure = captureError(CaptureErrorCode::VideoDeviceNotFound, "cam-a");
     testing::LogCapture logs;
     bubble.clear();
     shell->showMainWindow();
+    EXPECT_TRUE(waitUntil([&] { return logs.contains("[MenuBar] Camera restart failed: "); }));
     app.timers.advance(std::chrono::milliseconds(400));
-    EXPECT_TRUE(logs.contains("[MenuBar] Camera restart failed: "));
     EXPECT_EQ(bubble, std::vector<bool>{});
     camera->startFailure.reset();
     chosen = "gone";
     shell->showMainWindow();
+    settle();
     EXPECT_EQ(camera->streams.size(), 1u);
 
     // Outside setup no camera is touched.
@@ -615,6 +617,7 @@ TEST_F(ShellTest, ShowingTheWindowAgainInSetupRestartsTheCameraPreviewAndTheBubb
     chosen = "cam-a";
     shell->showMainWindow();
     shell->hideMainWindow();
+    settle();
     EXPECT_EQ(camera->streams.size(), 1u);
     EXPECT_EQ(bubble, std::vector<bool>{});
 }

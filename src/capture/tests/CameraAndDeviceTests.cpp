@@ -180,7 +180,7 @@ TEST_F(Camera, DiscoveryListsCamerasAndKeepsASelection) {
 
 TEST_F(Camera, RecordingTakesOverThePreviewOfTheSameCamera) {
     const VideoDevice a = capture->deviceList[0];
-    service->startPreview(a);
+    test::await(service->startPreview(a));
     ASSERT_EQ(capture->streams.size(), 1u);
     EXPECT_EQ(capture->streams[0]->request().mode, (VideoMode{1280, 720, 30}));
     capture->streams[0]->deliver(frame(1280, 720, 0));
@@ -192,7 +192,7 @@ TEST_F(Camera, RecordingTakesOverThePreviewOfTheSameCamera) {
     std::vector<MediaTime> sunk;
     service->setLiveCameraSink([&](const CameraFrame& f) { sunk.push_back(f.presentationTime); });
     testing::LogCapture logs;
-    service->startRecording(a, folder.file("camera_1.mov"), Uuid::random());
+    test::await(service->startRecording(a, folder.file("camera_1.mov"), Uuid::random()));
     EXPECT_EQ(capture->streams.size(), 1u);  // the same session goes on
     EXPECT_TRUE(service->isRunning());
     auto stream = capture->streams[0];
@@ -216,8 +216,8 @@ TEST_F(Camera, RecordingTakesOverThePreviewOfTheSameCamera) {
 }
 
 TEST_F(Camera, AnotherCameraRestartsTheSessionAndAFailureIsACameraError) {
-    service->startPreview(capture->deviceList[0]);
-    service->startRecording(capture->deviceList[1], folder.file("camera_b.mov"), Uuid::random());
+    test::await(service->startPreview(capture->deviceList[0]));
+    test::await(service->startRecording(capture->deviceList[1], folder.file("camera_b.mov"), Uuid::random()));
     ASSERT_EQ(capture->streams.size(), 2u);
     EXPECT_TRUE(capture->streams[0]->isStopped());
     EXPECT_EQ(capture->streams[1]->request().uniqueID, "cam-b");
@@ -225,7 +225,7 @@ TEST_F(Camera, AnotherCameraRestartsTheSessionAndAFailureIsACameraError) {
 
     capture->startFailure = captureError(CaptureErrorCode::VideoDeviceNotFound, "cam-a");
     try {
-        service->startPreview(capture->deviceList[0]);
+        test::await(service->startPreview(capture->deviceList[0]));
         FAIL() << "no error";
     } catch (const Error& error) {
         EXPECT_EQ(error.domain(), kCameraErrorDomain);
@@ -237,7 +237,7 @@ TEST_F(Camera, AnotherCameraRestartsTheSessionAndAFailureIsACameraError) {
 TEST_F(Camera, AVanishedCameraIsReportedAndItsMovieFinished) {
     int lost = 0;
     QObject::connect(service.get(), &CameraService::cameraLost, [&] { ++lost; });
-    service->startRecording(capture->deviceList[0], folder.file("camera_lost.mov"), Uuid::random());
+    test::await(service->startRecording(capture->deviceList[0], folder.file("camera_lost.mov"), Uuid::random()));
     auto stream = capture->streams.back();
     for (int i = 0; i < 5; ++i) stream->deliver(frame(640, 480, i));
     stream->endWithError(captureError(CaptureErrorCode::VideoDeviceLost, "unplugged"));
@@ -295,11 +295,11 @@ TEST_F(Device, RecordingPublishesTheDetectedResolution) {
     service->setPauseFlag(flag);
 
     // A recording that sees no frame leaves the resolution as it was.
-    service->startRecording(phone, folder.file("device_0.mov"));
+    test::await(service->startRecording(phone, folder.file("device_0.mov")));
     EXPECT_FALSE(test::await(service->stopRecording()));
     EXPECT_EQ(service->detectedResolution(), Size{});
 
-    auto writer = service->startRecording(phone, folder.file("device_1.mov"));
+    auto writer = test::await(service->startRecording(phone, folder.file("device_1.mov")));
     auto stream = capture->streams.back();
     EXPECT_FALSE(stream->request().mode);  // the device's own best mode
     for (int i = 0; i < 4; ++i) {
@@ -333,7 +333,7 @@ TEST(SyntheticCamera, RecordsItsPatternIntoAMovie) {
     EXPECT_EQ(service.selectedCamera()->uniqueID, kSyntheticCameraID);
     std::atomic<int> frames{0};
     service.setLiveCameraSink([&](const CameraFrame&) { ++frames; });
-    service.startRecording(*service.selectedCamera(), folder.file("camera_synthetic.mov"), Uuid::random());
+    test::await(service.startRecording(*service.selectedCamera(), folder.file("camera_synthetic.mov"), Uuid::random()));
     // Real time: the synthetic camera runs on the host clock. A busy machine gets more of it.
     const MediaTime deadline = hostTime() + MediaTime(20, 1);
     while (frames < 15 && hostTime() < deadline) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

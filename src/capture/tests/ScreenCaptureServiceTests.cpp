@@ -10,6 +10,8 @@
 #include "platform/media/tests/DecodedMedia.h"
 
 #include <gtest/gtest.h>
+
+#include "AudioFixtures.h"
 #include <qcoro/qcorotask.h>
 #include "ScreenTestApplication.h"
 
@@ -136,12 +138,12 @@ TEST_F(ScreenServiceTest, StreamConfigurationsFollowTheSource) {
 
     auto service = makeService();
     service->setShowCursorInCapture(true);
-    const auto displays = service->startCapturing({noMode, display_}, folder());
-    const auto windowStream = service->startCapturingWindow(window, folder());
-    const auto tinyStream = service->startCapturingWindow(tiny, folder());
-    const auto region = service->startCapturingRegion(second, Rect{1920, 100, 640, 480}, folder());
+    const auto displays = test::await(service->startCapturing({noMode, display_}, folder()));
+    const auto windowStream = test::await(service->startCapturingWindow(window, folder()));
+    const auto tinyStream = test::await(service->startCapturingWindow(tiny, folder()));
+    const auto region = test::await(service->startCapturingRegion(second, Rect{1920, 100, 640, 480}, folder()));
     screen_->scale.reset();
-    const auto unscaled = service->startCapturingWindow(window, folder());
+    const auto unscaled = test::await(service->startCapturingWindow(window, folder()));
 
     ASSERT_EQ(screen_->streams.size(), 6u);
     struct Expected {
@@ -188,7 +190,7 @@ TEST_F(ScreenServiceTest, OwnProcessIsLeftOutOfDisplayStreams) {
     screen_->content.windows = {bar};
     auto service = makeService();
     QCoro::waitFor(service->requestPermission());
-    service->startCapturing({display_}, folder());
+    test::await(service->startCapturing({display_}, folder()));
     EXPECT_EQ(screen_->streams[0]->request().filter.excludedProcessIDs, std::vector<std::int64_t>{4242});
     stop(*service);
 }
@@ -197,7 +199,7 @@ TEST_F(ScreenServiceTest, PausedFramesAreDroppedAndLaterOnesMovedBackForWriterAn
     auto service = makeService();
     auto flag = std::make_shared<AtomicPauseFlag>();
     service->setPauseFlag(flag);
-    const auto started = service->startCapturing({display_}, folder());
+    const auto started = test::await(service->startCapturing({display_}, folder()));
     const Uuid id = started[0].stream.sourceID;
     std::vector<double> live;
     service->setLiveScreenSink(id,
@@ -245,7 +247,7 @@ TEST_F(ScreenServiceTest, SystemAudioIsPausedRetimedAndKeptOnlyWhenNotEmpty) {
     auto flag = std::make_shared<AtomicPauseFlag>();
     service->setPauseFlag(flag);
     service->setCaptureSystemAudio(true);
-    const auto started = service->startCapturing({display_, display_}, folder());
+    const auto started = test::await(service->startCapturing({display_, display_}, folder()));
     ASSERT_EQ(audio_->streams.size(), 2u);
     EXPECT_EQ(audio_->streams[0]->request().sourceName, "zelvo_null.monitor");
     const Uuid first = started[0].stream.sourceID;
@@ -284,7 +286,7 @@ TEST_F(ScreenServiceTest, StopWithoutStreamsFinishesLeftoverWriters) {
     testing::LogCapture logs;
     auto service = makeService();
     screen_->startFailure = captureError(CaptureErrorCode::DisplayNotFound);
-    EXPECT_THROW(service->startCapturing({display_}, folder()), Error);
+    EXPECT_THROW(test::await(service->startCapturing({display_}, folder())), Error);
     EXPECT_EQ(service->runningStreamCount(), 0u);
     stop(*service);
     // The writer registered before the failed start was cancelled: no movie, no frames.
@@ -297,7 +299,7 @@ TEST_F(ScreenServiceTest, AStreamThatEndsByItselfIsReportedAndItsMovieStillFinis
     std::optional<std::string> reported;
     QObject::connect(service.get(), &ScreenCaptureService::streamStopped,
                      [&](const Uuid&, const Error& e) { reported = e.description(); });
-    const auto started = service->startCapturing({display_}, folder());
+    const auto started = test::await(service->startCapturing({display_}, folder()));
     auto& stream = *screen_->streams[0];
     const auto movie = service->writer(started[0].stream.sourceID);
     for (int i = 0; i < 5; ++i) {

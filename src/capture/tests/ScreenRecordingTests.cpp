@@ -13,6 +13,8 @@
 #include "X11TestWindows.h"
 
 #include <gtest/gtest.h>
+
+#include "AudioFixtures.h"
 #include <qcoro/qcorotask.h>
 #include "ScreenTestApplication.h"
 
@@ -138,7 +140,7 @@ TEST_F(ScreenRecordingTest, DisplayMovieFollowsAMovingSquare) {
     const std::uint32_t square =
         windows_->create(test::square(100, 900, 120, 120, 0xFF0000).withTitle("square"));
     const auto display = service_->availableDisplays().front();
-    const auto started = service_->startCapturing({display}, folder());
+    const auto started = test::await(service_->startCapturing({display}, folder()));
     ASSERT_EQ(started.size(), 1u);
     countFramesOf(started[0].stream.sourceID);
     ASSERT_TRUE(frames_.waitFor(3));
@@ -183,7 +185,7 @@ TEST_F(ScreenRecordingTest, WindowMovieShowsOnlyTheWindow) {
         std::find_if(infos.begin(), infos.end(), [](auto& i) { return i.title == "zelvo window target"; });
     ASSERT_NE(it, infos.end());
     EXPECT_EQ(it->thumbnail.size(), QSize(120, 80));
-    const auto started = service_->startCapturingWindow(it->scWindow, folder());
+    const auto started = test::await(service_->startCapturingWindow(it->scWindow, folder()));
     countFramesOf(started.sourceID);
     ASSERT_TRUE(frames_.waitFor(10));
     QCoro::waitFor(service_->stopCapturing());
@@ -201,7 +203,7 @@ TEST_F(ScreenRecordingTest, RegionMovieIsTheRegionAndPausesLeaveNoGap) {
     windows_->create(test::square(600, 620, 160, 240, 0x0000FF).withTitle("blue"));
     windows_->create(test::square(760, 620, 160, 240, 0xFFFF00).withTitle("yellow"));
     const auto display = service_->availableDisplays().front();
-    const auto started = service_->startCapturingRegion(display, Rect{600, 620, 320, 240}, folder());
+    const auto started = test::await(service_->startCapturingRegion(display, Rect{600, 620, 320, 240}, folder()));
     EXPECT_EQ(started.width, 320);
     EXPECT_EQ(started.height, 240);
     countFramesOf(started.sourceID);
@@ -248,7 +250,7 @@ TEST_F(ScreenRecordingTest, SystemAudioRecordsTheToneOfTheDefaultOutput) {
     QCoro::waitFor(service_->requestPermission());
     service_->setCaptureSystemAudio(true);
     const auto display = service_->availableDisplays().front();
-    const auto started = service_->startCapturingRegion(display, Rect{1400, 700, 64, 64}, folder());
+    const auto started = test::await(service_->startCapturingRegion(display, Rect{1400, 700, 64, 64}, folder()));
     countFramesOf(started.sourceID);
     ASSERT_TRUE(frames_.waitFor(5));
     const MediaTime toneStart = hostTime();
@@ -288,7 +290,7 @@ TEST_F(ScreenRecordingTest, AClosedWindowEndsItsStreamWithAnErrorAndTheMovieIsSt
     const auto& infos = service_->windowInfos();
     const auto it = std::find_if(infos.begin(), infos.end(), [](auto& i) { return i.title == "closing"; });
     ASSERT_NE(it, infos.end());
-    const auto started = service_->startCapturingWindow(it->scWindow, folder());
+    const auto started = test::await(service_->startCapturingWindow(it->scWindow, folder()));
     countFramesOf(started.sourceID);
     ASSERT_TRUE(frames_.waitFor(10));
     std::optional<Error> reported;

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include "MainThreadStallWatchdog.h"
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -403,6 +405,8 @@ protected:
         QObject::connect(&service, &ExportService::exportEnded,
                          [&](ExportService::Outcome o) { outcome = o; });
         QObject::connect(&service, &ExportService::progressChanged, [&](double p) { progress.push_back(p); });
+        // The main thread keeps answering its event loop from the start to the end.
+        const test::ScopedStallCheck stallCheck;
         service.exportProject(snapshot, settings);
         if (cancelAtOnce) service.cancelExport();
         const QDeadlineTimer bound(60'000);

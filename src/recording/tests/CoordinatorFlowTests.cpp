@@ -473,9 +473,9 @@ TEST(DesktopCoordinator, DiscardWhileStartingEndsTheStartAndLeavesNothingRunning
         done = true;
     };
     auto starting = startingBody();
+    // The writers open on a worker, the microphone starts on its queue: the loop turns meanwhile.
+    ASSERT_TRUE(h.spinUntil([&] { return done || (!h.screen->streams.empty() && !h.audio->streams.empty()); }));
     ASSERT_FALSE(done);
-    ASSERT_FALSE(h.screen->streams.empty());
-    ASSERT_FALSE(h.audio->streams.empty());
     c.discard();
     speech.start();
     speech.addResult(true);

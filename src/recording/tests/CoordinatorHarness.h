@@ -10,6 +10,8 @@
 #include "platform/core/testing/ManualTimerSource.h"
 #include "recording/DesktopRecordingCoordinator.h"
 
+#include "MainThreadStallWatchdog.h"
+
 #include <QCoreApplication>
 #include <QFuture>
 #include <QPromise>
@@ -116,7 +118,8 @@ struct CoordinatorHarness {
     void prepare(bool screenAuthorized = true);
 
     // Runs the task to its end on the event loop, moving the manual timers on when nothing else
-    // happens (the permission retries wait on them). Rethrows what it throws.
+    // happens (the permission retries wait on them). Rethrows what it throws. Fails the test when
+    // the main thread stalls meanwhile.
     template <typename T>
     T run(QCoro::Task<T> task);
     void run(QCoro::Task<void> task);
@@ -157,6 +160,7 @@ T CoordinatorHarness::run(QCoro::Task<T> task) {
     std::optional<T> result;
     std::exception_ptr error;
     bool done = false;
+    const ScopedStallCheck stallCheck;
     auto wrapper = [&]() -> QCoro::Task<void> {
         try {
             result.emplace(co_await std::move(task));

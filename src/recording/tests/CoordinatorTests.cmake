@@ -12,4 +12,4 @@ set(ZELVO_RECORDING_COORDINATOR_TESTS
 set(ZELVO_RECORDING_X11_TESTS
   RecordingInputX11Tests.cpp
   ${PROJECT_SOURCE_DIR}/src/platform/media/tests/DecodedMedia.cpp)
-set(ZELVO_RECORDING_COORDINATOR_TEST_DEPS zelvo_platform_capture_testing)
+set(ZELVO_RECORDING_COORDINATOR_TEST_DEPS zelvo_platform_capture_testing zelvo_stall_watchdog)

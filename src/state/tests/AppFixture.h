@@ -4,6 +4,10 @@
 
 #include <memory>
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QEventLoop>
+
 #include "accounts/AnalyticsService.h"
 #include "platform/core/testing/ManualTimerSource.h"
 #include "state/AppState.h"
@@ -99,6 +103,13 @@ struct AppFixture : StateFixture {
     }
 
     void advance(std::chrono::nanoseconds by) { timers.advance(by); }
+
+    // Turns the event loop until no save runs (a save copies its media on a worker), bounded.
+    void awaitSave() {
+        const QDeadlineTimer bound(60'000);
+        while (app->saveProgress() && !bound.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
 };
 
 }  // namespace zelvo::testing

@@ -205,3 +205,24 @@ TEST(Deletion, CaptionsMoveWithTheVoiceButStrokesAndGesturesStay) {
 
 }  // namespace
 }  // namespace zelvo
+
+namespace zelvo {
+namespace {
+
+TEST(Deletion, DeletingAnyClipKeepsAnotherClipsSelectionAndAStaleIdDoesNothing) {
+    DeletionFixture f;
+    const Clip first = clipOf(f.screen, 0, 4), second = clipOf(f.screen, 4, 6);
+    f.timeline().setTracks({trackOf(Track::TrackType::screenVideo, {first, second})});
+    f.editor->selectClip(second.id);
+    ASSERT_TRUE(f.editor->deleteClip(first.id));
+    EXPECT_EQ(f.editor->selectedClipID(), second.id);
+    EXPECT_EQ(spans(f.timeline().tracks()[0]), (std::vector<Span>{{0, 6, 0}}));
+    EXPECT_EQ(f.editor->undoDepth(), 1u);
+    EXPECT_FALSE(f.editor->deleteClip(first.id));
+    EXPECT_EQ(f.editor->undoDepth(), 1u);
+    ASSERT_TRUE(f.editor->deleteClip(second.id));
+    EXPECT_FALSE(f.editor->selectedClipID());
+}
+
+}  // namespace
+}  // namespace zelvo

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+
+#include "MainThreadStallWatchdog.h"
+
 #include "documents/StylePreset.h"
 #include "model/LayerLook.h"
 #include "state/ProjectService.h"
@@ -9,6 +14,11 @@ namespace zelvo {
 namespace {
 
 using testing::AppFixture;
+
+std::string readProjectFile(const std::string& package) {
+    std::ifstream in(package + "/project.json");
+    return {std::istreambuf_iterator<char>(in), {}};
+}
 
 struct ProjectFixture : AppFixture {
     std::string location(const std::string& name) { return (resources / name).string(); }
@@ -25,6 +35,7 @@ TEST(ProjectFlow, AFreshRecordingAsksOnceThenSavesInPlace) {
     f.editor().loadSession(f.screenSession());
     f.panels.answer = f.location("First.orvana");
     f.app->saveProject();
+    f.awaitSave();
     EXPECT_EQ(f.app->currentProjectURL(), f.location("First.orvana"));
     EXPECT_EQ(*f.app->toastMessage(), "Project saved");
     EXPECT_TRUE(std::filesystem::exists(f.resources / "First.orvana" / "project.json"));
@@ -32,19 +43,66 @@ TEST(ProjectFlow, AFreshRecordingAsksOnceThenSavesInPlace) {
     f.app->setToastMessage(std::nullopt);
     f.panels.answer = f.location("Other.orvana");
     f.app->saveProject();
+    f.awaitSave();
     EXPECT_EQ(f.panels.saveRequests.size(), 1u);
     EXPECT_EQ(f.app->currentProjectURL(), f.location("First.orvana"));
     EXPECT_EQ(*f.app->toastMessage(), "Project saved");
 
     f.app->saveProjectAs();
+    f.awaitSave();
     EXPECT_EQ(f.panels.saveRequests.size(), 2u);
     EXPECT_EQ(f.app->currentProjectURL(), f.location("Other.orvana"));
     EXPECT_EQ(f.app->phase(), AppPhase::setup());
 }
 
+// The media copy of a save runs on a worker while the main thread keeps turning its event loop: no
+// stall over 50 ms, progress arrives while the copy is under way, edits made meanwhile go to the
+// save asked for after it, which runs once the first has ended.
+TEST(ProjectFlow, ALargeSaveCopiesOnAWorkerShowsProgressAndQueuesTheNextSave) {
+    ProjectFixture f;
+    RecordingSession session = f.screenSession();
+    const auto large = f.resources / "large.mov";
+    {
+        // Sparse: made at once, but copied byte by byte like any other file of its size.
+        std::ofstream(large).close();
+        std::filesystem::resize_file(large, 256ull << 20);
+    }
+    session.capturedSources[0].fileURL = large;
+    f.editor().loadSession(session);
+    const std::string location = f.location("Large.orvana");
+    f.app->setCurrentProjectURL(location);
+    std::vector<double> progress;
+    QObject::connect(f.app.get(), &AppState::saveProgressChanged, [&] {
+        if (f.app->saveProgress()) progress.push_back(*f.app->saveProgress());
+    });
+    std::optional<std::string> firstSaved;
+    QObject::connect(f.app.get(), &AppState::toastMessageChanged, [&] {
+        if (!firstSaved) firstSaved = readProjectFile(location);
+    });
+    const std::string originalName = f.editor().layers().at(0).name;
+    {
+        const test::ScopedStallCheck stallCheck;
+        f.app->saveProject();
+        std::vector<VideoLayer> renamed = f.editor().layers();
+        renamed.at(0).name = "Renamed while saving";
+        f.editor().setLayers(renamed);
+        f.app->saveProject();
+        f.awaitSave();
+    }
+    ASSERT_FALSE(f.app->errorMessage()) << *f.app->errorMessage();
+    EXPECT_EQ(std::count(progress.begin(), progress.end(), 0.0), 2);  // two saves, one after the other
+    EXPECT_TRUE(std::any_of(progress.begin(), progress.end(), [](double p) { return p > 0 && p < 1; }));
+    EXPECT_EQ(std::filesystem::file_size(location + "/media/large.mov"), 256ull << 20);
+    ASSERT_TRUE(firstSaved);
+    EXPECT_NE(firstSaved->find(originalName), std::string::npos);
+    EXPECT_EQ(firstSaved->find("Renamed while saving"), std::string::npos);
+    EXPECT_NE(readProjectFile(location).find("Renamed while saving"), std::string::npos);
+}
+
 TEST(ProjectFlow, ACancelledPanelDoesNothing) {
     ProjectFixture f;
     f.app->saveProject();
+    f.awaitSave();
     f.app->openProject();
     f.app->exportStylePreset();
     EXPECT_FALSE(f.app->currentProjectURL());
@@ -58,6 +116,7 @@ TEST(ProjectFlow, AFailedSaveReportsItsTypeAndCodeButNotItsText) {
     std::ofstream(f.resources / "plain-file") << "x";
     f.app->setCurrentProjectURL(f.location("plain-file/Inside.orvana"));
     f.app->saveProject();
+    f.awaitSave();
     ASSERT_TRUE(f.app->errorMessage());
     EXPECT_EQ(f.app->errorMessage()->rfind("Save failed: ", 0), 0u);
     const std::string reported = f.lastError();

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include <qcoro/qcorotask.h>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QEventLoop>
 
 #include "state/FilePanels.h"
 
@@ -31,7 +34,8 @@ public:
     std::vector<OpenPanelRequest> openRequests;
 };
 
-// Runs a service coroutine whose panel answers at once; its error is thrown here.
+// Runs a service coroutine whose panel answers at once to its end, turning the event loop while it
+// waits for a worker (a save copies its media on one); its error is thrown here.
 template <class T>
 T finish(QCoro::Task<T> task) {
     std::optional<T> result;
@@ -46,7 +50,9 @@ T finish(QCoro::Task<T> task) {
         done = true;
     };
     auto running = driver();
-    if (!done) throw std::logic_error("the coroutine waited for something");
+    const QDeadlineTimer bound(60'000);
+    while (!done && !bound.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (!done) throw std::logic_error("the coroutine never finished");
     if (error) std::rethrow_exception(error);
     return std::move(*result);
 }

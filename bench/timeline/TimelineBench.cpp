@@ -1,0 +1,252 @@
+// The timeline editor's costs, each against a peer in the same run:
+//   paint  a project at 400 points per second in a 1920-wide view, 6 tracks of 500 clips an hour,
+//          216,000 cursor events an hour with 2,000 clicks (each a click-zoom region) and 500 view
+//          keyframes an hour: a full repaint (goal <= 4 ms) and a playhead tick (goal <= 0.5 ms), at
+//          10 minutes, 1 hour and 10 hours; flat means the 10-hour figure over the 10-minute one near 1
+//   drag   one step of a clip's edge drag, from the pointer event through the edit and the published
+//          change to the repainted timeline (goal <= 16 ms), in the 1-hour project
+//   wave   the waveform of a 1-hour 48 kHz stereo AAC track against `ffmpeg -i mic.m4a -f null -`
+//          (goal <= 1.3); the track is made once by ffmpeg and kept in the cache folder (or --media)
+// Usage: zelvo_bench_timeline [paint|drag|wave|all] [--runs N] [--media DIR]
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "capture/WaveformExtractor.h"
+#include "editor/timeline/TimelineCanvas.h"
+#include "editor/timeline/TimelineView.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/core/XdgFolders.h"
+#include "state/EditorPreferences.h"
+#include "state/EditorState.h"
+
+namespace fs = std::filesystem;
+using namespace zelvo;
+using Steady = std::chrono::steady_clock;
+
+namespace {
+
+int runs = 40;
+
+double ms(Steady::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+struct Project {
+    QTemporaryDir dir;
+    std::unique_ptr<UserDefaults> store;
+    std::unique_ptr<EditorState> editor;
+};
+
+std::unique_ptr<Project> makeProject(double hours) {
+    auto project = std::make_unique<Project>();
+    const fs::path root = project->dir.path().toStdString();
+    fs::create_directories(root / "resources" / "Backgrounds");
+    project->store = std::make_unique<UserDefaults>(root / "zelvo.conf");
+    project->editor =
+        std::make_unique<EditorState>(EditorPreferences(*project->store, BundleResources(root / "resources")));
+    EditorState& editor = *project->editor;
+    editor.setSuppressPreferencePersistence(true);
+    const double duration = hours * 3600;
+    const int clips = std::max(1, static_cast<int>(500 * hours));
+    std::vector<Track> tracks;
+    const Track::TrackType types[] = {Track::TrackType::screenVideo, Track::TrackType::cameraVideo,
+                                      Track::TrackType::voiceAudio,  Track::TrackType::systemAudio,
+                                      Track::TrackType::transcription, Track::TrackType::drawing};
+    for (auto type : types) {
+        Track track;
+        track.type = type;
+        track.name = std::string(enumTable(type).rawValue(type));
+        const double length = duration / clips;
+        for (int i = 0; i < clips; ++i) {
+            Clip clip;
+            clip.startTime = i * length;
+            clip.duration = length;
+            clip.trimIn = i * length;
+            track.clips.push_back(clip);
+        }
+        tracks.push_back(std::move(track));
+    }
+    std::mt19937 random(7);
+    std::vector<CursorEvent> events(static_cast<std::size_t>(216000 * hours));
+    const std::size_t clickEvery = events.size() / std::max<std::size_t>(1, static_cast<std::size_t>(2000 * hours));
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        events[i].id = Uuid::random();
+        events[i].timestamp = duration * static_cast<double>(i) / static_cast<double>(events.size());
+        events[i].position = {std::uniform_real_distribution<double>(0, 1)(random), 0.5};
+        events[i].type.kind = i % clickEvery == 0 ? CursorEvent::EventType::Kind::leftClick
+                                                  : CursorEvent::EventType::Kind::move;
+    }
+    std::vector<ViewKeyframe> keyframes(static_cast<std::size_t>(500 * hours));
+    for (std::size_t i = 0; i < keyframes.size(); ++i) {
+        keyframes[i].time = duration * static_cast<double>(i) / static_cast<double>(keyframes.size());
+        keyframes[i].name = "View";
+    }
+    Timeline& timeline = editor.timeline();
+    timeline.setTracks(std::move(tracks));
+    timeline.setDuration(duration);
+    timeline.setOutPoint(duration);
+    timeline.setCursorEvents(std::move(events));
+    editor.setViewKeyframes(std::move(keyframes));
+    editor.setPlayhead(duration / 2);
+    return project;
+}
+
+// A 1920-wide timeline over the project at 400 points per second, scrolled to `time`.
+std::unique_ptr<editor::TimelineView> showView(EditorState& editor, double time) {
+    auto view = std::make_unique<editor::TimelineView>(editor);
+    view->resize(1920, 400);
+    view->show();
+    QCoreApplication::processEvents();
+    view->setPixelsPerSecond(400);
+    view->setScrollX(time * 400 - 800);
+    return view;
+}
+
+struct PaintFigures {
+    double full = 0, tick = 0;
+};
+
+PaintFigures measurePaint(double hours) {
+    auto project = makeProject(hours);
+    EditorState& editor = *project->editor;
+    const auto view = showView(editor, editor.playhead());
+    editor::TimelineCanvas& canvas = *view->canvas();
+    QImage image(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter warm(&image);
+        canvas.paintArea(warm, canvas.rect());
+    }
+    std::vector<double> full, tick;
+    for (int i = 0; i < runs; ++i) {
+        QPainter p(&image);
+        const auto start = Steady::now();
+        canvas.paintArea(p, canvas.rect());
+        full.push_back(ms(Steady::now() - start));
+    }
+    for (int i = 0; i < runs; ++i) {
+        const double before = editor.playhead();
+        const double after = before + 1.0 / 30;
+        editor.setPlayhead(after);
+        QPainter p(&image);
+        const auto start = Steady::now();
+        canvas.paintArea(p, canvas.playheadStrip(before));
+        canvas.paintArea(p, canvas.playheadStrip(after));
+        tick.push_back(ms(Steady::now() - start));
+        QCoreApplication::processEvents();
+    }
+    return {median(full), median(tick)};
+}
+
+void paint() {
+    const double lengths[] = {1.0 / 6, 1, 10};
+    PaintFigures figures[3];
+    for (int i = 0; i < 3; ++i) {
+        figures[i] = measurePaint(lengths[i]);
+        std::printf("paint  %5.2f h: full repaint %.3f ms (goal <= 4), playhead tick %.3f ms (goal <= 0.5)\n",
+                    lengths[i], figures[i].full, figures[i].tick);
+    }
+    std::printf("paint  flat: 10 h / 10 min full %.2f, tick %.2f\n", figures[2].full / figures[0].full,
+                figures[2].tick / figures[0].tick);
+}
+
+void drag() {
+    auto project = makeProject(1);
+    EditorState& editor = *project->editor;
+    const Clip& clip = editor.timeline().tracks()[0].clips[250];
+    const auto view = showView(editor, clip.startTime);
+    editor::TimelineCanvas& canvas = *view->canvas();
+    const auto row = canvas.row(editor::TimelineCanvas::Row::Kind::track, 0);
+    const QPointF handle(canvas.xForTime(clip.endTime()) - 3, row->top + row->height / 2);
+    auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, canvas.mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(&canvas, &event);
+    };
+    send(QEvent::MouseButtonPress, handle, Qt::LeftButton);
+    std::vector<double> steps;
+    for (int i = 1; i <= runs; ++i) {
+        const auto start = Steady::now();
+        send(QEvent::MouseMove, handle + QPointF(i * 3, 0), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        canvas.repaint();
+        steps.push_back(ms(Steady::now() - start));
+    }
+    send(QEvent::MouseButtonRelease, handle + QPointF(runs * 3, 0), Qt::NoButton);
+    std::printf("drag   edge-drag step, event to repainted timeline: %.3f ms median, %.3f ms worst (goal <= 16; "
+                "without the canvas, which is not on main yet)\n",
+                median(steps), *std::max_element(steps.begin(), steps.end()));
+}
+
+double runFfmpeg(const QStringList& arguments) {
+    QProcess process;
+    const auto start = Steady::now();
+    process.start("ffmpeg", arguments);
+    process.waitForFinished(-1);
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return -1;
+    return ms(Steady::now() - start) / 1000;
+}
+
+void wave(const fs::path& media) {
+    fs::create_directories(media);
+    const fs::path mic = media / "mic.m4a";
+    if (!fs::exists(mic)) {
+        std::printf("wave   making a 1-hour 48 kHz stereo AAC track (once)...\n");
+        const QString path = QString::fromStdString(mic.string());
+        if (runFfmpeg({"-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=220:sample_rate=48000:duration=3600",
+                       "-f", "lavfi", "-i", "anoisesrc=color=pink:sample_rate=48000:amplitude=0.2:duration=3600",
+                       "-filter_complex", "[0][1]amerge=inputs=2", "-ac", "2", "-c:a", "aac", "-b:a", "128k", path}) < 0) {
+            std::printf("wave   ffmpeg could not make the track\n");
+            return;
+        }
+    }
+    std::vector<double> ours, peer;
+    const int times = std::max(1, std::min(runs, 3));
+    for (int i = 0; i < times; ++i) {
+        peer.push_back(runFfmpeg({"-v", "error", "-i", QString::fromStdString(mic.string()), "-f", "null", "-"}));
+        const auto start = Steady::now();
+        const WaveformData data = WaveformExtractor::extractSync(mic, 3840, 0, std::nullopt);
+        ours.push_back(ms(Steady::now() - start) / 1000);
+        if (data.samples.empty()) std::printf("wave   the extractor read nothing\n");
+    }
+    std::printf("wave   1-hour track: extraction %.2f s, ffmpeg decode %.2f s, ratio %.2f (goal <= 1.3)\n", median(ours),
+                median(peer), median(ours) / median(peer));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    std::string what = "all";
+    fs::path media = xdgFolder(XdgFolder::cache) / "zelvo-bench" / "timeline";
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--runs" && i + 1 < argc)
+            runs = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--media" && i + 1 < argc)
+            media = argv[++i];
+        else
+            what = arg;
+    }
+    if (what == "paint" || what == "all") paint();
+    if (what == "drag" || what == "all") drag();
+    if (what == "wave" || what == "all") wave(media);
+    return 0;
+}

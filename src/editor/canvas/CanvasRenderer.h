@@ -1,0 +1,73 @@
+#pragma once
+// Composes the canvas's frames through the export's compositor on a thread of its own: the newest
+// request replaces one not yet started, so the thread never falls behind, and each finished frame is
+// posted back to the main thread. Thread: main-thread object; composing on its own thread.
+
+#include "compositor/TarnwickCompositor.h"
+#include "platform/core/Uuid.h"
+#include "platform/image/Image.h"
+
+#include <QtCore/QObject>
+
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace zelvo::editor {
+
+struct CanvasFrameRequest {
+    std::shared_ptr<const TarnwickInstruction> instruction;
+    SourceFrames sources;
+    Size size;                 // device pixels
+    double time = 0;           // project seconds
+    std::uint64_t generation = 0;  // of the document the instruction was built from
+    std::map<Uuid, double> pictureTimes;  // source seconds of each layer's picture in `sources`
+};
+
+struct CanvasFrame {
+    Image image;  // (0, 0, size), device pixels; empty before the first frame
+    Size size;
+    double time = 0;
+    std::uint64_t generation = 0;
+    std::uint64_t serial = 0;  // of the request
+    std::map<Uuid, double> pictureTimes;
+};
+
+class CanvasRenderer : public QObject {
+    Q_OBJECT
+public:
+    explicit CanvasRenderer(QObject* parent = nullptr);
+    ~CanvasRenderer() override;
+
+    // Returns the request's serial.
+    std::uint64_t request(CanvasFrameRequest request);
+    const CanvasFrame& frame() const { return frame_; }
+    // A request is waiting or being composed.
+    bool isBusy() const;
+
+signals:
+    void frameReady();
+
+private:
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::optional<CanvasFrameRequest> pending;
+        std::uint64_t pendingSerial = 0;
+        bool composing = false;
+        bool stopping = false;
+    };
+    void run();
+
+    std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
+    std::uint64_t nextSerial_ = 0;
+    std::shared_ptr<const TarnwickInstruction> lastInstruction_;  // the composing thread's
+    CanvasFrame frame_;
+    std::thread thread_;
+};
+
+}  // namespace zelvo::editor

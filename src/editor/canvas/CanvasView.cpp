@@ -1,0 +1,672 @@
+#include "editor/canvas/CanvasView.h"
+
+#include "compositor/MaskShapes.h"
+#include "compositor/TarnwickInstruction.h"
+#include "editor/player/PlayerCoordinator.h"
+#include "editor/player/PreviewPlayer.h"
+#include "editor/player/SourcePlayhead.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Log.h"
+#include "platform/image/Fonts.h"
+#include "platform/image/SymbolGlyphs.h"
+#include "state/AppState.h"
+#include "state/EditorState.h"
+#include "state/SystemSounds.h"
+#include "ui/Theme.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QMetaObject>
+#include <QtGui/QImage>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtGui/QRegion>
+
+#include <algorithm>
+#include <cmath>
+#include <system_error>
+#include <thread>
+
+namespace zelvo::editor {
+
+namespace {
+
+constexpr double kLabelFontSize = 11;  // the second caption style
+constexpr double kLabelBottom = 8;
+constexpr double kOutlineWidth = 1.5;
+constexpr double kSelectionWidth = 1.5;
+
+QColor withAlpha(QColor color, double alpha) {
+    color.setAlphaF(float(alpha));
+    return color;
+}
+
+QRectF toQRect(const Rect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
+
+QColor accentColor(const QWidget& widget) { return widget.palette().color(QPalette::Highlight); }
+
+bool fileExists(const std::optional<std::filesystem::path>& file) {
+    std::error_code failed;
+    return file && std::filesystem::is_regular_file(*file, failed);
+}
+
+// The box a layer's picture is decoded for: the frame, or in crop mode the whole movie's box.
+Size pictureBox(const VideoLayer& layer, Size canvas, double contentPadding) {
+    const Rect frame = layerFrame(layer, canvas, contentPadding);
+    if (!layer.cropReferenceSize) return frame.size;
+    const double k = frame.width() / std::max(canvas.width * layer.size.width, 1e-9);
+    const double kh = frame.height() / std::max(canvas.height * layer.size.height, 1e-9);
+    return {canvas.width * layer.cropReferenceSize->width * k, canvas.height * layer.cropReferenceSize->height * kh};
+}
+
+QSize devicePixelsOf(Size points, double dpr) {
+    const auto side = [&](double v) { return std::clamp(int(std::ceil(std::abs(v) * dpr - 1e-6)), 0, 8192); };
+    return {side(points.width), side(points.height)};
+}
+
+// The outline that follows the layer's mask, around `rect` (1 point outside the frame `frame`).
+QPainterPath selectionPath(const VideoLayer& layer, const Rect& rect, const Rect& frame) {
+    using Kind = MaskShape::Kind;
+    const MaskShape& mask = layer.mask;
+    switch (mask.kind) {
+        case Kind::roundedRectangle:
+            return continuousRoundedRectPath(rect, mask.radius);
+        case Kind::none:
+        case Kind::rectangle:
+        case Kind::squiggle:
+        case Kind::image:
+            return continuousRoundedRectPath(rect,
+                                             layer.cornerRadius * std::min(frame.width(), frame.height()) * 0.5);
+        default: {
+            QPainterPath path = maskShapePath(mask, rect.width(), rect.height(), 0);
+            path.translate(rect.x(), rect.y());
+            return path;
+        }
+    }
+}
+
+}  // namespace
+
+struct CanvasView::LayerPlayer {
+    std::filesystem::path movie;
+    std::unique_ptr<PreviewPlayer> player;
+    std::unique_ptr<PlayerCoordinator> coordinator;
+};
+
+struct CanvasView::Drag {
+    enum class Kind { move, resize };
+    Kind kind = Kind::move;
+    Uuid layerID;
+    QPointF press;
+    bool started = false;
+    Point startPosition;
+    LayerBox startBox;
+    ResizeHandle handle = ResizeHandle::bottomRight;
+};
+
+CanvasView::CanvasView(EditorState& editor, QWidget* parent) : CanvasView(editor, CanvasDeps{}, parent) {}
+
+CanvasView::CanvasView(EditorState& editor, CanvasDeps deps, QWidget* parent)
+    : QWidget(parent),
+      editor_(editor),
+      deps_(deps),
+      clock_(deps.clock ? deps.clock
+                        : (editor.services().clock ? editor.services().clock : &HostClock::shared())),
+      renderer_(new CanvasRenderer(this)) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(false);
+    setMinimumSize(160, 120);
+    // A new frame is painted at once (not at the next paint the window system grants), over the
+    // canvas rectangle and the selection's handles only.
+    connect(renderer_, &CanvasRenderer::frameReady, this, [this] {
+        const QRegion region = frameRegion();
+        repaint(region + lastFrameRegion_);  // where the handles stood before, too
+        lastFrameRegion_ = region;
+    });
+    observeEditor();
+    lastPlayhead_ = editor_.playhead();
+    lastPlayheadHost_ = hostNow();
+    rebuild();
+}
+
+CanvasView::~CanvasView() {
+    players_.clear();  // their threads stop before the renderer's
+}
+
+double CanvasView::hostNow() const { return clock_->nowSeconds(); }
+
+void CanvasView::observeEditor() {
+    EditorState* e = &editor_;
+    for (auto signal : {&EditorState::layersChanged, &EditorState::timelineChanged, &EditorState::backgroundChanged,
+                        &EditorState::logoOverlayChanged, &EditorState::logoSetsChanged,
+                        &EditorState::closerSettingsChanged, &EditorState::cursorSettingsChanged,
+                        &EditorState::touchSettingsChanged, &EditorState::animationSettingsChanged,
+                        &EditorState::transcriptionSegmentsChanged, &EditorState::showCaptionsChanged,
+                        &EditorState::thumbnailSettingsChanged, &EditorState::keyboardOverlaySettingsChanged,
+                        &EditorState::viewKeyframesChanged})
+        connect(e, signal, this, &CanvasView::scheduleRebuild);
+    connect(e, &EditorState::timelinePropertyChanged, this, [this](Timeline::Property property) {
+        if (property != Timeline::Property::playhead) scheduleRebuild();
+    });
+    connect(e, &EditorState::playheadChanged, this, &CanvasView::playheadChanged);
+    connect(e, &EditorState::isPlayingChanged, this, [this] {
+        lastPlayhead_ = editor_.playhead();
+        lastPlayheadHost_ = hostNow();
+        updatePlayers();
+        scheduleFrame();
+    });
+    connect(e, &EditorState::selectedLayerIDChanged, this, qOverload<>(&QWidget::update));
+    connect(e, &EditorState::isDraggingLayerChanged, this, qOverload<>(&QWidget::update));
+    if (AppState* app = editor_.appState())
+        connect(app, &AppState::exportSettingsChanged, this, &CanvasView::fitChanged);
+}
+
+Rect CanvasView::canvasFrame() const {
+    std::int64_t w = 1920, h = 1080;
+    if (AppState* app = editor_.appState()) {
+        w = app->exportSettings().resolution.width;
+        h = app->exportSettings().resolution.height;
+    }
+    return fittedCanvasFrame({double(width()), double(height())}, w, h);
+}
+
+Size CanvasView::devicePixels() const {
+    const QSize px = devicePixelsOf(canvasPoints(), devicePixelRatioF());
+    return {double(px.width()), double(px.height())};
+}
+
+void CanvasView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitChanged();
+}
+
+void CanvasView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ScreenChangeInternal)  // another screen may have another pixel ratio
+        scheduleRebuild();
+}
+
+void CanvasView::fitChanged() {
+    const Rect fitted = canvasFrame();
+    if (fitted == fittedFor_) return;
+    const bool sizeChanged = fitted.size != fittedFor_.size;
+    fittedFor_ = fitted;
+    if (sizeChanged && fitted.height() > 0) editor_.setEditorCanvasHeight(fitted.height());
+    if (sizeChanged) scheduleRebuild();
+    update();
+}
+
+namespace {
+
+// Ahead of the pictures and paints already queued, so that a change reaches the screen first.
+const QEvent::Type kRebuildEvent = QEvent::Type(QEvent::registerEventType());
+const QEvent::Type kFrameEvent = QEvent::Type(QEvent::registerEventType());
+
+}  // namespace
+
+bool CanvasView::event(QEvent* event) {
+    if (event->type() == kRebuildEvent) {
+        rebuildPending_ = false;
+        rebuild();
+        return true;
+    }
+    if (event->type() == kFrameEvent) {
+        framePending_ = false;
+        requestFrame();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void CanvasView::scheduleRebuild() {
+    if (rebuildPending_) return;
+    rebuildPending_ = true;
+    QCoreApplication::postEvent(this, new QEvent(kRebuildEvent), Qt::HighEventPriority);
+}
+
+QRegion CanvasView::frameRegion() const {
+    const Rect canvas = canvasFrame();
+    QRegion region(toQRect(canvas).toAlignedRect().adjusted(-2, -2, 2, 2));
+    if (const auto selected = editor_.selectedLayer()) {
+        const Rect frame = layerFrame(*selected, canvas.size, editor_.background().contentPadding)
+                               .standardized()
+                               .offsetBy(canvas.x(), canvas.y());
+        const double m = kHandleDiameter;
+        region += toQRect(frame.insetBy(-m, -m)).toAlignedRect();
+    }
+    return region;
+}
+
+void CanvasView::loadBackground() {
+    const BackgroundSettings& background = document_.background;
+    const bool usesPicture = background.type == BackgroundSettings::BackgroundType::wallpaper ||
+                             background.type == BackgroundSettings::BackgroundType::image;
+    const std::optional<std::filesystem::path> url = usesPicture ? background.imageURL : std::nullopt;
+    if (backgroundRequested_ && url == backgroundURL_) return;
+    backgroundRequested_ = true;
+    backgroundURL_ = url;
+    backgroundImage_.reset();
+    if (!url) return;
+    // Decoded off the main thread; a result for a file no longer asked for is dropped.
+    std::thread([this, url, alive = std::weak_ptr<int>(alive_)] {
+        std::optional<Image> image = decodedImageFile(url);
+        // Posted to the application, so that `this` is touched only on the main thread and only
+        // while it is alive.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [this, url, image = std::move(image), alive]() mutable {
+                if (alive.expired() || url != backgroundURL_) return;
+                backgroundImage_ = std::move(image);
+                scheduleRebuild();
+            },
+            Qt::QueuedConnection);
+    }).detach();
+}
+
+std::int32_t CanvasView::trackIDFor(const Uuid& layerID) {
+    auto [it, added] = trackIDs_.try_emplace(layerID, nextTrackID_);
+    if (added) ++nextTrackID_;
+    return it->second;
+}
+
+void CanvasView::rebuild() {
+    ++generation_;
+    document_ = editor_.document();
+    loadBackground();
+    if (document_.logoOverlay != logoFor_ || document_.logoSets != logoSetsFor_) {
+        logoFor_ = document_.logoOverlay;
+        logoSetsFor_ = document_.logoSets;
+        logoPictures_ = DocumentPictures::decodeLogo(document_.style());
+    }
+    syncPlayers();
+
+    const Size pixels = devicePixels();
+    RenderModelRequest request;
+    request.timeRange = {MediaTime::zero(), MediaTime::fromSeconds(std::max(document_.timeline.duration, 0.0))};
+    request.renderSize = pixels;
+    request.canvasHeight = std::max(canvasPoints().height, 1.0);
+    for (const VideoLayer& layer : document_.layers) {
+        const auto player = players_.find(layer.id);
+        const bool placeholder = player == players_.end() || player->second->player->isMissing();
+        QSize drawn;
+        if (!placeholder) {
+            drawn = player->second->player->drawnSize();
+        } else {
+            drawn = devicePixelsOf(layerFrame(layer, canvasPoints(), document_.background.contentPadding).size,
+                                   devicePixelRatioF());
+        }
+        LayerSource source;
+        source.layerID = layer.id;
+        source.trackID = trackIDFor(layer.id);
+        source.naturalSize = {double(std::max(drawn.width(), 1)), double(std::max(drawn.height(), 1))};
+        request.sources.push_back(source);
+    }
+    request.pictures = logoPictures_;
+    request.pictures.background = backgroundImage_;
+    auto instruction = buildRenderModel(document_, std::move(request));
+    // Masks, borders and shadows stay with their layer from one model to the next.
+    if (instruction_) {
+        for (ExportLayerInfo& info : instruction->layerInfos) {
+            for (const ExportLayerInfo& old : instruction_->layerInfos)
+                if (old.layer.id == info.layer.id) info.partCache = old.partCache;
+        }
+    }
+    instruction_ = std::move(instruction);
+    updatePlayers();
+    requestFrame();  // its frame repaints the canvas and the selection
+}
+
+void CanvasView::syncPlayers() {
+    const double dpr = devicePixelRatioF();
+    const Size canvas = canvasPoints();
+    std::map<Uuid, std::unique_ptr<LayerPlayer>> kept;
+    for (const VideoLayer& layer : document_.layers) {
+        const auto& file = layer.source.fileURL;
+        const bool exists = fileExists(file);
+        auto found = players_.find(layer.id);
+        std::unique_ptr<LayerPlayer> entry;
+        if (found != players_.end()) entry = std::move(found->second);
+        if (!exists) {
+            entry.reset();
+            // Logged once per change of what is missing, not on every frame.
+            const std::string what = (file ? file->string() : std::string("nil")) + "|" + layer.name;
+            auto& logged = placeholderLogged_[layer.id];
+            if (logged != what) {
+                logged = what;
+                log(logText("[VideoLayerView] placeholder shown for '", layer.name,
+                            "' url=", file ? file->filename().string() : std::string("nil"), " exists=0"));
+            }
+            continue;
+        }
+        placeholderLogged_.erase(layer.id);
+        if (entry && entry->movie != *file) entry.reset();  // a re-linked source plays its new movie
+        if (!entry) {
+            entry = std::make_unique<LayerPlayer>();
+            entry->movie = *file;
+            entry->player = std::make_unique<PreviewPlayer>(*file, *clock_);
+            entry->coordinator = std::make_unique<PlayerCoordinator>(*entry->player);
+            connect(entry->player.get(), &PreviewPlayer::pictureChanged, this, &CanvasView::scheduleFrame);
+            connect(entry->player.get(), &PreviewPlayer::statusChanged, this, &CanvasView::scheduleRebuild);
+        }
+        // While a handle is dragged the picture is only scaled; it is decoded anew at the size the
+        // drag ends with.
+        if (!(drag_ && drag_->started && drag_->kind == Drag::Kind::resize && drag_->layerID == layer.id))
+            entry->player->setDrawnSize(
+                devicePixelsOf(pictureBox(layer, canvas, document_.background.contentPadding), dpr));
+        kept.emplace(layer.id, std::move(entry));
+    }
+    players_ = std::move(kept);
+    for (auto it = placeholders_.begin(); it != placeholders_.end();) {
+        const bool used = std::any_of(document_.layers.begin(), document_.layers.end(),
+                                      [&](const VideoLayer& l) { return l.id == it->first; });
+        it = used ? std::next(it) : placeholders_.erase(it);
+    }
+}
+
+void CanvasView::updatePlayers() {
+    const double playhead = editor_.playhead();
+    const bool playing = editor_.isPlaying();
+    const double now = hostNow();
+    for (auto& [id, entry] : players_) {
+        const SourcePlayhead mapped = sourcePlayheadMapped(document_.timeline.tracks, id, playhead);
+        entry->coordinator->update(mapped.time, playing && !mapped.inGap, now);
+    }
+}
+
+void CanvasView::playheadChanged() {
+    const double playhead = editor_.playhead();
+    const std::optional<double> previous = soundPlayhead_;
+    soundPlayhead_ = playhead;
+    const QString before = QString::fromStdString(formatTime(lastPlayhead_));
+    lastPlayhead_ = playhead;
+    lastPlayheadHost_ = hostNow();
+    updatePlayers();
+    const auto& events = editor_.timeline().cursorEvents();
+    if (const auto sound =
+            clickSounds_.playheadChanged(events, document_.cursorSettings, playhead, previous, editor_.isPlaying());
+        sound && deps_.clickSounds)
+        deps_.clickSounds->play(*sound);
+    if (!editor_.viewKeyframes().empty() && !editor_.isPlaying()) {
+        QMetaObject::invokeMethod(
+            this, [this] { editor_.applyViewKeyframes(); }, Qt::QueuedConnection);
+    }
+    if (QString::fromStdString(formatTime(playhead)) != before) update(labelRect());
+    scheduleFrame();
+}
+
+double CanvasView::frameTime() const {
+    if (!editor_.isPlaying()) return editor_.playhead();
+    // Between the editor's ticks the frame runs on with the clock the players follow.
+    const double ahead = std::clamp(hostNow() - lastPlayheadHost_, 0.0, EditorState::kTickInterval);
+    return std::min(lastPlayhead_ + ahead, std::max(document_.timeline.duration, lastPlayhead_));
+}
+
+void CanvasView::scheduleFrame() {
+    if (framePending_) return;
+    framePending_ = true;
+    QCoreApplication::postEvent(this, new QEvent(kFrameEvent), Qt::HighEventPriority);
+}
+
+const Image& CanvasView::placeholderFor(const VideoLayer& layer, QSize pixels) {
+    Placeholder& p = placeholders_[layer.id];
+    const bool camera = layer.isCameraLayer();
+    if (p.pixels == pixels && p.name == layer.name && p.camera == camera && !p.image.isEmpty()) return p.image;
+    p.pixels = pixels;
+    p.name = layer.name;
+    p.camera = camera;
+    QImage image(std::max(pixels.width(), 1), std::max(pixels.height(), 1), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillRect(image.rect(), QColor::fromRgbF(0, 0, 0, 0.7f));
+        const double dpr = std::max(devicePixelRatioF(), 1.0);
+        const double h = image.height() / dpr;
+        const QColor ink = QColor::fromRgbF(1, 1, 1, 0.4f);
+        const Image symbol = symbolTemplate(camera ? "camera.fill" : "display", 0.15 * h * dpr);
+        const QFont caption = systemFont(11 * dpr);
+        const QFontMetricsF metrics(caption);
+        const double symbolH = symbol.isEmpty() ? 0 : symbol.extent().height();
+        const double total = symbolH + 4 * dpr + metrics.height();
+        double y = (image.height() - total) / 2;
+        if (!symbol.isEmpty()) {
+            QImage glyph = symbol.toQImage().copy();
+            QPainter tint(&glyph);
+            tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            tint.fillRect(glyph.rect(), ink);
+            tint.end();
+            painter.drawImage(QPointF((image.width() - glyph.width()) / 2.0, y), glyph);
+            y += symbolH + 4 * dpr;
+        }
+        painter.setFont(caption);
+        painter.setPen(ink);
+        painter.drawText(QRectF(0, y, image.width(), metrics.height()), Qt::AlignHCenter | Qt::AlignTop,
+                         QString::fromStdString(layer.name));
+    }
+    p.image = Image::fromQImage(image);
+    return p.image;
+}
+
+void CanvasView::requestFrame() {
+    if (!instruction_) return;
+    CanvasFrameRequest request;
+    request.instruction = instruction_;
+    request.size = devicePixels();
+    request.time = frameTime();
+    request.generation = generation_;
+    for (const VideoLayer& layer : document_.layers) {
+        const std::int32_t track = trackIDFor(layer.id);
+        const auto found = players_.find(layer.id);
+        if (found == players_.end() || found->second->player->isMissing()) {
+            const QSize pixels =
+                devicePixelsOf(layerFrame(layer, canvasPoints(), document_.background.contentPadding).size,
+                               devicePixelRatioF());
+            if (!pixels.isEmpty()) request.sources[track] = placeholderFor(layer, pixels);
+            continue;
+        }
+        PreviewPlayer& player = *found->second->player;
+        if (const auto picture = player.latestPicture()) {
+            request.sources[track] = *picture;
+            request.pictureTimes[layer.id] = player.pictureTime();
+        }
+    }
+    lastRequest_ = renderer_->request(std::move(request));
+}
+
+bool CanvasView::isIdle() const {
+    return !rebuildPending_ && !framePending_ && !renderer_->isBusy() && renderer_->frame().serial == lastRequest_;
+}
+
+bool CanvasView::showsPlaceholder(const Uuid& layerID) const {
+    const auto found = players_.find(layerID);
+    return found == players_.end() || found->second->player->isMissing();
+}
+
+std::vector<bool> CanvasView::layersTakingInput() const {
+    const CursorSettings& cursor = editor_.cursorSettings();
+    const bool bubble = cursor.isVisible && cursor.cameraCursorEnabled;
+    std::vector<bool> takes;
+    for (const VideoLayer& layer : editor_.layers()) {
+        LayerShown shown;
+        shown.hiddenByClip = editor_.videoLayerHiddenByClip(layer, editor_.playhead());
+        shown.cameraInBubble = bubble;
+        takes.push_back(layerTakesInput(layer, shown));
+    }
+    return takes;
+}
+
+QRect CanvasView::labelRect() const {
+    const QFontMetricsF metrics(monospacedSystemFont(kLabelFontSize));
+    const double h = metrics.height();
+    return QRectF(0, height() - kLabelBottom - h - 1, width(), h + 2).toAlignedRect();
+}
+
+void CanvasView::paintGuides(QPainter& painter, const Rect& canvas) {
+    if (!editor_.isDraggingLayer()) return;
+    const auto selected = editor_.selectedLayer();
+    if (!selected) return;
+    const CentreGuides guides = centreGuides(selected->position);
+    const QColor colour = withAlpha(Theme::brandPrimary(), 0.7);
+    if (guides.vertical)
+        painter.fillRect(QRectF(canvas.midX() - 0.5, canvas.y(), 1, canvas.height()), colour);
+    if (guides.horizontal)
+        painter.fillRect(QRectF(canvas.x(), canvas.midY() - 0.5, canvas.width(), 1), colour);
+}
+
+void CanvasView::paintSelection(QPainter& painter, const Rect& canvas) {
+    const auto selected = editor_.selectedLayer();
+    if (!selected) return;
+    const Rect frame = layerFrame(*selected, canvas.size, editor_.background().contentPadding)
+                           .standardized()
+                           .offsetBy(canvas.x(), canvas.y());
+    const QColor accent = accentColor(*this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen outline(accent, kSelectionWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    outline.setMiterLimit(10);
+    painter.setPen(outline);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(selectionPath(*selected, frame.insetBy(-1, -1), frame));
+    for (ResizeHandle handle : kResizeHandles) {
+        const Point c = handleCenter(handle, frame);
+        const QRectF circle(c.x - kHandleDiameter / 2, c.y - kHandleDiameter / 2, kHandleDiameter, kHandleDiameter);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(circle);
+        painter.setPen(QPen(accent, kHandleRing));
+        painter.setBrush(Qt::NoBrush);
+        const double inset = kHandleRing / 2;
+        painter.drawEllipse(circle.adjusted(inset, inset, -inset, -inset));
+    }
+}
+
+void CanvasView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const Rect canvas = canvasFrame();
+    const QRectF canvasRect = toQRect(canvas);
+    const CanvasFrame& frame = renderer_->frame();
+    const QSize pixels = devicePixelsOf(canvas.size, devicePixelRatioF());
+    const bool onGrid = std::abs(canvas.x() - std::round(canvas.x())) < 1e-9 &&
+                        std::abs(canvas.y() - std::round(canvas.y())) < 1e-9;
+    const bool fits = !frame.image.isEmpty() && frame.size.width == pixels.width() &&
+                      frame.size.height == pixels.height() && onGrid;
+    // Outside the canvas: the area's fill under the veil, surfaceBase at 0.6 over surfaceBase, which
+    // is the fill itself; the frame is clipped to the canvas, so nothing else shows there.
+    const QColor base = Theme::surfaceBase();
+    if (!fits) {
+        painter.fillRect(rect(), base);
+    } else {
+        painter.fillRect(QRectF(0, 0, width(), canvasRect.top()), base);
+        painter.fillRect(QRectF(0, canvasRect.bottom(), width(), height() - canvasRect.bottom()), base);
+        painter.fillRect(QRectF(0, canvasRect.top(), canvasRect.left(), canvasRect.height()), base);
+        painter.fillRect(
+            QRectF(canvasRect.right(), canvasRect.top(), width() - canvasRect.right(), canvasRect.height()), base);
+    }
+    if (!frame.image.isEmpty()) {
+        QImage image = frame.image.toQImage();
+        image.setDevicePixelRatio(devicePixelRatioF());
+        // Pixel for pixel when the frame is of the canvas's size; scaled while a new size is composed.
+        if (fits) {
+            painter.drawImage(QPointF(canvas.x(), canvas.y()), image);
+        } else {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(canvasRect, image);
+        }
+        painted_ = frame;
+    }
+
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen outline(withAlpha(Qt::white, 0.15), kOutlineWidth);
+    outline.setMiterLimit(10);
+    painter.setPen(outline);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(canvasRect);
+
+    paintGuides(painter, canvas);
+    paintSelection(painter, canvas);
+
+    painter.setFont(monospacedSystemFont(kLabelFontSize));
+    painter.setPen(withAlpha(Qt::white, 0.5));
+    painter.drawText(labelRect(), Qt::AlignHCenter | Qt::AlignVCenter,
+                     QString::fromStdString(formatTime(editor_.playhead())));
+    painter.end();
+    if (!frame.image.isEmpty()) emit framePainted();
+}
+
+void CanvasView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    const Rect canvas = canvasFrame();
+    const Point p{event->position().x() - canvas.x(), event->position().y() - canvas.y()};
+    // The editor's layers as they are now; the model may be rebuilt only later.
+    const double padding = editor_.background().contentPadding;
+    drag_.reset();
+    if (const auto selected = editor_.selectedLayer()) {
+        const Rect frame = layerFrame(*selected, canvas.size, padding).standardized();
+        if (const auto handle = handleAt(frame, p)) {
+            drag_ = std::make_unique<Drag>();
+            drag_->kind = Drag::Kind::resize;
+            drag_->layerID = selected->id;
+            drag_->press = event->position();
+            drag_->handle = *handle;
+            drag_->startBox = {selected->size, selected->position};
+            return;
+        }
+    }
+    const std::vector<VideoLayer>& layers = editor_.layers();
+    const auto index = layerAt(layers, layersTakingInput(), canvas.size, padding, p);
+    if (!index) return;
+    const VideoLayer& layer = layers[*index];
+    drag_ = std::make_unique<Drag>();
+    drag_->kind = Drag::Kind::move;
+    drag_->layerID = layer.id;
+    drag_->press = event->position();
+    drag_->startPosition = layer.position;
+}
+
+void CanvasView::mouseMoveEvent(QMouseEvent* event) {
+    if (!drag_) return QWidget::mouseMoveEvent(event);
+    const QPointF moved = event->position() - drag_->press;
+    const double distance = std::hypot(moved.x(), moved.y());
+    const Size canvas = canvasPoints();
+    if (drag_->kind == Drag::Kind::move) {
+        if (!drag_->started) {
+            if (distance < kMoveDragMinimum) return;
+            drag_->started = true;
+            editor_.pushUndo();
+            editor_.setSelectedLayerID(drag_->layerID);
+            editor_.setIsDraggingLayer(true);
+        }
+        auto layer = editor_.selectedLayer();
+        if (!layer || layer->id != drag_->layerID) return;  // gone: nothing to write
+        layer->position = movedPosition(drag_->startPosition, {moved.x(), moved.y()}, canvas);
+        editor_.setSelectedLayer(layer);
+        return;
+    }
+    if (!drag_->started) {
+        if (distance < kResizeDragMinimum) return;
+        drag_->started = true;
+        // One undo step per resize, so that undo takes back the resize alone.
+        editor_.pushUndo();
+    }
+    auto layer = editor_.selectedLayer();
+    if (!layer || layer->id != drag_->layerID) return;
+    const bool symmetric = event->modifiers().testFlag(Qt::AltModifier);
+    const LayerBox box = resizedBox(drag_->handle, drag_->startBox, {moved.x(), moved.y()}, canvas, symmetric);
+    layer->size = box.size;
+    layer->position = box.position;
+    editor_.setSelectedLayer(layer);
+}
+
+void CanvasView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !drag_) return QWidget::mouseReleaseEvent(event);
+    const std::unique_ptr<Drag> drag = std::move(drag_);
+    if (drag->kind == Drag::Kind::move) {
+        if (!drag->started)
+            editor_.setSelectedLayerID(drag->layerID);
+        else
+            editor_.setIsDraggingLayer(false);
+    } else if (drag->started) {
+        scheduleRebuild();  // the picture is decoded at the size the drag ended with
+    }
+}
+
+}  // namespace zelvo::editor

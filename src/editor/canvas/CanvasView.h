@@ -1,0 +1,150 @@
+#pragma once
+// The editor canvas: the project at the playhead, drawn by the export's compositor at the canvas's
+// own device-pixel size from the one render model, with each video layer's movie played by a preview
+// player kept on the playhead. Over that frame it paints only what is interactive: the selection
+// outline and its handles, the centre guides while a layer is dragged, the veil around the canvas,
+// its outline and the time label. A click selects a layer, a drag moves it (one undo step), the
+// handles resize it; the click sounds of the cursor play as the playhead reaches each click.
+// Thread: main thread; frames are composed on a thread of their own.
+
+#include "editor/canvas/CanvasGeometry.h"
+#include "editor/canvas/CanvasRenderer.h"
+#include "editor/canvas/ClickSounds.h"
+#include "compositor/RenderModel.h"
+#include "model/ProjectDocument.h"
+
+#include <QtGui/QRegion>
+#include <QtWidgets/QWidget>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QPainter;
+
+namespace zelvo {
+class Clock;
+class EditorState;
+class SystemSounds;
+class TarnwickInstruction;
+}  // namespace zelvo
+
+namespace zelvo::editor {
+
+class PreviewPlayer;
+class PlayerCoordinator;
+
+// Services the canvas uses besides the editor state; none of them is owned.
+struct CanvasDeps {
+    SystemSounds* clickSounds = nullptr;  // none: clicks stay silent
+    const Clock* clock = nullptr;         // the players' and the sound check's clock; none: the editor's
+};
+
+class CanvasView : public QWidget {
+    Q_OBJECT
+public:
+    explicit CanvasView(EditorState& editor, QWidget* parent = nullptr);
+    CanvasView(EditorState& editor, CanvasDeps deps, QWidget* parent = nullptr);
+    ~CanvasView() override;
+
+    // The canvas rectangle in the widget, in points.
+    Rect canvasFrame() const;
+    // The last frame composed and the one last painted.
+    const CanvasFrame& composedFrame() const { return renderer_->frame(); }
+    const CanvasFrame& paintedFrame() const { return painted_; }
+    // Counts each change of what the frame is drawn from (document, size, pictures of the
+    // background and logo); a frame carries the generation it was drawn from.
+    std::uint64_t generation() const { return generation_; }
+    // Everything asked for has been composed (no rebuild or frame pending).
+    bool isIdle() const;
+    // Whether the layer's movie could not be found or opened, so its placeholder is drawn.
+    bool showsPlaceholder(const Uuid& layerID) const;
+
+signals:
+    // A frame composed after the last change has been painted.
+    void framePainted();
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    struct LayerPlayer;
+    struct Drag;
+
+    void observeEditor();
+    void scheduleRebuild();
+    void rebuild();
+    void syncPlayers();
+    void updatePlayers();
+    void scheduleFrame();
+    void requestFrame();
+    void playheadChanged();
+    void fitChanged();
+    void loadBackground();
+    double frameTime() const;
+    double hostNow() const;
+    Size canvasPoints() const { return canvasFrame().size; }
+    Size devicePixels() const;
+    std::int32_t trackIDFor(const Uuid& layerID);
+    const Image& placeholderFor(const VideoLayer& layer, QSize pixels);
+    std::vector<bool> layersTakingInput() const;
+    QRect labelRect() const;
+    // What a new frame repaints: the canvas and the selected layer's outline and handles.
+    QRegion frameRegion() const;
+    void paintSelection(QPainter& painter, const Rect& canvas);
+    void paintGuides(QPainter& painter, const Rect& canvas);
+
+    EditorState& editor_;
+    CanvasDeps deps_;
+    const Clock* clock_;
+    CanvasRenderer* renderer_;
+
+    ProjectDocument document_;  // as of the last rebuild
+    std::shared_ptr<TarnwickInstruction> instruction_;
+    std::uint64_t generation_ = 0;
+    bool rebuildPending_ = false;
+    bool framePending_ = false;
+    std::uint64_t lastRequest_ = 0;
+    CanvasFrame painted_;
+
+    std::map<Uuid, std::unique_ptr<LayerPlayer>> players_;
+    std::map<Uuid, std::int32_t> trackIDs_;
+    std::int32_t nextTrackID_ = 1;
+    struct Placeholder {
+        std::string name;
+        bool camera = false;
+        QSize pixels;
+        Image image;
+    };
+    std::map<Uuid, Placeholder> placeholders_;
+    std::map<Uuid, std::string> placeholderLogged_;  // what was logged for each layer
+
+    // Background picture, decoded off the main thread once per file.
+    std::optional<std::filesystem::path> backgroundURL_;
+    bool backgroundRequested_ = false;
+    std::optional<Image> backgroundImage_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    std::optional<LogoOverlay> logoFor_;
+    std::vector<LogoVariantSet> logoSetsFor_;
+    DocumentPictures logoPictures_;
+
+    double lastPlayhead_ = 0;
+    double lastPlayheadHost_ = 0;
+    std::optional<double> soundPlayhead_;
+    ClickSoundTracker clickSounds_;
+
+    std::unique_ptr<Drag> drag_;
+    QRegion lastFrameRegion_;
+    Rect fittedFor_;
+};
+
+}  // namespace zelvo::editor

@@ -1,0 +1,72 @@
+// The canvas of the standard scene with its screen layer selected, shown on the X server of the
+// test run (Xvfb) and written to the test output folder as "screenshots/editor-canvas.png"
+// ($ZELVO_TEST_OUTPUT_DIR, else the build's "test-output").
+#include "editor/canvas/CanvasView.h"
+
+#include "editor/canvas/tests/StandardScene.h"
+#include "platform/media/tests/FixtureMedia.h"
+#include "state/tests/StateFixture.h"
+
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+// Before the shared main picks the offscreen platform: the real X server when there is one.
+[[maybe_unused]] const bool kOnX = [] {
+    const char* display = std::getenv("DISPLAY");
+    if (display && *display) setenv("QT_QPA_PLATFORM", "xcb", 1);
+    return true;
+}();
+
+std::filesystem::path outputFolder() {
+    const char* chosen = std::getenv("ZELVO_TEST_OUTPUT_DIR");
+    return std::filesystem::path(chosen && *chosen ? chosen : ZELVO_TEST_OUTPUT_DIR) / "screenshots";
+}
+
+}  // namespace
+
+namespace zelvo::editor {
+
+TEST(CanvasScreenshot, StandardSceneWithTheScreenLayerSelected) {
+    fixture::TestFolder folder;
+    fixture::MovieSpec spec;
+    spec.width = 640;
+    spec.height = 360;
+    spec.frameCount = 60;
+    spec.firstIndex = 700;
+    spec.markCorner = true;
+    const auto screen = folder.file("screen.mov"), camera = folder.file("camera.mov");
+    fixture::writeMovie(screen, spec);
+    spec.width = 320;
+    spec.height = 180;
+    spec.firstIndex = 1500;
+    fixture::writeMovie(camera, spec);
+    zelvo::testing::StateFixture state;
+    auto editor = state.editor();
+    editor->setDocument(testing::standardScene(screen, camera, 2.0));
+    editor->setSelectedLayerID(editor->layers().front().id);
+    editor->setPlayhead(1.2);
+
+    CanvasView view(*editor);
+    view.resize(1360, 800);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const CanvasFrame& frame = view.composedFrame();
+            return view.isIdle() && frame.generation == view.generation() && frame.pictureTimes.size() == 2;
+        },
+        15000));
+    const QImage shot = view.grab().toImage();
+    std::filesystem::create_directories(outputFolder());
+    const auto file = outputFolder() / "editor-canvas.png";
+    ASSERT_TRUE(shot.save(QString::fromStdString(file.string())));
+    std::printf("screenshot: %s\n", file.c_str());
+}
+
+}  // namespace zelvo::editor

@@ -1,0 +1,265 @@
+#include "editor/canvas/CanvasView.h"
+
+#include "compositor/RenderModel.h"
+#include "compositor/TarnwickCompositor.h"
+#include "editor/canvas/tests/StandardScene.h"
+#include "platform/core/testing/LogCapture.h"
+#include "platform/media/Asset.h"
+#include "platform/media/ImageGenerator.h"
+#include "platform/media/tests/FixtureMedia.h"
+#include "state/SystemSounds.h"
+#include "state/tests/StateFixture.h"
+
+#include <QApplication>
+#include <QtGui/QMouseEvent>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace zelvo::editor {
+namespace {
+
+constexpr int kWaitMs = 15000;  // decoding threads on a loaded machine; waits end once it is there
+const QSize kArea{1360, 800};    // a 1280 x 720 canvas at (40, 40)
+
+void sendMouse(QWidget& widget, QEvent::Type type, QPointF at, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers modifiers = {}) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, widget.mapToGlobal(at), button, buttons, modifiers);
+    QApplication::sendEvent(&widget, &event);
+}
+
+// A press, moves through `path` and a release, as a person drags.
+void drag(QWidget& widget, QPointF from, const std::vector<QPointF>& path, Qt::KeyboardModifiers modifiers = {}) {
+    sendMouse(widget, QEvent::MouseButtonPress, from, Qt::LeftButton, modifiers);
+    for (const QPointF& p : path) sendMouse(widget, QEvent::MouseMove, p, Qt::LeftButton, modifiers);
+    sendMouse(widget, QEvent::MouseButtonRelease, path.empty() ? from : path.back(), Qt::NoButton, modifiers);
+}
+
+double psnr(const QImage& a, const QImage& b, const QRect& area) {
+    double sum = 0;
+    long count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            for (const int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)}) {
+                sum += double(d) * d;
+                ++count;
+            }
+        }
+    const double mse = sum / double(std::max(count, 1L));
+    return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+class FakeSounds : public SystemSounds {
+public:
+    void play(std::string_view name) override { played.emplace_back(name); }
+    std::vector<std::string> played;
+};
+
+class CanvasViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fixture::MovieSpec spec;
+        spec.width = 320;
+        spec.height = 180;
+        spec.frameCount = 60;
+        spec.markCorner = true;
+        screen_ = folder_.file("screen.mov");
+        fixture::writeMovie(screen_, spec);
+        spec.width = 160;
+        spec.height = 90;
+        spec.firstIndex = 100;
+        camera_ = folder_.file("camera.mov");
+        fixture::writeMovie(camera_, spec);
+        editor_ = state_.editor();
+        editor_->setDocument(testing::standardScene(screen_, camera_, 2.0));
+    }
+
+    std::unique_ptr<CanvasView> show(CanvasDeps deps = {}) {
+        auto view = std::make_unique<CanvasView>(*editor_, deps);
+        view->resize(kArea);
+        view->show();
+        EXPECT_TRUE(settle(*view));
+        return view;
+    }
+
+    // Until everything asked for is composed, every movie layer with its picture.
+    bool settle(CanvasView& view) {
+        return QTest::qWaitFor(
+            [&] {
+                if (!view.isIdle()) return false;
+                const CanvasFrame& frame = view.composedFrame();
+                if (frame.generation != view.generation()) return false;
+                for (const VideoLayer& layer : editor_->layers())
+                    if (!view.showsPlaceholder(layer.id) && !frame.pictureTimes.contains(layer.id)) return false;
+                return true;
+            },
+            kWaitMs);
+    }
+
+    VideoLayer layer(std::size_t i) const { return editor_->layers().at(i); }
+    // The middle of a layer's frame in the widget.
+    QPointF centreOf(const CanvasView& view, std::size_t i) const {
+        const Rect canvas = view.canvasFrame();
+        const Rect f = layerFrame(layer(i), canvas.size, editor_->background().contentPadding);
+        return {canvas.x() + f.midX(), canvas.y() + f.midY()};
+    }
+
+    fixture::TestFolder folder_;
+    std::filesystem::path screen_, camera_;
+    zelvo::testing::StateFixture state_;
+    std::unique_ptr<EditorState> editor_;
+};
+
+TEST_F(CanvasViewTest, DrawsWhatTheExportWritesOutsideTheInteractiveLayer) {
+    editor_->setPlayhead(1.0);
+    auto view = show();
+    EXPECT_EQ(view->canvasFrame(), (Rect{40, 40, 1280, 720}));
+    EXPECT_EQ(editor_->editorCanvasHeight(), 720);
+    const QImage shot = view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const CanvasFrame frame = view->paintedFrame();
+    ASSERT_FALSE(frame.image.isEmpty());
+
+    // The export's way: the document's render model at 1280 x 720, the sources decoded whole.
+    const ProjectDocument document = editor_->document();
+    RenderModelRequest request;
+    request.timeRange = {MediaTime::zero(), MediaTime::fromSeconds(document.timeline.duration)};
+    request.renderSize = {1280, 720};
+    request.canvasHeight = editor_->editorCanvasHeight();
+    SourceFrames sources;
+    std::int32_t track = 1;
+    for (const VideoLayer& l : document.layers) {
+        ImageGenerator generator(Asset::open(*l.source.fileURL));
+        const GeneratedImage picture = generator.copyImage(MediaTime::fromSeconds(frame.pictureTimes.at(l.id)));
+        request.sources.push_back({l.id, track, {double(picture.pixels->width()), double(picture.pixels->height())}, {}});
+        sources[track++] = Image::fromPixels(picture.pixels);
+    }
+    const auto instruction = buildRenderModel(document, std::move(request));
+    const QImage exported =
+        TarnwickCompositor::compositeFrame(*instruction, sources, {1280, 720}, frame.time).toQImage().convertToFormat(
+            QImage::Format_ARGB32);
+    ASSERT_EQ(exported.size(), QSize(1280, 720));
+    const QImage canvas = shot.copy(40, 40, 1280, 720);
+    // The canvas outline covers its outermost two pixels.
+    EXPECT_GE(psnr(canvas, exported, QRect(2, 2, 1276, 716)), 35.0);
+    // The time label and the veil stay outside the canvas.
+    EXPECT_EQ(QColor(shot.pixel(10, 10)).rgb(), QColor::fromRgbF(0.08f, 0.08f, 0.08f).rgb());
+}
+
+TEST_F(CanvasViewTest, AClickSelectsAndAMoveDragIsOneUndoStep) {
+    auto view = show();
+    const std::size_t undoBefore = editor_->undoDepth();
+    // A press that moves one point is a click: the topmost layer under it is selected.
+    drag(*view, centreOf(*view, 1), {centreOf(*view, 1) + QPointF(1, 0)});
+    EXPECT_EQ(editor_->selectedLayerID(), layer(1).id);
+    EXPECT_EQ(editor_->undoDepth(), undoBefore);
+    EXPECT_EQ(layer(1).position, (Point{0.88, 0.8}));
+
+    // The screen layer, dragged 64 points right in three moves, then 1 point from the middle (snapped).
+    const QPointF from = centreOf(*view, 0) + QPointF(-300, -200);
+    drag(*view, from, {from + QPointF(20, 0), from + QPointF(40, 10), from + QPointF(64, 36)});
+    EXPECT_EQ(editor_->selectedLayerID(), layer(0).id);
+    EXPECT_EQ(editor_->undoDepth(), undoBefore + 1);
+    EXPECT_NEAR(layer(0).position.x, 0.55, 1e-9);
+    EXPECT_NEAR(layer(0).position.y, 0.55, 1e-9);
+    EXPECT_FALSE(editor_->isDraggingLayer());
+    drag(*view, from, {from + QPointF(-63, -37)});
+    EXPECT_NEAR(layer(0).position.x, 0.5, 1e-9);
+    EXPECT_NEAR(layer(0).position.y, 0.5, 1e-9);
+    EXPECT_EQ(editor_->undoDepth(), undoBefore + 2);
+    editor_->undo();
+    EXPECT_NEAR(layer(0).position.x, 0.55, 1e-9);
+
+    // The picture follows the move without a new decode.
+    ASSERT_TRUE(settle(*view));
+    const QImage shot = view->grab().toImage();
+    EXPECT_NE(shot.pixel(int(centreOf(*view, 0).x()), int(centreOf(*view, 0).y())),
+              shot.pixel(60, 60));
+}
+
+TEST_F(CanvasViewTest, HandlesResizeTheSelectedLayerInOneUndoStep) {
+    VideoLayer screen = layer(0);
+    screen.size = {0.5, 0.5};
+    editor_->setLayers({screen, layer(1)});
+    editor_->setSelectedLayerID(screen.id);
+    auto view = show();
+    const Rect canvas = view->canvasFrame();
+    const Rect frame = layerFrame(layer(0), canvas.size, editor_->background().contentPadding);
+    const Point corner = handleCenter(ResizeHandle::bottomLeft, frame);
+    const QPointF press(canvas.x() + corner.x + 10, canvas.y() + corner.y - 10);  // inside the 28-point square
+    const std::size_t undoBefore = editor_->undoDepth();
+    drag(*view, press, {press + QPointF(-64, 0), press + QPointF(-128, 72)});
+    EXPECT_NEAR(layer(0).size.width, 0.6, 1e-9);
+    EXPECT_NEAR(layer(0).size.height, 0.6, 1e-9);
+    EXPECT_NEAR(layer(0).position.x, 0.45, 1e-9);
+    EXPECT_NEAR(layer(0).position.y, 0.55, 1e-9);
+    EXPECT_EQ(editor_->undoDepth(), undoBefore + 1);
+
+    // With Alt the centre stays.
+    const Rect grown = layerFrame(layer(0), canvas.size, editor_->background().contentPadding);
+    const Point edge = handleCenter(ResizeHandle::rightCenter, grown);
+    const QPointF at(canvas.x() + edge.x, canvas.y() + edge.y);
+    drag(*view, at, {at + QPointF(64, 30)}, Qt::AltModifier);
+    EXPECT_NEAR(layer(0).size.width, 0.7, 1e-9);
+    EXPECT_NEAR(layer(0).position.x, 0.45, 1e-9);
+    editor_->undo();
+    EXPECT_NEAR(layer(0).size.width, 0.6, 1e-9);
+}
+
+TEST_F(CanvasViewTest, AMissingMovieShowsItsPlaceholderAndLogsOnce) {
+    zelvo::testing::LogCapture log;
+    VideoLayer camera = layer(1);
+    camera.source.fileURL = folder_.file("gone.mov");
+    camera.mask = MaskShape{};
+    camera.border.isEnabled = false;
+    editor_->setLayers({layer(0), camera});
+    auto view = show();
+    EXPECT_TRUE(view->showsPlaceholder(camera.id));
+    for (double t : {0.1, 0.2, 0.3}) editor_->setPlayhead(t);
+    ASSERT_TRUE(settle(*view));
+    int lines = 0;
+    for (const std::string& line : log.lines())
+        if (line.find("[VideoLayerView] placeholder shown for 'Camera' url=gone.mov exists=0") != std::string::npos)
+            ++lines;
+    EXPECT_EQ(lines, 1);
+    // Black at 0.7 over the screen layer's picture: dark, and not the background.
+    const QImage shot = view->grab().toImage();
+    const Rect canvas = view->canvasFrame();
+    const Rect f = layerFrame(camera, canvas.size, 0);
+    const QColor inside = shot.pixelColor(int(canvas.x() + f.minX() + 6), int(canvas.y() + f.minY() + 6));
+    EXPECT_LT(inside.valueF(), 0.35);
+}
+
+TEST_F(CanvasViewTest, APlayheadChangeRedrawsWithoutRebuildingTheModel) {
+    auto view = show();
+    const std::uint64_t generation = view->generation();
+    editor_->setPlayhead(0.5);
+    ASSERT_TRUE(settle(*view));
+    EXPECT_EQ(view->generation(), generation);
+    EXPECT_NEAR(view->composedFrame().time, 0.5, 1e-9);
+    BackgroundSettings background = editor_->background();
+    background.contentPadding = 0.1;
+    editor_->setBackground(background);
+    ASSERT_TRUE(settle(*view));
+    EXPECT_EQ(view->generation(), generation + 1);
+}
+
+TEST_F(CanvasViewTest, ClickSoundsPlayAsThePlayheadReachesAClick) {
+    CursorSettings cursor = editor_->cursorSettings();
+    cursor.clickSound = "Clack";
+    editor_->setCursorSettings(cursor);
+    FakeSounds sounds;
+    auto view = show({&sounds, nullptr});
+    editor_->setPlayhead(0.74);
+    editor_->setPlayhead(0.76);  // the click at 0.75
+    editor_->setPlayhead(0.75);
+    EXPECT_EQ(sounds.played, std::vector<std::string>{"Pop"});
+}
+
+}  // namespace
+}  // namespace zelvo::editor

@@ -1,0 +1,126 @@
+#pragma once
+// Shared panel building blocks besides the switch: a section header (symbol and label), a slider
+// that shows its value, a colour well, a segmented picker and a chip (a selectable capsule). Each
+// holds only its look and reports the user's choice by a signal; the value lives with its owner.
+// Main thread.
+
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QWidget>
+
+#include <functional>
+
+class QButtonGroup;
+class QLabel;
+class QSlider;
+
+namespace zelvo::controls {
+
+// A symbol by its design name, 13 px, in the panel's secondary text colour, then the label in the
+// subheadline style, medium weight.
+class SectionHeader final : public QWidget {
+    Q_OBJECT
+public:
+    SectionHeader(const QString& symbol, const QString& label, QWidget* parent = nullptr);
+    QString text() const;
+
+private:
+    QLabel* label_;
+};
+
+// A labelled slider over [minimum, maximum] in `steps` equal steps, with its value printed at the
+// trailing edge through `format`.
+class ValueSlider final : public QWidget {
+    Q_OBJECT
+public:
+    ValueSlider(const QString& label, double minimum, double maximum, double value, int steps = 100,
+                std::function<QString(double)> format = {}, QWidget* parent = nullptr);
+    double value() const;
+    void setValue(double value);  // no signal
+    QSlider* slider() const { return slider_; }
+    QString valueText() const;
+
+signals:
+    void valueChanged(double value);
+
+private:
+    double fromPosition(int position) const;
+    void showValue();
+
+    double minimum_;
+    double maximum_;
+    int steps_;
+    std::function<QString(double)> format_;
+    QSlider* slider_;
+    QLabel* value_;
+};
+
+// A rounded swatch of a colour; a click opens the colour chooser and reports the new colour.
+class ColorWell final : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit ColorWell(const QColor& color, QWidget* parent = nullptr);
+    QColor color() const { return color_; }
+    void setColor(const QColor& color);
+    QSize sizeHint() const override { return {28, 20}; }
+    // Replaces the colour chooser (tests answer at once).
+    void setChooser(std::function<QColor(const QColor& current, QWidget* parent)> chooser);
+
+signals:
+    void colorChosen(const QColor& color);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor color_;
+    std::function<QColor(const QColor&, QWidget*)> chooser_;
+};
+
+// A selectable rounded chip: white text on white 0.16 with a 0.22 outline when chosen, white 0.45
+// text with a 0.08 outline otherwise. `ChipButton::dimmed` draws it at opacity 0.4 while it still takes clicks.
+class ChipButton final : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit ChipButton(const QString& text, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    void setSelected(bool selected);
+    bool isSelected() const { return selected_; }
+    void setDimmed(bool dimmed);
+    bool isDimmed() const { return dimmed_; }
+    // A symbol by its design name before the text.
+    void setSymbol(const QString& symbol);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    bool selected_ = false;
+    bool dimmed_ = false;
+    bool hovered_ = false;
+    QString symbol_;
+};
+
+// One row of equal segments; exactly one is chosen.
+class SegmentedPicker final : public QWidget {
+    Q_OBJECT
+public:
+    explicit SegmentedPicker(const QStringList& titles, QWidget* parent = nullptr);
+    int currentIndex() const { return current_; }
+    void setCurrentIndex(int index);  // no signal
+    QAbstractButton* segment(int index) const;
+    int count() const;
+    // The chosen segment's fill; the palette's highlight colour unless set.
+    void setTint(const QColor& tint);
+
+signals:
+    void currentIndexChanged(int index);
+
+private:
+    QButtonGroup* group_;
+    int current_ = 0;
+    QColor tint_;
+};
+
+}  // namespace zelvo::controls

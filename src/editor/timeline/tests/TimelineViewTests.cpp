@@ -1,0 +1,424 @@
+#include <gtest/gtest.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtGui/QPaintEvent>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QSlider>
+#include <QtWidgets/QVBoxLayout>
+
+#include "editor/timeline/TimelineCanvas.h"
+#include "editor/timeline/TimelineView.h"
+#include "editor/timeline/TransportBar.h"
+#include "editor/timeline/WaveformCache.h"
+#include "editor/timeline/tests/TimelineFixture.h"
+#include "editor/timeline/tests/WidgetEnvironment.h"
+
+namespace zelvo::editor {
+namespace {
+
+using namespace zelvo::testing;
+using TT = Track::TrackType;
+using HK = TimelineCanvas::Hit::Kind;
+
+[[maybe_unused]] ::testing::Environment* const kWidgets = ::testing::AddGlobalTestEnvironment(new WidgetEnvironment);
+
+void mouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+void click(QWidget* widget, QPoint at) {
+    mouse(widget, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    mouse(widget, QEvent::MouseButtonRelease, at, Qt::NoButton);
+}
+
+void doubleClick(QWidget* widget, QPoint at) {
+    click(widget, at);
+    mouse(widget, QEvent::MouseButtonDblClick, at, Qt::LeftButton);
+    mouse(widget, QEvent::MouseButtonRelease, at, Qt::NoButton);
+}
+
+void settle() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+// Collects the rectangles the canvas is asked to paint.
+class PaintLog : public QObject {
+public:
+    explicit PaintLog(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+    QRegion region;
+};
+
+struct ViewFixture : TimelineFixture {
+    std::unique_ptr<TimelineView> view;
+    ViewFixture() {
+        VideoLayer screen;
+        screen.source.type = CapturedSourceType::screen;
+        editor->setLayers({screen});
+        Track voice = trackOf(TT::voiceAudio, {clipAt(0, 10)}, "Mic");
+        voice.sourceURL = "/media/mic.m4a";
+        setTracks({trackOf(TT::screenVideo, {clipAt(0, 10), clipAt(10, 10)}, "Display"),
+                   trackOf(TT::cameraVideo, {clipAt(0, 10)}, "Camera"), voice,
+                   trackOf(TT::backgroundAudio, {clipAt(2, 6)}, "Music")},
+                  20);
+        CursorEvent a = clickAt(2), b = clickAt(12, CursorEvent::EventType::Kind::doubleClick);
+        timeline().setCursorEvents(std::vector<CursorEvent>{a, b});
+        TouchGesture g;
+        g.startTime = 5;
+        g.duration = 1;
+        g.fingers = makeFingers(TouchGestureKind::tap, {0.5, 0.5}, 1, TouchDirection::up, 1);
+        timeline().setTouchGestures({g});
+        editor->setViewKeyframes({keyframe(4, "Intro"), keyframe(14, "Wide")});
+        view = std::make_unique<TimelineView>(*editor);
+        view->resize(1200, 400);
+        view->show();
+        settle();
+        view->setPixelsPerSecond(40);
+        settle();
+    }
+    TimelineCanvas& canvas() { return *view->canvas(); }
+    double y(TimelineCanvas::Row::Kind kind, std::size_t track = 0) {
+        const auto r = canvas().row(kind, track);
+        return r->top + r->height / 2;
+    }
+    QPoint at(double time, double rowY) { return QPoint(static_cast<int>(std::lround(canvas().xForTime(time))), static_cast<int>(rowY)); }
+    void drag(QPoint from, QPoint to) {
+        mouse(&canvas(), QEvent::MouseButtonPress, from, Qt::LeftButton);
+        const QPoint step = (to - from) / 4;
+        for (int i = 1; i < 4; ++i) mouse(&canvas(), QEvent::MouseMove, from + step * i, Qt::LeftButton);
+        mouse(&canvas(), QEvent::MouseMove, to, Qt::LeftButton);
+        mouse(&canvas(), QEvent::MouseButtonRelease, to, Qt::NoButton);
+        settle();
+    }
+};
+
+using RK = TimelineCanvas::Row::Kind;
+
+TEST(TimelineView, LayoutShowsEveryTrackAndLaneWithTheirHeights) {
+    ViewFixture f;
+    const auto rows = f.canvas().rows();
+    ASSERT_EQ(rows.size(), 7u);
+    EXPECT_EQ(rows[0].top, 24);
+    EXPECT_EQ(rows[4].kind, RK::views);
+    EXPECT_EQ(rows[4].height, 36);
+    EXPECT_EQ(rows[5].kind, RK::cursor);
+    EXPECT_EQ(rows[6].kind, RK::touch);
+    EXPECT_EQ(rows[6].height, 44);
+    EXPECT_EQ(f.view->preferredHeight(), 88 + 4 * 49 + 74 + 45 + 10 > 400 ? 400 : 88 + 4 * 49 + 74 + 45 + 10);
+    // Without touch gestures the Touch lane shows only while the touch panel is open.
+    f.timeline().setTouchGestures({});
+    EXPECT_FALSE(f.canvas().row(RK::touch));
+    f.editor->setRightPanelMode(RightPanelMode::touch);
+    EXPECT_TRUE(f.canvas().row(RK::touch));
+}
+
+TEST(TimelineView, HitTestsFindClipsHandlesHeadersAndLaneItems) {
+    ViewFixture f;
+    struct Case {
+        QPointF point;
+        HK kind;
+        bool razor = false;
+    };
+    const double screen = f.y(RK::track, 0), voice = f.y(RK::track, 2);
+    const double clip0 = f.canvas().xForTime(0), clip1 = f.canvas().xForTime(10);
+    const Case cases[] = {
+        {{clip0 + 2, screen}, HK::clipLeftHandle},
+        {{clip0 + 100, voice}, HK::clip},
+        {{clip1 - 2, screen}, HK::clipRightHandle},
+        {{clip1 - 2, screen}, HK::clip, true},  // no handles with the razor
+        {{f.canvas().xForTime(21), screen}, HK::trackRow},
+        {{f.canvas().xForTime(5), 10}, HK::ruler},
+        {{30, screen}, HK::trackLabel},
+        {{140 - 8 - 11, screen}, HK::trackMute},
+        {{140 - 8 - 11, f.y(RK::views)}, HK::viewsAdd},
+        {{30, f.y(RK::cursor)}, HK::cursorHeader},
+        {{140 - 8 - 11, f.y(RK::cursor)}, HK::cursorZoomSwitch},
+        {{140 - 8 - 11, f.y(RK::touch)}, HK::touchAdd},
+        {{f.canvas().xForTime(4), f.y(RK::views)}, HK::keyframe},
+        {{f.canvas().xForTime(8), f.y(RK::views)}, HK::keyframeLane},
+        {{f.canvas().xForTime(2) + 40, f.y(RK::cursor)}, HK::zoomRegion},
+        {{f.canvas().xForTime(2) + 120 + 2, f.y(RK::cursor)}, HK::zoomEndHandle},
+        {{f.canvas().xForTime(8), f.y(RK::cursor)}, HK::clickLane},
+        {{f.canvas().xForTime(5.8), f.y(RK::touch)}, HK::gesture},
+        {{f.canvas().xForTime(5) + 10, f.y(RK::touch)}, HK::gestureKindMenu},
+        {{f.canvas().xForTime(9), f.y(RK::touch)}, HK::touchLane},
+    };
+    for (const auto& c : cases) {
+        if (f.view->razorMode() != c.razor) f.view->toggleTool(TimelineView::Tool::razor);
+        EXPECT_EQ(f.canvas().hitTest(c.point).kind, c.kind) << c.point.x() << "," << c.point.y();
+    }
+}
+
+TEST(TimelineView, ClicksOnClipsFollowTheActiveTool) {
+    ViewFixture f;
+    const double screen = f.y(RK::track, 0), music = f.y(RK::track, 3);
+    // Razor: 1.25 s into the clip at 10 s cuts every track there, at any zoom.
+    for (double zoom : {40.0, 130.0}) {
+        ViewFixture g;
+        g.view->setPixelsPerSecond(zoom);
+        g.view->setScrollX(10 * zoom - 100);
+        g.view->toggleTool(TimelineView::Tool::razor);
+        const QPoint at(static_cast<int>(std::lround(g.canvas().xForTime(10) + 1.25 * zoom)), static_cast<int>(screen));
+        click(&g.canvas(), at);
+        ASSERT_EQ(g.timeline().tracks()[0].clips.size(), 3u) << zoom;
+        EXPECT_NEAR(g.timeline().tracks()[0].clips[2].startTime, 11.25, 1 / zoom);
+    }
+    // Mute tool on a screen clip, hide tool on a music clip: nothing.
+    f.view->toggleTool(TimelineView::Tool::mute);
+    click(&f.canvas(), f.at(3, screen));
+    EXPECT_FALSE(f.clip(0, 0).isDisabled);
+    click(&f.canvas(), f.at(5, music));
+    EXPECT_TRUE(f.clip(3, 0).isDisabled);
+    f.view->toggleTool(TimelineView::Tool::hide);
+    click(&f.canvas(), f.at(5, music));
+    EXPECT_TRUE(f.clip(3, 0).isDisabled);
+    click(&f.canvas(), f.at(3, screen));
+    EXPECT_TRUE(f.clip(0, 0).isDisabled);
+    EXPECT_EQ(f.events("Clip Hide Toggled").size(), 1u);
+    // No tool: select, seek, open the layer; a second click deselects.
+    f.view->toggleTool(TimelineView::Tool::hide);
+    click(&f.canvas(), f.at(3, screen));
+    EXPECT_EQ(f.editor->selectedClipID(), f.clip(0, 0).id);
+    EXPECT_NEAR(f.editor->playhead(), 3, 0.05);
+    EXPECT_EQ(f.editor->rightPanelMode(), RightPanelMode::layer);
+    EXPECT_EQ(f.editor->selectedLayerID(), f.editor->layers()[0].id);
+    click(&f.canvas(), f.at(5, music));
+    EXPECT_EQ(f.editor->rightPanelMode(), RightPanelMode::audio);
+    EXPECT_FALSE(f.editor->selectedLayerID());
+    EXPECT_EQ(f.events("Track Clicked").size(), 2u);
+}
+
+TEST(TimelineView, DraggingTheRulerSeeksAndClampsToTheTimeline) {
+    ViewFixture f;
+    f.drag(QPoint(static_cast<int>(f.canvas().xForTime(3)), 10), QPoint(f.canvas().width() - 2, 10));
+    EXPECT_DOUBLE_EQ(f.editor->playhead(), 20);
+    f.drag(QPoint(static_cast<int>(f.canvas().xForTime(3)), 10), QPoint(150, 10));
+    EXPECT_NEAR(f.editor->playhead(), (150 - kContentLeft) / 40, 1e-9);
+    EXPECT_EQ(f.events("Playhead Seeked").size(), 2u);
+}
+
+TEST(TimelineView, AnEdgeDragTrimsTheClipWithOneUndoAndHoldsItsWaveform) {
+    ViewFixture f;
+    settle();
+    const std::size_t extractedBefore = f.waveforms.requests.size();
+    ASSERT_GE(extractedBefore, 1u);  // the voice clip asked once
+    EXPECT_EQ(f.waveforms.requests[0].startTime, 0);
+    EXPECT_EQ(f.waveforms.requests[0].clipDuration, 10.0);
+    EXPECT_GE(f.waveforms.requests[0].targetSamples, 400);
+    const double voice = f.y(RK::track, 2);
+    const QPoint handle(static_cast<int>(f.canvas().xForTime(10)) - 3, static_cast<int>(voice));
+    mouse(&f.canvas(), QEvent::MouseButtonPress, handle, Qt::LeftButton);
+    for (int dx = 10; dx <= 80; dx += 10) {
+        mouse(&f.canvas(), QEvent::MouseMove, handle - QPoint(dx, 0), Qt::LeftButton);
+        f.canvas().repaint();
+        EXPECT_EQ(f.waveforms.requests.size(), extractedBefore);  // never during the drag
+    }
+    mouse(&f.canvas(), QEvent::MouseButtonRelease, handle - QPoint(80, 0), Qt::NoButton);
+    settle();
+    f.canvas().repaint();
+    EXPECT_DOUBLE_EQ(f.clip(2, 0).duration, 8);
+    EXPECT_EQ(f.editor->undoDepth(), 1u);
+    EXPECT_EQ(f.waveforms.requests.size(), extractedBefore + 1);  // the new range, once
+    f.view->setPixelsPerSecond(100);
+    f.canvas().repaint();
+    EXPECT_EQ(f.waveforms.requests.size(), extractedBefore + 1);  // a zoom stretches, never reloads
+    f.editor->undo();
+    EXPECT_DOUBLE_EQ(f.clip(2, 0).duration, 10);
+}
+
+TEST(TimelineView, TheClickLaneAddsResizesAndDragSelects) {
+    ViewFixture f;
+    const double lane = f.y(RK::cursor);
+    // A tap on an empty spot adds exactly one click there.
+    mouse(&f.canvas(), QEvent::MouseMove, f.at(8, lane), Qt::NoButton);
+    click(&f.canvas(), f.at(8, lane));
+    ASSERT_EQ(f.timeline().cursorEvents().size(), 3u);
+    EXPECT_NEAR(f.timeline().cursorEvents()[1].timestamp, 8, 0.03);
+    EXPECT_EQ(f.editor->selectedZoomEventID(), f.timeline().cursorEvents()[1].id);
+    // A tap inside a span adds nothing and selects the region.
+    click(&f.canvas(), f.at(3, lane));
+    EXPECT_EQ(f.timeline().cursorEvents().size(), 3u);
+    EXPECT_EQ(f.editor->selectedZoomEventID(), f.timeline().cursorEvents()[0].id);
+    EXPECT_EQ(f.editor->rightPanelMode(), RightPanelMode::cursor);
+    // The end handle of the click at 12 (default 3 s) pulled 1 s out.
+    const QPoint end(static_cast<int>(f.canvas().xForTime(15)) + 2, static_cast<int>(lane));
+    f.drag(end, end + QPoint(40, 0));
+    const auto& resized = f.timeline().cursorEvents()[2];
+    ASSERT_TRUE(resized.zoomDurationOverride);
+    EXPECT_NEAR(*resized.zoomDurationOverride, 4, 1e-9);
+    EXPECT_EQ(f.events("Cursor Zoom Duration Resized").size(), 1u);
+    // A drag over empty lane selects by time; Delete removes the selection.
+    f.drag(f.at(1, lane + 12), f.at(9, lane + 12));
+    EXPECT_EQ(f.canvas().selectedEventIDs().size(), 2u);
+    f.view->deleteAction()->trigger();
+    EXPECT_EQ(f.timeline().cursorEvents().size(), 1u);
+}
+
+TEST(TimelineView, TheTouchLaneMovesAndTrimsTheSelectedGesture) {
+    ViewFixture f;
+    const double lane = f.y(RK::touch);
+    f.drag(f.at(5.5, lane), f.at(7.5, lane));
+    const TouchGesture& moved = f.timeline().touchGestures()[0];
+    EXPECT_NEAR(moved.startTime, 7, 1e-9);
+    EXPECT_EQ(f.editor->selectedTouchGestureID(), moved.id);
+    EXPECT_EQ(f.editor->undoDepth(), 1u);
+    // Selected now, it has handles: its right edge pulled 1 s out.
+    const QPoint right(static_cast<int>(f.canvas().xForTime(8)) + 2, static_cast<int>(lane));
+    f.drag(right, right + QPoint(40, 0));
+    EXPECT_NEAR(f.timeline().touchGestures()[0].duration, 2, 1e-9);
+    EXPECT_EQ(f.editor->undoDepth(), 2u);
+    // A click on an empty part clears the gesture selection and keeps the panel.
+    f.editor->setRightPanelMode(RightPanelMode::touch);
+    click(&f.canvas(), f.at(15, lane));
+    EXPECT_FALSE(f.editor->selectedTouchGestureID());
+    EXPECT_EQ(f.editor->rightPanelMode(), RightPanelMode::touch);
+}
+
+TEST(TimelineView, TheKeyframeLaneDragsOnReleaseAndAddsOnDoubleClick) {
+    ViewFixture f;
+    const double lane = f.y(RK::views);
+    f.drag(f.at(4, lane), f.at(16, lane));
+    ASSERT_EQ(f.editor->viewKeyframes().size(), 2u);
+    EXPECT_EQ(f.editor->viewKeyframes()[1].name, "Intro");  // passed its neighbour, list re-sorted
+    EXPECT_NEAR(f.editor->viewKeyframes()[1].time, 16, 1e-9);
+    click(&f.canvas(), f.at(16, lane));
+    EXPECT_EQ(f.editor->selectedKeyframeID(), f.editor->viewKeyframes()[1].id);
+    f.editor->setPlayhead(9);
+    doubleClick(&f.canvas(), f.at(9, lane));
+    ASSERT_EQ(f.editor->viewKeyframes().size(), 3u);
+    EXPECT_EQ(f.editor->viewKeyframes()[0].name, "View");
+    const auto depth = f.editor->undoDepth();
+    f.editor->undo();
+    EXPECT_EQ(f.editor->viewKeyframes().size(), 2u);
+    EXPECT_EQ(f.editor->undoDepth(), depth - 1);
+}
+
+TEST(TimelineView, ContextMenusOfferTheItemsCommands) {
+    ViewFixture f;
+    auto texts = [](QMenu* menu) {
+        QStringList out;
+        for (QAction* a : menu->actions())
+            if (!a->text().isEmpty()) out << a->text();
+        return out;
+    };
+    auto clipMenu = f.canvas().contextMenuAt(f.at(5, f.y(RK::track, 0)));
+    ASSERT_TRUE(clipMenu);
+    EXPECT_EQ(texts(clipMenu.get()), (QStringList{"Speed", "0.5x", "0.8x", "Normal", "1.5x", "1.7x", "2.0x", "3.0x",
+                                                  "Mute Audio in Clip", "Delete Clip"}));
+    clipMenu->actions()[6]->trigger();  // 2.0x
+    EXPECT_DOUBLE_EQ(f.clip(0, 0).duration, 5);
+    auto regionMenu = f.canvas().contextMenuAt(f.at(3, f.y(RK::cursor)));
+    EXPECT_EQ(texts(regionMenu.get()), QStringList{"Delete Zoom Event"});
+    auto keyframeMenu = f.canvas().contextMenuAt(f.at(4, f.y(RK::views)));
+    EXPECT_EQ(texts(keyframeMenu.get()),
+              (QStringList{"Transition Easing", "Linear", "Ease In", "Ease Out", "Ease In/Out", "Spring", "Delete Keyframe"}));
+    auto gestureMenu = f.canvas().contextMenuAt(f.at(5.5, f.y(RK::touch)));
+    EXPECT_EQ(texts(gestureMenu.get()), (QStringList{"Change type", "Delete Gesture"}));
+}
+
+TEST(TimelineView, ShortcutsSwitchToolsAndPlaybackButNeverReachPastText) {
+    ViewFixture f;
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* field = new QLineEdit(&window);
+    layout->addWidget(field);
+    f.view->setParent(&window);
+    layout->addWidget(f.view.get());
+    window.resize(1200, 500);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    f.canvas().setFocus();
+    QTest::keyClick(&window, Qt::Key_S);
+    EXPECT_TRUE(f.view->razorMode());
+    QTest::keyClick(&window, Qt::Key_M);
+    EXPECT_TRUE(f.view->muteMode());
+    EXPECT_FALSE(f.view->razorMode());
+    EXPECT_EQ(f.events("Mute Tool Toggled").size(), 1u);
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);  // a modifier passes on
+    EXPECT_TRUE(f.view->muteMode());
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_EQ(f.view->tool(), TimelineView::Tool::none);
+    QTest::keyClick(&window, Qt::Key_Space);
+    EXPECT_TRUE(f.editor->isPlaying());
+    QTest::keyClick(&window, Qt::Key_Space);
+    EXPECT_FALSE(f.editor->isPlaying());
+    f.editor->selectKeyframe(f.editor->viewKeyframes()[0].id);
+    QTest::keyClick(&window, Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_EQ(f.editor->viewKeyframes().size(), 1u);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_S);
+    QTest::keyClick(field, Qt::Key_Space);
+    EXPECT_EQ(field->text(), "s ");
+    EXPECT_EQ(f.view->tool(), TimelineView::Tool::none);
+    EXPECT_FALSE(f.editor->isPlaying());
+    f.view->setParent(nullptr);
+}
+
+TEST(TimelineView, APlayheadTickRepaintsOnlyThePlayheadStrip) {
+    ViewFixture f;
+    settle();
+    PaintLog log(&f.canvas());
+    f.editor->setPlayhead(7);
+    settle();
+    ASSERT_FALSE(log.region.isEmpty());
+    EXPECT_LE(log.region.boundingRect().width(), 13 + static_cast<int>(7 * 40) + 13);
+    int area = 0;
+    for (const QRect& r : log.region) area += r.width() * r.height();
+    EXPECT_LE(area, 2 * 13 * f.canvas().height());
+}
+
+TEST(TimelineView, TheBarShowsTimesZoomAndToolsAndItsButtonsAct) {
+    ViewFixture f;
+    TransportBar& bar = *f.view->transportBar();
+    f.view->setPixelsPerSecond(80);
+    EXPECT_EQ(bar.zoomText(), "1×");
+    bar.zoomSlider()->setValue(bar.zoomSlider()->maximum());
+    EXPECT_EQ(f.view->pixelsPerSecond(), 400);
+    bar.zoomSlider()->setValue(bar.zoomSlider()->minimum());
+    EXPECT_NEAR(f.view->pixelsPerSecond(), 2, 0.01);
+    QTest::mouseClick(bar.razorButton(), Qt::LeftButton);
+    EXPECT_TRUE(f.view->razorMode());
+    EXPECT_EQ(bar.razorButton()->tooltipText(), "Razor Mode active — click a clip to cut (Esc to exit)");
+    QTest::mouseClick(bar.muteButton(), Qt::LeftButton);
+    EXPECT_TRUE(f.view->muteMode());
+    QTest::mouseClick(bar.muteButton(), Qt::LeftButton);
+    EXPECT_EQ(f.view->tool(), TimelineView::Tool::none);
+    const auto muted = f.events("Mute Tool Toggled");
+    ASSERT_EQ(muted.size(), 2u);
+    EXPECT_EQ(muted[1].properties.at("enabled"), AnalyticsValue(false));
+    EXPECT_FALSE(bar.deleteButton()->isEnabled());
+    f.editor->play();
+    QTest::mouseClick(bar.skipEndButton(), Qt::LeftButton);
+    EXPECT_FALSE(f.editor->isPlaying());
+    EXPECT_EQ(f.editor->playhead(), 20);
+}
+
+TEST(TimelineView, HeadersMuteTracksOpenPanelsAndAddItems) {
+    ViewFixture f;
+    click(&f.canvas(), QPoint(140 - 8 - 11, static_cast<int>(f.y(RK::track, 1))));
+    EXPECT_TRUE(f.timeline().tracks()[1].isMuted);
+    EXPECT_EQ(f.editor->undoDepth(), 0u);
+    click(&f.canvas(), QPoint(30, static_cast<int>(f.y(RK::track, 1))));
+    EXPECT_EQ(f.editor->rightPanelMode(), RightPanelMode::camera);
+    click(&f.canvas(), QPoint(140 - 8 - 11, static_cast<int>(f.y(RK::cursor))));
+    EXPECT_FALSE(f.editor->cursorSettings().clickZoomEnabled);
+    f.editor->setPlayhead(3);
+    click(&f.canvas(), QPoint(140 - 8 - 11, static_cast<int>(f.y(RK::views))));
+    EXPECT_EQ(f.editor->viewKeyframes().size(), 3u);
+    EXPECT_EQ(f.events("View Keyframe Added").size(), 1u);
+    click(&f.canvas(), QPoint(140 - 8 - 11, static_cast<int>(f.y(RK::touch))));
+    EXPECT_EQ(f.timeline().touchGestures().size(), 2u);
+    EXPECT_EQ(f.editor->rightPanelMode(), RightPanelMode::touch);
+}
+
+}  // namespace
+}  // namespace zelvo::editor
