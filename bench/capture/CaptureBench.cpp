@@ -3,7 +3,8 @@
 //          -preset ultrafast -b:v 25M -pix_fmt yuv420p
 // (the service's bit rate, pixel format and cursor setting), in turns, on an Xvfb of its own, and
 // prints each run's CPU seconds per recorded second, frames written and dropped, and the ratio of
-// the medians. Usage: zelvo_bench_capture [rounds=2] [seconds=20]
+// the medians. Usage: zelvo_bench_capture [rounds=2] [seconds=20] [cores=0]
+// cores > 0 pins both recorders to the first that many processors (taskset), as on a small machine.
 // (internal modes: --animate DISPLAY, --record DISPLAY SECONDS FOLDER)
 
 #include "capture/AtomicPauseFlag.h"
@@ -180,6 +181,12 @@ int main(int argc, char** argv) {
         return record(argv[2], std::atof(argv[3]), argv[4]);
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 2;
     const double seconds = argc > 2 ? std::atof(argv[2]) : 20;
+    const int cores = argc > 3 ? std::atoi(argv[3]) : 0;
+    // Both recorders run on the same processors when pinned.
+    auto pinned = [cores](std::vector<std::string> args) {
+        if (cores > 0) args.insert(args.begin(), {"taskset", "-c", "0-" + std::to_string(cores - 1)});
+        return args;
+    };
 
     int number = 97;
     while (fs::exists("/tmp/.X" + std::to_string(number) + "-lock")) ++number;
@@ -207,8 +214,9 @@ int main(int argc, char** argv) {
     fs::permissions(work, fs::perms::owner_all);
     std::vector<double> ours, theirs;
     const long expected = std::lround(seconds * kFps);
-    std::printf("capture benchmark: %d x %d at %d fps, %.0f s per run, %d rounds, display %s, %u cores\n",
-                kWidth, kHeight, kFps, seconds, rounds, display.c_str(), std::thread::hardware_concurrency());
+    std::printf("capture benchmark: %d x %d at %d fps, %.0f s per run, %d rounds, display %s, %u cores%s\n",
+                kWidth, kHeight, kFps, seconds, rounds, display.c_str(), std::thread::hardware_concurrency(),
+                cores > 0 ? (", recorders pinned to " + std::to_string(cores)).c_str() : "");
     for (int round = 0; round < rounds; ++round) {
         {
             const fs::path folder = work / ("zelvo-" + std::to_string(round));
@@ -216,7 +224,7 @@ int main(int argc, char** argv) {
             const auto start = std::chrono::steady_clock::now();
             const fs::path log = work / "zelvo.log";
             const pid_t pid =
-                spawn({self, "--record", display, std::to_string(seconds), folder.string()}, log);
+                spawn(pinned({self, "--record", display, std::to_string(seconds), folder.string()}), log);
             Run run;
             run.cpuSeconds = reap(pid);
             run.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -241,11 +249,11 @@ int main(int argc, char** argv) {
             const fs::path movie = work / ("ffmpeg-" + std::to_string(round) + ".mov");
             const fs::path log = work / "ffmpeg.log";
             const pid_t pid =
-                spawn({"ffmpeg",     "-y",       "-nostdin",    "-f",          "x11grab",
-                       "-framerate", "60",       "-video_size", "1920x1080",   "-draw_mouse",
-                       "0",          "-i",       display,       "-t",          std::to_string(seconds),
-                       "-c:v",       "libx264",  "-preset",     "ultrafast",   "-b:v",
-                       "25M",        "-pix_fmt", "yuv420p",     movie.string()},
+                spawn(pinned({"ffmpeg",     "-y",       "-nostdin",    "-f",          "x11grab",
+                              "-framerate", "60",       "-video_size", "1920x1080",   "-draw_mouse",
+                              "0",          "-i",       display,       "-t",          std::to_string(seconds),
+                              "-c:v",       "libx264",  "-preset",     "ultrafast",   "-b:v",
+                              "25M",        "-pix_fmt", "yuv420p",     movie.string()}),
                       log);
             Run run;
             run.cpuSeconds = reap(pid);

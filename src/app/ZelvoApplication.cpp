@@ -7,6 +7,7 @@
 #include "app/AppVersion.h"
 #include "app/DesktopRecording.h"
 #include "app/ForceUpdateView.h"
+#include "app/FoundTakeNotice.h"
 #include "app/MainWindow.h"
 #include "app/OnboardingView.h"
 #include "app/RootView.h"
@@ -28,11 +29,14 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/DesktopNotifier.h"
 #include "platform/ui/FileReveal.h"
+#include "recording/TakeRecord.h"
 #include "state/AppState.h"
 #include "state/ProjectService.h"
 
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QFutureWatcher>
 #include <QtCore/QMimeData>
 #include <QtCore/QStandardPaths>
 #include <QtGui/QClipboard>
@@ -215,11 +219,33 @@ void ZelvoApplication::start() {
     if (started_) return;
     started_ = true;
     removeExportLeftovers(folders_.roots().temporary);
+    lookForUnfinishedTakes();
     accounts_.analytics.initialize();
     track(AnalyticsEvent::appLaunched);
     QGuiApplication::setQuitOnLastWindowClosed(false);
     updateTray();
     window_->show();
+}
+
+void ZelvoApplication::lookForUnfinishedTakes() {
+    // The files are probed off the main thread; the notice comes back to it.
+    auto* watcher = new QFutureWatcher<std::vector<RecordingSession>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        for (const RecordingSession& take : watcher->result()) {
+            auto* notice = new FoundTakeNotice(
+                take,
+                [this](const RecordingSession& found) {
+                    showMainWindow();
+                    if (!state_->openFoundTake(found))
+                        log("[AppDelegate] The found take was not opened: another take or project is open");
+                },
+                window_.get());
+            notice->show();
+        }
+    });
+    watcher->setFuture(
+        QtConcurrent::run([root = folders_.roots().temporary] { return takeInUnfinishedTakes(root); }));
 }
 
 QWidget* ZelvoApplication::makeScreen(RootScreen screen, QWidget* parent) {

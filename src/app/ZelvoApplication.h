@@ -168,6 +168,7 @@ private:
     void startSelfRecord();
     void recordDisplayFromTray();
     void openPendingDocuments();
+    void lookForUnfinishedTakes();
     void finishQuit();
     ExportEffects desktopExportEffects(ExportEffects given);
     void playCompletionSound();

@@ -473,6 +473,7 @@ bool AudioService::configureWriter(WriterState& state, const AudioBuffer& first)
 
     MovieWriterSettings settings;
     settings.container = MovieContainer::M4a;
+    settings.fragmented = true;
     AudioSettings audio;
     audio.sampleRate = f.sampleRate;
     audio.channelCount = output;

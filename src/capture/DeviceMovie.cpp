@@ -19,7 +19,10 @@ std::unique_ptr<MovieWriter> makeDeviceMovie(const std::filesystem::path& url, i
     video.preset = H264Preset::Ultrafast;
     video.allowFrameReordering = false;
     video.expectsMediaDataInRealTime = true;
+    // Keyframes about each second at the rates cameras deliver, for the crash-safe fragments.
+    video.maxKeyFrameInterval = 30;
     settings.video = video;
+    settings.fragmented = true;
     return std::make_unique<MovieWriter>(url, settings);
 }
 

@@ -66,8 +66,11 @@ ScreenStreamWriter::ScreenStreamWriter(std::filesystem::path outputURL, int widt
             video.preset = H264Preset::Ultrafast;
             video.allowFrameReordering = true;
             video.expectsMediaDataInRealTime = true;
+            // A keyframe each second, so that each crash-safe fragment starts on one.
+            video.maxKeyFrameInterval = std::max(fps, 1);
             MovieWriterSettings settings;
             settings.container = MovieContainer::Mov;
+            settings.fragmented = true;
             settings.video = video;
             settings.videoQueueLimit = encoderQueueFrames(width, height);
             auto writer = std::make_unique<MovieWriter>(outputURL_, settings);

@@ -28,6 +28,7 @@ SystemAudioWriter::SystemAudioWriter(std::filesystem::path outputURL)
         try {
             MovieWriterSettings settings;
             settings.container = MovieContainer::M4a;
+            settings.fragmented = true;
             settings.audio = AudioSettings{kSampleRate, kChannels, AudioSampleFormat::Float32, kBitRate};
             auto writer = std::make_unique<MovieWriter>(outputURL_, settings);
             if (!writer->startWriting()) {

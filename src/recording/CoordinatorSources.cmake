@@ -9,5 +9,6 @@ set(ZELVO_RECORDING_COORDINATOR_SOURCES
   RecordingChecks.cpp
   RecordingSettings.cpp
   RecordingTimer.cpp
-  RecordingTypes.cpp)
+  RecordingTypes.cpp
+  TakeRecord.cpp)
 set(ZELVO_RECORDING_COORDINATOR_DEPS Qt6::Concurrent)

@@ -225,6 +225,8 @@ private:
     void loadSavedSettings();
     void observeSettingsChanges();
     void settingChanged();
+    // The session of the take as it started, for its record in the session folder.
+    RecordingSession startedSession() const;
     void writeDiagnostic(const std::filesystem::path& folder, std::string_view name,
                          std::string_view text) const;
     std::filesystem::path sessionRoot() const;

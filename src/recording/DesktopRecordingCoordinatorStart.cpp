@@ -2,6 +2,7 @@
 // microphone with its captions, the camera, the trackers and the clock.
 
 #include "recording/DesktopRecordingCoordinator.h"
+#include "recording/TakeRecord.h"
 
 #include "capture/AtomicPauseFlag.h"
 #include "platform/core/Clock.h"
@@ -97,6 +98,34 @@ QCoro::Task<void> DesktopRecordingCoordinator::startRecording() {
         std::rethrow_exception(failure);
     }
     settle(Activity::recording);
+    writeTakeRecord(startedSession());
+}
+
+RecordingSession DesktopRecordingCoordinator::startedSession() const {
+    RecordingSession started;
+    for (const auto& [id, entry] : take_.sources) {
+        CapturedSource source;
+        source.type = entry.type;
+        source.displayName = entry.displayName;
+        source.fileURL = entry.fileURL;
+        source.nativeSize = entry.nativeSize;
+        if (const auto origin = take_.origins.find(id); origin != take_.origins.end())
+            source.screenOrigin = origin->second;
+        started.capturedSources.push_back(std::move(source));
+    }
+    if (take_.cameraURL) {
+        CapturedSource camera;
+        camera.type = CapturedSourceType::camera;
+        camera.displayName = "Camera";
+        camera.fileURL = take_.cameraURL;
+        camera.deviceID = settings_.selectedCameraDeviceID;
+        camera.nativeSize = {1920, 1080};
+        started.capturedSources.push_back(std::move(camera));
+    }
+    started.microphoneAudioURL = take_.audioURL;
+    started.recordedAt = RecordingSession::referenceSeconds(recordingStartTime_);
+    started.temporaryDirectory = temporaryDirectory_.value_or(std::filesystem::path());
+    return started;
 }
 
 QCoro::Task<void> DesktopRecordingCoordinator::rollBackStart() {

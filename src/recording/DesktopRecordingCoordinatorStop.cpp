@@ -1,6 +1,7 @@
 // The stop of a take: timers, trackers and every capture service in a fixed order, then the session.
 
 #include "recording/DesktopRecordingCoordinator.h"
+#include "recording/TakeRecord.h"
 
 #include "capture/AtomicPauseFlag.h"
 #include "platform/core/Log.h"
@@ -30,6 +31,7 @@ QCoro::Task<RecordingSession> DesktopRecordingCoordinator::stopRecording() {
     }
     if (self) settle(Activity::idle);
     if (failure) std::rethrow_exception(failure);
+    removeTakeRecord(session->temporaryDirectory);
     co_return std::move(*session);
 }
 

@@ -154,6 +154,9 @@ public:
     // Recording flow. None of them throws; failures end in `errorMessage`.
     void startRecording();
     void stopRecording();
+    // Opens a take found unfinished after a crash in the editor, as a stopped take would open. Only
+    // from the setup phase: a take or a project in hand is never replaced.
+    bool openFoundTake(const RecordingSession& session);
     void restartRecording();
     void discardAndReset();
 

@@ -200,6 +200,20 @@ QCoro::Task<void> AppState::runStop() {
     }
 }
 
+bool AppState::openFoundTake(const RecordingSession& session) {
+    if (phase_.kind != AppPhase::Kind::setup || session.capturedSources.empty()) return false;
+    EditorState& editor = *editorState_;
+    editor.loadSession(session);
+    subscribeToNested();
+    editor.syncOverlaysTrack();
+    applyRecordingResolution(session);
+    setPhase(AppPhase::editing());
+    editor.startBackgroundTranscription();
+    logf("[AppState] Opened a take found unfinished: %d sources, %.1f s",
+         static_cast<int>(session.capturedSources.size()), session.duration);
+    return true;
+}
+
 void AppState::applyRecordingResolution(const RecordingSession& session) {
     // Window titles can hold private text: names are logged only with diagnostics on.
     const bool diagnostics = RecordingDiagnostics(preferences_.store()).isEnabled();

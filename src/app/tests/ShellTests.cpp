@@ -1,5 +1,6 @@
 #include "AppTestSupport.h"
 #include "app/AppCommands.h"
+#include "app/FoundTakeNotice.h"
 #include "app/MainWindow.h"
 #include "app/PermissionProbes.h"
 #include "app/RootRouting.h"
@@ -10,6 +11,8 @@
 #include "platform/capture/CaptureError.h"
 #include "platform/capture/testing/FakeCapture.h"
 #include "platform/core/testing/LogCapture.h"
+#include "platform/media/tests/FixtureMedia.h"
+#include "recording/TakeRecord.h"
 #include "state/AppState.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +26,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QAction>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
@@ -252,6 +256,36 @@ TEST_F(ShellTest, StartUpRemovesWhatKilledExportsLeftInThePrivateTemporaryFolder
     shell->start();
     EXPECT_FALSE(std::filesystem::exists(tmp / killed));
     EXPECT_TRUE(std::filesystem::is_directory(tmp / "session"));
+}
+
+// A take killed before its stop is told once at the next launch and opens in the editor.
+TEST_F(ShellTest, StartUpTellsOfATakeThatNeverFinishedAndOpensItInTheEditor) {
+    const std::filesystem::path take = folders.temporary() / "Zelvo_killed";
+    std::filesystem::create_directory(take);
+    fixture::writeMovie(take / ".screen_a.mov.AbCdEf.part", fixture::MovieSpec{});
+    RecordingSession started;
+    started.temporaryDirectory = take;
+    CapturedSource screenSource;
+    screenSource.fileURL = take / "screen_a.mov";
+    screenSource.nativeSize = {64, 36};
+    started.capturedSources = {screenSource};
+    writeTakeRecord(started);
+
+    signInAndOnboard();
+    shell->start();
+    FoundTakeNotice* notice = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<FoundTakeNotice*>(widget); found && found->isVisible())
+                notice = found;
+        return notice != nullptr;
+    }));
+    EXPECT_TRUE(notice->informativeText().contains(QString::fromStdString(take.string())));
+    notice->openButton()->click();
+    settle();
+    EXPECT_EQ(state().phase().kind, AppPhase::Kind::editing);
+    EXPECT_TRUE(std::filesystem::exists(take / "screen_a.mov"));
+    EXPECT_TRUE(takeInUnfinishedTakes(folders.temporary()).empty());  // told once
 }
 
 TEST_F(ShellTest, MenuItemsFollowThePhaseAndActOnlyInTheirs) {

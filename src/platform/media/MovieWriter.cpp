@@ -4,6 +4,7 @@
 #include "platform/media/BgraToYuv420.h"
 #include "platform/media/FFmpegHandles.h"
 #include "platform/media/MappedMemory.h"
+#include "platform/media/MediaInput.h"
 #include "platform/media/PartialFile.h"
 #include "platform/media/WriterError.h"
 
@@ -274,6 +275,14 @@ struct MovieWriter::Impl {
     std::int64_t nextFifoPts = 0;                   // stamp of the fifo's first sample
     std::vector<std::vector<float>> planes;
     ff::PacketPtr packet;
+    // The stamps of each stream's first two packets as handed to the muxer.
+    struct GivenStamps {
+        std::int64_t pts[2] = {};
+        std::int64_t dts[2] = {};
+        std::int64_t duration[2] = {};
+        int count = 0;
+    };
+    std::vector<GivenStamps> firstStamps;
 
     std::string quotedName() const { return "\"" + destination.filename().string() + "\""; }
 
@@ -316,13 +325,22 @@ struct MovieWriter::Impl {
         if (settings.video) openVideo();
         if (settings.audio) openAudio();
         AVDictionary* options = nullptr;
-        if (!settings.metadata.empty()) av_dict_set(&options, "movflags", "use_metadata_tags", 0);
+        std::string flags = settings.metadata.empty() ? "" : "+use_metadata_tags";
+        if (settings.fragmented) {
+            // An empty index up front and a fragment at the first keyframe after each second, or at
+            // the second itself; each fragment reaches the file as it is cut.
+            flags += "+frag_keyframe+empty_moov+default_base_moof";
+            av_dict_set(&options, "frag_duration", "1000000", 0);
+            output->flush_packets = 1;
+        }
+        if (!flags.empty()) av_dict_set(&options, "movflags", flags.c_str(), 0);
         rc = avformat_write_header(output.get(), &options);
         av_dict_free(&options);
         if (rc < 0)
             throw ffmpegWriterError(WriterErrorCode::WriteFailed,
                                     "The movie " + quotedName() + " could not be started", rc);
         packet = ff::makePacket();
+        firstStamps.assign(output->nb_streams, GivenStamps{});
     }
 
     void setGlobalHeader(AVCodecContext* codec) const {
@@ -608,6 +626,12 @@ struct MovieWriter::Impl {
     }
 
     void writePacket(AVPacket* out) {
+        if (GivenStamps& given = firstStamps[static_cast<std::size_t>(out->stream_index)]; given.count < 2) {
+            given.pts[given.count] = out->pts;
+            given.dts[given.count] = out->dts;
+            given.duration[given.count] = out->duration;
+            ++given.count;
+        }
         const int rc = av_interleaved_write_frame(output.get(), out);
         if (rc < 0)
             throw ffmpegWriterError(WriterErrorCode::WriteFailed,
@@ -785,6 +809,86 @@ struct MovieWriter::Impl {
         }
     }
 
+    // Copies the fragmented partial file into a new one in the ordinary layout (one index at the
+    // end), which then takes its place. The fragmented file stays until the copy is complete.
+    void rewriteOrdinary() {
+        avio_flush(file->io());
+        if (file->io()->error < 0)
+            throw ffmpegWriterError(WriterErrorCode::WriteFailed,
+                                    "The movie " + quotedName() + " could not be finished",
+                                    file->io()->error);
+        const auto input = MediaInput::open(file->temporaryPath());
+        AVFormatContext* in = input->format();
+        PartialFile ordinary = PartialFile::create(destination);
+        AVFormatContext* raw = nullptr;
+        int rc =
+            avformat_alloc_output_context2(&raw, nullptr, containerInfo(settings.container).muxer, nullptr);
+        if (rc < 0 || raw == nullptr)
+            throw ffmpegWriterError(WriterErrorCode::EncoderUnavailable, "No muxer", rc);
+        OutputContextPtr out(raw);
+        out->pb = ordinary.io();
+        out->flags |= AVFMT_FLAG_CUSTOM_IO;
+        for (const auto& item : settings.metadata)
+            av_dict_set(&out->metadata, item.key.c_str(), item.value.c_str(), 0);
+        for (unsigned i = 0; i < in->nb_streams; ++i) {
+            AVStream* stream = avformat_new_stream(out.get(), nullptr);
+            if (stream == nullptr) throw std::bad_alloc();
+            rc = avcodec_parameters_copy(stream->codecpar, in->streams[i]->codecpar);
+            if (rc < 0) throw std::bad_alloc();
+            stream->codecpar->codec_tag = 0;
+            // The fragments do not carry the sound encoder's priming; the ordinary index trims it.
+            stream->codecpar->initial_padding = output->streams[i]->codecpar->initial_padding;
+            stream->codecpar->trailing_padding = output->streams[i]->codecpar->trailing_padding;
+            stream->time_base = output->streams[i]->time_base;
+            stream->avg_frame_rate = output->streams[i]->avg_frame_rate;
+        }
+        AVDictionary* options = nullptr;
+        if (!settings.metadata.empty()) av_dict_set(&options, "movflags", "use_metadata_tags", 0);
+        rc = avformat_write_header(out.get(), &options);
+        av_dict_free(&options);
+        auto failed = [&](int averror) {
+            return ffmpegWriterError(WriterErrorCode::WriteFailed,
+                                     "The movie " + quotedName() + " could not be finished", averror);
+        };
+        if (rc < 0) throw failed(rc);
+        // Fragments start each track at zero: the muxer moves every stamp by one offset and stretches
+        // a track's first packet back to zero. The stamps the encoders gave come back, so the copy
+        // starts, trims and keeps its sound in step exactly as a movie written in one piece.
+        std::vector<int> seen(in->nb_streams, 0);
+        std::vector<std::int64_t> shift(in->nb_streams, 0);
+        ff::PacketPtr copy = ff::makePacket();
+        while ((rc = av_read_frame(in, copy.get())) >= 0) {
+            const auto index = static_cast<std::size_t>(copy->stream_index);
+            if (index >= firstStamps.size()) continue;
+            const AVStream* from = in->streams[index];
+            AVStream* to = out->streams[index];
+            const GivenStamps& given = firstStamps[index];
+            const AVRational ours = output->streams[index]->time_base;
+            auto asGiven = [&](std::int64_t stamp) { return av_rescale_q(stamp, ours, from->time_base); };
+            const int k = seen[index]++;
+            if (k == 0 && given.count > 0) {
+                copy->pts = asGiven(given.pts[0]);
+                copy->dts = asGiven(given.dts[0]);
+                copy->duration = asGiven(given.duration[0]);
+            } else {
+                if (k == 1 && given.count > 1 && copy->pts != AV_NOPTS_VALUE)
+                    shift[index] = copy->pts - asGiven(given.pts[1]);
+                if (copy->pts != AV_NOPTS_VALUE) copy->pts -= shift[index];
+                if (copy->dts != AV_NOPTS_VALUE) copy->dts -= shift[index];
+            }
+            av_packet_rescale_ts(copy.get(), from->time_base, to->time_base);
+            copy->pos = -1;
+            rc = av_interleaved_write_frame(out.get(), copy.get());
+            if (rc < 0) throw failed(rc);
+        }
+        if (rc != AVERROR_EOF) throw failed(rc);
+        rc = av_write_trailer(out.get());
+        if (rc < 0) throw failed(rc);
+        out.reset();
+        file->discard();
+        file.emplace(std::move(ordinary));
+    }
+
     void finish() {
         try {
             if (audioCodec) {
@@ -808,6 +912,12 @@ struct MovieWriter::Impl {
                 return;
             }
             committing = true;
+        }
+        try {
+            if (settings.fragmented) rewriteOrdinary();
+        } catch (const Error& e) {
+            settle(Status::Failed, e);
+            return;
         }
         releaseEncoders();
         try {

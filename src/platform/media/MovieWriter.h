@@ -75,6 +75,10 @@ struct MovieWriterSettings {
     std::optional<VideoSettings> video;
     std::optional<AudioSettings> audio;
     std::vector<MetadataItem> metadata;
+    // Written as fragments of at most a second (cut on keyframes for video where they fall) while
+    // recording, so a killed process leaves a file that plays up to its last fragment. Finishing
+    // rewrites it into the ordinary layout, which opens and seeks as fast as any other movie.
+    bool fragmented = false;
     // Appends waiting for the encoder before an input reports that it is not ready.
     int videoQueueLimit = 4;
     int audioQueueLimit = 32;

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -99,6 +101,17 @@ TEST(DesktopCoordinator, InstantStartRunsEverySourceAndTheStopEndsThemInOrder) {
     EXPECT_EQ(h.bubble.shows, 1);
     ASSERT_TRUE(c.cameraSourceID());
 
+    // The take's record, by which a take killed before its stop is found again.
+    ASSERT_TRUE(fs::exists(folder / "take.json"));
+    {
+        std::ifstream in(folder / "take.json");
+        const auto record = decodeText<RecordingSession>(std::string{std::istreambuf_iterator<char>(in), {}});
+        ASSERT_EQ(record.capturedSources.size(), 3u);
+        EXPECT_EQ(record.capturedSources[2].type, CapturedSourceType::camera);
+        EXPECT_EQ(record.microphoneAudioURL, c.audioRecordingURL());
+        EXPECT_EQ(record.temporaryDirectory, folder);
+    }
+
     // The clock counts from the start, pauses left out.
     h.timers.advance(2s);
     EXPECT_NEAR(c.elapsedTime(), 2.0, 1e-9);
@@ -124,6 +137,7 @@ TEST(DesktopCoordinator, InstantStartRunsEverySourceAndTheStopEndsThemInOrder) {
     setLogSink({});
     EXPECT_TRUE(screenAndCameraBeforeMic);
     EXPECT_TRUE(micBeforeCaptions);
+    EXPECT_FALSE(fs::exists(folder / "take.json"));
     EXPECT_NEAR(session.duration, 3.0, 1e-9);
     EXPECT_TRUE(allStopped(h.screen->streams));
     EXPECT_TRUE(allStopped(h.audio->streams));

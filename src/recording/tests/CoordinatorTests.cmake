@@ -7,7 +7,8 @@ set(ZELVO_RECORDING_COORDINATOR_TESTS
   RecordingChecksTests.cpp
   RecordingSettingsTests.cpp
   RecordingTimerTests.cpp
-  RecordingTypesTests.cpp)
+  RecordingTypesTests.cpp
+  TakeRecordTests.cpp)
 set(ZELVO_RECORDING_X11_TESTS
   RecordingInputX11Tests.cpp
   ${PROJECT_SOURCE_DIR}/src/platform/media/tests/DecodedMedia.cpp)

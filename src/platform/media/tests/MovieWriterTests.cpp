@@ -8,10 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -620,6 +623,143 @@ TEST(MovieWriter, StartingRemovesPartialFilesOfKilledRunsOnly) {
     EXPECT_EQ(writeFrames(next, 3, 64, 36), Status::Completed);
     EXPECT_EQ(decoded::decode(out / "live.mov").pictures.size(), 3U);
     EXPECT_EQ(fileCount(out), lookalikes.size() + 2);
+}
+
+// The names of a movie's top-level boxes, up to the first one that is cut short.
+std::vector<std::string> topLevelBoxes(const std::filesystem::path& path) {
+    const std::string bytes = readText(path);
+    std::vector<std::string> boxes;
+    std::size_t at = 0;
+    auto word = [&](std::size_t offset, int width) {
+        std::uint64_t value = 0;
+        for (int i = 0; i < width; ++i) value = value << 8 | static_cast<unsigned char>(bytes[offset + i]);
+        return value;
+    };
+    while (at + 8 <= bytes.size()) {
+        std::uint64_t size = word(at, 4);
+        if (size == 1 && at + 16 <= bytes.size()) size = word(at + 8, 8);
+        if (size == 0) size = bytes.size() - at;
+        if (size < 8 || at + size > bytes.size()) break;
+        boxes.push_back(bytes.substr(at + 4, 4));
+        at += size;
+    }
+    return boxes;
+}
+
+std::size_t countOf(const std::vector<std::string>& boxes, const std::string& name) {
+    return static_cast<std::size_t>(std::count(boxes.begin(), boxes.end(), name));
+}
+
+// While it is written a fragmented movie is a run of fragments; once finished it is an ordinary
+// movie with one index, with every frame and sample, and starts, trims and timings exactly as the
+// same media written in one piece.
+TEST(MovieWriter, FragmentedWritingFinishesAsTheMovieWrittenInOnePiece) {
+    struct Case {
+        MovieContainer container;
+        bool video;
+        bool audio;
+    };
+    const Case cases[] = {
+        {MovieContainer::Mov, true, false},
+        {MovieContainer::Mp4, true, true},
+        {MovieContainer::M4a, false, true},
+    };
+    constexpr int kFrames = 75;  // 2.5 s: three fragments
+    auto write = [](const std::filesystem::path& path, const Case& c, bool fragmented) {
+        MovieWriterSettings settings;
+        settings.container = c.container;
+        settings.fragmented = fragmented;
+        if (c.video) settings.video = smallVideo();  // with reordered frames
+        if (c.audio) settings.audio = AudioSettings{};
+        MovieWriter writer(path, settings);
+        ASSERT_TRUE(writer.startWriting());
+        writer.startSession(MediaTime::zero());
+        const std::vector<float> block(2 * 1600, 0.25f);
+        for (int k = 0; k < kFrames; ++k) {
+            const MediaTime time(k, 30);
+            if (c.video) {
+                ASSERT_TRUE(writer.waitUntilReady(MediaKind::Video));
+                ASSERT_TRUE(writer.appendVideo(colourFrame(64, 36, frameColour(k)), time));
+            }
+            if (c.audio) {
+                ASSERT_TRUE(writer.waitUntilReady(MediaKind::Audio));
+                ASSERT_TRUE(writer.appendAudio(block.data(), 1600, time));
+            }
+        }
+        if (c.video) writer.markAsFinished(MediaKind::Video);
+        if (c.audio) writer.markAsFinished(MediaKind::Audio);
+        writer.finishWriting();
+        ASSERT_EQ(writer.waitUntilDone(), Status::Completed);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.container));
+        TestFolder folder;
+        const auto path = folder.file(c.video ? "take.mov" : "take.m4a");
+        const auto whole = folder.file(c.video ? "whole.mov" : "whole.m4a");
+        write(path, c, true);
+        write(whole, c, false);
+
+        const auto boxes = topLevelBoxes(path);
+        EXPECT_EQ(countOf(boxes, "moof"), 0u);
+        EXPECT_EQ(countOf(boxes, "moov"), 1u);
+        EXPECT_EQ(fileCount(folder.path()), 2u);
+        const auto media = decoded::decode(path);
+        const auto expected = decoded::decode(whole);
+        EXPECT_NEAR(media.durationSeconds, expected.durationSeconds, 0.03);
+        if (c.video) {
+            ASSERT_EQ(media.pictures.size(), static_cast<std::size_t>(kFrames));
+            for (int k = 0; k < kFrames; k += 7) {
+                EXPECT_EQ(frameIndexOfColour(media.pictures[k].pixels->pixel(32, 18)), k);
+                EXPECT_NEAR(media.pictures[k].time, expected.pictures[k].time, 1e-6);
+            }
+        }
+        if (c.audio) {
+            EXPECT_NEAR(media.audioStart, expected.audioStart, 1e-6);
+            const double samples = static_cast<double>(media.audio.size()) / 2;
+            EXPECT_GE(samples, static_cast<double>(expected.audio.size()) / 2);
+            EXPECT_LE(samples, static_cast<double>(expected.audio.size()) / 2 + 1024);
+        }
+    }
+}
+
+// A recording killed mid-take keeps every whole fragment: its partial file plays up to at most a
+// second before the kill, with the stream's parameters in the file.
+TEST(MovieWriter, AKilledFragmentedWriterLeavesAMoviePlayableToItsLastFragment) {
+    TestFolder folder;
+    const auto path = folder.file("screen.mov");
+    constexpr int kFrames = 150;  // 5 s
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        MovieWriterSettings settings = videoOnly(MovieContainer::Mov);
+        settings.fragmented = true;
+        MovieWriter writer(path, settings);
+        if (!writer.startWriting()) ::_exit(2);
+        writer.startSession(MediaTime::zero());
+        for (int k = 0; k < kFrames; ++k) {
+            if (!writer.waitUntilReady(MediaKind::Video)) ::_exit(3);
+            writer.appendVideo(colourFrame(64, 36, frameColour(k)), MediaTime(k, 30));
+        }
+        // Killed once four fragments have begun, so three are whole; the writer is still writing.
+        const auto partial = partialFilesOf(folder.path(), "screen.mov");
+        if (partial.size() != 1) ::_exit(4);
+        for (int tries = 0; tries < 20000; ++tries) {
+            if (countOf(topLevelBoxes(folder.path() / partial[0]), "moof") >= 4) ::raise(SIGKILL);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ::_exit(5);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "child exit " << WEXITSTATUS(status);
+
+    const auto partial = partialFilesOf(folder.path(), "screen.mov");
+    ASSERT_EQ(partial.size(), 1u);
+    const auto media = decoded::decode(folder.path() / partial[0]);
+    ASSERT_GE(media.pictures.size(), 90u);  // the three whole fragments
+    ASSERT_LE(media.pictures.size(), static_cast<std::size_t>(kFrames));
+    for (std::size_t k = 0; k < media.pictures.size(); ++k)
+        ASSERT_EQ(frameIndexOfColour(media.pictures[k].pixels->pixel(32, 18)), static_cast<int>(k));
 }
 
 TEST(MovieWriter, FailsToStartWhereNoFileCanBeMade) {

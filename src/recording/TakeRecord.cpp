@@ -1,0 +1,150 @@
+#include "recording/TakeRecord.h"
+
+#include "model/Coding.h"
+#include "platform/core/Log.h"
+#include "platform/core/PrivateFolders.h"
+#include "platform/media/Asset.h"
+#include "platform/media/PartialFileName.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <system_error>
+
+namespace zelvo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// ".<name>.XXXXXX.part" names the file "<name>".
+constexpr std::size_t kPartialTail = 12;
+
+std::optional<double> playableSeconds(const fs::path& file) {
+    try {
+        return Asset::open(file)->duration().seconds();
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// A killed writer leaves its file under a partial name; a writer killed while it finished may have
+// left two (the fragmented file and its unfinished copy), and the one that plays longest is kept.
+void restorePartialFiles(const fs::path& folder) {
+    std::map<std::string, std::vector<fs::path>> partials;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename();
+        if (!entry.is_regular_file(ec) || entry.is_symlink(ec) || !isPartialFileName(name)) continue;
+        partials[name.substr(1, name.size() - 1 - kPartialTail)].push_back(entry.path());
+    }
+    for (const auto& [name, candidates] : partials) {
+        const fs::path destination = folder / name;
+        if (fs::exists(fs::symlink_status(destination, ec))) continue;
+        std::optional<fs::path> best;
+        double longest = -1;
+        for (const auto& candidate : candidates) {
+            if (const auto seconds = playableSeconds(candidate); seconds && *seconds > longest) {
+                longest = *seconds;
+                best = candidate;
+            }
+        }
+        if (best && ::rename(best->c_str(), destination.c_str()) == 0) log("[TakeRecord] restored ", name);
+    }
+}
+
+std::optional<RecordingSession> readRecord(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    try {
+        return decodeText<RecordingSession>(text);
+    } catch (const std::exception& e) {
+        log("[TakeRecord] unreadable record in ", file.parent_path().filename().string(), ": ", e.what());
+        return std::nullopt;
+    }
+}
+
+std::optional<fs::path> systemAudioIn(const fs::path& folder) {
+    std::vector<fs::path> found;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename();
+        if (name.starts_with("sysaudio_") && name.ends_with(".m4a")) found.push_back(entry.path());
+    }
+    std::sort(found.begin(), found.end());
+    for (const auto& file : found)
+        if (playableSeconds(file)) return file;
+    return std::nullopt;
+}
+
+// The session as the files left it: sources that play, and the longest of them as its length.
+RecordingSession takeIn(RecordingSession session, const fs::path& folder) {
+    restorePartialFiles(folder);
+    session.temporaryDirectory = folder;
+    double longest = 0;
+    std::erase_if(session.capturedSources, [&](const CapturedSource& source) {
+        const auto seconds = source.fileURL ? playableSeconds(*source.fileURL) : std::nullopt;
+        if (seconds) longest = std::max(longest, *seconds);
+        return !seconds;
+    });
+    if (session.microphoneAudioURL) {
+        const auto seconds = playableSeconds(*session.microphoneAudioURL);
+        if (!seconds) session.microphoneAudioURL.reset();
+    }
+    session.systemAudioURL = systemAudioIn(folder);
+    session.duration = longest;
+    return session;
+}
+
+}  // namespace
+
+void writeTakeRecord(const RecordingSession& started) {
+    try {
+        const std::string text = writePrettySorted(toJson(started));
+        const fs::path& folder = started.temporaryDirectory;
+        const std::string temporary = "." + std::string(kTakeRecordName) + ".new";
+        {
+            const FileDescriptor fd = openPrivateFile(folder, temporary, PrivateFileMode::replace);
+            std::size_t written = 0;
+            while (written < text.size()) {
+                const ssize_t n = ::write(fd.get(), text.data() + written, text.size() - written);
+                if (n <= 0) throw std::system_error(errno, std::generic_category(), "write");
+                written += static_cast<std::size_t>(n);
+            }
+            if (::fdatasync(fd.get()) != 0) throw std::system_error(errno, std::generic_category(), "sync");
+        }
+        fs::rename(folder / temporary, folder / kTakeRecordName);
+    } catch (const std::exception& e) {
+        log("[TakeRecord] the take's record could not be written: ", e.what());
+    }
+}
+
+void removeTakeRecord(const fs::path& sessionFolder) noexcept {
+    std::error_code ec;
+    fs::remove(sessionFolder / kTakeRecordName, ec);
+}
+
+std::vector<RecordingSession> takeInUnfinishedTakes(const fs::path& root) {
+    std::vector<RecordingSession> found;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(root, ec)) {
+        const fs::path folder = entry.path();
+        if (entry.is_symlink(ec) || !entry.is_directory(ec) ||
+            !folder.filename().string().starts_with("Zelvo_"))
+            continue;
+        const fs::path record = folder / kTakeRecordName;
+        if (fs::is_symlink(record, ec) || !fs::is_regular_file(record, ec)) continue;
+        if (auto session = readRecord(record)) found.push_back(takeIn(std::move(*session), folder));
+        fs::rename(record, folder / kToldTakeRecordName, ec);
+    }
+    std::sort(found.begin(), found.end(), [](const RecordingSession& a, const RecordingSession& b) {
+        return a.recordedAt < b.recordedAt;
+    });
+    return found;
+}
+
+}  // namespace zelvo

@@ -1,0 +1,95 @@
+// A take killed before its stop: found once at the next launch from its record, its partial files
+// under their own names, its unplayable sources left out, its folder kept.
+
+#include "recording/TakeRecord.h"
+
+#include "platform/media/tests/FixtureMedia.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace zelvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+CapturedSource sourceAt(const fs::path& file, CapturedSourceType type) {
+    CapturedSource source;
+    source.type = type;
+    source.displayName = file.stem().string();
+    source.fileURL = file;
+    source.nativeSize = {64, 36};
+    return source;
+}
+
+TEST(TakeRecord, AKilledTakeIsFoundOnceWithTheFilesThatPlay) {
+    fixture::TestFolder root;
+    const fs::path take = root.path() / "Zelvo_killed";
+    fs::create_directory(take);
+
+    RecordingSession started;
+    started.temporaryDirectory = take;
+    started.recordedAt = 800'000'000;
+    started.capturedSources = {sourceAt(take / "screen_a.mov", CapturedSourceType::screen),
+                               sourceAt(take / "camera_b.mov", CapturedSourceType::camera)};
+    started.microphoneAudioURL = take / "audio_c.m4a";
+    writeTakeRecord(started);
+    ASSERT_TRUE(fs::exists(take / "take.json"));
+
+    // The screen's writer was killed: its file plays under the partial name, beside an unfinished
+    // copy. The camera left nothing playable; the microphone and system audio finished.
+    fixture::MovieSpec screen;
+    screen.frameCount = 45;
+    fixture::writeMovie(take / ".screen_a.mov.AbCdEf.part", screen);
+    std::ofstream(take / ".screen_a.mov.XyZabc.part") << "cut short";
+    std::ofstream(take / ".camera_b.mov.QwErTy.part") << "no fragment yet";
+    fixture::MovieSpec sound;
+    sound.video = fixture::VideoCodec::None;
+    sound.audio = {fixture::ToneTrack{}};
+    sound.audioSeconds = 1.0;
+    sound.container = "ipod";
+    fixture::writeMovie(take / "audio_c.m4a", sound);
+    fixture::writeMovie(take / "sysaudio_d.m4a", sound);
+
+    // A finished take (no record) and a link that only looks like a session are not takes to find.
+    fs::create_directory(root.path() / "Zelvo_finished");
+    fs::create_directory_symlink(take, root.path() / "Zelvo_link");
+
+    const auto found = takeInUnfinishedTakes(root.path());
+    ASSERT_EQ(found.size(), 1u);
+    const RecordingSession& session = found[0];
+    EXPECT_EQ(session.temporaryDirectory, take);
+    ASSERT_EQ(session.capturedSources.size(), 1u);
+    EXPECT_EQ(session.capturedSources[0].fileURL, take / "screen_a.mov");
+    EXPECT_NEAR(session.duration, 1.5, 0.05);
+    EXPECT_EQ(session.microphoneAudioURL, take / "audio_c.m4a");
+    EXPECT_EQ(session.systemAudioURL, take / "sysaudio_d.m4a");
+    EXPECT_TRUE(fs::exists(take / "screen_a.mov"));
+    EXPECT_TRUE(fs::exists(take / ".screen_a.mov.XyZabc.part"));  // nothing is removed
+    EXPECT_TRUE(fs::exists(take / ".camera_b.mov.QwErTy.part"));
+
+    // Told once; the folder stays.
+    EXPECT_TRUE(takeInUnfinishedTakes(root.path()).empty());
+    EXPECT_TRUE(fs::exists(take / "take-found.json"));
+    EXPECT_TRUE(fs::exists(take / "screen_a.mov"));
+}
+
+TEST(TakeRecord, AStoppedTakeLeavesNoRecordAndADamagedRecordIsToldNothing) {
+    fixture::TestFolder root;
+    const fs::path take = root.path() / "Zelvo_stopped";
+    fs::create_directory(take);
+    RecordingSession started;
+    started.temporaryDirectory = take;
+    writeTakeRecord(started);
+    removeTakeRecord(take);
+    EXPECT_TRUE(takeInUnfinishedTakes(root.path()).empty());
+
+    std::ofstream(take / "take.json") << "{ not json";
+    EXPECT_TRUE(takeInUnfinishedTakes(root.path()).empty());
+    EXPECT_TRUE(fs::exists(take));
+    EXPECT_TRUE(takeInUnfinishedTakes(root.path() / "missing").empty());
+}
+
+}  // namespace
+}  // namespace zelvo
