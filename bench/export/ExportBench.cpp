@@ -5,18 +5,35 @@
 //           turns and the medians are compared (goal <= 1.3)
 //   memory  peak resident memory of a 60 s export against a 10 s one (goal <= 1.2)
 //   processor  user and system time of both, the fairer figure on a machine shared with other work
+//   window  the same 10 s package exported from the editor window's export dialog (the background
+//           export of the program) against the headless export above (goal <= 1.05), and the
+//           longest main-thread stall during the window's export (goal < 16 ms)
 // Each export runs in a child process of this program, so its peak memory is its own. A folder
 // given with --keep keeps the recordings for the next run.
 // Usage: zelvo_bench_export [--runs N] [--keep DIR]
 //        zelvo_bench_export export <package> <output.mp4>   (one export, used by the above)
+//        zelvo_bench_export window <package> <output.mp4>   (one export from the editor's dialog)
 
 #include "documents/ProjectPackage.h"
+#include "editor/shell/BackgroundExport.h"
+#include "editor/shell/EditorView.h"
+#include "editor/shell/ExportView.h"
+#include "editor/shell/TopBar.h"
+#include "editor/shell/ExportControls.h"
+#include "platform/core/UserDefaults.h"
+#include "state/AppState.h"
+#include "state/ProjectService.h"
+#include "state/testing/FakeRecordingCoordinator.h"
 #include "export/ExportService.h"
 #include "model/Coding.h"
 #include "platform/core/ProcessMemory.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -73,6 +90,39 @@ ChildRun runChild(const std::vector<std::string>& args, bool quiet = true) {
     const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
     run.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     return run;
+}
+
+// As runChild, with standard output into `file` (standard error still shown).
+ChildRun runChildTo(const std::vector<std::string>& args, const fs::path& file) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    ChildRun run;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        return run;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    rusage usage{};
+    wait4(pid, &run.status, 0, &usage);
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return run;
+}
+
+long readStall(const fs::path& file, const std::string& key = "stall") {
+    FILE* in = std::fopen(file.c_str(), "r");
+    if (in == nullptr) return -1;
+    long ms = -1;
+    char word[16] = {};
+    while (std::fscanf(in, "%15s", word) == 1)
+        if (std::string(word) == key && std::fscanf(in, "%ld", &ms) == 1) break;
+    std::fclose(in);
+    return ms;
 }
 
 bool ok(const ChildRun& run) { return WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0; }
@@ -199,6 +249,73 @@ int exportOne(int argc, char** argv, const std::string& package, const std::stri
     return code;
 }
 
+// One export from the export dialog over the editor window, as the program runs it; prints the
+// longest stall of the main thread while it runs ("stall <ms>").
+int exportFromWindow(int argc, char** argv, const std::string& package, const std::string& output) {
+    QApplication app(argc, argv);
+    const fs::path work = fs::path(output).parent_path();
+    UserDefaults defaults((work / "window.conf").string());
+    EditorPreferences preferences(defaults, BundleResources(fs::path()));
+    AppStateServices services;
+    services.recordingCoordinator = std::make_unique<testing::FakeRecordingCoordinator>();
+    AppState state(preferences, std::move(services));
+    LoadedProject loaded;
+    try {
+        loaded = ProjectService::load(package, state.editorPreferences(), state.editorServices());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
+    }
+    state.setEditorState(std::move(loaded.editorState));
+    ExportSettings settings = state.exportSettings();
+    settings.resolution = {1920, 1080};
+    state.setExportSettings(settings);
+    state.setPhase(AppPhase::editing());
+    ExportEffects effects;
+    effects.chooseLocation = [&](const ExportSaveRequest&, QWidget*) { return std::optional<fs::path>(output); };
+    effects.makeService = [&] {
+        ExportService::Environment environment;
+        environment.temporaryFolder = work / "tmp";
+        environment.logFolder = work / "logs";
+        return std::make_shared<ExportService>(environment);
+    };
+    BackgroundExport exports(state, effects, QtTimerSource::shared());
+    EditorShellServices shell;
+    shell.exports = &exports;
+    EditorView editor(state, shell);
+    editor.resize(1280, 800);
+    editor.show();
+    state.setPhase(AppPhase::exporting());
+    auto* dialog = new ExportView(state, exports, &editor);
+    dialog->show();
+    int code = 1;
+    QObject::connect(&exports, &BackgroundExport::finished, [&](ExportService::Outcome outcome) {
+        code = outcome == ExportService::Outcome::finished ? 0 : 1;
+        if (code != 0) std::fprintf(stderr, "export failed: %s\n", state.errorMessage().value_or("cancelled").c_str());
+        QCoreApplication::quit();
+    });
+    // The main thread's longest gap between two turns of a 1 ms timer.
+    QElapsedTimer clock;
+    qint64 longest = 0;
+    QTimer meter;
+    meter.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&meter, &QTimer::timeout, [&] { longest = std::max(longest, clock.restart()); });
+    qint64 start = 0;
+    QTimer::singleShot(0, [&] {
+        // The click's own turn (snapshot, closing the dialog) is timed apart from the running export.
+        QElapsedTimer click;
+        click.start();
+        dialog->primaryButton()->click();
+        delete dialog;
+        start = click.elapsed();
+        clock.start();
+        meter.start(1);
+    });
+    QCoreApplication::exec();
+    std::printf("stall %lld\nstart %lld\n", static_cast<long long>(longest), static_cast<long long>(start));
+    return code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -206,6 +323,7 @@ int main(int argc, char** argv) {
     zelvo::tuneProcessMemory();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc == 4 && std::string(argv[1]) == "export") return exportOne(argc, argv, argv[2], argv[3]);
+    if (argc == 4 && std::string(argv[1]) == "window") return exportFromWindow(argc, argv, argv[2], argv[3]);
 
     int runs = 3;
     fs::path keep;
@@ -230,7 +348,9 @@ int main(int argc, char** argv) {
     const std::string package60 = writePackage(long60, 60);
     const std::string self = fs::canonical("/proc/self/exe").string();
 
-    std::vector<double> ours, peer, oursCpu, peerCpu;
+    std::vector<double> ours, peer, oursCpu, peerCpu, window;
+    long longestStall = 0;
+    long startTurn = 0;
     std::vector<long> peak10;
     for (int r = 0; r < runs; ++r) {
         const ChildRun run = runChild({self, "export", package10, (short10 / "out.mp4").string()}, false);
@@ -250,6 +370,15 @@ int main(int argc, char** argv) {
         }
         peer.push_back(ff.seconds);
         peerCpu.push_back(ff.cpuSeconds);
+        const fs::path stallFile = short10 / "stall.txt";
+        const ChildRun win = runChildTo({self, "window", package10, (short10 / "window.mp4").string()}, stallFile);
+        if (!ok(win)) {
+            std::fprintf(stderr, "the export from the window failed\n");
+            return 1;
+        }
+        window.push_back(win.seconds);
+        longestStall = std::max(longestStall, readStall(stallFile));
+        startTurn = std::max(startTurn, readStall(stallFile, "start"));
         std::printf("run %d: export %.2f s (processor %.1f s), ffmpeg %.2f s (processor %.1f s)\n", r + 1,
                     run.seconds, run.cpuSeconds, ff.seconds, ff.cpuSeconds);
         std::fflush(stdout);
@@ -260,6 +389,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     const double ratio = median(ours) / median(peer);
+    std::printf("export from the editor window's dialog: %.2f s; ratio window / headless %.3f (goal <= 1.05)\n",
+                median(window), median(window) / median(ours));
+    std::printf("longest main-thread stall while the window's exports ran: %ld ms (goal < 16)\n", longestStall);
+    std::printf("the export button's own turn (snapshot, start, closing the dialog): %ld ms\n", startTurn);
     std::printf("export 10 s 1080p60 + camera, H.264 50 Mbit/s: %.2f s (median of %d)\n", median(ours), runs);
     std::printf("ffmpeg -c:v libx264 -preset veryfast -b:v 50M:   %.2f s\n", median(peer));
     std::printf("time ratio export / ffmpeg: %.2f (goal <= 1.3)\n", ratio);

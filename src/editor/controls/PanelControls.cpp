@@ -1,7 +1,7 @@
 #include "editor/controls/PanelControls.h"
 
 #include "editor/controls/ControlFonts.h"
-#include "platform/image/SymbolGlyphs.h"
+#include "platform/ui/UiSymbols.h"
 #include "ui/Theme.h"
 
 #include <QtGui/QPainter>
@@ -33,7 +33,7 @@ SectionHeader::SectionHeader(const QString& symbol, const QString& label, QWidge
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     auto* icon = new QLabel(this);
-    icon->setPixmap(symbolPixmap(symbol, 11, Theme::textSecondary(), devicePixelRatioF()));
+    icon->setPixmap(uiSymbolPixmap(symbol, 11, Theme::textSecondary(), devicePixelRatioF()));
     layout->addWidget(icon);
     label_->setTextFormat(Qt::PlainText);
     label_->setFont(systemFont(11, QFont::Medium));
@@ -183,7 +183,7 @@ void ChipButton::paintEvent(QPaintEvent*) {
         const QFontMetrics metrics(font());
         const int width = metrics.horizontalAdvance(this->text()) + 18;
         const int x = (rect().width() - width) / 2;
-        const QPixmap icon = symbolPixmap(symbol_, 12, text, devicePixelRatioF());
+        const QPixmap icon = uiSymbolPixmap(symbol_, 12, text, devicePixelRatioF());
         const QSizeF logical = icon.deviceIndependentSize();
         painter.drawPixmap(QPointF(x - 2, (height() - logical.height()) / 2), icon);
         content = QRect(x + 18, 0, width - 18, height());

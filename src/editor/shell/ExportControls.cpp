@@ -3,7 +3,7 @@
 #include "editor/controls/ControlFonts.h"
 #include "editor/shell/ExportChoices.h"
 #include "platform/core/TimerSource.h"
-#include "platform/image/SymbolGlyphs.h"
+#include "platform/ui/UiSymbols.h"
 #include "ui/Theme.h"
 
 #include <QtCore/QVariantAnimation>
@@ -120,7 +120,7 @@ void ExportButton::paintEvent(QPaintEvent*) {
     }
     const QFont font = systemFont(11, QFont::DemiBold);
     const QFontMetrics metrics(font);
-    const QPixmap icon = symbolPixmap(QStringLiteral("square.and.arrow.up"), 13, Qt::black, devicePixelRatioF());
+    const QPixmap icon = uiSymbolPixmap(QStringLiteral("square.and.arrow.up"), 13, Qt::black, devicePixelRatioF());
     const QSizeF iconSize = icon.deviceIndependentSize();
     const double contentWidth = iconSize.width() + 6 + metrics.horizontalAdvance(text());
     double x = (width() - contentWidth) / 2;
@@ -137,7 +137,7 @@ ExportProgressBar::ExportProgressBar(TimerSource& timers, QWidget* parent)
     cancel->setAutoRaise(true);
     cancel->setCursor(Qt::PointingHandCursor);
     cancel->setToolTip(QStringLiteral("Cancel export"));
-    cancel->setIcon(QIcon(symbolPixmap(QStringLiteral("xmark.circle.fill"), 13, white(0.4), devicePixelRatioF())));
+    cancel->setIcon(QIcon(uiSymbolPixmap(QStringLiteral("xmark.circle.fill"), 13, white(0.4), devicePixelRatioF())));
     cancel->setIconSize(QSize(17, 17));
     cancel->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     cancel_ = cancel;

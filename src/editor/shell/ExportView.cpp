@@ -8,7 +8,7 @@
 #include "model/Coding.h"
 #include "model/VideoContentKind.h"
 #include "platform/core/UserDefaults.h"
-#include "platform/image/SymbolGlyphs.h"
+#include "platform/ui/UiSymbols.h"
 #include "platform/media/Asset.h"
 #include "state/AppState.h"
 #include "ui/Theme.h"
@@ -204,7 +204,7 @@ QWidget* ExportView::buildContent() {
     frameRate_->setFont(controls::systemFont(11, QFont::Medium));
     frameRate_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     frameRate_->setLayoutDirection(Qt::RightToLeft);  // the chevron after the text
-    frameRate_->setIcon(QIcon(symbolPixmap(QStringLiteral("chevron.down"), 9, QColor(255, 255, 255, 140),
+    frameRate_->setIcon(QIcon(uiSymbolPixmap(QStringLiteral("chevron.down"), 9, QColor(255, 255, 255, 140),
                                            devicePixelRatioF())));
     frameRate_->setStyleSheet(QStringLiteral("QToolButton { color: white; background: %1; border: 1px solid %1; "
                                              "border-radius: 8px; padding: 6px 12px; }"
@@ -291,11 +291,16 @@ QWidget* ExportView::buildContent() {
     type->addWidget(new SectionHeader(QStringLiteral("tag"), QStringLiteral("Video type"), content));
     videoType_ = new QComboBox(content);
     videoType_->setMaximumWidth(240);
+    videoType_->setMinimumWidth(160);
+    videoType_->setStyleSheet(QStringLiteral("QComboBox { color: white; background: %1; border: 1px solid %1; "
+                                             "border-radius: 8px; padding: 5px 10px; }"
+                                             "QComboBox QAbstractItemView { color: white; background: %2; }")
+                                  .arg(white(0.1), Theme::surfaceElevated().name()));
     for (const EnumCase<VideoContentKind>& entry : enumTable(VideoContentKind{}).cases) {
         const VideoContentKind kind = entry.value;
         const std::string_view raw = entry.raw;
         const std::string_view label = title(kind);
-        videoType_->addItem(QIcon(symbolPixmap(QString::fromUtf8(symbolName(kind).data(), qsizetype(symbolName(kind).size())),
+        videoType_->addItem(QIcon(uiSymbolPixmap(QString::fromUtf8(symbolName(kind).data(), qsizetype(symbolName(kind).size())),
                                                12, Qt::white, devicePixelRatioF())),
                             QString::fromUtf8(label.data(), qsizetype(label.size())),
                             QString::fromUtf8(raw.data(), qsizetype(raw.size())));
@@ -439,7 +444,7 @@ void ExportView::refresh() {
     description_->setText(QString::fromUtf8(line.data(), qsizetype(line.size())));
     for (auto& [value, chip] : destinationChips_) chip->setSelected(choices_.destination == value);
     const bool clipboard = choices_.destination == ExportDestination::clipboard;
-    primary_->setIcon(QIcon(symbolPixmap(clipboard ? QStringLiteral("clipboard") : QStringLiteral("folder"), 12,
+    primary_->setIcon(QIcon(uiSymbolPixmap(clipboard ? QStringLiteral("clipboard") : QStringLiteral("folder"), 12,
                                          Qt::white, devicePixelRatioF())));
     primary_->setText((clipboard ? QStringLiteral("Copy to clipboard") : QStringLiteral("Export to file\u2026")) +
                       QStringLiteral("   \u21b5"));

@@ -6,7 +6,7 @@
 #include "editor/controls/ToggleSwitch.h"
 #include "editor/shell/EditorLayout.h"
 #include "model/Coding.h"
-#include "platform/image/SymbolGlyphs.h"
+#include "platform/ui/UiSymbols.h"
 #include "state/EditorState.h"
 #include "ui/Theme.h"
 
@@ -123,7 +123,7 @@ void RailButton::paintEvent(QPaintEvent*) {
     painter.setBrush(fill);
     painter.drawRoundedRect(QRectF(rect()), 8, 8);
     const QColor content = selected_ ? accent : (hovered_ ? QColor(Qt::white) : Theme::textSecondary());
-    const QPixmap icon = symbolPixmap(symbol_, 16, content, devicePixelRatioF());
+    const QPixmap icon = uiSymbolPixmap(symbol_, 16, content, devicePixelRatioF());
     const QSizeF size = icon.deviceIndependentSize();
     // The symbol in a 24 x 20 frame, 3 above the one-line label.
     const double top = (height() - (20 + 3 + 11)) / 2.0;
@@ -290,7 +290,7 @@ RightPanelHost::RightPanelHost(EditorState& editor, const PanelRegistry& registr
     back_->setAutoRaise(true);
     back_->setCursor(Qt::PointingHandCursor);
     back_->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
-    back_->setIcon(QIcon(symbolPixmap(QStringLiteral("chevron.left"), 11, Theme::textSecondary(), devicePixelRatioF())));
+    back_->setIcon(QIcon(uiSymbolPixmap(QStringLiteral("chevron.left"), 11, Theme::textSecondary(), devicePixelRatioF())));
     row->addWidget(back_);
     title_ = new QLabel(header_);
     title_->setTextFormat(Qt::PlainText);

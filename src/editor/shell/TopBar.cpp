@@ -5,7 +5,7 @@
 #include "editor/shell/BackgroundExport.h"
 #include "editor/shell/ExportControls.h"
 #include "platform/core/TimerSource.h"
-#include "platform/image/SymbolGlyphs.h"
+#include "platform/ui/UiSymbols.h"
 #include "state/AppState.h"
 #include "ui/Theme.h"
 
@@ -56,7 +56,7 @@ QToolButton* symbolButton(const QString& symbol, double size, const QString& too
 }
 
 void paintSymbol(QToolButton* button, const QColor& color) {
-    button->setIcon(QIcon(symbolPixmap(button->property("symbol").toString(),
+    button->setIcon(QIcon(uiSymbolPixmap(button->property("symbol").toString(),
                                        button->property("symbolSize").toDouble(), color,
                                        button->devicePixelRatioF())));
 }

@@ -1,0 +1,93 @@
+#include "platform/ui/UiSymbols.h"
+
+#include "platform/core/Log.h"
+#include "platform/image/SymbolGlyphs.h"
+
+#include <QtGui/QFont>
+#include <QtGui/QFontDatabase>
+#include <QtGui/QPainter>
+
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <set>
+
+namespace zelvo {
+namespace {
+
+// Design name to the Material Icons ligature drawn for it.
+const std::map<QString, QString>& glyphTable() {
+    static const std::map<QString, QString> table{
+        {"arrow.uturn.backward", "undo"},
+        {"arrow.uturn.forward", "redo"},
+        {"trash", "delete_outline"},
+        {"square.and.arrow.up", "ios_share"},
+        {"xmark.circle.fill", "cancel"},
+        {"chevron.down", "expand_more"},
+        {"rectangle.3.group.fill", "dashboard"},
+        {"display", "desktop_windows"},
+        {"speaker.wave.2.fill", "volume_up"},
+        {"text.alignleft", "format_align_left"},
+        {"captions.bubble.fill", "closed_caption"},
+        {"keyboard.fill", "keyboard"},
+        {"cursorarrow.motionlines", "mouse"},
+        {"hand.tap", "touch_app"},
+        {"gearshape", "settings"},
+        {"menubar.rectangle", "web_asset"},
+        {"timer", "timer"},
+        {"rectangle.dashed", "crop_free"},
+        {"sparkle", "auto_awesome"},
+        {"tag", "local_offer"},
+        {"tag.slash", "label_off"},
+        {"clipboard", "content_paste"},
+        {"folder", "folder"},
+        {"checkmark.seal", "check_circle"},
+        {"lightbulb", "lightbulb"},
+        {"doc.richtext", "article"},
+        {"graduationcap", "school"},
+        {"play.rectangle", "slideshow"},
+        {"arrow.triangle.2.circlepath", "sync"},
+        {"ladybug", "bug_report"},
+        {"person.2", "people"},
+    };
+    return table;
+}
+
+void logOnce(const QString& what) {
+    static std::mutex mutex;
+    static std::set<QString> logged;
+    const std::lock_guard lock(mutex);
+    if (logged.insert(what).second) log("[Symbols] ", what.toStdString());
+}
+
+}  // namespace
+
+bool hasUiSymbol(const QString& name) { return hasSymbol(name.toStdString()) || glyphTable().contains(name); }
+
+QPixmap uiSymbolPixmap(const QString& name, double points, const QColor& color, qreal devicePixelRatio) {
+    if (hasSymbol(name.toStdString())) return symbolPixmap(name, points, color, devicePixelRatio);
+    const double side = std::ceil(points * 1.3);
+    QPixmap pixmap(QSize(int(side * devicePixelRatio), int(side * devicePixelRatio)));
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    const auto found = glyphTable().find(name);
+    if (found == glyphTable().end()) {
+        logOnce("No symbol named " + name);
+        return pixmap;
+    }
+    static const QString family = QStringLiteral("Material Icons");
+    if (!QFontDatabase::hasFamily(family)) {
+        logOnce("The Material Icons font is missing; symbols stay empty");
+        return pixmap;
+    }
+    QFont font(family);
+    font.setPixelSize(std::max(1, int(std::lround(points * 1.2))));
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(QRectF(0, 0, side, side), Qt::AlignCenter, found->second);
+    return pixmap;
+}
+
+}  // namespace zelvo
