@@ -50,7 +50,7 @@ Rect fittedCanvasFrame(Size area, std::int64_t exportWidth, std::int64_t exportH
     return {(area.width - width) / 2, (area.height - height) / 2, width, height};
 }
 
-std::string formatTime(double seconds) {
+std::string formatTimeLabel(double seconds) {
     // Anything past a year of minutes is shown as the year, so the conversion stays defined.
     const double whole = std::isfinite(seconds) && seconds > 0 ? std::min(std::floor(seconds), 3.1e10) : 0;
     const auto n = static_cast<long long>(whole);

@@ -20,7 +20,7 @@ namespace zelvo::editor {
 Rect fittedCanvasFrame(Size area, std::int64_t exportWidth, std::int64_t exportHeight);
 
 // "%02d:%02d" of whole minutes and seconds; "00:00" for a time that is not a finite number or below 0.
-std::string formatTime(double seconds);
+std::string formatTimeLabel(double seconds);
 
 // The layer's frame on a canvas of `canvas` points: its size shrunk about its centre by the
 // presentation padding (the background's content padding, 0 for cameras) and its own padding.

@@ -377,7 +377,7 @@ void CanvasView::playheadChanged() {
     const double playhead = editor_.playhead();
     const std::optional<double> previous = soundPlayhead_;
     soundPlayhead_ = playhead;
-    const QString before = QString::fromStdString(formatTime(lastPlayhead_));
+    const QString before = QString::fromStdString(formatTimeLabel(lastPlayhead_));
     lastPlayhead_ = playhead;
     lastPlayheadHost_ = hostNow();
     updatePlayers();
@@ -390,7 +390,7 @@ void CanvasView::playheadChanged() {
         QMetaObject::invokeMethod(
             this, [this] { editor_.applyViewKeyframes(); }, Qt::QueuedConnection);
     }
-    if (QString::fromStdString(formatTime(playhead)) != before) update(labelRect());
+    if (QString::fromStdString(formatTimeLabel(playhead)) != before) update(labelRect());
     scheduleFrame();
 }
 
@@ -590,7 +590,7 @@ void CanvasView::paintEvent(QPaintEvent*) {
     painter.setFont(monospacedSystemFont(kLabelFontSize));
     painter.setPen(withAlpha(Qt::white, 0.5));
     painter.drawText(labelRect(), Qt::AlignHCenter | Qt::AlignVCenter,
-                     QString::fromStdString(formatTime(editor_.playhead())));
+                     QString::fromStdString(formatTimeLabel(editor_.playhead())));
     painter.end();
     if (!frame.image.isEmpty()) emit framePainted();
 }

@@ -51,7 +51,7 @@ TEST(CanvasFit, TimeLabelIsWholeMinutesAndSeconds) {
         {0, "00:00"},     {59.9, "00:59"}, {61.2, "01:01"}, {3725, "62:05"},
         {-3, "00:00"},    {NAN, "00:00"},  {INFINITY, "00:00"},
     };
-    for (const auto& [seconds, text] : cases) EXPECT_EQ(formatTime(seconds), text) << seconds;
+    for (const auto& [seconds, text] : cases) EXPECT_EQ(formatTimeLabel(seconds), text) << seconds;
 }
 
 TEST(CanvasLayers, FrameShrinksAboutTheCentreByBothPaddings) {
