@@ -146,6 +146,7 @@ protected:
         Clip clip;
         clip.layerID = layer.id;
         clip.duration = seconds;
+        clip.trimOut = seconds;
         track.clips = {clip};
         file.timeline->setTracks({track});
         file.exportResolution = VideoResolution{width, height};
@@ -225,7 +226,8 @@ TEST_F(EditorExportFlow, OpenedProjectExportsToAnMpeg4MovieInTheBackground) {
     const decoded::Media source = decoded::decode(root / "media" / "screen.mov");
     ASSERT_EQ(source.pictures.size(), 60u);
     const auto middle = [](const PixelBuffer& pixels) { return pixels.row(pixels.height() / 2) + (pixels.width() / 2) * 4; };
-    for (std::size_t k : {std::size_t(5)}) {
+    // Later frames blend into the layer's exit animation, which the default look plays at the end.
+    for (std::size_t k : {std::size_t(5), std::size_t(15)}) {
         const std::uint8_t* written = middle(*movie.pictures.at(k).pixels);
         const std::uint8_t* recorded = middle(*source.pictures.at(k).pixels);
         for (int channel = 0; channel < 3; ++channel)
