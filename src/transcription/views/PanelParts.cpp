@@ -11,14 +11,14 @@ namespace zelvo {
 
 QString symbolGlyph(std::string_view name) {
     static const std::vector<std::pair<std::string_view, const char*>> kGlyphs{
-        {"wand.and.stars", "\u2728"},
+        {"wand.and.stars", "\u2726"},
         {"arrow.triangle.2.circlepath", "\u27F3"},
         {"waveform.path.ecg", "\u223F"},
         {"doc.on.doc", "\u2750"},
         {"pencil", "\u270E"},
         {"pencil.circle.fill", "\u270E"},
-        {"mic.badge.plus", "\u2795"},
-        {"captions.bubble", "\U0001F4AC"},
+        {"mic.badge.plus", "+"},
+        {"captions.bubble", "\u2637"},
         {"chevron.up.chevron.down", "\u21C5"},
         {"text.word.spacing", "\u2423"},
     };
