@@ -1,10 +1,17 @@
 #include "platform/speech/SpeechEngines.h"
 
+#include "platform/core/XdgFolders.h"
 #include "platform/speech/SpeechError.h"
 #include "platform/speech/SpeechRecognizerPocketSphinx.h"
 #include "platform/speech/SpeechRecognizerVosk.h"
 
 namespace zelvo {
+
+SpeechEngineSetup defaultSpeechEngineSetup() {
+    SpeechEngineSetup setup;
+    setup.installedModels = xdgFolder(XdgFolder::data) / "zelvo" / "speech-models";
+    return setup;
+}
 
 SpeechEngines::SpeechEngines(SpeechEngineSetup setup) : setup_(std::move(setup)) {}
 

@@ -28,6 +28,10 @@ struct SpeechEngineSetup {
     std::vector<std::filesystem::path> voskLibrary = voskLibraryCandidates();
 };
 
+// The program's set-up: Vosk models are installed in "speech-models" of the user's data folder
+// ($XDG_DATA_HOME/zelvo, ~/.local/share/zelvo).
+SpeechEngineSetup defaultSpeechEngineSetup();
+
 struct SpeechChoice {
     enum class Engine { pocketsphinx, vosk };
     Engine engine = Engine::pocketsphinx;

@@ -1,0 +1,254 @@
+// Transcription figures, printed with their goals:
+// - word error rate of file and of live recognition (20 ms buffers through the live transcriber) on
+//   the LibriVox clips of pocketsphinx-testdata, for every installed engine;
+// - processor seconds per second of sound for a 10-minute recording made of those clips, on two
+//   threads, and the wall time against the sound's length;
+// - filler removal making 300 cuts on a one-hour project with 216,000 cursor events, against its
+//   peer, one pass copying the events, and the change notices it sends.
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <cstring>
+#include <fstream>
+
+#include "platform/core/UserDefaults.h"
+#include "platform/speech/testing/SpeechCorpus.h"
+#include "state/EditorState.h"
+#include "transcription/SpeechLiveTranscriber.h"
+#include "transcription/SpeechTranscriptionService.h"
+#include "transcription/TranscriptEditing.h"
+
+namespace zelvo {
+namespace {
+
+double processSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double wallSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void writeWav(const std::filesystem::path& path, const std::vector<std::int16_t>& samples) {
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    const auto bytes = static_cast<std::uint32_t>(samples.size() * 2);
+    out.write("RIFF", 4);
+    u32(36 + bytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(kSpeechSampleRate);
+    u32(kSpeechSampleRate * 2);
+    u16(2);
+    u16(16);
+    out.write("data", 4);
+    u32(bytes);
+    out.write(reinterpret_cast<const char*>(samples.data()), bytes);
+}
+
+template <class Task>
+auto awaitTask(Task task) {
+    using Result = decltype(task)::value_type;
+    std::optional<std::conditional_t<std::is_void_v<Result>, bool, Result>> result;
+    auto run = [&]() -> QCoro::Task<void> {
+        if constexpr (std::is_void_v<Result>) {
+            co_await std::move(task);
+            result = true;
+        } else {
+            result = co_await std::move(task);
+        }
+    };
+    auto running = run();
+    while (!result) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return *result;
+}
+
+std::vector<SpeechWord> speechWords(const std::vector<TranscriptionSegment>& segments) {
+    std::vector<SpeechWord> words;
+    for (const auto& s : segments)
+        for (const auto& w : s.words) words.push_back({w.word, w.startTime, w.duration});
+    return words;
+}
+
+struct Engine {
+    std::string name;
+    std::shared_ptr<SpeechModels> models;
+};
+
+class OneChoice final : public SpeechModels {
+public:
+    OneChoice(std::shared_ptr<SpeechEngines> engines, SpeechChoice choice)
+        : engines_(std::move(engines)), choice_(std::move(choice)) {}
+    std::optional<SpeechChoice> choose(std::string_view) const override { return choice_; }
+    std::shared_ptr<const SpeechModel> load(const SpeechChoice& c) const override { return engines_->load(c); }
+
+private:
+    std::shared_ptr<SpeechEngines> engines_;
+    SpeechChoice choice_;
+};
+
+std::vector<Engine> installedEngines() {
+    std::vector<Engine> engines;
+    const SpeechEngineSetup setup = defaultSpeechEngineSetup();
+    auto all = std::make_shared<SpeechEngines>(setup);
+    SpeechEngineSetup pocketsphinxOnly = setup;
+    pocketsphinxOnly.voskLibrary = {};
+    auto ps = std::make_shared<SpeechEngines>(pocketsphinxOnly);
+    if (auto choice = ps->choose("en-US")) engines.push_back({"pocketsphinx", std::make_shared<OneChoice>(ps, *choice)});
+    if (auto choice = all->choose("en-US"); choice && choice->engine == SpeechChoice::Engine::vosk)
+        engines.push_back({"vosk", std::make_shared<OneChoice>(all, *choice)});
+    return engines;
+}
+
+void errorRates(const Engine& engine, const std::vector<testing::SpeechClip>& clips, const std::filesystem::path& folder) {
+    testing::ErrorRate file, live;
+    SpeechTranscriptionService service({.models = engine.models, .timers = nullptr, .threads = 2});
+    awaitTask(service.requestPermission());
+    for (const auto& clip : clips) {
+        const auto path = folder / (clip.id + ".wav");
+        writeWav(path, clip.samples);
+        awaitTask(service.transcribe(path, "en-US"));
+        file.add(clip.reference, testing::normalizedWords(speechWords(service.segments())));
+
+        auto transcriber = SpeechLiveTranscriber::create({.models = engine.models}, "en_US");
+        transcriber->start();
+        constexpr std::size_t kPiece = kSpeechSampleRate / 50;
+        for (std::size_t at = 0; at < clip.samples.size(); at += kPiece) {
+            const std::size_t n = std::min(kPiece, clip.samples.size() - at);
+            AudioBuffer buffer;
+            buffer.format = {.sampleRate = kSpeechSampleRate, .channels = 1, .sample = AudioFormat::Sample::Int16};
+            buffer.frameCount = static_cast<int>(n);
+            buffer.duration = MediaTime(static_cast<std::int64_t>(n), kSpeechSampleRate);
+            auto bytes = std::make_shared<std::vector<std::uint8_t>>(n * 2);
+            std::memcpy(bytes->data(), clip.samples.data() + at, n * 2);
+            buffer.data = std::move(bytes);
+            transcriber->append(buffer);
+        }
+        live.add(clip.reference, testing::normalizedWords(speechWords(awaitTask(transcriber->finish(600)))));
+    }
+    std::printf("%s: file WER %.1f%% (%d/%d), live WER %.1f%% (%+.1f points of file)%s\n", engine.name.c_str(),
+                100 * file.rate(), file.errors, file.words, 100 * live.rate(), 100 * (live.rate() - file.rate()),
+                engine.name == "pocketsphinx" ? "  (goal: file <= 20%, live within 3 points)" : "");
+}
+
+void processorTime(const Engine& engine, const std::vector<testing::SpeechClip>& clips,
+                   const std::filesystem::path& folder) {
+    std::vector<std::int16_t> sound;
+    const std::vector<std::int16_t> pause(kSpeechSampleRate, 0);
+    while (sound.size() < static_cast<std::size_t>(600 * kSpeechSampleRate))
+        for (const auto& clip : clips) {
+            sound.insert(sound.end(), clip.samples.begin(), clip.samples.end());
+            sound.insert(sound.end(), pause.begin(), pause.end());
+        }
+    sound.resize(static_cast<std::size_t>(600 * kSpeechSampleRate));
+    const auto path = folder / "ten-minutes.wav";
+    writeWav(path, sound);
+    SpeechTranscriptionService service({.models = engine.models, .timers = nullptr, .threads = 2});
+    awaitTask(service.requestPermission());
+    const double cpu0 = processSeconds(), wall0 = wallSeconds();
+    awaitTask(service.transcribe(path, "en-US"));
+    const double cpu = processSeconds() - cpu0, wall = wallSeconds() - wall0;
+    std::printf("%s: 10-minute recording on 2 threads: %.1f s of processor time (%.3f per second of sound), "
+                "%.1f s wall, %.3f of its length (goal: at most 60 s, a tenth)\n",
+                engine.name.c_str(), cpu, cpu / 600, wall, wall / 600);
+}
+
+void fillerRemoval() {
+    QTemporaryDir dir;
+    UserDefaults store(std::filesystem::path(dir.path().toStdString()) / "zelvo.conf");
+    const std::filesystem::path folder(dir.path().toStdString());
+    constexpr double kHour = 3600;
+    std::vector<double> removal, copy;
+    int notices = 0, cuts = 0;
+    for (int round = 0; round < 5; ++round) {
+        EditorState editor(EditorPreferences(store, BundleResources(folder)));
+        Track screen, voice;
+        screen.type = Track::TrackType::screenVideo;
+        voice.type = Track::TrackType::voiceAudio;
+        Clip clip;
+        clip.duration = kHour;
+        screen.clips = {clip};
+        clip.id = Uuid::random();
+        voice.clips = {clip};
+        editor.timeline().setTracks({screen, voice});
+        editor.timeline().setDuration(kHour);
+        std::vector<CursorEvent> events(216000);
+        for (std::size_t i = 0; i < events.size(); ++i) events[i].timestamp = static_cast<double>(i) / 60;
+        editor.timeline().setCursorEvents(std::move(events));
+        // A word every 0.4 s, one filler in every 30.
+        std::vector<TranscriptionSegment> segments;
+        for (int s = 0; s < 300; ++s) {
+            TranscriptionSegment segment;
+            for (int w = 0; w < 30; ++w) {
+                TranscriptionSegment::WordTiming word;
+                word.startTime = s * 12.0 + w * 0.4;
+                word.duration = 0.3;
+                word.word = w == 15 ? "um" : "word";
+                segment.words.push_back(word);
+            }
+            segment.startTime = segment.words.front().startTime;
+            segment.duration = 12;
+            segments.push_back(std::move(segment));
+        }
+        editor.setTranscriptionSegments(std::move(segments));
+        int published = 0;
+        QObject::connect(&editor, &EditorState::transcriptionSegmentsChanged, [&] { ++published; });
+        const auto observer = editor.timeline().addObserver([&](Timeline::Property p) {
+            if (p == Timeline::Property::cursorEvents || p == Timeline::Property::tracks) ++published;
+        });
+        const double before = editor.timeline().duration();
+        const double t0 = wallSeconds();
+        removeFillerWords(editor, 0.5);
+        removal.push_back(wallSeconds() - t0);
+        editor.timeline().removeObserver(observer);
+        notices = published;
+        cuts = static_cast<int>(std::lround((before - editor.timeline().duration()) / 0.38));
+
+        const double c0 = wallSeconds();
+        std::vector<CursorEvent> copied = editor.timeline().cursorEvents();
+        copied.push_back({});
+        copy.push_back(wallSeconds() - c0);
+    }
+    std::sort(removal.begin(), removal.end());
+    std::sort(copy.begin(), copy.end());
+    std::printf("filler removal: %d cuts on an hour with 216,000 cursor events in %.1f ms (median of 5), "
+                "%.1f times one copy of the events (%.2f ms); %d change notices for the captions, "
+                "tracks and cursor events (goal: at most 200 ms, one notice per list)\n",
+                cuts, 1000 * removal[2], removal[2] / copy[2], 1000 * copy[2], notices);
+}
+
+}  // namespace
+}  // namespace zelvo
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    zelvo::fillerRemoval();
+    std::vector<zelvo::testing::SpeechClip> clips;
+    try {
+        clips = zelvo::testing::loadLibriVoxClips();
+    } catch (const std::exception& e) {
+        std::printf("no speech figures: %s\n", e.what());
+        return 0;
+    }
+    QTemporaryDir dir;
+    const std::filesystem::path folder(dir.path().toStdString());
+    for (const auto& engine : zelvo::installedEngines()) {
+        try {
+            zelvo::errorRates(engine, clips, folder);
+            zelvo::processorTime(engine, clips, folder);
+        } catch (const std::exception& e) {
+            std::printf("%s: %s\n", engine.name.c_str(), e.what());
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,266 @@
+#include "transcription/SpeechTranscriptionService.h"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include <QPointer>
+
+#include <qcoro/qcorosignal.h>
+
+#include "platform/core/Log.h"
+#include "platform/core/MainThread.h"
+#include "platform/media/AudioFileReader.h"
+#include "platform/media/MediaError.h"
+#include "platform/speech/SpeechSound.h"
+#include "platform/speech/UtteranceSplitter.h"
+#include "transcription/Completion.h"
+#include "transcription/RecognitionThreads.h"
+#include "transcription/TranscriptionError.h"
+
+namespace zelvo {
+namespace {
+
+constexpr double kMinimumSeconds = 0.5;
+constexpr double kMaxProgressWhileRunning = 0.99;
+// The pieces handed to the recognisers: whole utterances cut at pauses, about 20 to 30 s long.
+constexpr UtteranceSplitterOptions kPieces{.minPause = 0.3, .minLength = 20, .maxLength = 30, .leadIn = 0.25};
+constexpr std::int64_t kReadFrames = kSpeechSampleRate * 10;
+
+struct Sound {
+    std::vector<std::int16_t> samples;
+    std::optional<Error> error;
+};
+
+Sound readSound(const std::filesystem::path& file) {
+    Sound sound;
+    try {
+        AudioFileReader reader(file, {.sampleRate = kSpeechSampleRate, .channels = 1});
+        std::vector<float> piece;
+        while (true) {
+            piece.clear();
+            if (reader.read(piece, kReadFrames) == 0) break;
+            appendSpeechSamples(piece, sound.samples);
+        }
+    } catch (const Error& e) {
+        sound.error = e;
+    } catch (const std::exception& e) {
+        sound.error = Error("Zelvo.MediaError", static_cast<int>(MediaErrorCode::Unreadable), e.what());
+    }
+    return sound;
+}
+
+std::vector<TranscriptionService::RecognizedWord> recognizedWords(const std::vector<SpeechWord>& words) {
+    std::vector<TranscriptionService::RecognizedWord> out;
+    out.reserve(words.size());
+    for (const auto& word : words) out.push_back({word.text, word.start, word.duration});
+    return out;
+}
+
+}  // namespace
+
+struct SpeechTranscriptionService::Run {
+    std::shared_ptr<std::atomic<bool>> cancelled;  // shared with the workers
+    // Main thread only.
+    bool finished = false;
+    std::optional<Error> error;
+    double totalSeconds = 0;
+    std::unique_ptr<TimerHandle> timeout;
+};
+
+namespace {
+
+// What the workers tell the main thread.
+struct RecognitionReport {
+    std::function<void(std::vector<SpeechWord>)> words;  // all words heard so far, in order
+    std::function<void(std::optional<Error>)> done;
+};
+
+void recognizeSound(std::shared_ptr<const SpeechModels> models, SpeechChoice choice,
+                    std::vector<std::int16_t> samples, int threads, std::shared_ptr<std::atomic<bool>> cancelled,
+                    RecognitionReport report) {
+    lowerRecognitionThreadPriority();
+    std::shared_ptr<const SpeechModel> model;
+    try {
+        model = models->load(choice);
+    } catch (const Error& e) {
+        report.done(e);
+        return;
+    }
+    std::vector<UtteranceRange> pieces;
+    for (const auto& range : splitUtterances(samples, kPieces))
+        if (range.speech) pieces.push_back(range);
+
+    std::mutex mutex;
+    std::vector<std::optional<std::vector<SpeechWord>>> heard(pieces.size());
+    std::size_t prefix = 0;  // pieces heard without a gap before them
+    std::atomic<std::size_t> next{0};
+    std::optional<Error> failure;
+    auto work = [&] {
+        lowerRecognitionThreadPriority();
+        try {
+            auto recognizer = model->makeRecognizer();
+            while (!*cancelled) {
+                const std::size_t i = next++;
+                if (i >= pieces.size()) break;
+                const auto& range = pieces[i];
+                const auto part = std::span(samples).subspan(static_cast<std::size_t>(range.begin),
+                                                             static_cast<std::size_t>(range.end - range.begin));
+                std::vector<SpeechWord> words = recognizer->recognize(part);
+                const double offset = static_cast<double>(range.begin) / kSpeechSampleRate;
+                for (auto& word : words) word.start += offset;
+                const std::lock_guard lock(mutex);
+                heard[i] = std::move(words);
+                const std::size_t before = prefix;
+                while (prefix < heard.size() && heard[prefix]) ++prefix;
+                if (prefix > before) {
+                    std::vector<SpeechWord> soFar;
+                    for (std::size_t p = 0; p < prefix; ++p) soFar.insert(soFar.end(), heard[p]->begin(), heard[p]->end());
+                    report.words(std::move(soFar));
+                }
+            }
+        } catch (const Error& e) {
+            const std::lock_guard lock(mutex);
+            if (!failure) failure = e;
+            *cancelled = true;
+        } catch (const std::exception& e) {
+            const std::lock_guard lock(mutex);
+            if (!failure) failure = Error("Zelvo.SpeechError", 3, e.what());
+            *cancelled = true;
+        }
+    };
+    std::optional<std::thread> helper;
+    if (threads > 1 && pieces.size() > 1) helper.emplace(work);
+    work();
+    if (helper) helper->join();
+    report.done(failure);
+}
+
+}  // namespace
+
+SpeechTranscriptionService::SpeechTranscriptionService(SpeechTranscriptionOptions options, QObject* parent)
+    : options_(std::move(options)) {
+    setParent(parent);
+    if (!options_.timers) options_.timers = &QtTimerSource::shared();
+    options_.threads = std::clamp(options_.threads, 1, kMaxRecognitionThreads);
+}
+
+SpeechTranscriptionService::~SpeechTranscriptionService() {
+    if (!run_) return;
+    run_->timeout.reset();
+    if (run_->cancelled) *run_->cancelled = true;
+}
+
+void SpeechTranscriptionService::endRun(Run& run, std::optional<Error> error) {
+    if (run.finished) return;
+    run.finished = true;
+    run.timeout.reset();
+    if (run.cancelled) *run.cancelled = true;
+    if (!segments().empty() || !error) {
+        if (error) log("[Transcription] Ended with the words heard so far: ", error->description());
+        setProgress(1.0);
+    } else {
+        run.error = std::move(error);
+    }
+    emit runAdvanced();
+}
+
+double SpeechTranscriptionService::timeoutFor(double seconds) { return std::max(2 * seconds, 30.0); }
+
+QCoro::Task<void> SpeechTranscriptionService::requestPermission() {
+    setAuthorizationStatus(AuthorizationStatus::authorized);
+    co_return;
+}
+
+void SpeechTranscriptionService::publishWords(const std::vector<RecognizedWord>& words, double totalSeconds) {
+    setSegments(groupedSegments(words, 0));
+    if (totalSeconds > 0) {
+        const double last = words.empty() ? 0 : words.back().startTime;
+        setProgress(std::min(last / totalSeconds, kMaxProgressWhileRunning));
+    }
+}
+
+QCoro::Task<void> SpeechTranscriptionService::transcribe(std::filesystem::path audioFile, std::string locale) {
+    const std::optional<SpeechChoice> choice = options_.models ? options_.models->choose(locale) : std::nullopt;
+    if (!choice) throw transcriptionError(TranscriptionErrorCode::recognizerUnavailable);
+    if (authorizationStatus() != AuthorizationStatus::authorized)
+        throw transcriptionError(TranscriptionErrorCode::notAuthorized);
+
+    if (run_ && !run_->finished) endRun(*run_, std::nullopt);
+    auto run = std::make_shared<Run>();
+    run_ = run;
+    setIsTranscribing(true);
+    setProgress(0);
+    setSegments({});
+
+    QPointer<SpeechTranscriptionService> self(this);
+    auto read = std::make_shared<Completion>();
+    auto sound = std::make_shared<Sound>();
+    const std::weak_ptr<const void> readToken = read;
+    std::thread([audioFile, sound, readToken, done = read.get()] {
+        *sound = readSound(audioFile);
+        postToMainThread(readToken, [done] { done->finish(); });
+    }).detach();
+    co_await read->wait();
+    if (!self) co_return;
+    auto fail = [&](const Error& error) {
+        run->finished = true;
+        setIsTranscribing(false);
+        throw error;
+    };
+    if (sound->error) {
+        if (sound->error->domain() == "Zelvo.MediaError" &&
+            sound->error->code() == static_cast<int>(MediaErrorCode::NoSuchTrack))
+            fail(transcriptionError(TranscriptionErrorCode::noAudioTrack));
+        fail(*sound->error);
+    }
+    run->totalSeconds = static_cast<double>(sound->samples.size()) / kSpeechSampleRate;
+    if (run->totalSeconds < kMinimumSeconds) fail(transcriptionError(TranscriptionErrorCode::noAudioTrack));
+
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    run->cancelled = cancelled;
+    const std::weak_ptr<Run> weakRun = run;
+    run->timeout = options_.timers->start(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(
+            std::chrono::duration<double>(timeoutFor(run->totalSeconds))),
+        TimerRepeat::once, [this, weakRun] {
+            if (auto r = weakRun.lock()) endRun(*r, transcriptionError(TranscriptionErrorCode::timedOut));
+        });
+
+    // Posts are dropped once the service is gone; a report of an ended run finds it finished.
+    const std::weak_ptr<const void> alive = alive_;
+    RecognitionReport report{
+        .words =
+            [this, alive, weakRun](std::vector<SpeechWord> words) {
+                postToMainThread(alive, [this, weakRun, words = std::move(words)] {
+                    const auto r = weakRun.lock();
+                    if (!r || r->finished) return;
+                    publishWords(recognizedWords(words), r->totalSeconds);
+                });
+            },
+        .done =
+            [this, alive, weakRun](std::optional<Error> error) {
+                postToMainThread(alive, [this, weakRun, error = std::move(error)] {
+                    if (auto r = weakRun.lock()) endRun(*r, error);
+                });
+            },
+    };
+    std::thread(recognizeSound, options_.models, *choice, std::move(sound->samples), options_.threads, cancelled,
+                std::move(report))
+        .detach();
+
+    while (!run->finished) {
+        co_await qCoro(this, &SpeechTranscriptionService::runAdvanced);
+        if (!self) co_return;
+    }
+    setIsTranscribing(false);
+    if (run->error) throw *run->error;
+}
+
+std::shared_ptr<TranscriptionService> SpeechTranscriptionServiceFactory::makeTranscriptionService() {
+    return std::make_shared<SpeechTranscriptionService>(options_);
+}
+
+}  // namespace zelvo

@@ -1,0 +1,229 @@
+#include "transcription/views/CaptionsPanel.h"
+
+#include <filesystem>
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "accounts/AnalyticsService.h"
+#include "platform/core/Log.h"
+#include "state/AppState.h"
+#include "state/EditorState.h"
+#include "state/TranscriptionService.h"
+#include "transcription/TranscriptionLanguages.h"
+#include "transcription/TranscriptionSource.h"
+#include "transcription/views/CaptionPreviews.h"
+#include "transcription/views/PanelParts.h"
+#include "ui/Theme.h"
+
+namespace zelvo {
+namespace {
+
+QWidget* inset(QWidget* content, int left, int top, int right, int bottom, QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(left, top, right, bottom);
+    layout->addWidget(content);
+    return box;
+}
+
+}  // namespace
+
+CaptionsPanel::CaptionsPanel(EditorState& editor, QWidget* parent) : QWidget(parent), editor_(editor) {
+    if (editor_.services().transcription) service_ = editor_.services().transcription->makeTranscriptionService();
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 24);
+    column->setSpacing(0);
+
+    // 1. Show captions.
+    auto* header = new QWidget(this);
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(16, 16, 16, 14);
+    auto* title = new QLabel(QStringLiteral("Show Captions"), header);
+    title->setTextFormat(Qt::PlainText);
+    QFont titleFont = title->font();
+    titleFont.setPixelSize(13);
+    titleFont.setWeight(QFont::Medium);
+    title->setFont(titleFont);
+    headerRow->addWidget(title);
+    headerRow->addStretch(1);
+    showCaptions_ = new ToggleSwitch(header);
+    headerRow->addWidget(showCaptions_);
+    column->addWidget(header);
+    connect(showCaptions_, &QAbstractButton::toggled, this, [this](bool on) {
+        if (on != editor_.showCaptions()) editor_.setShowCaptions(on);
+    });
+
+    // 2, 3, 4. Language.
+    column->addWidget(inset(divider(this), 16, 0, 16, 6, this));
+    column->addWidget(sectionHeader(QStringLiteral("Language"), this));
+    languages_ = new QComboBox(this);
+    for (const auto& language : supportedLanguages())
+        languages_->addItem(QString::fromUtf8(language.name.data(), static_cast<qsizetype>(language.name.size())),
+                            QString::fromUtf8(language.code.data(), static_cast<qsizetype>(language.code.size())));
+    connect(languages_, &QComboBox::currentIndexChanged, this,
+            [this](int index) { language_ = languages_->itemData(index).toString(); });
+    column->addWidget(inset(languages_, 16, 0, 16, 14, this));
+
+    // 5. The background run's progress.
+    backgroundRow_ = new QWidget(this);
+    auto* backgroundColumn = new QVBoxLayout(backgroundRow_);
+    backgroundColumn->setContentsMargins(16, 0, 16, 8);
+    backgroundColumn->setSpacing(6);
+    backgroundBar_ = new QProgressBar(backgroundRow_);
+    backgroundBar_->setRange(0, 1000);
+    backgroundBar_->setTextVisible(false);
+    backgroundBar_->setFixedHeight(6);
+    backgroundColumn->addWidget(backgroundBar_);
+    auto* auto_ = captionLabel(QStringLiteral("Auto-transcribing\u2026"), backgroundRow_);
+    backgroundColumn->addWidget(auto_, 0, Qt::AlignHCenter);
+    column->addWidget(backgroundRow_);
+
+    // 6. Generate.
+    generate_ = new QPushButton(this);
+    generate_->setCursor(Qt::PointingHandCursor);
+    QFont buttonFont = generate_->font();
+    buttonFont.setPixelSize(12);
+    buttonFont.setWeight(QFont::DemiBold);
+    generate_->setFont(buttonFont);
+    generate_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: black; border-radius: 6px; padding: 6px; }"
+                                            "QPushButton:disabled { background: %2; color: #555; }")
+                                 .arg(Theme::brandPrimary().name(), Theme::surfaceTertiary().name()));
+    connect(generate_, &QPushButton::clicked, this, [this] { runTranscription(); });
+    column->addWidget(inset(generate_, 16, 0, 16, 0, this));
+
+    // 7. The note, 8. the panel's own progress.
+    note_ = captionLabel(QStringLiteral("Re-generating runs a full-quality pass for higher accuracy."), this);
+    note_->setWordWrap(true);
+    column->addWidget(inset(note_, 16, 4, 16, 10, this));
+    progress_ = new QProgressBar(this);
+    progress_->setRange(0, 1000);
+    progress_->setTextVisible(false);
+    progress_->setFixedHeight(6);
+    column->addWidget(inset(progress_, 16, 8, 16, 12, this));
+
+    // 9. Appearance.
+    styleSection_ = new QWidget(this);
+    auto* styleColumn = new QVBoxLayout(styleSection_);
+    styleColumn->setContentsMargins(0, 0, 0, 0);
+    styleColumn->setSpacing(0);
+    styleColumn->addWidget(inset(divider(styleSection_), 16, 10, 16, 10, styleSection_));
+    preview_ = new CaptionPreviewBadge(styleBinding().read(), styleSection_);
+    styleColumn->addWidget(inset(preview_, 16, 0, 16, 10, styleSection_));
+    appearanceTitle_ = sectionHeader({}, styleSection_);
+    styleColumn->addWidget(appearanceTitle_);
+    stylePanel_ = new CaptionStylePanel(styleBinding(), editor_.services().analytics, {}, styleSection_);
+    styleColumn->addWidget(stylePanel_);
+    column->addWidget(styleSection_);
+    column->addStretch(1);
+
+    connect(&editor_, &EditorState::transcriptionSegmentsChanged, this, &CaptionsPanel::refresh);
+    connect(&editor_, &EditorState::showCaptionsChanged, this, &CaptionsPanel::refresh);
+    connect(&editor_, &EditorState::backgroundTranscriptionServiceChanged, this, &CaptionsPanel::watchBackgroundService);
+    if (service_) connect(service_.get(), &TranscriptionService::changed, this, &CaptionsPanel::refresh, Qt::QueuedConnection);
+    watchBackgroundService();
+}
+
+CaptionsPanel::~CaptionsPanel() = default;
+
+void CaptionsPanel::watchBackgroundService() {
+    if (watchedBackground_) disconnect(watchedBackground_, nullptr, this, nullptr);
+    watchedBackground_ = editor_.backgroundTranscriptionService();
+    if (watchedBackground_)
+        connect(editor_.backgroundTranscriptionService(), &TranscriptionService::changed, this, &CaptionsPanel::refresh,
+                Qt::QueuedConnection);
+    refresh();
+}
+
+CaptionStyleBinding CaptionsPanel::styleBinding() {
+    return {
+        .read = [this] {
+            const auto& segments = editor_.transcriptionSegments();
+            return segments.empty() ? TranscriptionStyle{} : segments.front().style;
+        },
+        .write =
+            [this](const TranscriptionStyle& style) {
+                // Every segment gets the style; the list is published once.
+                auto segments = editor_.transcriptionSegments();
+                for (auto& segment : segments) segment.style = style;
+                editor_.setTranscriptionSegments(std::move(segments));
+            },
+    };
+}
+
+void CaptionsPanel::refresh() {
+    const bool hasSegments = !editor_.transcriptionSegments().empty();
+    const bool transcribing = service_ && service_->isTranscribing();
+    TranscriptionService* background = editor_.backgroundTranscriptionService();
+    const bool backgroundRunning = background && background->isTranscribing();
+
+    showCaptions_->setChecked(editor_.showCaptions());
+    backgroundRow_->setVisible(backgroundRunning);
+    if (backgroundRunning) backgroundBar_->setValue(static_cast<int>(background->progress() * 1000));
+    generate_->setText(transcribing ? QStringLiteral("Transcribing\u2026")
+                       : hasSegments ? symbolGlyph("mic.badge.plus") + "  Re-generate transcript"
+                                     : symbolGlyph("mic.badge.plus") + "  Generate transcript");
+    generate_->setEnabled(service_ && !transcribing && !backgroundRunning);
+    note_->parentWidget()->setVisible(hasSegments && !transcribing);
+    progress_->parentWidget()->setVisible(transcribing);
+    if (transcribing) progress_->setValue(static_cast<int>(service_->progress() * 1000));
+    styleSection_->setVisible(hasSegments);
+    if (hasSegments) {
+        preview_->setStyle(styleBinding().read());
+        appearanceTitle_->setText(QString::number(editor_.transcriptionSegments().size()) +
+                                  " segments \u00B7 Subtitle Appearance");
+        stylePanel_->refresh();
+    }
+}
+
+void CaptionsPanel::toast(const std::string& text) {
+    if (AppState* app = editor_.appState()) app->setToastMessage(text);
+}
+
+QCoro::Task<void> CaptionsPanel::runTranscription() {
+    if (!service_ || service_->isTranscribing()) co_return;
+    QPointer<CaptionsPanel> self(this);
+    const auto service = service_;  // kept while the run goes on, whatever happens to the panel
+    AnalyticsService* analytics = editor_.services().analytics;
+    if (analytics) analytics->track(AnalyticsEvent::transcriptionStarted);
+    co_await service->requestPermission();
+    if (!self) co_return;
+    const auto source = transcriptionSource(editor_);
+    if (!source) {
+        toast("No audio found to transcribe");
+        co_return;
+    }
+    std::error_code error;
+    const auto size = std::filesystem::file_size(*source, error);
+    if (error || size == 0) {
+        toast("Audio file is empty \u2014 check microphone permissions");
+        co_return;
+    }
+    const std::string locale = language_.toStdString();
+    std::optional<std::string> failure;
+    try {
+        co_await service->transcribe(*source, locale);
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    if (!self) co_return;
+    if (failure) {
+        log("[Transcription] Error: ", *failure);
+        toast("Transcription failed: " + *failure);
+        // The error's text may name files; the event carries only its kind.
+        if (analytics) analytics->track(AnalyticsEvent::appError, {{"error_type", std::string("transcription")}});
+        co_return;
+    }
+    // Hand-corrected captions are replaced: one undo step brings them back.
+    if (!editor_.transcriptionSegments().empty()) editor_.pushUndo();
+    editor_.setTranscriptionSegments(service->segments());
+    if (analytics) analytics->track(AnalyticsEvent::transcriptionCompleted, {{"language", locale}});
+    if (service->segments().empty()) toast("No speech detected in recording");
+}
+
+}  // namespace zelvo

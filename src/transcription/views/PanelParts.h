@@ -1,0 +1,61 @@
+#pragma once
+// Small controls the caption and transcript panels share until the editor's shared panel controls
+// exist: symbol glyphs, section headers, the switch, the colour well and the labelled slider.
+// Thread: main thread.
+
+#include <functional>
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QSlider>
+#include <QString>
+
+#include "model/CodableColor.h"
+
+namespace zelvo {
+
+// A glyph for a symbol name of the specification's icon set; empty for an unknown one.
+QString symbolGlyph(std::string_view name);
+
+// A plain-text label in the theme's secondary colour at the caption size.
+QLabel* captionLabel(const QString& text, QWidget* parent);
+// The small section title at the top of a panel section.
+QLabel* sectionHeader(const QString& text, QWidget* parent);
+QWidget* divider(QWidget* parent);
+
+// A switch tinted with the accent colour.
+class ToggleSwitch final : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit ToggleSwitch(QWidget* parent = nullptr);
+    QSize sizeHint() const override { return {34, 20}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+};
+
+// A 28 × 28 swatch that opens the colour dialog with opacity.
+class ColorWell final : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit ColorWell(QWidget* parent = nullptr);
+    void setColor(const CodableColor& color);
+    const CodableColor& color() const { return color_; }
+    // Tests and hosts that choose without the dialog.
+    void choose(const CodableColor& color);
+    QSize sizeHint() const override { return {28, 28}; }
+
+signals:
+    void colorChosen(const zelvo::CodableColor& color);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    CodableColor color_;
+};
+
+QColor toQColor(const CodableColor& color);
+CodableColor fromQColor(const QColor& color);
+
+}  // namespace zelvo
