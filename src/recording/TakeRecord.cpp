@@ -103,6 +103,8 @@ RecordingSession takeIn(RecordingSession session, const fs::path& folder) {
 }  // namespace
 
 void writeTakeRecord(const RecordingSession& started) {
+    // Written on the main thread at the start of a take, so not synced: a sync can hold the thread for
+    // a disk's flush, and a killed program's writes reach the disk without one.
     try {
         const std::string text = writePrettySorted(toJson(started));
         const fs::path& folder = started.temporaryDirectory;
@@ -115,7 +117,6 @@ void writeTakeRecord(const RecordingSession& started) {
                 if (n <= 0) throw std::system_error(errno, std::generic_category(), "write");
                 written += static_cast<std::size_t>(n);
             }
-            if (::fdatasync(fd.get()) != 0) throw std::system_error(errno, std::generic_category(), "sync");
         }
         fs::rename(folder / temporary, folder / kTakeRecordName);
     } catch (const std::exception& e) {
