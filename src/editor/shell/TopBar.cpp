@@ -18,6 +18,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 
+#include <algorithm>
+
 namespace zelvo {
 namespace {
 
@@ -148,6 +150,7 @@ TopBar::TopBar(AppState& app, const EditorShellServices& services, QWidget* pare
     connect(&app_, &AppState::backgroundExportProgressChanged, this,
             [this] { progress_->setProgress(app_.backgroundExportProgress()); });
     connect(&app_, &AppState::editorStateChanged, this, &TopBar::bindEditor);
+    connect(&app_, &AppState::saveProgressChanged, this, &TopBar::updateName);
     progress_->setProgress(app_.backgroundExportProgress());
     bindEditor();
     updateExportControl();
@@ -185,6 +188,12 @@ void TopBar::updateUndo() {
 }
 
 void TopBar::updateName() {
+    // A running save shows how far it has come in place of the name.
+    if (const std::optional<double>& saved = app_.saveProgress()) {
+        name_->setVisible(true);
+        name_->setText(QStringLiteral("Saving\u2026 %1%").arg(qRound(std::clamp(*saved, 0.0, 1.0) * 100)));
+        return;
+    }
     const std::vector<VideoLayer>& layers = app_.editorState().layers();
     name_->setVisible(!layers.empty());
     name_->setText(layers.empty() ? QString() : QString::fromStdString(layers.front().name));
