@@ -8,6 +8,8 @@
 #include "app/RootView.h"
 #include "app/ZelvoApplication.h"
 #include "documents/ProjectPackage.h"
+#include "editor/canvas/CanvasView.h"
+#include "editor/timeline/TimelineView.h"
 #include "editor/controls/PanelControls.h"
 #include "editor/shell/EditorView.h"
 #include "editor/shell/ExportControls.h"
@@ -113,7 +115,12 @@ protected:
             .clock = &app.clock,
             .folders = &folders,
             .exportEffects = exportEffects,
-            .editorParts = {},
+            .editorParts = {[](EditorState& editor, QWidget* parent) -> QWidget* {
+                                 return new editor::CanvasView(editor, parent);
+                             },
+                             [](EditorState& editor, QWidget* parent) -> QWidget* {
+                                 return new editor::TimelineView(editor, parent);
+                             }},
         });
         AppState& state = shell->appState();
         // Signed in and onboarded, as a returning user is.
