@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include "platform/core/testing/ManualTimerSource.h"
@@ -301,8 +302,12 @@ TEST(LiveTranscriber, AtTheTimeOutReturnsWhatWasHeardSoFar) {
     f.feed(*live, first);
     f.feed(*live, stuck);
     const auto segments = f.finish(*live, 8, [&] {
-        // Wait until "first" is heard and the queue is held at "stuck".
-        for (int i = 0; i < 400; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        // Wait until "first" is heard and the queue is held at "stuck" (a worker's progress, not a clock).
+        QElapsedTimer waited;
+        waited.start();
+        while (f.model->waitingAtHold.load() == 0 && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents();
         f.timers.advance(std::chrono::seconds(8));
     });
     f.model->release();

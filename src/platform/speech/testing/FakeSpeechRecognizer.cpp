@@ -117,7 +117,11 @@ bool FakeSpeechModel::holds(std::span<const std::int16_t> samples, const std::op
 
 void FakeSpeechModel::check(std::span<const std::int16_t> samples) const {
     std::unique_lock lock(mutex_);
-    if (held_ && holds(samples, heldWord_)) released_.wait(lock, [this] { return !held_; });
+    if (held_ && holds(samples, heldWord_)) {
+        ++waitingAtHold;
+        released_.wait(lock, [this] { return !held_; });
+        --waitingAtHold;
+    }
     if (failure_ && holds(samples, failureWord_)) throw *failure_;
 }
 

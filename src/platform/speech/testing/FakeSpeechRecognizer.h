@@ -39,6 +39,8 @@ public:
     std::optional<std::string> wordFor(std::int16_t value) const;
 
     mutable std::atomic<int> recognizersMade{0};
+    // Recognitions that have reached a hold and wait for its release.
+    mutable std::atomic<int> waitingAtHold{0};
     mutable std::atomic<std::int64_t> samplesHeard{0};
 
 private:
