@@ -1,6 +1,8 @@
 # zelvo_module(<name> SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [PCH QT|FFMPEG ...])
 #   One static library per source folder. Headers are included from src/ ("platform/core/MediaTime.h").
-# zelvo_test(<name> SOURCES ... DEPS ... [LABEL unit|integration|slow])
+# zelvo_test(<name> SOURCES ... DEPS ... [LABEL unit|integration|slow] [LOCK <resource>])
+#   LOCK keeps the program's tests from running beside others holding the same resource (tests that
+#   send and watch real X input on the shared display would see each other's clicks).
 #   A GoogleTest program whose cases CTest discovers when the tests run. Its main (tests/support)
 #   selects Qt's offscreen platform unless the environment chose one.
 
@@ -35,7 +37,7 @@ function(zelvo_module name)
 endfunction()
 
 function(zelvo_test name)
-  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;LOCK" "SOURCES;DEPS" ${ARGN})
   if(NOT ZELVO_BUILD_TESTS)
     return()
   endif()
@@ -47,10 +49,14 @@ function(zelvo_test name)
   if(ARG_LABEL)
     set(label ${ARG_LABEL})
   endif()
+  set(properties LABELS ${label})
+  if(ARG_LOCK)
+    list(APPEND properties RESOURCE_LOCK ${ARG_LOCK})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${label}
+    PROPERTIES ${properties}
     TEST_PREFIX "${name}.")
 endfunction()
 
