@@ -1,8 +1,9 @@
 # zelvo_module(<name> SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...] [PCH QT|FFMPEG ...])
 #   One static library per source folder. Headers are included from src/ ("platform/core/MediaTime.h").
 # zelvo_test(<name> SOURCES ... DEPS ... [LABEL unit|integration|slow] [LOCK <resource>])
-#   LOCK keeps the program's tests from running beside others holding the same resource (tests that
-#   send and watch real X input on the shared display would see each other's clicks).
+#   LOCK keeps the program's tests from running beside others holding the same resource: tests that
+#   show windows on, capture or send input to the shared display, or play into and listen on the
+#   shared sound server's sink, would see or hear each other (they take the lock "desktop").
 #   A GoogleTest program whose cases CTest discovers when the tests run. Its main (tests/support)
 #   selects Qt's offscreen platform unless the environment chose one.
 
