@@ -14,7 +14,7 @@
 
 namespace zelvo {
 
-// A glyph for a symbol name of the specification's icon set; empty for an unknown one.
+// A glyph for a symbol name of the editor's icon set; empty for an unknown one.
 QString symbolGlyph(std::string_view name);
 
 // A plain-text label in the theme's secondary colour at the caption size.
