@@ -40,7 +40,7 @@ inline std::vector<std::string> keysOf(const Json& object) {
 // The hand-written settings document beside these tests.
 inline const Json& settingsFixture() {
     static const Json document = [] {
-        const auto path = std::filesystem::path(__FILE__).parent_path() / "data" / "SettingsRecords.json";
+        const auto path = std::filesystem::path(ZELVO_MODEL_TEST_DATA) / "SettingsRecords.json";
         std::ifstream file(path);
         std::stringstream text;
         text << file.rdbuf();

@@ -15,7 +15,7 @@ using testing::decodeFailure;
 using TrackType = Track::TrackType;
 
 Json fixture() {
-    const auto path = std::filesystem::path(__FILE__).parent_path() / "data" / "LayerRecords.json";
+    const auto path = std::filesystem::path(ZELVO_MODEL_TEST_DATA) / "LayerRecords.json";
     std::ifstream file(path);
     std::stringstream text;
     text << file.rdbuf();

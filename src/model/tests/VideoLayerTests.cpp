@@ -14,7 +14,7 @@ namespace {
 using testing::decodeFailure;
 
 Json fixture(const char* key) {
-    const auto path = std::filesystem::path(__FILE__).parent_path() / "data" / "LayerRecords.json";
+    const auto path = std::filesystem::path(ZELVO_MODEL_TEST_DATA) / "LayerRecords.json";
     std::ifstream file(path);
     std::stringstream text;
     text << file.rdbuf();

@@ -1,9 +1,10 @@
-// A tone played through the PulseAudio output into the test sound server's null output
-// ("zelvo_null"), heard back from its monitor.
+// A tone played through the PulseAudio output into a null output of the test's own, heard back from
+// its monitor (the shared default output carries other tests' sounds).
 
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/AudioOutputPulse.h"
 
+#include "../../capture/tests/PulseTestAudio.h"
 #include "../../media/tests/FixtureMedia.h"
 #include "IntegrationEnvironment.h"
 
@@ -11,7 +12,10 @@
 #include <pulse/error.h>
 #include <pulse/simple.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace zelvo {
@@ -31,13 +35,17 @@ TEST(AudioOutputPulseTest, AToneReachesTheNullOutput) {
     fixture::TestFolder folder;
     fixture::writeWav(folder.file("tone.wav"), kRate, 2, 2.0, 440, 0.5);
 
+    const std::string output = "zelvo_output_" + std::to_string(getpid());
+    test::LoadedModule sink("module-null-sink rate=48000 channels=2 sink_name=" + output);
+    ASSERT_TRUE(sink.isLoaded());
+
     const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, kRate, 1};
     int error = 0;
-    pa_simple* monitor = pa_simple_new(nullptr, "zelvo-test", PA_STREAM_RECORD, "zelvo_null.monitor",
+    pa_simple* monitor = pa_simple_new(nullptr, "zelvo-test", PA_STREAM_RECORD, (output + ".monitor").c_str(),
                                        "monitor", &spec, nullptr, nullptr, &error);
     ASSERT_NE(monitor, nullptr) << pa_strerror(error);
 
-    AudioEngine engine(std::make_unique<AudioOutputPulse>(std::string(), "zelvo_null"));
+    AudioEngine engine(std::make_unique<AudioOutputPulse>(std::string(), output));
     auto player = engine.makeAudioPlayer(folder.file("tone.wav"));
     ASSERT_TRUE(player->playAtTime(player->deviceCurrentTime() + 0.05));
 

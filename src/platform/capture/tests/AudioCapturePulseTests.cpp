@@ -1,5 +1,5 @@
 // Audio capture against the test sound server: a null output ("zelvo_null") whose monitor is the
-// default input.
+// default input, and outputs of a test's own where it listens for a sound it played.
 
 #include "platform/capture/AudioCapturePulse.h"
 #include "platform/capture/CaptureError.h"
@@ -70,12 +70,17 @@ TEST_F(AudioCapturePulseTest, ListsTheNullOutputsMonitorAsDefaultInputAndSystemA
 }
 
 TEST_F(AudioCapturePulseTest, SystemAudioCarriesThePlayedToneOnTheHostClock) {
+    // An output of this test's own: sounds other tests play into the default output would otherwise
+    // mix in and be heard before the tone.
+    const std::string output = "zelvo_tone_" + std::to_string(getpid());
+    LoadedModule sink("module-null-sink rate=48000 channels=2 sink_name=" + output);
+    ASSERT_TRUE(sink.isLoaded());
     Collector<AudioBuffer> buffers;
-    auto stream = capture_->startStream("zelvo_null.monitor", AudioFormat{}, queue_,
+    auto stream = capture_->startStream(output + ".monitor", AudioFormat{}, queue_,
                                         {[&](const AudioBuffer& b) { buffers.add(b); }, nullptr});
     ASSERT_TRUE(buffers.waitFor(5));
     const MediaTime toneStart = hostTime();
-    TonePlayer tone("zelvo_null", 1000);
+    TonePlayer tone(output.c_str(), 1000);
     ASSERT_TRUE(tone.isPlaying());
     // Well over half a second of sound, at about 10 ms a buffer.
     ASSERT_TRUE(buffers.waitFor(buffers.items().size() + 70));
