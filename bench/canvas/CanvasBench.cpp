@@ -3,7 +3,8 @@
 //          frame every 2 s, as paused scrubbing asks them (within 0.15 s), pictures at 1280x720:
 //          median and 95th percentile from the seek to the picture shown (goals 50 ms and 100 ms),
 //          beside `ffmpeg -ss T -i screen.mp4 -frames:v 1 -f null -` for 60 of the same times (an
-//          ffmpeg process per time; --peer-seeks N for more)
+//          ffmpeg process per time; --peer-seeks N for more or fewer), and the player's seeks one at
+//          a time at those times
 //   play   processor time of the players alone playing 10 s of the screen recording at 1280x720 and
 //          a 1280x720 30 fps camera movie at 360x360, against
 //          `ffmpeg -i screen.mp4 -i camera.mp4 -map 0:v -map 1:v -f null -` (goal <= 2.0)
@@ -181,6 +182,7 @@ std::vector<double> scrubTimes() {
 struct ScrubResult {
     std::vector<double> latencies;  // seconds from each seek to the first picture for it or a later one
     int superseded = 0;             // seeks that a newer one overtook before their picture came
+    int unanswered = 0;             // seeks no picture answered by the end of the wait
 };
 
 double now() {
@@ -230,6 +232,10 @@ ScrubResult scrubOurs(const fs::path& screen, const std::vector<double>& times) 
     timer.start();
     QTimer::singleShot((kScrubSeconds + 20) * 1000, &loop, &QEventLoop::quit);
     loop.exec();
+    // Seeks no picture answered by the end count from their issue to the end, at least.
+    const double end = now();
+    for (std::size_t k = answered; k < next; ++k) result.latencies.push_back(end - issued[k]);
+    result.unanswered = int(next - answered);
     return result;
 }
 
@@ -258,12 +264,18 @@ std::vector<double> seeksAlone(const fs::path& screen, const std::vector<double>
     return seconds;
 }
 
-// ffmpeg starts afresh for every time, so an evenly spread `count` of them stand for all.
-std::vector<double> scrubFfmpeg(const fs::path& screen, const std::vector<double>& times, int count) {
-    std::vector<double> seconds;
+// ffmpeg starts afresh for every time, so an evenly spread `count` of them stand for all (and the
+// player's seeks one at a time are timed at the same ones).
+std::vector<double> spread(const std::vector<double>& times, int count) {
+    std::vector<double> some;
     const std::size_t every = std::max<std::size_t>(1, times.size() / std::max(1, count));
-    for (std::size_t i = 0; i < times.size(); i += every) {
-        const double t = times[i];
+    for (std::size_t i = 0; i < times.size(); i += every) some.push_back(times[i]);
+    return some;
+}
+
+std::vector<double> scrubFfmpeg(const fs::path& screen, const std::vector<double>& times) {
+    std::vector<double> seconds;
+    for (const double t : times) {
         char at[32];
         std::snprintf(at, sizeof at, "%.3f", t);
         const ChildRun run = runChild(
@@ -279,18 +291,19 @@ int scrub(const fs::path& folder, int runs, int peerSeeks) {
     const auto times = scrubTimes();
     std::vector<double> ours, peer;
     int superseded = 0;
+    const std::vector<double> peerTimes = spread(times, peerSeeks);
+    std::vector<double> allAlone;
     for (int r = 0; r < runs; ++r) {
-        const std::vector<double> alone = seeksAlone(screen, times);
+        const std::vector<double> alone = seeksAlone(screen, peerTimes);
+        allAlone.insert(allAlone.end(), alone.begin(), alone.end());
         std::printf("run %d: one seek at a time: median %.1f ms, 95%% %.1f ms (%zu seeks)\n", r + 1,
                     1000 * median(alone), 1000 * percentile(alone, 0.95), alone.size());
         std::fflush(stdout);
         const ScrubResult result = scrubOurs(screen, times);
-        if (result.latencies.size() != times.size()) {
-            std::fprintf(stderr, "the player showed %zu of %zu seeks\n", result.latencies.size(),
-                         times.size());
-            return 1;
-        }
-        const std::vector<double> ff = scrubFfmpeg(screen, times, peerSeeks);
+        if (result.unanswered > 0)
+            std::printf("run %d: %d of %zu seeks had no picture 20 s after the scrub (counted to then)\n", r + 1,
+                        result.unanswered, times.size());
+        const std::vector<double> ff = scrubFfmpeg(screen, peerTimes);
         if (ff.empty()) {
             std::fprintf(stderr, "ffmpeg failed\n");
             return 1;
@@ -317,6 +330,10 @@ int scrub(const fs::path& folder, int runs, int peerSeeks) {
         "  ffmpeg -ss T -i screen.mp4 -frames:v 1 -f null - (%zu times): median %.1f ms, 95th percentile "
         "%.1f ms\n",
         peer.size(), 1000 * median(peer), 1000 * percentile(peer, 0.95));
+    std::printf("  the player's seeks one at a time at the same times: median %.1f ms, 95th percentile %.1f ms\n",
+                1000 * median(allAlone), 1000 * percentile(allAlone, 0.95));
+    std::printf("  ratios to ffmpeg's median: scrub median %.2f, scrub 95th percentile %.2f, one seek %.2f\n",
+                median(ours) / median(peer), percentile(ours, 0.95) / median(peer), median(allAlone) / median(peer));
     return 0;
 }
 

@@ -33,7 +33,7 @@ void EditorPreferences::writeRecord(std::string_view key, const T& value) const 
     } catch (const std::exception&) {
         return;  // an unencodable value leaves the stored one
     }
-    store_.setRecord(key, json);
+    store_.setRecordSoon(key, json);
 }
 
 BackgroundSettings EditorPreferences::loadPreferredBackground() const {
@@ -128,7 +128,7 @@ void EditorPreferences::persistAnimation(const AnimationSettings& value) const {
 void EditorPreferences::persistLogo(const std::optional<LogoOverlay>& value) const {
     if (value) {
         try {
-            store_.setRecord(PreferenceKey::logoOverlay, toJson(*value));
+            store_.setRecordSoon(PreferenceKey::logoOverlay, toJson(*value));
             return;
         } catch (const std::exception&) {
         }

@@ -2,7 +2,8 @@
 // The user's look between projects, kept in the user-defaults store: background, cursor, touch,
 // animation, logo, logo sets, closer, camera mask, corner radius and padding, and the Instant camera
 // placement and shadows. Readers give the default when a key is missing or unreadable; writers never
-// report an error. Thread: main thread (the store itself may be shared).
+// report an error nor wait for the file (the store writes records on its own thread).
+// Thread: main thread (the store itself may be shared).
 
 #include <optional>
 #include <string_view>

@@ -1,5 +1,6 @@
 #include "editor/canvas/CanvasRenderer.h"
 
+#include "compositor/AnimatedGradientRenderer.h"
 #include "platform/core/Log.h"
 
 #include <QtCore/QMetaObject>
@@ -61,11 +62,35 @@ void CanvasRenderer::run() {
                 if (request.instruction != lastInstruction_)
                     TarnwickCompositor::prepareFrame(*request.instruction, request.size, request.time);
                 lastInstruction_ = request.instruction;
-                std::shared_ptr<PixelBuffer> pixels = Image::acquireBuffer(w, h);
-                if (pixels) {
-                    TarnwickCompositor::compositeFrameInto(*request.instruction, request.sources, request.size,
-                                                           request.time, *pixels);
-                    frame.image = Image::fromPixels(std::move(pixels));
+                if (!request.backdrop) {
+                    lastScene_.reset();
+                    sceneImage_ = {};
+                    std::shared_ptr<PixelBuffer> pixels = Image::acquireBuffer(w, h);
+                    if (pixels) {
+                        TarnwickCompositor::compositeFrameInto(*request.instruction, request.sources, request.size,
+                                                               request.time, *pixels);
+                        frame.image = Image::fromPixels(std::move(pixels));
+                    }
+                } else {
+                    const bool sameScene = lastScene_ == request.scene && !sceneImage_.isEmpty() &&
+                                           sceneImage_.extent().size == request.size;
+                    if (!sameScene) {
+                        std::shared_ptr<PixelBuffer> scene = Image::acquireBuffer(w, h);
+                        if (scene) {
+                            TarnwickCompositor::compositeFrameInto(*request.instruction, request.sources,
+                                                                   request.size, request.time, *scene);
+                            sceneImage_ = Image::fromPixels(std::move(scene));
+                            lastScene_ = request.scene;
+                        }
+                    }
+                    std::shared_ptr<PixelBuffer> pixels = Image::acquireBuffer(w, h);
+                    if (pixels && !sceneImage_.isEmpty()) {
+                        const CanvasBackdrop& backdrop = *request.backdrop;
+                        renderAnimatedGradientInto(*pixels, packedColors(backdrop.colors), backdrop.style,
+                                                   backdrop.elapsed);
+                        sceneImage_.drawOnto(*pixels, 0, 0);
+                        frame.image = Image::fromPixels(std::move(pixels));
+                    }
                 }
             }
         } catch (const std::exception& error) {

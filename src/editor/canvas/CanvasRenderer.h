@@ -1,9 +1,13 @@
 #pragma once
 // Composes the canvas's frames through the export's compositor on a thread of its own: the newest
 // request replaces one not yet started, so the thread never falls behind, and each finished frame is
-// posted back to the main thread. Thread: main-thread object; composing on its own thread.
+// posted back to the main thread. An animated backdrop is drawn under the composed scene, and the
+// scene is composed again only when it changed, so that the backdrop alone runs on cheaply.
+// Thread: main-thread object; composing on its own thread.
 
 #include "compositor/TarnwickCompositor.h"
+#include "model/BackgroundSettings.h"
+#include "model/CodableColor.h"
 #include "platform/core/Uuid.h"
 #include "platform/image/Image.h"
 
@@ -19,6 +23,13 @@
 
 namespace zelvo::editor {
 
+// The animated gradient under the scene, `elapsed` seconds after the canvas was made.
+struct CanvasBackdrop {
+    std::vector<CodableColor> colors;
+    BackgroundSettings::AnimatedGradientStyle style = BackgroundSettings::AnimatedGradientStyle::aurora;
+    double elapsed = 0;
+};
+
 struct CanvasFrameRequest {
     std::shared_ptr<const TarnwickInstruction> instruction;
     SourceFrames sources;
@@ -26,6 +37,9 @@ struct CanvasFrameRequest {
     double time = 0;           // project seconds
     std::uint64_t generation = 0;  // of the document the instruction was built from
     std::map<Uuid, double> pictureTimes;  // source seconds of each layer's picture in `sources`
+    std::optional<CanvasBackdrop> backdrop;
+    // Requests of one scene serial differ in their backdrop alone: its composed scene is reused.
+    std::uint64_t scene = 0;
 };
 
 struct CanvasFrame {
@@ -66,6 +80,8 @@ private:
     std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
     std::uint64_t nextSerial_ = 0;
     std::shared_ptr<const TarnwickInstruction> lastInstruction_;  // the composing thread's
+    std::optional<std::uint64_t> lastScene_;                      // the composing thread's
+    Image sceneImage_;                                            // the composing thread's
     CanvasFrame frame_;
     std::thread thread_;
 };

@@ -1,5 +1,6 @@
 #include "editor/canvas/CanvasView.h"
 
+#include "compositor/BackgroundRenderer.h"
 #include "compositor/MaskShapes.h"
 #include "compositor/TarnwickInstruction.h"
 #include "editor/player/PlayerCoordinator.h"
@@ -10,16 +11,20 @@
 #include "platform/image/Fonts.h"
 #include "platform/image/SymbolGlyphs.h"
 #include "state/AppState.h"
+#include "state/RightPanelMode.h"
 #include "state/EditorState.h"
 #include "state/SystemSounds.h"
 #include "ui/Theme.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMetaObject>
+#include <QtCore/QTimer>
 #include <QtGui/QImage>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtGui/QRadialGradient>
+#include <QtGui/QScreen>
 #include <QtGui/QRegion>
 
 #include <algorithm>
@@ -93,8 +98,10 @@ struct CanvasView::LayerPlayer {
     std::unique_ptr<PlayerCoordinator> coordinator;
 };
 
+
+
 struct CanvasView::Drag {
-    enum class Kind { move, resize };
+    enum class Kind { move, resize, gesture };
     Kind kind = Kind::move;
     Uuid layerID;
     QPointF press;
@@ -102,6 +109,9 @@ struct CanvasView::Drag {
     Point startPosition;
     LayerBox startBox;
     ResizeHandle handle = ResizeHandle::bottomRight;
+    Uuid gestureID;
+    GestureHandleKind gestureHandle = GestureHandleKind::move;
+    std::pair<Point, Point> gestureEnds;  // a drag gesture's start and end as the press found them
 };
 
 CanvasView::CanvasView(EditorState& editor, QWidget* parent) : CanvasView(editor, CanvasDeps{}, parent) {}
@@ -112,8 +122,14 @@ CanvasView::CanvasView(EditorState& editor, CanvasDeps deps, QWidget* parent)
       deps_(deps),
       clock_(deps.clock ? deps.clock
                         : (editor.services().clock ? editor.services().clock : &HostClock::shared())),
-      renderer_(new CanvasRenderer(this)) {
+      renderer_(new CanvasRenderer(this)),
+      madeAt_(clock_->nowSeconds()),
+      animationTimer_(new QTimer(this)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    animationTimer_->setTimerType(Qt::PreciseTimer);
+    connect(animationTimer_, &QTimer::timeout, this, [this] {
+        if (!renderer_->isBusy()) requestFrame(true);  // a tick that finds a frame in flight waits for the next
+    });
     setMouseTracking(false);
     setMinimumSize(160, 120);
     // A new frame is painted at once (not at the next paint the window system grants), over the
@@ -154,8 +170,11 @@ void CanvasView::observeEditor() {
         lastPlayheadHost_ = hostNow();
         updatePlayers();
         scheduleFrame();
+        updateAnimation();
     });
     connect(e, &EditorState::selectedLayerIDChanged, this, qOverload<>(&QWidget::update));
+    connect(e, &EditorState::rightPanelModeChanged, this, qOverload<>(&QWidget::update));
+    connect(e, &EditorState::selectedTouchGestureIDChanged, this, qOverload<>(&QWidget::update));
     connect(e, &EditorState::isDraggingLayerChanged, this, qOverload<>(&QWidget::update));
     if (AppState* app = editor_.appState())
         connect(app, &AppState::exportSettingsChanged, this, &CanvasView::fitChanged);
@@ -184,6 +203,27 @@ void CanvasView::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ScreenChangeInternal)  // another screen may have another pixel ratio
         scheduleRebuild();
+}
+
+void CanvasView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    updateAnimation();
+}
+
+void CanvasView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    updateAnimation();
+}
+
+bool CanvasView::isAnimating() const { return animationTimer_->isActive(); }
+
+// While playing, the players' pictures ask for frames, each with the backdrop as of then.
+void CanvasView::updateAnimation() {
+    const bool animate = backdrop_ && !editor_.isPlaying() && isVisible();
+    if (animate == animationTimer_->isActive()) return;
+    if (!animate) return animationTimer_->stop();
+    const double rate = screen() && screen()->refreshRate() > 1 ? screen()->refreshRate() : 60;
+    animationTimer_->start(std::max(1, int(std::lround(1000 / rate))));
 }
 
 void CanvasView::fitChanged() {
@@ -225,6 +265,7 @@ void CanvasView::scheduleRebuild() {
 }
 
 QRegion CanvasView::frameRegion() const {
+    if (editedGesture()) return rect();  // its handles may stand outside the canvas
     const Rect canvas = canvasFrame();
     QRegion region(toQRect(canvas).toAlignedRect().adjusted(-2, -2, 2, 2));
     if (const auto selected = editor_.selectedLayer()) {
@@ -303,7 +344,18 @@ void CanvasView::rebuild() {
     }
     request.pictures = logoPictures_;
     request.pictures.background = backgroundImage_;
+    // An animated gradient runs on by itself under the scene, from the canvas's own clock, as the
+    // live gradient views do; the model's background is left clear for it.
+    const BackgroundSettings background = document_.background;
+    backdrop_.reset();
+    if (backgroundChangesOverTime(background)) {
+        backdrop_ = CanvasBackdrop{background.gradientColors, *background.animatedGradient, 0};
+        document_.background.type = BackgroundSettings::BackgroundType::color;
+        document_.background.color = CodableColor{};
+        document_.background.animatedGradient.reset();
+    }
     auto instruction = buildRenderModel(document_, std::move(request));
+    document_.background = background;
     // Masks, borders and shadows stay with their layer from one model to the next.
     if (instruction_) {
         for (ExportLayerInfo& info : instruction->layerInfos) {
@@ -314,6 +366,7 @@ void CanvasView::rebuild() {
     instruction_ = std::move(instruction);
     updatePlayers();
     requestFrame();  // its frame repaints the canvas and the selection
+    updateAnimation();
 }
 
 void CanvasView::syncPlayers() {
@@ -447,9 +500,15 @@ const Image& CanvasView::placeholderFor(const VideoLayer& layer, QSize pixels) {
     return p.image;
 }
 
-void CanvasView::requestFrame() {
+void CanvasView::requestFrame(bool backdropOnly) {
     if (!instruction_) return;
     CanvasFrameRequest request;
+    if (!backdropOnly) ++scene_;
+    request.scene = scene_;
+    if (backdrop_) {
+        request.backdrop = backdrop_;
+        request.backdrop->elapsed = hostNow() - madeAt_;
+    }
     request.instruction = instruction_;
     request.size = devicePixels();
     request.time = frameTime();
@@ -586,6 +645,7 @@ void CanvasView::paintEvent(QPaintEvent*) {
 
     paintGuides(painter, canvas);
     paintSelection(painter, canvas);
+    paintTouchEditing(painter);
 
     painter.setFont(monospacedSystemFont(kLabelFontSize));
     painter.setPen(withAlpha(Qt::white, 0.5));
@@ -602,6 +662,8 @@ void CanvasView::mousePressEvent(QMouseEvent* event) {
     // The editor's layers as they are now; the model may be rebuilt only later.
     const double padding = editor_.background().contentPadding;
     drag_.reset();
+    // The touch overlay lies above the layers and takes presses on its handles only.
+    if (pressGestureHandle(event->position())) return;
     if (const auto selected = editor_.selectedLayer()) {
         const Rect frame = layerFrame(*selected, canvas.size, padding).standardized();
         if (const auto handle = handleAt(frame, p)) {
@@ -630,6 +692,12 @@ void CanvasView::mouseMoveEvent(QMouseEvent* event) {
     const QPointF moved = event->position() - drag_->press;
     const double distance = std::hypot(moved.x(), moved.y());
     const Size canvas = canvasPoints();
+    if (drag_->kind == Drag::Kind::gesture) {
+        if (!drag_->started && distance < kGestureHandleDragMinimum) return;
+        drag_->started = true;
+        dragGestureHandle(event->position());
+        return;
+    }
     if (drag_->kind == Drag::Kind::move) {
         if (!drag_->started) {
             if (distance < kMoveDragMinimum) return;
@@ -667,9 +735,163 @@ void CanvasView::mouseReleaseEvent(QMouseEvent* event) {
             editor_.setSelectedLayerID(drag->layerID);
         else
             editor_.setIsDraggingLayer(false);
-    } else if (drag->started) {
+    } else if (drag->kind == Drag::Kind::resize && drag->started) {
         scheduleRebuild();  // the picture is decoded at the size the drag ended with
     }
+}
+
+std::optional<TouchGesture> CanvasView::editedGesture() const {
+    if (editor_.rightPanelMode() != RightPanelMode::touch) return std::nullopt;
+    const auto& id = editor_.selectedTouchGestureID();
+    if (!id) return std::nullopt;
+    for (const TouchGesture& g : editor_.timeline().touchGestures())
+        if (g.id == *id) return g;
+    return std::nullopt;
+}
+
+CanvasView::TouchPlacement CanvasView::touchPlacement() const {
+    const Rect canvas = canvasFrame();
+    TouchPlacement placement;
+    const Rect screen = screenLayerFrame(editor_.layers(), canvas.size, editor_.background().contentPadding);
+    placement.content = screen.offsetBy(canvas.x(), canvas.y());
+    // The drawing is scaled with the click zoom of the frame on show, about the same point.
+    if (instruction_) {
+        if (const auto zoom = instruction_->clickZoomState(painted_.time); zoom && zoom->scale > 1.001) {
+            placement.zoom = zoom->scale;
+            placement.pivot = {placement.content.minX() + zoom->focus.x * placement.content.width(),
+                               placement.content.minY() + zoom->focus.y * placement.content.height()};
+        }
+    }
+    return placement;
+}
+
+std::vector<GestureHandle> CanvasView::touchGestureHandles() const {
+    const auto gesture = editedGesture();
+    if (!gesture) return {};
+    const TouchPlacement placement = touchPlacement();
+    std::vector<GestureHandle> handles = gestureHandles(*gesture, placement.content, canvasPoints().height);
+    for (GestureHandle& h : handles) {
+        h.center = placement.shown(h.center);
+        h.diameter *= placement.zoom;
+    }
+    return handles;
+}
+
+bool CanvasView::pressGestureHandle(QPointF position) {
+    const auto gesture = editedGesture();
+    if (!gesture) return false;
+    const auto handle = gestureHandleAt(touchGestureHandles(), {position.x(), position.y()});
+    if (!handle) return false;
+    drag_ = std::make_unique<Drag>();
+    drag_->kind = Drag::Kind::gesture;
+    drag_->press = position;
+    drag_->gestureID = gesture->id;
+    drag_->gestureHandle = *handle;
+    drag_->gestureEnds = dragEnds(*gesture);
+    return true;
+}
+
+// Each movement edits the gesture as the timeline holds it; no undo step of its own: undo goes back
+// to before the last undoable action, which held the gesture as it was.
+void CanvasView::dragGestureHandle(QPointF position) {
+    Timeline& timeline = editor_.timeline();
+    std::vector<TouchGesture> gestures = timeline.touchGestures();
+    const auto it = std::find_if(gestures.begin(), gestures.end(),
+                                 [&](const TouchGesture& g) { return g.id == drag_->gestureID; });
+    if (it == gestures.end()) return;  // gone: nothing to write
+    const TouchPlacement placement = touchPlacement();
+    const Point pointer = placement.unzoomed({position.x(), position.y()});
+    *it = gestureDragged(*it, drag_->gestureHandle, pointer, placement.content, drag_->gestureEnds);
+    timeline.setTouchGestures(std::move(gestures));
+}
+
+namespace {
+
+// The move handle's symbol: arrows to the four sides, in a box of `side`.
+void drawMoveArrows(QPainter& painter, QPointF c, double side, const QColor& ink) {
+    const double r = side / 2, head = side * 0.22, w = std::max(side * 0.12, 1.0);
+    painter.setPen(QPen(ink, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawLine(QPointF(c.x() - r, c.y()), QPointF(c.x() + r, c.y()));
+    painter.drawLine(QPointF(c.x(), c.y() - r), QPointF(c.x(), c.y() + r));
+    for (const QPointF d : {QPointF(1, 0), QPointF(-1, 0), QPointF(0, 1), QPointF(0, -1)}) {
+        const QPointF tip = c + d * r;
+        const QPointF back = tip - d * head, across(d.y() * head, d.x() * head);
+        painter.drawPolyline(QPolygonF{back + across, tip, back - across});
+    }
+}
+
+// The end handle's symbol: a disc with an arrow to the right cut into it.
+void drawArrowDisc(QPainter& painter, QPointF c, double side, const QColor& ink, const QColor& cut) {
+    const double r = side / 2;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ink);
+    painter.drawEllipse(c, r, r);
+    const double w = std::max(side * 0.12, 1.0), a = r * 0.5;
+    painter.setPen(QPen(cut, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawLine(QPointF(c.x() - a, c.y()), QPointF(c.x() + a, c.y()));
+    painter.drawPolyline(QPolygonF{QPointF(c.x() + a * 0.1, c.y() - a * 0.9), QPointF(c.x() + a, c.y()),
+                                   QPointF(c.x() + a * 0.1, c.y() + a * 0.9)});
+}
+
+}  // namespace
+
+void CanvasView::paintTouchEditing(QPainter& painter) {
+    const auto gesture = editedGesture();
+    if (!gesture) return;
+    const TouchPlacement placement = touchPlacement();
+    const double s = canvasPoints().height / 1080 * placement.zoom;
+    const QColor accent = accentColor(*this);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    // Finger paths, dashed.
+    QPen dashes(withAlpha(accent, 0.5), 2 * s, Qt::CustomDashLine, Qt::RoundCap, Qt::MiterJoin);
+    dashes.setMiterLimit(10);
+    dashes.setDashPattern({2.5, 2.5});  // 5 s on, 5 s off, in units of the 2 s width
+    painter.setPen(dashes);
+    painter.setBrush(Qt::NoBrush);
+    for (const TouchFinger& finger : gesture->fingers) {
+        if (finger.path.size() < 2) continue;
+        QPolygonF line;
+        for (const TouchPathPoint& p : finger.path) {
+            const Point q = placement.shown(touchPointOnCanvas(p.position, placement.content));
+            line << QPointF(q.x, q.y);
+        }
+        painter.drawPolyline(line);
+    }
+    for (const GestureHandle& h : touchGestureHandles()) {
+        const QPointF c(h.center.x, h.center.y);
+        const double r = h.diameter / 2, k = h.diameter / kGestureHandleSide;
+        // Shadow: black at 0.33, 3 points soft, no offset.
+        QRadialGradient shadow(c, r + 3);
+        shadow.setColorAt(0, withAlpha(Qt::black, 0.33));
+        shadow.setColorAt(std::max(0.0, (r - 3) / (r + 3)), withAlpha(Qt::black, 0.33));
+        shadow.setColorAt(1, withAlpha(Qt::black, 0));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(shadow);
+        painter.drawEllipse(c, r + 3, r + 3);
+        painter.setBrush(accent);
+        painter.drawEllipse(c, r, r);
+        const double glyph = 13 * k;
+        switch (h.kind) {
+            case GestureHandleKind::move:
+                drawMoveArrows(painter, c, glyph, Qt::white);
+                break;
+            case GestureHandleKind::start:
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(Qt::white);
+                painter.drawEllipse(c, glyph * 0.42, glyph * 0.42);
+                break;
+            case GestureHandleKind::end:
+                drawArrowDisc(painter, c, glyph, Qt::white, accent);
+                break;
+        }
+        painter.setPen(QPen(withAlpha(Qt::white, 0.9), 1.5 * k));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(c, r, r);
+    }
+    painter.restore();
 }
 
 }  // namespace zelvo::editor

@@ -3,13 +3,16 @@
 // own device-pixel size from the one render model, with each video layer's movie played by a preview
 // player kept on the playhead. Over that frame it paints only what is interactive: the selection
 // outline and its handles, the centre guides while a layer is dragged, the veil around the canvas,
-// its outline and the time label. A click selects a layer, a drag moves it (one undo step), the
-// handles resize it; the click sounds of the cursor play as the playhead reaches each click.
+// its outline and the time label, and while the touch panel is open the selected touch gesture's
+// paths and handles. A click selects a layer, a drag moves it (one undo step), the handles resize it;
+// the gesture's handles move it and set a drag's ends; the click sounds of the cursor play as the
+// playhead reaches each click. An animated gradient background runs on by itself, also while paused.
 // Thread: main thread; frames are composed on a thread of their own.
 
 #include "editor/canvas/CanvasGeometry.h"
 #include "editor/canvas/CanvasRenderer.h"
 #include "editor/canvas/ClickSounds.h"
+#include "editor/canvas/TouchGestureEditing.h"
 #include "compositor/RenderModel.h"
 #include "model/ProjectDocument.h"
 
@@ -24,6 +27,7 @@
 #include <string>
 
 class QPainter;
+class QTimer;
 
 namespace zelvo {
 class Clock;
@@ -62,6 +66,12 @@ public:
     bool isIdle() const;
     // Whether the layer's movie could not be found or opened, so its placeholder is drawn.
     bool showsPlaceholder(const Uuid& layerID) const;
+    // The handles of the touch gesture being edited, in the widget's points, as painted; none while
+    // the touch panel is closed or no gesture of the timeline is selected.
+    std::vector<GestureHandle> touchGestureHandles() const;
+    // Frames are asked for at the display's rate while something runs on with the playhead still
+    // (an animated gradient background), and only then.
+    bool isAnimating() const;
 
 signals:
     // A frame composed after the last change has been painted.
@@ -75,6 +85,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     struct LayerPlayer;
@@ -86,7 +98,9 @@ private:
     void syncPlayers();
     void updatePlayers();
     void scheduleFrame();
-    void requestFrame();
+    // `backdropOnly`: nothing but the animated backdrop moved on since the last frame.
+    void requestFrame(bool backdropOnly = false);
+    void updateAnimation();
     void playheadChanged();
     void fitChanged();
     void loadBackground();
@@ -98,6 +112,21 @@ private:
     const Image& placeholderFor(const VideoLayer& layer, QSize pixels);
     std::vector<bool> layersTakingInput() const;
     QRect labelRect() const;
+    // The selected touch gesture while the touch panel is open.
+    std::optional<TouchGesture> editedGesture() const;
+    // Where touch gestures are drawn: the screen content in widget points, and the click zoom's
+    // scale about its pivot that the drawing gets.
+    struct TouchPlacement {
+        Rect content;
+        double zoom = 1;
+        Point pivot;
+        Point shown(Point p) const { return {pivot.x + (p.x - pivot.x) * zoom, pivot.y + (p.y - pivot.y) * zoom}; }
+        Point unzoomed(Point p) const { return {pivot.x + (p.x - pivot.x) / zoom, pivot.y + (p.y - pivot.y) / zoom}; }
+    };
+    TouchPlacement touchPlacement() const;
+    void paintTouchEditing(QPainter& painter);
+    bool pressGestureHandle(QPointF position);
+    void dragGestureHandle(QPointF position);
     // What a new frame repaints: the canvas and the selected layer's outline and handles.
     QRegion frameRegion() const;
     void paintSelection(QPainter& painter, const Rect& canvas);
@@ -115,6 +144,10 @@ private:
     bool framePending_ = false;
     std::uint64_t lastRequest_ = 0;
     CanvasFrame painted_;
+    std::uint64_t scene_ = 0;
+    std::optional<CanvasBackdrop> backdrop_;  // the animated gradient, drawn under the scene
+    double madeAt_ = 0;                       // host seconds; the gradient runs from here
+    QTimer* animationTimer_ = nullptr;
 
     std::map<Uuid, std::unique_ptr<LayerPlayer>> players_;
     std::map<Uuid, std::int32_t> trackIDs_;

@@ -1,11 +1,13 @@
 #include "platform/core/UserDefaults.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/SerialQueue.h"
 #include "platform/core/XdgFolders.h"
 
 #include <nlohmann/json.hpp>
 
 #include <QtCore/QByteArray>
+#include <QtCore/QEvent>
 #include <QtCore/QSettings>
 #include <QtCore/QString>
 #include <QtCore/QVariant>
@@ -80,15 +82,97 @@ std::string formatNumber(Number number) {
     return std::string(buffer, result.ptr);
 }
 
+// QSettings writes its file by itself from the event loop of its thread after a change, outside the
+// store's lock; the store writes it itself, so those requests are dropped.
+class NoAutomaticWrite : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::UpdateRequest; }
+};
+
 }  // namespace
 
 UserDefaults::UserDefaults(const std::filesystem::path& file)
     : file_(file),
       settings_(std::make_unique<QSettings>(QString::fromStdString(file.string()), QSettings::IniFormat)) {
     settings_->setFallbacksEnabled(false);
+    settings_->installEventFilter(new NoAutomaticWrite(settings_.get()));
 }
 
-UserDefaults::~UserDefaults() = default;
+UserDefaults::~UserDefaults() {
+    flush();
+    queue_.reset();
+}
+
+QVariant UserDefaults::stored(std::string_view key) const {
+    {
+        std::lock_guard lock(pendingMutex_);
+        if (const auto found = pending_.find(key); found != pending_.end()) return *found->second.value;
+    }
+    std::lock_guard lock(mutex_);
+    return settings_->value(settingsKey(key));
+}
+
+// Under mutex_: a write at once of the key replaces a soon one not yet in the file.
+void UserDefaults::forgetPending(std::string_view key) {
+    std::lock_guard lock(pendingMutex_);
+    if (const auto found = pending_.find(key); found != pending_.end()) pending_.erase(found);
+}
+
+// Under mutex_.
+void UserDefaults::makeFolder() {
+    // Preferences are the user's own: the folder is made private when this store makes it.
+    const std::filesystem::path folder = file_.parent_path();
+    std::error_code error;
+    if (!folder.empty() && !std::filesystem::exists(folder, error)) {
+        std::filesystem::create_directories(folder, error);
+        ::chmod(folder.c_str(), 0700);
+    }
+}
+
+void UserDefaults::setRecordSoon(std::string_view key, const nlohmann::json& record) {
+    if (key.empty()) return;
+    const std::string text = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    auto value = std::make_shared<const QVariant>(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+    std::lock_guard lock(pendingMutex_);
+    auto [entry, added] = pending_.try_emplace(std::string(key));
+    entry->second = {++nextSerial_, std::move(value)};
+    if (writeQueued_) return;
+    if (!queue_) queue_ = std::make_unique<SerialQueue>("defaults.write");
+    writeQueued_ = queue_->async([this] { writePending(); });
+}
+
+void UserDefaults::writePending() {
+    std::lock_guard lock(mutex_);
+    std::map<std::string, Pending, std::less<>> batch;
+    {
+        std::lock_guard pendingLock(pendingMutex_);
+        batch = pending_;
+        writeQueued_ = false;  // a soon write from here on queues another pass
+    }
+    if (batch.empty()) return;
+    makeFolder();
+    for (const auto& [key, pending] : batch) settings_->setValue(settingsKey(key), *pending.value);
+    settings_->sync();
+    const bool failed = settings_->status() != QSettings::NoError;
+    {
+        std::lock_guard pendingLock(pendingMutex_);
+        for (const auto& [key, pending] : batch) {
+            const auto found = pending_.find(key);
+            if (found != pending_.end() && found->second.serial == pending.serial) pending_.erase(found);
+        }
+    }
+    if (failed) log("[UserDefaults] Could not write ", file_.string(), " (", batch.size(), " keys)");
+}
+
+void UserDefaults::flush() {
+    SerialQueue* queue = nullptr;
+    {
+        std::lock_guard lock(pendingMutex_);
+        queue = queue_.get();
+    }
+    if (queue) queue->sync([] {});
+}
 
 std::filesystem::path UserDefaults::standardFile() {
     return xdgFolder(XdgFolder::config) / "zelvo" / "zelvo.conf";
@@ -101,6 +185,10 @@ UserDefaults& UserDefaults::standard() {
 
 bool UserDefaults::contains(std::string_view key) const {
     if (key.empty()) return false;
+    {
+        std::lock_guard lock(pendingMutex_);
+        if (pending_.find(key) != pending_.end()) return true;
+    }
     std::lock_guard lock(mutex_);
     return settings_->contains(settingsKey(key));
 }
@@ -108,14 +196,14 @@ bool UserDefaults::contains(std::string_view key) const {
 void UserDefaults::remove(std::string_view key) {
     if (key.empty()) return;
     std::lock_guard lock(mutex_);
+    forgetPending(key);
     settings_->remove(settingsKey(key));
     settings_->sync();
 }
 
 bool UserDefaults::boolValue(std::string_view key, bool fallback) const {
     if (key.empty()) return fallback;
-    std::lock_guard lock(mutex_);
-    const std::optional<std::string> text = untagged(settings_->value(settingsKey(key)), kBoolTag);
+    const std::optional<std::string> text = untagged(stored(key), kBoolTag);
     if (text == "true") return true;
     if (text == "false") return false;
     return fallback;
@@ -123,16 +211,14 @@ bool UserDefaults::boolValue(std::string_view key, bool fallback) const {
 
 std::int64_t UserDefaults::intValue(std::string_view key, std::int64_t fallback) const {
     if (key.empty()) return fallback;
-    std::lock_guard lock(mutex_);
-    const std::optional<std::string> text = untagged(settings_->value(settingsKey(key)), kIntTag);
+    const std::optional<std::string> text = untagged(stored(key), kIntTag);
     if (!text) return fallback;
     return parseNumber<std::int64_t>(*text).value_or(fallback);
 }
 
 double UserDefaults::doubleValue(std::string_view key, double fallback) const {
     if (key.empty()) return fallback;
-    std::lock_guard lock(mutex_);
-    const QVariant value = settings_->value(settingsKey(key));
+    const QVariant value = stored(key);
     if (const std::optional<std::string> text = untagged(value, kDoubleTag)) {
         const std::optional<double> number = parseNumber<double>(*text);
         return number && std::isfinite(*number) ? *number : fallback;
@@ -146,14 +232,12 @@ double UserDefaults::doubleValue(std::string_view key, double fallback) const {
 
 std::string UserDefaults::stringValue(std::string_view key, std::string_view fallback) const {
     if (key.empty()) return std::string(fallback);
-    std::lock_guard lock(mutex_);
-    return untagged(settings_->value(settingsKey(key)), kStringTag).value_or(std::string(fallback));
+    return untagged(stored(key), kStringTag).value_or(std::string(fallback));
 }
 
 UserDefaults::Bytes UserDefaults::bytesValue(std::string_view key, const Bytes& fallback) const {
     if (key.empty()) return fallback;
-    std::lock_guard lock(mutex_);
-    const QVariant value = settings_->value(settingsKey(key));
+    const QVariant value = stored(key);
     if (value.typeId() != QMetaType::QByteArray) return fallback;
     const QByteArray bytes = value.toByteArray();
     return Bytes(bytes.begin(), bytes.end());
@@ -162,9 +246,7 @@ UserDefaults::Bytes UserDefaults::bytesValue(std::string_view key, const Bytes& 
 std::vector<std::string> UserDefaults::stringListValue(std::string_view key,
                                                        const std::vector<std::string>& fallback) const {
     if (key.empty()) return fallback;
-    std::unique_lock lock(mutex_);
-    const std::optional<std::string> text = untagged(settings_->value(settingsKey(key)), kListTag);
-    lock.unlock();
+    const std::optional<std::string> text = untagged(stored(key), kListTag);
     if (!text) return fallback;
     const nlohmann::json list = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
     if (!list.is_array()) return fallback;
@@ -223,13 +305,8 @@ std::optional<nlohmann::json> UserDefaults::record(std::string_view key) const {
 void UserDefaults::write(std::string_view key, const QVariant& value) {
     if (key.empty()) return;
     std::lock_guard lock(mutex_);
-    // Preferences are the user's own: the folder is made private when this store makes it.
-    const std::filesystem::path folder = file_.parent_path();
-    std::error_code error;
-    if (!folder.empty() && !std::filesystem::exists(folder, error)) {
-        std::filesystem::create_directories(folder, error);
-        ::chmod(folder.c_str(), 0700);
-    }
+    forgetPending(key);
+    makeFolder();
     settings_->setValue(settingsKey(key), value);
     settings_->sync();
     if (settings_->status() != QSettings::NoError)

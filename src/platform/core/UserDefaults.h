@@ -2,11 +2,13 @@
 // The user-defaults store: one settings file (INI) of typed values under dotted keys such as
 // "editor.prefs.cursorSettings", "hasCompletedOnboarding" or "rc.systemAudioMode". Keys are kept
 // whole: dots and slashes never turn into groups. A value that is missing, damaged or of another
-// type reads as the caller's default. Every write reaches the file before the setter returns.
-// Thread: usable from any thread (one lock per store).
+// type reads as the caller's default. Every write reaches the file before the setter returns, but
+// for setRecordSoon, which the store's own thread writes.
+// Thread: usable from any thread (one lock per store); the soon writes on the store's own queue.
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -20,6 +22,8 @@ class QSettings;
 class QVariant;
 
 namespace zelvo {
+
+class SerialQueue;
 
 class UserDefaults {
 public:
@@ -63,12 +67,34 @@ public:
     void setRecord(std::string_view key, const nlohmann::json& record);
     std::optional<nlohmann::json> record(std::string_view key) const;
 
+    // The same, returning at once: the file is written on the store's own thread, several soon
+    // writes in a row once, the newest value of a key winning. Reads see the value at once; a later
+    // write or remove of the key at once replaces it. For writes on the main thread that must not
+    // wait for the file.
+    void setRecordSoon(std::string_view key, const nlohmann::json& record);
+    // Waits until every soon write is in the file (the store's end waits too).
+    void flush();
+
 private:
+    struct Pending {
+        std::uint64_t serial = 0;
+        std::shared_ptr<const QVariant> value;
+    };
     void write(std::string_view key, const QVariant& value);
+    // The stored value of `key`, a soon write not yet in the file first.
+    QVariant stored(std::string_view key) const;
+    void forgetPending(std::string_view key);
+    void writePending();
+    void makeFolder();
 
     std::filesystem::path file_;
-    mutable std::mutex mutex_;
+    mutable std::mutex mutex_;  // settings_
     std::unique_ptr<QSettings> settings_;
+    mutable std::mutex pendingMutex_;  // taken after mutex_ when both are held
+    std::map<std::string, Pending, std::less<>> pending_;
+    std::uint64_t nextSerial_ = 0;
+    bool writeQueued_ = false;
+    std::unique_ptr<SerialQueue> queue_;  // made by the first soon write
 };
 
 }  // namespace zelvo

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
+
+#include <chrono>
+
+#include "MainThreadStallWatchdog.h"
 #include "model/Coding.h"
 #include "documents/StylePreset.h"
 #include "state/tests/StateFixture.h"
@@ -95,6 +100,32 @@ TEST(EditorPreferences, WritersDropWhatIsNeverStored) {
     ASSERT_TRUE(layout);
     EXPECT_EQ(layout->first, (Point{0.7, 0.6}));
     EXPECT_EQ(layout->second, (Size{0.25, 0.3}));
+}
+
+// A panel changes the look many times a second on the main thread; the stored preference follows on
+// the store's own thread, so a slow file never holds the event loop, and the last change is the one
+// the next launch reads.
+TEST(EditorPreferences, ChangingTheLookNeverWaitsForTheFile) {
+    StateFixture f;
+    f.store->setBytes("ballast", UserDefaults::Bytes(std::size_t(4) << 20, 'x'));  // slow to write out
+    auto editor = f.editor();
+    BackgroundSettings background = editor->background();
+    CursorSettings cursor = editor->cursorSettings();
+    {
+        const test::ScopedStallCheck stallCheck(std::chrono::milliseconds(40));
+        for (int i = 1; i <= 12; ++i) {
+            background.contentPadding = 0.01 * i;
+            editor->setBackground(background);
+            cursor.scale = 1 + 0.1 * i;
+            editor->setCursorSettings(cursor);
+            QCoreApplication::processEvents();
+        }
+    }
+    EXPECT_DOUBLE_EQ(f.preferences().loadPreferredBackground().contentPadding, 0.12);  // at once
+    editor.reset();
+    f.reopenStore();
+    EXPECT_DOUBLE_EQ(f.preferences().loadPreferredBackground().contentPadding, 0.12);
+    EXPECT_DOUBLE_EQ(f.preferences().loadPreferredCursor().scale, 2.2);
 }
 
 TEST(EditorPreferences, EnabledCloserWithoutAClipGetsTheBundledOne) {

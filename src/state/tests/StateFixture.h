@@ -54,7 +54,9 @@ struct StateFixture {
         store.reset();
         store = std::make_unique<UserDefaults>(storeFile);
     }
+    // The file once the records written soon are in.
     std::string storeText() const {
+        store->flush();
         std::ifstream in(storeFile);
         return {std::istreambuf_iterator<char>(in), {}};
     }

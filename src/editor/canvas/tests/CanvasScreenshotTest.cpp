@@ -1,10 +1,12 @@
-// The canvas of the standard scene with its screen layer selected, shown on the X server of the
+// The canvas of the standard scene with its screen layer selected and, the touch panel open, a drag
+// gesture under way with its paths and handles, shown on the X server of the
 // test run (Xvfb) and written to the test output folder as "screenshots/editor-canvas.png"
 // ($ZELVO_TEST_OUTPUT_DIR, else the build's "test-output").
 #include "editor/canvas/CanvasView.h"
 
 #include "editor/canvas/tests/StandardScene.h"
 #include "platform/media/tests/FixtureMedia.h"
+#include "state/RightPanelMode.h"
 #include "state/tests/StateFixture.h"
 
 #include <QtTest/QTest>
@@ -50,6 +52,16 @@ TEST(CanvasScreenshot, StandardSceneWithTheScreenLayerSelected) {
     auto editor = state.editor();
     editor->setDocument(testing::standardScene(screen, camera, 2.0));
     editor->setSelectedLayerID(editor->layers().front().id);
+    TouchGesture swipe;
+    swipe.kind = TouchGestureKind::drag;
+    swipe.startTime = 1.0;
+    swipe.duration = 0.6;
+    TouchFinger finger;
+    for (int i = 0; i <= 10; ++i) finger.path.push_back({0.06 * i, {0.3 + 0.03 * i, 0.62 - 0.012 * i * (10 - i)}});
+    swipe.fingers = {finger};
+    editor->timeline().setTouchGestures({swipe});
+    editor->setSelectedTouchGestureID(swipe.id);
+    editor->setRightPanelMode(RightPanelMode::touch);
     editor->setPlayhead(1.2);
 
     CanvasView view(*editor);

@@ -4,9 +4,11 @@
 #include "compositor/TarnwickCompositor.h"
 #include "editor/canvas/tests/StandardScene.h"
 #include "platform/core/testing/LogCapture.h"
+#include "platform/core/testing/ManualClock.h"
 #include "platform/media/Asset.h"
 #include "platform/media/ImageGenerator.h"
 #include "platform/media/tests/FixtureMedia.h"
+#include "state/RightPanelMode.h"
 #include "state/SystemSounds.h"
 #include "state/tests/StateFixture.h"
 
@@ -300,6 +302,95 @@ TEST_F(CanvasViewTest, ClickSoundsPlayAsThePlayheadReachesAClick) {
     editor_->setPlayhead(0.76);  // the click at 0.75
     editor_->setPlayhead(0.75);
     EXPECT_EQ(sounds.played, std::vector<std::string>{"Pop"});
+}
+
+// While the touch panel is open the selected gesture shows its handles; dragging them edits the
+// gesture in the timeline live, with no undo step of their own, and a press beside them reaches the
+// layers as before.
+TEST_F(CanvasViewTest, TheTouchPanelsHandlesEditTheSelectedGestureLive) {
+    TouchGesture gesture;
+    gesture.kind = TouchGestureKind::drag;
+    gesture.startTime = 0.5;
+    gesture.duration = 1;
+    TouchFinger finger;
+    finger.path = {{0, {0.3, 0.4}}, {1, {0.7, 0.4}}};
+    gesture.fingers = {finger};
+    editor_->timeline().setTouchGestures({gesture});
+    editor_->setSelectedTouchGestureID(gesture.id);
+    CursorSettings cursor = editor_->cursorSettings();
+    cursor.clickZoomEnabled = false;  // the drawing at its own scale
+    editor_->setCursorSettings(cursor);
+    auto view = show();
+    EXPECT_TRUE(view->touchGestureHandles().empty());  // the panel is closed
+    editor_->setRightPanelMode(RightPanelMode::touch);
+    const auto handles = view->touchGestureHandles();
+    ASSERT_EQ(handles.size(), 3u);
+
+    const Rect canvas = view->canvasFrame();
+    const Rect content =
+        screenLayerFrame(editor_->layers(), canvas.size, editor_->background().contentPadding)
+            .offsetBy(canvas.x(), canvas.y());
+    const auto at = [&](Point fraction) {
+        const Point p = touchPointOnCanvas(fraction, content);
+        return QPointF(p.x, p.y);
+    };
+    EXPECT_NEAR(handles[0].center.x, at({0.5, 0.4}).x(), 1e-9);
+    EXPECT_NEAR(handles[0].diameter, 26 * canvas.height() / 1080, 1e-9);
+    const bool couldUndo = editor_->canUndo();
+    const std::size_t undoBefore = editor_->undoDepth();
+
+    // The move handle: the pointer becomes the centre, off the content too.
+    drag(*view, at({0.5, 0.4}), {at({0.52, 0.45}), at({0.6, 1.1})});
+    const auto centreNow = editor_->timeline().touchGestures().at(0).center();
+    EXPECT_NEAR(centreNow.x, 0.6, 1e-9);
+    EXPECT_NEAR(centreNow.y, 1.1, 1e-9);
+    // The end handle: one eased finger from the start to the pointer.
+    const auto ends = dragEnds(editor_->timeline().touchGestures().at(0));
+    drag(*view, at(ends.second), {at({0.9, 0.2})});
+    const TouchGesture edited = editor_->timeline().touchGestures().at(0);
+    ASSERT_EQ(edited.fingers.at(0).path.size(), 24u);
+    EXPECT_NEAR(edited.fingers[0].path.back().position.x, 0.9, 1e-9);
+    EXPECT_NEAR(edited.fingers[0].path.front().position.x, ends.first.x, 1e-9);
+    EXPECT_EQ(editor_->undoDepth(), undoBefore);
+    EXPECT_EQ(editor_->canUndo(), couldUndo);
+    ASSERT_TRUE(settle(*view));
+    EXPECT_NEAR(view->touchGestureHandles().at(2).center.x, at({0.9, 0.2}).x(), 1e-9);
+
+    // A press beside the handles selects the layer under it; with the panel closed the handles are gone.
+    drag(*view, centreOf(*view, 1), {});
+    EXPECT_EQ(editor_->selectedLayerID(), layer(1).id);
+    editor_->setRightPanelMode(RightPanelMode::layouts);
+    EXPECT_TRUE(view->touchGestureHandles().empty());
+}
+
+// An animated gradient background runs on by itself while the playhead stands still, at the
+// display's rate; playing, a still background or a hidden canvas ask for no frames of their own.
+TEST_F(CanvasViewTest, AnAnimatedBackgroundRunsOnWhilePausedAndOnlyThen) {
+    zelvo::testing::ManualClock clock(100);
+    BackgroundSettings background = editor_->background();
+    background.animatedGradient = BackgroundSettings::AnimatedGradientStyle::flow;
+    editor_->setBackground(background);
+    auto view = std::make_unique<CanvasView>(*editor_, CanvasDeps{nullptr, &clock});
+    view->resize(kArea);
+    view->show();
+    const auto cornerPixel = [&] { return view->paintedFrame().image.toQImage().pixel(5, 5); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->paintedFrame().image.isEmpty(); }, kWaitMs));
+    EXPECT_TRUE(view->isAnimating());
+    const QRgb before = cornerPixel();
+    clock.advance(std::chrono::seconds(3));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cornerPixel() != before; }, kWaitMs));
+    EXPECT_EQ(qAlpha(cornerPixel()), 255);  // the gradient under the clear scene
+
+    editor_->play();
+    EXPECT_FALSE(view->isAnimating());
+    editor_->pause();
+    EXPECT_TRUE(view->isAnimating());
+    view->hide();
+    EXPECT_FALSE(view->isAnimating());
+    view->show();
+    background.animatedGradient.reset();
+    editor_->setBackground(background);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->isAnimating(); }, kWaitMs));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <sstream>
 
 namespace zelvo {
@@ -178,6 +179,45 @@ TEST_F(UserDefaultsTest, RemoveAndContainsAndFilePermissions) {
     struct stat info {};
     ASSERT_EQ(::stat((folder / "made").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+TEST_F(UserDefaultsTest, SoonRecordsReadAtOnceAndTheNewestReachesTheFile) {
+    const std::filesystem::path file = folder / "soon.conf";
+    const auto v = [](int n) { return nlohmann::json{{"v", n}}; };
+    {
+        UserDefaults store(file);
+        store.setRecordSoon("editor.prefs.background", v(1));
+        store.setRecordSoon("editor.prefs.background", v(2));
+        store.setRecordSoon("editor.prefs.cursor", v(3));
+        // A write or a remove at once replaces a soon one of the same key.
+        store.setRecordSoon("brand.closerSettings", v(4));
+        store.setRecord("brand.closerSettings", v(5));
+        store.setRecordSoon("brand.logoOverlay", v(6));
+        store.remove("brand.logoOverlay");
+        EXPECT_EQ(store.record("editor.prefs.background"), v(2));
+        EXPECT_TRUE(store.contains("editor.prefs.cursor"));
+        EXPECT_EQ(store.record("brand.closerSettings"), v(5));
+        EXPECT_FALSE(store.contains("brand.logoOverlay"));
+
+        store.flush();
+        const auto flushed = reopenedCopy(store);
+        EXPECT_EQ(flushed->record("editor.prefs.background"), v(2));
+        EXPECT_EQ(flushed->record("editor.prefs.cursor"), v(3));
+
+        store.setRecordSoon("editor.prefs.cursor", v(7));  // in the file by the store's end
+    }
+    std::filesystem::copy_file(file, folder / "next.conf");  // read from disk, as the next launch does
+    UserDefaults next(folder / "next.conf");
+    const struct {
+        const char* key;
+        std::optional<nlohmann::json> value;
+    } cases[] = {
+        {"editor.prefs.background", v(2)},
+        {"editor.prefs.cursor", v(7)},
+        {"brand.closerSettings", v(5)},
+        {"brand.logoOverlay", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(next.record(c.key), c.value) << c.key;
 }
 
 TEST(UserDefaultsFile, LivesUnderTheXdgConfigFolder) {
