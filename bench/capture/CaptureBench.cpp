@@ -278,12 +278,13 @@ int main(int argc, char** argv) {
                 run.framesInFile = packetsIn(entry.path());
             const double perSecond = run.cpuSeconds / seconds;
             (throughPortal ? portal : ours).push_back(perSecond);
+            // Through the portal, frames the compositor never sent are not ours to drop.
             std::printf(
                 "%s round %d: %.3f CPU s per recorded s, %ld frames in the movie of %ld expected "
-                "(%ld delivered, %ld dropped: %ld by the grab, %ld at the encoder's gate; %ld slots the "
-                "grab thread woke too late for)\n",
-                throughPortal ? "portal" : "zelvo ", round + 1, perSecond, run.framesInFile, expected, delivered, run.dropped,
-                run.dropped - atGate, atGate, expected - delivered - (run.dropped - atGate));
+                "(%ld delivered, %ld dropped: %ld by the stream, %ld at the encoder's gate; %ld %s)\n",
+                throughPortal ? "portal" : "zelvo ", round + 1, perSecond, run.framesInFile, expected, delivered,
+                run.dropped, run.dropped - atGate, atGate, expected - delivered - (run.dropped - atGate),
+                throughPortal ? "frames the compositor did not send" : "slots the grab thread woke too late for");
         }
         if (!wayland) {
             const fs::path movie = work / ("ffmpeg-" + std::to_string(round) + ".mov");
