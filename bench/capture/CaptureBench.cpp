@@ -5,11 +5,16 @@
 // prints each run's CPU seconds per recorded second, frames written and dropped, and the ratio of
 // the medians. Usage: zelvo_bench_capture [rounds=2] [seconds=20] [cores=0]
 // cores > 0 pins both recorders to the first that many processors (taskset), as on a small machine.
-// (internal modes: --animate DISPLAY, --record DISPLAY SECONDS FOLDER)
+// zelvo_bench_capture --wayland [rounds=2] [seconds=20] compares instead the same recording through
+// the desktop portal of a headless Wayland session (bench/capture/wayland.sh starts it) showing the
+// same animation, with the X11 path, in turns: frames dropped and the ratio of CPU per recorded
+// second (this process only; the compositor's copy into PipeWire is not counted).
+// (internal modes: --animate DISPLAY, --record DISPLAY SECONDS FOLDER, --record-wayland ...)
 
 #include "capture/AtomicPauseFlag.h"
 #include "capture/ScreenCaptureService.h"
 #include "capture/ScreenStreamWriter.h"
+#include "platform/capture/ScreenCaptureWayland.h"
 #include "platform/capture/ScreenCaptureX11.h"
 #include "platform/core/Clock.h"
 
@@ -79,15 +84,28 @@ int animate(const std::string& display) {
     }
 }
 
-// ---- one recording by the screen service
-int record(const std::string& display, double seconds, const fs::path& folder) {
+// ---- one recording by the screen service, of the X display or through the Wayland portal
+int record(const std::string& display, double seconds, const fs::path& folder, bool wayland = false) {
     setenv("DISPLAY", display.c_str(), 1);
     int argc = 1;
     char name[] = "zelvo_bench_capture";
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
+    std::unique_ptr<zelvo::ScreenCapture> screen = zelvo::makeScreenCaptureX11(display);
+    if (wayland) {
+        const char* runtime = std::getenv("ZELVO_TEST_WAYLAND_RUNTIME");
+        const char* bus = std::getenv("ZELVO_TEST_WAYLAND_DBUS");
+        if (!runtime || !bus) return 3;
+        setenv("PIPEWIRE_RUNTIME_DIR", runtime, 1);
+        zelvo::WaylandCaptureOptions options;
+        options.portalBus = bus;
+        options.cursor = std::make_shared<zelvo::ScreenCursorFeed>();
+        options.displays = std::move(screen);  // the bench's display: 1920 x 1080 at (0, 0), as the output
+        options.answerTimeout = std::chrono::seconds(20);
+        screen = zelvo::makeScreenCaptureWayland(std::move(options));
+    }
     zelvo::ScreenCaptureService service(zelvo::ScreenCaptureService::Dependencies{
-        zelvo::makeScreenCaptureX11(display), nullptr, nullptr, zelvo::OwnApplication::current()});
+        std::move(screen), nullptr, nullptr, zelvo::OwnApplication::current()});
     QCoro::waitFor(service.requestPermission());
     if (!service.isAuthorized() || service.availableDisplays().empty()) return 2;
     std::atomic<long> delivered{0};
@@ -179,6 +197,13 @@ int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "--animate") == 0) return animate(argv[2]);
     if (argc >= 5 && std::strcmp(argv[1], "--record") == 0)
         return record(argv[2], std::atof(argv[3]), argv[4]);
+    if (argc >= 5 && std::strcmp(argv[1], "--record-wayland") == 0)
+        return record(argv[2], std::atof(argv[3]), argv[4], true);
+    const bool wayland = argc > 1 && std::strcmp(argv[1], "--wayland") == 0;
+    if (wayland) {
+        --argc;
+        ++argv;
+    }
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 2;
     const double seconds = argc > 2 ? std::atof(argv[2]) : 20;
     const int cores = argc > 3 ? std::atoi(argv[3]) : 0;
@@ -207,24 +232,39 @@ int main(int argc, char** argv) {
         return 1;
     }
     const pid_t animator = spawn({self, "--animate", display});
+    pid_t waylandAnimator = -1;
+    if (wayland) {
+        const char* runtime = std::getenv("ZELVO_TEST_WAYLAND_RUNTIME");
+        const char* socket = std::getenv("ZELVO_TEST_WAYLAND_DISPLAY");
+        if (!runtime || !socket || !std::getenv("ZELVO_TEST_WAYLAND_DBUS")) {
+            std::fprintf(stderr, "no headless Wayland session: run bench/capture/wayland.sh\n");
+            return 1;
+        }
+        waylandAnimator = spawn({"env", std::string("WAYLAND_DISPLAY=") + socket,
+                                 std::string("XDG_RUNTIME_DIR=") + runtime, ZELVO_WAYLAND_SQUARE, "boxes"});
+    }
     std::this_thread::sleep_for(1s);
 
     const fs::path work = fs::temp_directory_path() / ("zelvo-capture-bench-" + std::to_string(getpid()));
     fs::create_directories(work);
     fs::permissions(work, fs::perms::owner_all);
-    std::vector<double> ours, theirs;
+    std::vector<double> ours, theirs, portal;
     const long expected = std::lround(seconds * kFps);
     std::printf("capture benchmark: %d x %d at %d fps, %.0f s per run, %d rounds, display %s, %u cores%s\n",
                 kWidth, kHeight, kFps, seconds, rounds, display.c_str(), std::thread::hardware_concurrency(),
                 cores > 0 ? (", recorders pinned to " + std::to_string(cores)).c_str() : "");
     for (int round = 0; round < rounds; ++round) {
-        {
-            const fs::path folder = work / ("zelvo-" + std::to_string(round));
+        for (const bool throughPortal : {false, true}) {
+            if (throughPortal && !wayland) break;
+            const fs::path folder =
+                work / ((throughPortal ? "portal-" : "zelvo-") + std::to_string(round));
             fs::create_directories(folder);
             const auto start = std::chrono::steady_clock::now();
             const fs::path log = work / "zelvo.log";
             const pid_t pid =
-                spawn(pinned({self, "--record", display, std::to_string(seconds), folder.string()}), log);
+                spawn(pinned({self, throughPortal ? "--record-wayland" : "--record", display,
+                              std::to_string(seconds), folder.string()}),
+                      log);
             Run run;
             run.cpuSeconds = reap(pid);
             run.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -237,15 +277,16 @@ int main(int argc, char** argv) {
             for (const auto& entry : fs::directory_iterator(folder))
                 run.framesInFile = packetsIn(entry.path());
             const double perSecond = run.cpuSeconds / seconds;
-            ours.push_back(perSecond);
+            (throughPortal ? portal : ours).push_back(perSecond);
+            // Through the portal, frames the compositor never sent are not ours to drop.
             std::printf(
-                "zelvo  round %d: %.3f CPU s per recorded s, %ld frames in the movie of %ld expected "
-                "(%ld delivered, %ld dropped: %ld by the grab, %ld at the encoder's gate; %ld slots the "
-                "grab thread woke too late for)\n",
-                round + 1, perSecond, run.framesInFile, expected, delivered, run.dropped,
-                run.dropped - atGate, atGate, expected - delivered - (run.dropped - atGate));
+                "%s round %d: %.3f CPU s per recorded s, %ld frames in the movie of %ld expected "
+                "(%ld delivered, %ld dropped: %ld by the stream, %ld at the encoder's gate; %ld %s)\n",
+                throughPortal ? "portal" : "zelvo ", round + 1, perSecond, run.framesInFile, expected, delivered,
+                run.dropped, run.dropped - atGate, atGate, expected - delivered - (run.dropped - atGate),
+                throughPortal ? "frames the compositor did not send" : "slots the grab thread woke too late for");
         }
-        {
+        if (!wayland) {
             const fs::path movie = work / ("ffmpeg-" + std::to_string(round) + ".mov");
             const fs::path log = work / "ffmpeg.log";
             const pid_t pid =
@@ -271,12 +312,20 @@ int main(int argc, char** argv) {
     }
     double load[3] = {};
     const bool haveLoad = getloadavg(load, 3) == 3;
-    std::printf("ratio of medians (zelvo / ffmpeg CPU per recorded second): %.3f",
-                median(ours) / median(theirs));
+    if (wayland) {
+        std::printf("ratio of medians (portal / X11 CPU per recorded second): %.3f", median(portal) / median(ours));
+    } else {
+        std::printf("ratio of medians (zelvo / ffmpeg CPU per recorded second): %.3f",
+                    median(ours) / median(theirs));
+    }
     if (haveLoad) std::printf(" (load average %.1f %.1f %.1f)", load[0], load[1], load[2]);
     std::printf("\n");
     kill(animator, SIGTERM);
     reap(animator);
+    if (waylandAnimator > 0) {
+        kill(waylandAnimator, SIGTERM);
+        reap(waylandAnimator);
+    }
     xcb_disconnect(probe);
     kill(xvfb, SIGTERM);
     reap(xvfb);

@@ -3,7 +3,10 @@
 #include <qcoro/qcorotask.h>
 
 #include "platform/capture/AudioCapturePulse.h"
+#include "platform/capture/DesktopSession.h"
+#include "platform/capture/ScreenCaptureWayland.h"
 #include "platform/capture/ScreenCaptureX11.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/capture/VideoCapture.h"
 #include "platform/core/Error.h"
 #include "platform/core/Log.h"
@@ -12,6 +15,28 @@
 
 namespace zelvo {
 namespace {
+
+// In a Wayland session the pointer is read from the screen streams' cursor metadata wherever it
+// is; XWayland still tells the buttons and the cursor's shape over its own windows, and the
+// position while no stream reports one.
+class StreamPointerSampler final : public PointerSampler {
+public:
+    StreamPointerSampler(std::shared_ptr<PointerSampler> xwayland, std::shared_ptr<ScreenCursorFeed> cursor)
+        : xwayland_(std::move(xwayland)), cursor_(std::move(cursor)) {}
+
+    std::optional<PointerSample> sample() override {
+        std::optional<PointerSample> sample = xwayland_ ? xwayland_->sample() : std::nullopt;
+        if (const auto reported = cursor_->latest()) {
+            if (!sample) sample.emplace();
+            sample->location = reported->location;
+        }
+        return sample;
+    }
+
+private:
+    std::shared_ptr<PointerSampler> xwayland_;
+    std::shared_ptr<ScreenCursorFeed> cursor_;
+};
 
 QCoro::Task<> initialize(QPointer<DesktopRecordingCoordinator> coordinator) {
     if (!coordinator) co_return;
@@ -24,9 +49,21 @@ QCoro::Task<> initialize(QPointer<DesktopRecordingCoordinator> coordinator) {
 
 }  // namespace
 
+std::unique_ptr<ScreenCapture> makeDesktopScreenCapture(std::shared_ptr<ScreenCursorFeed> cursor) {
+    if (detectDesktopSession() == DesktopSession::X11) return makeScreenCaptureX11();
+    WaylandCaptureOptions wayland;
+    wayland.cursor = std::move(cursor);
+    wayland.settings = &UserDefaults::standard();
+    wayland.displays = makeScreenCaptureX11();
+    return makeScreenCaptureWayland(std::move(wayland));
+}
+
 std::unique_ptr<DesktopRecordingCoordinator> makeDesktopRecordingCoordinator() {
     DesktopRecordingCoordinatorOptions options;
-    options.screen = makeScreenCaptureX11();
+    const bool wayland = detectDesktopSession() == DesktopSession::Wayland;
+    auto cursor = wayland ? std::make_shared<ScreenCursorFeed>() : nullptr;
+    if (wayland) log("[RC] Wayland session: the screen is recorded through the desktop portal");
+    options.screen = makeDesktopScreenCapture(cursor);
     // The system's sound and the microphones keep their own sound-server connections, so a
     // stalled one does not hold up the other.
     options.systemAudio = makeAudioCapturePulse();
@@ -40,6 +77,7 @@ std::unique_ptr<DesktopRecordingCoordinator> makeDesktopRecordingCoordinator() {
         // A take without a cursor track still records.
         log("[RC] Cursor sampling unavailable: ", error.description());
     }
+    if (wayland) options.pointer = std::make_shared<StreamPointerSampler>(std::move(options.pointer), cursor);
     return std::make_unique<DesktopRecordingCoordinator>(std::move(options));
 }
 

@@ -10,6 +10,12 @@
 namespace zelvo {
 
 class AppState;
+class ScreenCapture;
+class ScreenCursorFeed;
+
+// The screen backend of the session: X11, or in a Wayland session the desktop portal with
+// XWayland's displays (the pointer positions of its streams go to `cursor`, when given).
+std::unique_ptr<ScreenCapture> makeDesktopScreenCapture(std::shared_ptr<ScreenCursorFeed> cursor);
 
 std::unique_ptr<DesktopRecordingCoordinator> makeDesktopRecordingCoordinator();
 

@@ -9,7 +9,7 @@
 #include "editor/canvas/CanvasView.h"
 #include "editor/timeline/TimelineView.h"
 #include "platform/capture/AudioCapturePulse.h"
-#include "platform/capture/ScreenCaptureX11.h"
+#include "platform/capture/DesktopSession.h"
 #include "platform/capture/VideoCaptureV4L2.h"
 #include "platform/cloud/SecretStoreLibsecret.h"
 #include "platform/core/Clock.h"
@@ -79,6 +79,10 @@ bool launchGoesOn(zelvo::SingleInstance& instance, const QList<QUrl>& urls) {
 int main(int argc, char** argv) {
     using namespace zelvo;
     tuneProcessMemory();
+    // In a Wayland session our windows stay on XWayland, where the pointer, key and window code
+    // works; only the screen's pixels come from the desktop portal.
+    if (detectDesktopSession() == DesktopSession::Wayland && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     // The icons are compiled into the shell's static library.
     Q_INIT_RESOURCE(zelvo);
@@ -106,7 +110,7 @@ int main(int argc, char** argv) {
                                                   QSysInfo::prettyProductName().toStdString(),
                                                   {},
                                                   nullptr});
-    PermissionProbes probes(makeScreenCaptureX11(), makeVideoCaptureV4L2(), makeAudioCapturePulse());
+    PermissionProbes probes(makeDesktopScreenCapture(nullptr), makeVideoCaptureV4L2(), makeAudioCapturePulse());
     std::unique_ptr<DesktopRecordingCoordinator> recording = makeDesktopRecordingCoordinator();
     DesktopRecordingCoordinator& coordinator = *recording;
     ApplicationSetup setup{defaults,

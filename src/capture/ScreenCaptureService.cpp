@@ -4,6 +4,7 @@
 #include "capture/ScreenOutputHandler.h"
 #include "capture/ScreenStreamWriter.h"
 #include "capture/SystemAudioWriter.h"
+#include "capture/WorkerTask.h"
 #include "platform/capture/CaptureError.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainThread.h"
@@ -362,6 +363,15 @@ QCoro::Task<StartedScreenStream> ScreenCaptureService::startStream(ScreenContent
     if (withAudio) log("[ScreenCapture] Audio capture enabled for stream ", shortID);
     const int fps = framesPerSecond(configuration.minimumFrameInterval);
 
+    // The backend prepares the source on a worker: a desktop portal may ask the user which screen
+    // or window to share, and tells the size of a window only it knows.
+    {
+        const std::shared_ptr<ScreenCapture> screen = deps_.screen;
+        QCoro::Task<ScreenStreamConfiguration> preparing =
+            runOnWorker([screen, filter, configuration] { return screen->prepareStream(filter, configuration); });
+        configuration = co_await std::move(preparing);
+    }
+    if (!self) throw captureError(CaptureErrorCode::DisplayNotFound, "the screen service is gone");
     // The encoders open on a worker (x264 takes a while), the stream starts once both are ready.
     QCoro::Task<std::shared_ptr<ScreenStreamWriter>> opening =
         ScreenStreamWriter::open(outputURL, configuration.width, configuration.height, fps);

@@ -7,7 +7,7 @@ namespace zelvo {
 
 namespace {
 
-constexpr std::array<std::pair<CaptureErrorCode, const char*>, 11> kSentences{{
+constexpr std::array<std::pair<CaptureErrorCode, const char*>, 13> kSentences{{
     {CaptureErrorCode::DisplayUnavailable, "The display cannot be opened for capture."},
     {CaptureErrorCode::DisplayNotFound, "The display is no longer connected."},
     {CaptureErrorCode::WindowNotFound, "The window is no longer available."},
@@ -19,6 +19,8 @@ constexpr std::array<std::pair<CaptureErrorCode, const char*>, 11> kSentences{{
     {CaptureErrorCode::VideoDeviceUnavailable, "The camera cannot be opened."},
     {CaptureErrorCode::VideoDeviceLost, "The camera stopped delivering frames."},
     {CaptureErrorCode::InvalidConfiguration, "The capture settings are not valid."},
+    {CaptureErrorCode::ScreenAccessDenied, "Screen recording was not allowed in the system's dialog."},
+    {CaptureErrorCode::ScreenCastUnavailable, "The desktop offers no screen recording to programs."},
 }};
 
 }  // namespace

@@ -22,6 +22,8 @@ enum class CaptureErrorCode : int {
     VideoDeviceUnavailable = 9,
     VideoDeviceLost = 10,
     InvalidConfiguration = 11,
+    ScreenAccessDenied = 12,
+    ScreenCastUnavailable = 13,
 };
 
 // The code's own sentence, followed by `detail` in parentheses when there is one.

@@ -82,6 +82,15 @@ public:
     virtual PixelBufferRef windowImage(std::uint32_t windowID) = 0;
     // Pixels per point of the primary display; none when there is no display.
     virtual std::optional<double> mainScreenScale() = 0;
+    // Called on a worker thread before startStream, with the same filter and configuration; it may
+    // wait for the user while a system dialog chooses the source. Gives the configuration to record
+    // with (a backend sets the size of a source only it knows). Throws a CaptureError when the
+    // source is refused or cannot be had. Backends that need no preparation return it unchanged.
+    virtual ScreenStreamConfiguration prepareStream(const ScreenContentFilter& filter,
+                                                    const ScreenStreamConfiguration& configuration) {
+        (void)filter;
+        return configuration;
+    }
     // Starts a stream whose callbacks run on `queue`. Throws a CaptureError when the source does
     // not exist or cannot be captured.
     virtual std::unique_ptr<ScreenStream> startStream(const ScreenContentFilter& filter,

@@ -48,6 +48,10 @@ struct CaptureWindow {
     bool operator==(const CaptureWindow&) const = default;
 };
 
+// Where the desktop itself chooses the window (a Wayland session's screen-cast dialog), the content
+// lists one window of this number standing for "the window the system's dialog will ask for".
+inline constexpr std::uint32_t kWindowChosenBySystem = 0xFFFFFFFEu;
+
 struct ShareableContent {
     std::vector<CaptureDisplay> displays;  // the primary display first
     std::vector<CaptureWindow> windows;    // front to back

@@ -1,6 +1,7 @@
 #include "platform/capture/ScreenStreamX11.h"
 
 #include "platform/capture/CaptureError.h"
+#include "platform/capture/OpaqueRows.h"
 #include "platform/capture/X11Connection.h"
 #include "platform/capture/X11ExclusionCompositor.h"
 #include "platform/capture/X11ScreenContent.h"
@@ -81,26 +82,6 @@ void drawCursor(const xcb_xfixes_get_cursor_image_reply_t& cursor, std::uint8_t*
             }
             line[x] = out;
         }
-    }
-}
-
-// Copies a row of BGRX pixels as opaque BGRA; `from` may equal `to`. Four pixels per step, written
-// so the compiler keeps them in one vector register (the plain loop stays scalar at -O2).
-void copyOpaque(const std::uint8_t* from, std::uint8_t* to, int pixels) {
-    using Lanes = std::uint32_t __attribute__((vector_size(16)));
-    constexpr Lanes kAlpha = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
-    int x = 0;
-    for (; x + 4 <= pixels; x += 4) {
-        Lanes lanes;
-        std::memcpy(&lanes, from + static_cast<std::size_t>(x) * 4, sizeof lanes);
-        lanes |= kAlpha;
-        std::memcpy(to + static_cast<std::size_t>(x) * 4, &lanes, sizeof lanes);
-    }
-    for (; x < pixels; ++x) {
-        std::uint32_t pixel;
-        std::memcpy(&pixel, from + static_cast<std::size_t>(x) * 4, 4);
-        pixel |= 0xFF000000u;
-        std::memcpy(to + static_cast<std::size_t>(x) * 4, &pixel, 4);
     }
 }
 
@@ -303,17 +284,12 @@ private:
                 copyOpaque(line, line, width);
             }
         }
-        int targetWidth = outWidth_;
-        int targetHeight = outHeight_;
-        if (configuration_.scalesToFit) {
-            const double factor =
-                std::min(static_cast<double>(outWidth_) / width, static_cast<double>(outHeight_) / height);
-            targetWidth = std::clamp(static_cast<int>(std::lround(width * factor)), 1, outWidth_);
-            targetHeight = std::clamp(static_cast<int>(std::lround(height * factor)), 1, outHeight_);
-            if (targetWidth != outWidth_ || targetHeight != outHeight_) out->fill(0xFF000000u);
-        }
-        const int left = (outWidth_ - targetWidth) / 2;
-        const int top = (outHeight_ - targetHeight) / 2;
+        const OutputArea area = fitInside(width, height, outWidth_, outHeight_, configuration_.scalesToFit);
+        const int targetWidth = area.width;
+        const int targetHeight = area.height;
+        const int left = area.left;
+        const int top = area.top;
+        if (targetWidth != outWidth_ || targetHeight != outHeight_) out->fill(0xFF000000u);
         sws_.reset(sws_getCachedContext(sws_.release(), width, height, AV_PIX_FMT_BGRA, targetWidth,
                                         targetHeight, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr,
                                         nullptr));
