@@ -18,6 +18,8 @@
 #include "platform/capture/ScreenCaptureX11.h"
 #include "platform/core/Clock.h"
 
+#include "../support/BenchProcesses.h"
+
 #include <qcoro/qcorotask.h>
 #include <xcb/xcb.h>
 #include <QtCore/QCoreApplication>
@@ -44,45 +46,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int kWidth = 1920;
-constexpr int kHeight = 1080;
-constexpr int kFps = 60;
-
-// ---- the animation: a full-screen window repainted 60 times a second, colours and boxes moving.
-int animate(const std::string& display) {
-    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
-    if (xcb_connection_has_error(c)) return 1;
-    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    const xcb_window_t window = xcb_generate_id(c);
-    const std::uint32_t values[] = {screen->black_pixel, 1};
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, kWidth, kHeight, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
-    xcb_map_window(c, window);
-    const xcb_gcontext_t gc = xcb_generate_id(c);
-    xcb_create_gc(c, gc, window, 0, nullptr);
-    auto next = std::chrono::steady_clock::now();
-    for (long frame = 0;; ++frame) {
-        const std::uint32_t background = static_cast<std::uint32_t>(0x202020 + (frame % 120) * 0x010101);
-        xcb_change_gc(c, gc, XCB_GC_FOREGROUND, &background);
-        const xcb_rectangle_t all{0, 0, kWidth, kHeight};
-        xcb_poly_fill_rectangle(c, window, gc, 1, &all);
-        for (int i = 0; i < 24; ++i) {
-            const std::uint32_t colour =
-                static_cast<std::uint32_t>((i * 0x3F1F7F + frame * 0x010203) & 0xFFFFFF);
-            xcb_change_gc(c, gc, XCB_GC_FOREGROUND, &colour);
-            const double t = frame / 60.0 + i;
-            const xcb_rectangle_t box{static_cast<std::int16_t>(860 + 800 * std::sin(t * 0.9 + i)),
-                                      static_cast<std::int16_t>(480 + 420 * std::cos(t * 1.3 + i * 0.5)), 200,
-                                      140};
-            xcb_poly_fill_rectangle(c, window, gc, 1, &box);
-        }
-        free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));  // keep in step with the server
-        next += std::chrono::microseconds(1'000'000 / kFps);
-        std::this_thread::sleep_until(next);
-        if (xcb_connection_has_error(c)) return 0;
-    }
-}
+using namespace zelvo::bench;
 
 // ---- one recording by the screen service, of the X display or through the Wayland portal
 int record(const std::string& display, double seconds, const fs::path& folder, bool wayland = false) {
@@ -131,65 +95,6 @@ struct Run {
     long dropped = 0;
 };
 
-pid_t spawn(const std::vector<std::string>& args, const std::string& errorFile = "/dev/null") {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int out = open("/dev/null", O_WRONLY);
-        const int err = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(out, 1);
-        dup2(err, 2);
-        std::vector<char*> argv;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-// Waits for the child; its CPU time (user + system, all its threads) in seconds.
-double reap(pid_t pid) {
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
-           usage.ru_stime.tv_usec / 1e6;
-}
-
-std::string readAll(const fs::path& path) {
-    std::string text;
-    if (FILE* f = std::fopen(path.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-        std::fclose(f);
-    }
-    return text;
-}
-
-long packetsIn(const fs::path& movie) {
-    const std::string command =
-        "ffprobe -v error -select_streams v:0 -count_packets -show_entries "
-        "stream=nb_read_packets -of csv=p=0 '" +
-        movie.string() + "'";
-    long count = -1;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        if (std::fscanf(pipe, "%ld", &count) != 1) count = -1;
-        pclose(pipe);
-    }
-    return count;
-}
-
-long lastNumberAfter(const std::string& text, const std::string& key) {
-    const auto at = text.rfind(key);
-    return at == std::string::npos ? -1 : std::atol(text.c_str() + at + key.size());
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : (v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -213,25 +118,12 @@ int main(int argc, char** argv) {
         return args;
     };
 
-    int number = 97;
-    while (fs::exists("/tmp/.X" + std::to_string(number) + "-lock")) ++number;
-    const std::string display = ":" + std::to_string(number);
-    const pid_t xvfb =
-        spawn({"Xvfb", display, "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"});
-    xcb_connection_t* probe = nullptr;
-    for (int i = 0; i < 100; ++i) {
-        std::this_thread::sleep_for(100ms);
-        probe = xcb_connect(display.c_str(), nullptr);
-        if (!xcb_connection_has_error(probe)) break;
-        xcb_disconnect(probe);
-        probe = nullptr;
-    }
-    if (!probe) {
+    const AnimatedDisplay screen(self);
+    if (!screen.isRunning()) {
         std::fprintf(stderr, "Xvfb did not start\n");
-        kill(xvfb, SIGTERM);
         return 1;
     }
-    const pid_t animator = spawn({self, "--animate", display});
+    const std::string& display = screen.name();
     pid_t waylandAnimator = -1;
     if (wayland) {
         const char* runtime = std::getenv("ZELVO_TEST_WAYLAND_RUNTIME");
@@ -242,8 +134,8 @@ int main(int argc, char** argv) {
         }
         waylandAnimator = spawn({"env", std::string("WAYLAND_DISPLAY=") + socket,
                                  std::string("XDG_RUNTIME_DIR=") + runtime, ZELVO_WAYLAND_SQUARE, "boxes"});
+        std::this_thread::sleep_for(1s);
     }
-    std::this_thread::sleep_for(1s);
 
     const fs::path work = fs::temp_directory_path() / ("zelvo-capture-bench-" + std::to_string(getpid()));
     fs::create_directories(work);
@@ -310,25 +202,17 @@ int main(int argc, char** argv) {
         }
         std::fflush(stdout);
     }
-    double load[3] = {};
-    const bool haveLoad = getloadavg(load, 3) == 3;
     if (wayland) {
-        std::printf("ratio of medians (portal / X11 CPU per recorded second): %.3f", median(portal) / median(ours));
+        std::printf("ratio of medians (portal / X11 CPU per recorded second): %.3f%s\n",
+                    median(portal) / median(ours), loadText().c_str());
     } else {
-        std::printf("ratio of medians (zelvo / ffmpeg CPU per recorded second): %.3f",
-                    median(ours) / median(theirs));
+        std::printf("ratio of medians (zelvo / ffmpeg CPU per recorded second): %.3f%s\n",
+                    median(ours) / median(theirs), loadText().c_str());
     }
-    if (haveLoad) std::printf(" (load average %.1f %.1f %.1f)", load[0], load[1], load[2]);
-    std::printf("\n");
-    kill(animator, SIGTERM);
-    reap(animator);
     if (waylandAnimator > 0) {
         kill(waylandAnimator, SIGTERM);
         reap(waylandAnimator);
     }
-    xcb_disconnect(probe);
-    kill(xvfb, SIGTERM);
-    reap(xvfb);
     fs::remove_all(work);
     return 0;
 }

@@ -2,16 +2,22 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "instant/InstantLayout.h"
+#include "instant/InstantLiveCompositor.h"
 #include "platform/capture/AudioCapturePulse.h"
 #include "platform/capture/DesktopSession.h"
 #include "platform/capture/ScreenCaptureWayland.h"
 #include "platform/capture/ScreenCaptureX11.h"
-#include "platform/core/UserDefaults.h"
 #include "platform/capture/VideoCapture.h"
 #include "platform/core/Error.h"
 #include "platform/core/Log.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/input/PointerSampler.h"
 #include "state/AppState.h"
+#include "state/EditorPreferences.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 
 namespace zelvo {
 namespace {
@@ -78,6 +84,13 @@ std::unique_ptr<DesktopRecordingCoordinator> makeDesktopRecordingCoordinator() {
         log("[RC] Cursor sampling unavailable: ", error.description());
     }
     if (wayland) options.pointer = std::make_shared<StreamPointerSampler>(std::move(options.pointer), cursor);
+    // An Instant take composites live, in the look the user stored.
+    options.makeLiveCompositor = instantLiveCompositorFactory();
+    options.instantPreferences = [] {
+        const QString resources = QDir(QCoreApplication::applicationDirPath()).filePath("../share/zelvo");
+        return loadInstantPreferences(
+            EditorPreferences(UserDefaults::standard(), BundleResources(resources.toStdString())));
+    };
     return std::make_unique<DesktopRecordingCoordinator>(std::move(options));
 }
 

@@ -15,6 +15,9 @@
 #include "app/SettingsFileWatch.h"
 #include "app/SettingsWindow.h"
 #include "app/UnsavedChanges.h"
+#include "instant/InstantPreviewPanel.h"
+#include "instant/InstantResultView.h"
+#include "instant/InstantSetupView.h"
 #include "capture/AudioService.h"
 #include "capture/CameraService.h"
 #include "editor/shell/EditorView.h"
@@ -148,6 +151,8 @@ ZelvoApplication::ZelvoApplication(ApplicationSetup setup, QObject* parent)
     services.timers = &timers_;
     services.filePanels = &panels_;
     services.regionHighlight = &regionHighlight_;
+    instantPreview_ = std::make_unique<InstantPreviewPanel>();
+    services.instantPreview = instantPreview_.get();
     services.sounds = &sounds_;
     services.folders = &folders_;
     services.firstVisibleWindowCenter = [this]() -> std::optional<Point> {
@@ -282,10 +287,74 @@ QWidget* ZelvoApplication::makeScreen(RootScreen screen, QWidget* parent) {
             services.parts = editorParts_;
             return new EditorView(*state_, std::move(services), parent);
         }
+        case RootScreen::instantSetup:
+            return makeInstantSetup(parent);
+        case RootScreen::instantResult:
+            return makeInstantResult(parent);
         default:
             return new PhasePlaceholder(QString::fromLatin1(screenName(screen)), placeholderSize(screen),
                                         parent);
     }
+}
+
+QWidget* ZelvoApplication::makeInstantSetup(QWidget* parent) {
+    InstantSetupServices services;
+    services.analytics = &accounts_.analytics;
+    services.camera = controlBarSources_.camera;
+    services.hasCamera = [this] {
+        return controlBarSources_.selectedCameraID && controlBarSources_.selectedCameraID().has_value();
+    };
+    services.recordingAspect = [this] {
+        const Rect area = state_->recordingCoordinator().captureRect();
+        if (area.size.height > 0) return area.size.width / area.size.height;
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        return screen && screen->geometry().height() > 0
+                   ? double(screen->geometry().width()) / screen->geometry().height()
+                   : 16.0 / 9;
+    };
+    services.requestScreenPermission = [this](QObject* context, std::function<void(bool)> done) {
+        probes_.probeScreen(context, [done = std::move(done)](ScreenProbe probe) { done(probe.preflightGranted); });
+    };
+    services.chooseImage = [](QWidget* over) -> std::optional<std::filesystem::path> {
+        const QString file = QFileDialog::getOpenFileName(over, QStringLiteral("Choose Image"), QString(),
+                                                          QStringLiteral("Images (*.png *.jpg *.jpeg *.heic *.tif *.tiff)"));
+        if (file.isEmpty()) return std::nullopt;
+        return std::filesystem::path(file.toStdString());
+    };
+    const QString home = QDir::homePath();
+    services.wallpapers = instantWallpapers(
+        {"/usr/share/backgrounds", (home + "/.local/share/backgrounds").toStdString()},
+        state_->editorPreferences().bundle().bundledBackgrounds());
+    return new InstantSetupView(*state_, std::move(services), parent);
+}
+
+QWidget* ZelvoApplication::makeInstantResult(QWidget* parent) {
+    const ExportEffects desktop = desktopExportEffects({});
+    InstantResultServices services;
+    services.analytics = &accounts_.analytics;
+    services.audio = &audioPlayers_;
+    services.reveal = desktop.reveal;
+    services.copyToClipboard = desktop.copyToClipboard;
+    services.chooseSavePath = [](const QString& proposedName, QWidget* over) -> std::optional<std::filesystem::path> {
+        QFileDialog dialog(over);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setNameFilters({QStringLiteral("QuickTime movie (*.mov)"), QStringLiteral("MPEG-4 movie (*.mp4)")});
+        dialog.selectFile(proposedName);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+        return std::filesystem::path(dialog.selectedFiles().first().toStdString());
+    };
+    services.confirmDiscard = [](QWidget* over) {
+        QMessageBox box(over);
+        box.setIcon(QMessageBox::Warning);
+        box.setText(QStringLiteral("Discard this recording?"));
+        box.setInformativeText(QStringLiteral("The video has not been saved. It will be deleted."));
+        QPushButton* discard = box.addButton(QStringLiteral("Discard"), QMessageBox::DestructiveRole);
+        box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        box.exec();
+        return box.clickedButton() == discard;
+    };
+    return new InstantResultView(*state_, std::move(services), parent);
 }
 
 void ZelvoApplication::onWindowShown() {

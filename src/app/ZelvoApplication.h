@@ -36,6 +36,7 @@ class QSystemTrayIcon;
 namespace zelvo {
 
 class AccountServices;
+class InstantPreviewPanel;
 class AppState;
 class AudioService;
 class CameraService;
@@ -171,6 +172,8 @@ private:
     void lookForUnfinishedTakes();
     void finishQuit();
     ExportEffects desktopExportEffects(ExportEffects given);
+    QWidget* makeInstantSetup(QWidget* parent);
+    QWidget* makeInstantResult(QWidget* parent);
     void playCompletionSound();
     QCoro::Task<void> saveThenQuit();
 
@@ -192,6 +195,7 @@ private:
     const PrivateFolders& folders_;
     SynthesizedSystemSounds sounds_;
     RegionHighlightPanels regionHighlight_;
+    std::unique_ptr<InstantPreviewPanel> instantPreview_;
     std::unique_ptr<SettingsFileWatch> settingsWatch_;
 
     std::unique_ptr<AppState> state_;

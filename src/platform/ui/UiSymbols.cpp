@@ -49,6 +49,22 @@ const std::map<QString, QString>& glyphTable() {
         {"arrow.triangle.2.circlepath", "sync"},
         {"ladybug", "bug_report"},
         {"person.2", "people"},
+        {"checkmark.circle.fill", "check_circle"},
+        {"checkmark", "check"},
+        {"xmark", "close"},
+        {"hand.draw.fill", "pan_tool"},
+        {"play.fill", "play_arrow"},
+        {"pause.fill", "pause"},
+        {"speaker.slash.fill", "volume_off"},
+        {"exclamationmark.triangle.fill", "warning"},
+        {"square.and.arrow.down", "file_download"},
+        {"doc.on.doc", "content_copy"},
+        {"slider.horizontal.3", "tune"},
+        {"arrow.counterclockwise", "replay"},
+        {"rectangle.on.rectangle", "filter_none"},
+        {"person.crop.circle", "account_circle"},
+        {"arrow.up.left.and.arrow.down.right", "open_in_full"},
+        {"photo.badge.plus", "add_photo_alternate"},
     };
     return table;
 }

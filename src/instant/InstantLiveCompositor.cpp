@@ -1,0 +1,178 @@
+#include "instant/InstantLiveCompositor.h"
+
+#include "capture/WorkerTask.h"
+#include "compositor/RenderModel.h"
+#include "compositor/TarnwickCompositor.h"
+#include "platform/core/Log.h"
+#include "platform/core/SerialQueue.h"
+
+#include <cmath>
+#include <future>
+
+namespace zelvo {
+
+namespace {
+
+constexpr double kModelSpan = 10 * 3600;  // seconds: longer than any take
+
+}  // namespace
+
+ProjectDocument instantDocument(const InstantComposition& composition) {
+    ProjectDocument document;
+    document.background = composition.background;
+    document.background.contentPadding = composition.contentPadding;
+    document.background.contentCornerRadius = composition.contentCornerRadius;
+    // The capture draws the pointer into the screen's pictures; no recorded events to zoom on.
+    document.cursorSettings.isVisible = false;
+    document.cursorSettings.clickZoomEnabled = false;
+    document.cursorSettings.clickHighlightEnabled = false;
+    document.showCaptions = false;
+    document.layers.push_back(composition.screenLayer);
+    if (composition.cameraLayer) document.layers.push_back(*composition.cameraLayer);
+    return document;
+}
+
+std::shared_ptr<TarnwickInstruction> instantRenderModel(const InstantComposition& composition,
+                                                        const std::vector<DrawingStroke>& strokes,
+                                                        std::optional<Size> screenSize,
+                                                        std::optional<Size> cameraSize) {
+    ProjectDocument document = instantDocument(composition);
+    document.timeline.drawingStrokes = strokes;
+    RenderModelRequest request;
+    request.timeRange = {MediaTime::zero(), MediaTime::fromSeconds(kModelSpan)};
+    request.renderSize = composition.renderSize;
+    request.canvasHeight = composition.renderSize.height;
+    const auto source = [](const VideoLayer& layer, std::int32_t track, std::optional<Size> size) {
+        LayerSource s;
+        s.layerID = layer.id;
+        s.trackID = track;
+        s.naturalSize = size.value_or(layer.source.nativeSize);
+        return s;
+    };
+    request.sources.push_back(source(composition.screenLayer, kInstantScreenTrack, screenSize));
+    if (composition.cameraLayer)
+        request.sources.push_back(source(*composition.cameraLayer, kInstantCameraTrack, cameraSize));
+    request.pictures.background = decodedImageFile(composition.background.imageURL);
+    return buildRenderModel(document, std::move(request));
+}
+
+double instantFrameTime(const MediaTime& time, const MediaTime& first) {
+    const double t = (time - first).seconds();
+    return std::isfinite(t) && t > 0 ? t : 0;
+}
+
+InstantLiveCompositor::InstantLiveCompositor(InstantComposition composition, InstantCompositorOptions options)
+    : composition_(std::move(composition)),
+      options_(options),
+      gate_(kFramesInFlight, "live-compositor"),
+      renderQueue_(std::make_unique<SerialQueue>("com.tarnwick.live-compositor")) {}
+
+InstantLiveCompositor::~InstantLiveCompositor() {
+    accepting_ = false;
+    renderQueue_.reset();
+}
+
+void InstantLiveCompositor::start(const std::filesystem::path& outputURL,
+                                  const std::vector<MetadataItem>& metadata) {
+    LiveCompositeWriterSettings settings;
+    settings.width = static_cast<int>(composition_.renderSize.width);
+    settings.height = static_cast<int>(composition_.renderSize.height);
+    settings.fps = composition_.fps;
+    settings.metadata = metadata;
+    settings.preset = options_.preset;
+    writer_ = std::make_shared<LiveCompositeWriter>(outputURL, settings);
+    // The model (with its background decoded) is made before the first frame needs it.
+    renderQueue_->sync([this] { instruction_ = instantRenderModel(composition_, {}, std::nullopt, std::nullopt); });
+    accepting_ = true;
+}
+
+void InstantLiveCompositor::ingestScreenFrame(const ScreenFrame& frame) {
+    if (!accepting_ || !frame.image || !gate_.acquire()) return;
+    // The destructor drains the queue before anything here goes, so the task needs no reference of
+    // its own (which could make the queue's own thread the one that destroys it).
+    const bool queued = renderQueue_->async([this, frame] {
+        drawFrame(frame);
+        gate_.release();
+    });
+    if (!queued) gate_.release();
+}
+
+void InstantLiveCompositor::drawFrame(const ScreenFrame& frame) {
+    if (!writer_ || !instruction_) return;
+    if (!firstTime_) firstTime_ = frame.presentationTime;
+    const double t = instantFrameTime(frame.presentationTime, *firstTime_);
+
+    PixelBufferRef camera = composition_.cameraLayer ? cameraSlot().latest() : nullptr;
+    const Size screenSize{double(frame.image->width()), double(frame.image->height())};
+    const std::optional<Size> cameraSize =
+        camera ? std::optional(Size{double(camera->width()), double(camera->height())}) : cameraSize_;
+    if (screenSize != screenSize_ || cameraSize != cameraSize_) {
+        // The pictures' real sizes place them; this changes only with the first pictures.
+        screenSize_ = screenSize;
+        cameraSize_ = cameraSize;
+        instruction_ = instantRenderModel(composition_, drawnStrokes_ ? *drawnStrokes_ : std::vector<DrawingStroke>{},
+                                          screenSize_, cameraSize_);
+    }
+    if (const auto strokes = eventStore().strokes(); strokes != drawnStrokes_) {
+        drawnStrokes_ = strokes;
+        // New strokes keep the decoded background picture; only the drawing changes.
+        TarnwickInstructionInputs inputs = *instruction_;
+        inputs.drawingStrokes = strokes ? *strokes : std::vector<DrawingStroke>{};
+        instruction_ = std::make_shared<TarnwickInstruction>(std::move(inputs));
+    }
+
+    SourceFrames sources;
+    sources.emplace(kInstantScreenTrack, Image::fromPixels(frame.image));
+    if (camera) sources.emplace(kInstantCameraTrack, Image::fromPixels(std::move(camera)));
+
+    const int width = static_cast<int>(composition_.renderSize.width);
+    const int height = static_cast<int>(composition_.renderSize.height);
+    std::shared_ptr<PixelBuffer> target = Image::acquireBuffer(width, height);
+    if (!target) return;
+    try {
+        TarnwickCompositor::compositeFrameInto(*instruction_, sources, composition_.renderSize, t, *target);
+    } catch (const std::exception& e) {
+        log("[LiveCompositor] frame failed: ", e.what());
+        return;
+    }
+    PixelBufferRef done = std::move(target);
+    {
+        const std::lock_guard guard(previewLock_);
+        preview_ = done;
+    }
+    ++drawn_;
+    writer_->append(std::move(done), frame.presentationTime);
+}
+
+std::optional<std::filesystem::path> InstantLiveCompositor::finishNow() {
+    accepting_ = false;
+    if (!writer_) return std::nullopt;
+    // The frames already admitted are drawn and handed to the writer before it finishes.
+    renderQueue_->sync([] {});
+    const auto result = writer_->finish().get();
+    log("[LiveCompositor] finished: ", drawn_.load(), " frames drawn, ", droppedFrames(), " dropped");
+    return result;
+}
+
+QCoro::Task<std::optional<std::filesystem::path>> InstantLiveCompositor::finish() {
+    if (!writer_) co_return std::nullopt;
+    const auto self = shared_from_this();
+    co_return co_await runOnWorker([self] { return self->finishNow(); });
+}
+
+std::shared_ptr<const PixelBuffer> InstantLiveCompositor::latestPreview() const {
+    const std::lock_guard guard(previewLock_);
+    return preview_;
+}
+
+std::int64_t InstantLiveCompositor::droppedFrames() const {
+    return gate_.dropped() + (writer_ ? writer_->droppedFrames() : 0);
+}
+
+LiveCompositorFactory instantLiveCompositorFactory(InstantCompositorOptions options) {
+    return [options](const InstantComposition& composition) -> std::shared_ptr<LiveCompositor> {
+        return std::make_shared<InstantLiveCompositor>(composition, options);
+    };
+}
+
+}  // namespace zelvo

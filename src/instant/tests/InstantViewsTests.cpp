@@ -1,0 +1,330 @@
+// The Instant views offscreen: the result card's actions and player texts, the setup screen's
+// controls and writes, and the live preview panel's pulling.
+
+#include "instant/InstantLayout.h"
+#include "instant/InstantPreviewPanel.h"
+#include "instant/InstantResultView.h"
+#include "instant/InstantSetupView.h"
+#include "instant/ResultPlayer.h"
+#include "editor/player/PreviewPlayer.h"
+#include "editor/controls/ToggleSwitch.h"
+#include "editor/shell/tests/ShellTestSupport.h"
+
+#include "InstantTestMovie.h"
+
+#include <QtCore/QMimeData>
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QToolButton>
+
+#include <fstream>
+#include <limits>
+
+namespace zelvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string fileText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(InstantTimeString, RoundsHalvesAwayFromZeroWithUnboundedMinutes) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double seconds;
+        const char* text;
+    };
+    const Case cases[] = {{0, "0:00"},     {0.01, "0:00"},  {59.5, "1:00"}, {90.4, "1:30"},
+                          {3725, "62:05"}, {-1, "0:00"},    {inf, "0:00"},  {-inf, "0:00"},
+                          {std::numeric_limits<double>::quiet_NaN(), "0:00"}};
+    for (const Case& c : cases) EXPECT_EQ(instantTimeString(c.seconds), c.text) << c.seconds;
+}
+
+TEST(InstantVideoArea, HeightFollowsTheDisplayedAspect) {
+    EXPECT_EQ(videoAreaHeight(16.0 / 9), 203);
+    EXPECT_EQ(videoAreaHeight(9.0 / 16), 640);
+    EXPECT_EQ(videoAreaHeight(0), 203);  // before the size is known
+}
+
+struct ResultCardTest : ::testing::Test, testing::ShellFixture {
+    fs::path folder = fs::path(dir.path().toStdString());
+    fs::path movie = folder / "Zelvo Instant Mode 2026-01-02 at 10.11.12.mov";
+    std::optional<fs::path> chosen;
+    std::vector<fs::path> copied;
+    std::vector<fs::path> revealed;
+    bool confirm = true;
+
+    ResultCardTest() {
+        test::writeSmallMovie(movie);
+        app->setInstantCompositeURL(movie);
+        app->setPhase(AppPhase::instantResult());
+    }
+
+    std::unique_ptr<InstantResultView> card() {
+        InstantResultServices services;
+        services.analytics = &analytics;
+        services.chooseSavePath = [this](const QString& name, QWidget*) -> std::optional<fs::path> {
+            EXPECT_EQ(name.toStdString(), movie.filename().string());
+            return chosen;
+        };
+        services.reveal = [this](const fs::path& file) { revealed.push_back(file); };
+        services.copyToClipboard = [this](const fs::path& file) { copied.push_back(file); };
+        services.confirmDiscard = [this](QWidget*) { return confirm; };
+        return std::make_unique<InstantResultView>(*app, std::move(services));
+    }
+};
+
+TEST_F(ResultCardTest, SaveReplacesAnExistingFileAndSaysSo) {
+    auto view = card();
+    EXPECT_EQ(view->saveStatus()->text(), "Not saved yet");
+    chosen = folder / "kept.mov";
+    std::ofstream(*chosen) << "an older file";
+    view->save();
+    EXPECT_EQ(fileText(*chosen), fileText(movie));
+    EXPECT_TRUE(fs::exists(movie));
+    EXPECT_EQ(view->saveButton()->text(), "Saved");
+    EXPECT_EQ(view->saveStatus()->text(), "Saved to your computer \u2014 you can still drag it above.");
+    EXPECT_EQ(revealed, std::vector<fs::path>{*chosen});
+    EXPECT_EQ(takeEvents(), std::vector<std::string>{"Instant Result Saved"});
+}
+
+TEST_F(ResultCardTest, AFailedSaveKeepsTheFileUnsavedAndTellsWhy) {
+    auto view = card();
+    chosen = folder / "missing-folder" / "copy.mov";
+    view->save();
+    ASSERT_TRUE(app->toastMessage());
+    EXPECT_EQ(app->toastMessage()->rfind("Save failed: ", 0), 0u) << *app->toastMessage();
+    EXPECT_EQ(view->saveButton()->text(), "Save");
+    EXPECT_FALSE(view->savedDestination());
+    chosen.reset();  // a cancelled panel does nothing
+    app->setToastMessage(std::nullopt);
+    view->save();
+    EXPECT_FALSE(app->toastMessage());
+}
+
+TEST_F(ResultCardTest, CopyAndDragHandOutTheMoviesLocation) {
+    auto view = card();
+    view->copy();
+    EXPECT_EQ(copied, std::vector<fs::path>{movie});
+    EXPECT_EQ(app->toastMessage(), "Copied \u2014 paste into Slack or your file manager");
+    const auto data = view->dragData();
+    ASSERT_EQ(data->urls().size(), 1);
+    EXPECT_EQ(data->urls().first().toLocalFile().toStdString(), movie.string());
+    EXPECT_TRUE(data->data("x-special/gnome-copied-files").startsWith("copy\nfile://"));
+}
+
+TEST_F(ResultCardTest, LeavingTheCardGoesWhereEachButtonSays) {
+    struct Case {
+        const char* button;
+        bool confirm;
+        AppPhase::Kind phase;
+        bool movieKept;
+        bool discarded;
+    };
+    const Case cases[] = {
+        {"editorButton", true, AppPhase::Kind::editing, true, false},
+        {"againButton", true, AppPhase::Kind::setup, false, true},
+        {"closeButton", true, AppPhase::Kind::setup, false, true},
+        {"closeButton", false, AppPhase::Kind::instantResult, true, false},  // the user kept it
+    };
+    for (const Case& c : cases) {
+        app->setInstantCompositeURL(movie);
+        app->setPhase(AppPhase::instantResult());
+        coordinator->calls.clear();
+        confirm = c.confirm;
+        auto view = card();
+        view->findChild<QToolButton*>(c.button)->click();
+        EXPECT_EQ(app->phase().kind, c.phase) << c.button;
+        EXPECT_EQ(app->instantCompositeURL().has_value(), c.movieKept) << c.button;
+        EXPECT_EQ(!coordinator->calls.empty() && coordinator->calls.back() == "discard", c.discarded) << c.button;
+    }
+}
+
+TEST_F(ResultCardTest, TheWarningShowsOnlyWhenThereIsOne) {
+    EXPECT_EQ(card()->warningRow(), nullptr);
+    app->setInstantCompositeWarning(std::string("This instant file is incomplete (no audio)"));
+    EXPECT_NE(card()->warningRow(), nullptr);
+}
+
+TEST_F(ResultCardTest, ThePlayerShowsTheMoviesLengthAndTheSliderScrubsExactly) {
+    auto view = card();
+    ResultPlayer* player = view->player();
+    ASSERT_NE(player, nullptr);
+    EXPECT_NEAR(player->duration(), 1.0, 0.05);
+    EXPECT_EQ(view->timeLabel()->text(), "0:00 / 0:01");
+    EXPECT_NEAR(view->aspect(), 16.0 / 9, 0.01);
+    EXPECT_EQ(view->videoArea()->height(), 203);
+
+    player->play();
+    player->setScrubbing(true);
+    EXPECT_TRUE(player->isPlaying());  // held paused, still meant to play
+    player->scrubTo(0.5);
+    EXPECT_DOUBLE_EQ(player->currentTime(), 0.5);
+    EXPECT_TRUE(testing::waitUntil([&] { return std::abs(player->picture().pictureTime() - 0.5) < 1e-6; }));
+    player->setScrubbing(false);
+    player->togglePlay();
+    EXPECT_FALSE(player->isPlaying());
+    player->scrubTo(0.9);  // not scrubbing: no seek
+    EXPECT_DOUBLE_EQ(player->currentTime(), 0.5);
+}
+
+struct SetupTest : ::testing::Test, testing::ShellFixture {
+    bool camera = true;
+    std::unique_ptr<InstantSetupView> setup() {
+        InstantSetupServices services;
+        services.analytics = &analytics;
+        services.hasCamera = [this] { return camera; };
+        return std::make_unique<InstantSetupView>(*app, std::move(services));
+    }
+};
+
+TEST_F(SetupTest, TheCornerRadiusRowShowsForRectangularMasksOnly) {
+    auto view = setup();
+    view->show();
+    struct Case {
+        MaskShape mask;
+        bool shown;
+    };
+    const Case cases[] = {{MaskShape(MaskShape::Kind::circle), false},
+                          {MaskShape(MaskShape::Kind::rectangle), true},
+                          {MaskShape::roundedRectangle(12), true},
+                          {MaskShape(MaskShape::Kind::kite), false}};
+    for (const Case& c : cases) {
+        view->selectShape(c.mask);
+        EXPECT_EQ(view->cornerRadiusRow()->isVisible(), c.shown) << c.mask.displayName();
+    }
+    EXPECT_EQ(preferences().loadPreferredCameraMask().kind, MaskShape::Kind::kite);
+}
+
+TEST_F(SetupTest, WithoutACameraThereIsNoCameraSection) {
+    camera = false;
+    auto view = setup();
+    view->show();
+    EXPECT_FALSE(view->cameraSection()->isVisible());
+}
+
+TEST_F(SetupTest, ControlsWriteTheirPreferencesAtOnce) {
+    auto view = setup();
+    view->setContainerShadow(false);
+    EXPECT_FALSE(store->boolValue(PreferenceKey::instantContainerShadow, true));
+    EXPECT_DOUBLE_EQ(preferences().loadPreferredBackground().contentShadowOpacity, 0);
+    view->setCameraShadow(false);
+    EXPECT_FALSE(store->boolValue(PreferenceKey::instantCameraShadow, true));
+    view->moveBubble({0.8, 0.2}, false);
+    EXPECT_FALSE(preferences().loadInstantCameraLayout());  // nothing while dragging
+    view->moveBubble({0.8, 0.2}, true);
+    ASSERT_TRUE(preferences().loadInstantCameraLayout());
+    EXPECT_EQ(preferences().loadInstantCameraLayout()->first, (Point{0.8, 0.2}));
+    view->setClickHighlight(true);
+    EXPECT_TRUE(editor().cursorSettings().clickHighlightEnabled);
+}
+
+TEST_F(SetupTest, EditingTheDefaultFromAnOpenProjectLeavesTheProjectsLookAlone) {
+    app->setInstantSetupEditingDefault(true);
+    app->setInstantSetupReturnPhase(AppPhase::editing());
+    app->setPhase(AppPhase::instantSetup());
+    const BackgroundSettings projectLook = editor().background();
+    auto view = setup();
+    BackgroundSettings next = view->layout().background;
+    next.type = BackgroundSettings::BackgroundType::color;
+    next.color = {0, 0.5, 1, 1};
+    view->applyBackground(next, AnalyticsEvent::instantBackgroundChanged, "color");
+    EXPECT_EQ(editor().background(), projectLook);
+    EXPECT_EQ(preferences().loadPreferredBackground().color, (CodableColor{0, 0.5, 1, 1}));
+    view->saveDefault();
+    EXPECT_EQ(app->phase(), AppPhase::editing());
+    EXPECT_FALSE(app->instantSetupEditingDefault());
+    EXPECT_TRUE(store->boolValue(kInstantDefaultConfiguredKey, false));
+}
+
+TEST_F(SetupTest, StartAsksForTheScreenOnlyForScreenSources) {
+    struct Case {
+        ScreenSourceKind source;
+        bool granted;
+        bool asked;
+        bool started;
+    };
+    const Case cases[] = {{ScreenSourceKind::device, false, false, true},
+                          {ScreenSourceKind::fullDisplay, true, true, true},
+                          {ScreenSourceKind::fullDisplay, false, true, false}};
+    for (const Case& c : cases) {
+        makeApp();
+        coordinator->source = c.source;
+        app->setPhase(AppPhase::instantSetup());
+        bool asked = false;
+        InstantSetupServices services;
+        services.requestScreenPermission = [&](QObject*, std::function<void(bool)> done) {
+            asked = true;
+            done(c.granted);
+        };
+        InstantSetupView view(*app, std::move(services));
+        view.start();
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(app->phase().kind != AppPhase::Kind::instantSetup, c.started);
+        if (!c.started) {
+            EXPECT_EQ(app->errorMessage(), "Screen Recording permission is required.");
+        }
+        EXPECT_TRUE(store->boolValue(kInstantDefaultConfiguredKey, false));
+    }
+}
+
+TEST_F(SetupTest, AnUploadedMaskIsStoredAsASmallPicture) {
+    const fs::path big = fs::path(dir.path().toStdString()) / "mask.png";
+    QImage image(1500, 1000, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    ASSERT_TRUE(image.save(QString::fromStdString(big.string())));
+    const Data bytes = instantMaskImageBytes(big);
+    QImage stored;
+    ASSERT_TRUE(stored.loadFromData(bytes.data(), int(bytes.size()), "PNG"));
+    EXPECT_EQ(stored.size(), QSize(512, 341));
+    const fs::path junk = fs::path(dir.path().toStdString()) / "junk.png";
+    std::ofstream(junk) << "not a picture";
+    EXPECT_THROW(instantMaskImageBytes(junk), Error);
+}
+
+TEST(InstantWallpapers, PicturesOfTheFoldersSortedThenTheBundledOnesAtMost27) {
+    QTemporaryDir dir;
+    const fs::path folder = fs::path(dir.path().toStdString());
+    for (const char* name : {"b.JPG", "a.png", "notes.txt", "c.Heic"}) std::ofstream(folder / name) << "x";
+    const auto found = instantWallpapers({folder, folder / "missing"}, {"/bundled/D6.jpg"});
+    ASSERT_EQ(found.size(), 4u);
+    EXPECT_EQ(found[0].filename(), "a.png");
+    EXPECT_EQ(found[1].filename(), "b.JPG");
+    EXPECT_EQ(found[2].filename(), "c.Heic");
+    EXPECT_EQ(found[3], "/bundled/D6.jpg");
+    std::vector<fs::path> many(40, "/bundled/D1.jpg");
+    EXPECT_EQ(instantWallpapers({}, many).size(), 27u);
+}
+
+TEST(InstantPreviewPanelTest, SitsTopRightAndPullsOnlyWhileShown) {
+    testing::application();
+    EXPECT_EQ(InstantPreviewPanel::initialGeometry({0, 0, 1440, 900}), QRect(1440 - 320 - 24, 24, 320, 180));
+    EXPECT_EQ(InstantPreviewPanel::initialGeometry({100, 30, 1000, 700}), QRect(100 + 1000 - 344, 54, 320, 180));
+
+    InstantPreviewPanel panel;
+    int pulls = 0;
+    auto frame = test::solidFrame(32, 18, 0xff00ff00u);
+    panel.show([&]() -> std::shared_ptr<const PixelBuffer> {
+        ++pulls;
+        return nullptr;  // no frame yet: the panel stays black
+    });
+    panel.tick();
+    EXPECT_EQ(pulls, 1);
+    EXPECT_EQ(panel.view()->frame(), nullptr);
+    EXPECT_EQ(panel.view()->grab().toImage().pixelColor(160, 90), QColor(Qt::black));
+    panel.panel()->setGeometry(50, 60, 400, 225);  // moved and resized by the user
+    panel.show([&]() -> std::shared_ptr<const PixelBuffer> { return frame; });
+    EXPECT_TRUE(panel.isPulling());
+    panel.tick();
+    EXPECT_EQ(panel.view()->frame(), frame);
+    panel.hide();
+    EXPECT_FALSE(panel.isPulling());
+    panel.show([&]() -> std::shared_ptr<const PixelBuffer> { return frame; });
+    EXPECT_EQ(panel.panel()->geometry(), QRect(50, 60, 400, 225));
+    EXPECT_EQ(panel.view()->grab().toImage().pixelColor(200, 112).green(), 255);
+}
+
+}  // namespace
+}  // namespace zelvo

@@ -1,0 +1,180 @@
+// The live compositor and its movie writer with real small encodes: what the frames show, what the
+// movie holds, and which frames the gates refuse.
+
+#include "instant/InstantLiveCompositor.h"
+#include "instant/LiveCompositeWriter.h"
+#include "platform/media/tests/DecodedMedia.h"
+#include "recording/InstantCompositionBuilder.h"
+
+#include "InstantTestMovie.h"
+
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <future>
+
+namespace zelvo {
+namespace {
+
+namespace fs = std::filesystem;
+using test::solidFrame;
+
+constexpr std::uint32_t kScreenBlue = 0xff0000ffu;
+constexpr std::uint32_t kCameraGreen = 0xff00ff00u;
+
+using test::Rgb;
+using test::rgbAt;
+
+bool near(Rgb a, Rgb b, int tolerance = 40) { return a.distance(b) <= 3 * tolerance; }
+
+// A 320 x 180 composition over a red background with the camera bubble in the top-right quarter.
+InstantComposition smallComposition(bool withCamera) {
+    InstantPreferences prefs;
+    prefs.background.type = BackgroundSettings::BackgroundType::color;
+    prefs.background.color = {1, 0, 0, 1};
+    prefs.background.contentPadding = 0.1;
+    prefs.containerShadow = false;
+    prefs.cameraShadow = false;
+    prefs.cameraMask = MaskShape(MaskShape::Kind::circle);
+    prefs.cameraLayout = std::pair{Point{0.75, 0.35}, Size{0.3, 0.3}};
+    InstantComposition composition = buildInstantComposition(prefs, {1920, 1080}, withCamera);
+    composition.renderSize = {320, 180};
+    composition.fps = 30;
+    return composition;
+}
+
+// Turns until `done` holds, for at most 30 s of work.
+template <class Done>
+bool spinUntil(Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done())
+        if (std::chrono::steady_clock::now() > deadline) return false;
+    return true;
+}
+
+// Hands frames over one at a time (each written before the next), the way a 30 fps capture would on
+// an idle machine, and finishes the movie.
+std::optional<fs::path> record(InstantLiveCompositor& compositor, int frames) {
+    for (int i = 0; i < frames; ++i) {
+        if (!spinUntil([&] { return compositor.writtenFrames() + compositor.droppedFrames() >= i; }))
+            return std::nullopt;
+        compositor.ingestScreenFrame({solidFrame(320, 180, kScreenBlue), MediaTime::fromSeconds(50 + i / 30.0)});
+    }
+    if (!spinUntil([&] { return compositor.drawnFrames() >= frames; })) return std::nullopt;
+    return compositor.finishNow();
+}
+
+TEST(InstantFrameTime, CountsFromTheFirstFrameAndNeverGoesBack) {
+    const MediaTime first = MediaTime::fromSeconds(10);
+    EXPECT_EQ(instantFrameTime(first, first), 0);
+    EXPECT_DOUBLE_EQ(instantFrameTime(MediaTime::fromSeconds(10.5), first), 0.5);
+    EXPECT_EQ(instantFrameTime(MediaTime::fromSeconds(9), first), 0);
+}
+
+TEST(LiveCompositor, DrawsScreenAndCameraOverTheBackgroundIntoAMovie) {
+    QTemporaryDir dir;
+    const fs::path movie = fs::path(dir.path().toStdString()) / "instant.mov";
+    auto compositor = std::make_shared<InstantLiveCompositor>(smallComposition(true));
+    compositor->start(movie, {{"com.zelvo.content-type", "tutorial"}});
+    compositor->cameraSlot().store(solidFrame(64, 64, kCameraGreen));
+    const auto finished = record(*compositor, 30);
+    ASSERT_EQ(finished, movie);
+    EXPECT_EQ(compositor->droppedFrames(), 0);
+
+    const auto preview = compositor->latestPreview();
+    ASSERT_TRUE(preview);
+    EXPECT_TRUE(near(rgbAt(*preview, 0.02, 0.02), {255, 0, 0}));    // the background in the padding
+    EXPECT_TRUE(near(rgbAt(*preview, 0.3, 0.7), {0, 0, 255}));      // the screen
+    EXPECT_TRUE(near(rgbAt(*preview, 0.75, 0.35), {0, 255, 0}));    // the camera at its stored place
+    // The bubble's square corner lies outside its circle: the screen shows there.
+    const double half = 0.3 / 2;
+    EXPECT_TRUE(near(rgbAt(*preview, 0.75 - half * 180 / 320 * 0.95, 0.35 - half * 0.95), {0, 0, 255}));
+
+    const decoded::Media media = decoded::decode(movie);
+    ASSERT_FALSE(media.streams.empty());
+    EXPECT_EQ(media.streams[0].codec, "h264");
+    EXPECT_EQ(media.pictures.size(), 30u);
+    EXPECT_NEAR(media.durationSeconds, 1.0, 0.05);
+    EXPECT_EQ(media.metadata.at("com.zelvo.content-type"), "tutorial");
+    EXPECT_TRUE(near(rgbAt(*media.pictures.back().pixels, 0.75, 0.35), {0, 255, 0}, 60));
+}
+
+TEST(LiveCompositor, WithoutACameraTheScreenFillsTheBubblesPlace) {
+    QTemporaryDir dir;
+    auto compositor = std::make_shared<InstantLiveCompositor>(smallComposition(false));
+    compositor->start(fs::path(dir.path().toStdString()) / "instant.mov", {});
+    compositor->cameraSlot().store(solidFrame(64, 64, kCameraGreen));  // never read
+    ASSERT_TRUE(record(*compositor, 3));
+    EXPECT_TRUE(near(rgbAt(*compositor->latestPreview(), 0.75, 0.35), {0, 0, 255}));
+}
+
+TEST(LiveCompositor, LiveStrokesAreDrawnOverTheScreen) {
+    QTemporaryDir dir;
+    auto compositor = std::make_shared<InstantLiveCompositor>(smallComposition(false));
+    compositor->start(fs::path(dir.path().toStdString()) / "instant.mov", {});
+    DrawingStroke stroke;
+    stroke.color = {1, 1, 0, 1};
+    stroke.strokeWidth = 40;
+    for (int i = 0; i <= 4; ++i) {
+        DrawingEvent e;
+        e.timestamp = i * 0.01;
+        e.position = {0.2 + 0.05 * i, 0.5};
+        e.type = i == 0 ? DrawingEvent::EventType::start : i == 4 ? DrawingEvent::EventType::end : DrawingEvent::EventType::move;
+        e.color = stroke.color;
+        e.strokeWidth = 40;
+        stroke.points.push_back(e);
+    }
+    compositor->eventStore().store(std::make_shared<const std::vector<DrawingStroke>>(std::vector{stroke}));
+    ASSERT_TRUE(record(*compositor, 3));
+    const Rgb drawn = rgbAt(*compositor->latestPreview(), 0.1 + 0.8 * 0.3, 0.5);
+    EXPECT_FALSE(near(drawn, {0, 0, 255})) << drawn.r << "," << drawn.g << "," << drawn.b;
+}
+
+TEST(LiveCompositor, FinishWithoutFramesLeavesNoFile) {
+    QTemporaryDir dir;
+    const fs::path movie = fs::path(dir.path().toStdString()) / "instant.mov";
+    auto compositor = std::make_shared<InstantLiveCompositor>(smallComposition(true));
+    compositor->start(movie, {});
+    EXPECT_EQ(compositor->finishNow(), std::nullopt);
+    EXPECT_FALSE(fs::exists(movie));
+    auto never = std::make_shared<InstantLiveCompositor>(smallComposition(true));
+    EXPECT_EQ(never->finishNow(), std::nullopt);  // not started
+}
+
+TEST(LiveCompositeWriter, RefusesAThirdFrameWhileTwoWaitAndIgnoresFramesAfterTheFinish) {
+    QTemporaryDir dir;
+    const fs::path movie = fs::path(dir.path().toStdString()) / "instant.mov";
+    LiveCompositeWriterSettings settings;
+    settings.width = 320;
+    settings.height = 180;
+    settings.fps = 30;
+    LiveCompositeWriter writer(movie, settings);
+    std::promise<void> hold;
+    writer.runOnWriteQueue([held = hold.get_future().share()] { held.wait(); });
+    for (int i = 0; i < 3; ++i) writer.append(solidFrame(320, 180, kScreenBlue), MediaTime::fromSeconds(i / 30.0));
+    EXPECT_EQ(writer.droppedFrames(), 1);
+    hold.set_value();
+    auto finished = writer.finish();
+    writer.append(solidFrame(320, 180, kScreenBlue), MediaTime::fromSeconds(1));
+    ASSERT_EQ(finished.get(), movie);
+    EXPECT_EQ(writer.writtenFrames(), 2);
+    EXPECT_EQ(decoded::decode(movie).pictures.size(), 2u);
+}
+
+TEST(LiveCompositeWriter, AnUnwritableFolderFailsToStartInItsOwnWords) {
+    LiveCompositeWriterSettings settings;
+    try {
+        LiveCompositeWriter writer("/proc/zelvo-no-such-folder/instant.mov", settings);
+        FAIL() << "the writer started";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.domain(), LiveCompositeWriter::kErrorDomain);
+        EXPECT_EQ(e.code(), -1);
+        EXPECT_NE(e.description().find("startWriting() failed for H.264"), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace zelvo
