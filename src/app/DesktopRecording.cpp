@@ -24,8 +24,13 @@ QCoro::Task<> initialize(QPointer<DesktopRecordingCoordinator> coordinator) {
 
 }  // namespace
 
-std::unique_ptr<DesktopRecordingCoordinator> makeDesktopRecordingCoordinator() {
+std::unique_ptr<DesktopRecordingCoordinator> makeDesktopRecordingCoordinator(LiveTranscriberFactory liveTranscriber) {
     DesktopRecordingCoordinatorOptions options;
+    if (liveTranscriber) {
+        options.makeLiveTranscriber = std::move(liveTranscriber);
+        // Speech is heard on this machine only: nobody's consent is needed.
+        options.speechAuthorization = []() -> QCoro::Task<bool> { co_return true; };
+    }
     options.screen = makeScreenCaptureX11();
     // The system's sound and the microphones keep their own sound-server connections, so a
     // stalled one does not hold up the other.

@@ -11,7 +11,8 @@ namespace zelvo {
 
 class AppState;
 
-std::unique_ptr<DesktopRecordingCoordinator> makeDesktopRecordingCoordinator();
+// With `liveTranscriber`, every take with a microphone gets live captions.
+std::unique_ptr<DesktopRecordingCoordinator> makeDesktopRecordingCoordinator(LiveTranscriberFactory liveTranscriber = {});
 
 // Points the shell's window choice and its control-bar preview and meter at the coordinator, which
 // must outlive the application.

@@ -20,6 +20,7 @@
 #include "platform/capture/ScreenContent.h"
 #include "platform/cloud/AnalyticsClient.h"
 #include "recording/RecordingCoordinator.h"
+#include "state/TranscriptionService.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QObject>
@@ -41,6 +42,7 @@ class AudioService;
 class CameraService;
 class Clock;
 class SettingsFileWatch;
+class SpeechModels;
 class MainWindow;
 class RootView;
 class SettingsWindow;
@@ -101,6 +103,8 @@ struct ApplicationSetup {
     ExportEffects exportEffects{};
     // The editor window's canvas and timeline; placeholders where missing.
     EditorViewParts editorParts{};
+    // What hears speech for the editor's captions; the installed engines unless a test says.
+    std::shared_ptr<const SpeechModels> speechModels{};
 };
 
 class ZelvoApplication final : public QObject {
@@ -194,6 +198,7 @@ private:
     RegionHighlightPanels regionHighlight_;
     std::unique_ptr<SettingsFileWatch> settingsWatch_;
 
+    std::unique_ptr<TranscriptionServiceFactory> transcription_;
     std::unique_ptr<AppState> state_;
     std::unique_ptr<UnsavedChanges> unsaved_;
     std::unique_ptr<DesktopNotifier> notifier_;
