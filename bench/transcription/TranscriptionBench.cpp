@@ -13,15 +13,15 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <cstring>
-#include <fstream>
 
 #include "platform/core/UserDefaults.h"
+#include "platform/media/tests/FixtureMedia.h"
 #include "platform/speech/testing/SpeechCorpus.h"
 #include "state/EditorState.h"
 #include "transcription/SpeechLiveTranscriber.h"
 #include "transcription/SpeechTranscriptionService.h"
 #include "transcription/TranscriptEditing.h"
+#include "transcription/testing/SpeechBuffers.h"
 
 namespace zelvo {
 namespace {
@@ -34,26 +34,6 @@ double processSeconds() {
 
 double wallSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-void writeWav(const std::filesystem::path& path, const std::vector<std::int16_t>& samples) {
-    std::ofstream out(path, std::ios::binary);
-    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    const auto bytes = static_cast<std::uint32_t>(samples.size() * 2);
-    out.write("RIFF", 4);
-    u32(36 + bytes);
-    out.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(kSpeechSampleRate);
-    u32(kSpeechSampleRate * 2);
-    u16(2);
-    u16(16);
-    out.write("data", 4);
-    u32(bytes);
-    out.write(reinterpret_cast<const char*>(samples.data()), bytes);
 }
 
 template <class Task>
@@ -116,24 +96,13 @@ void errorRates(const Engine& engine, const std::vector<testing::SpeechClip>& cl
     awaitTask(service.requestPermission());
     for (const auto& clip : clips) {
         const auto path = folder / (clip.id + ".wav");
-        writeWav(path, clip.samples);
+        fixture::writeWav(path, kSpeechSampleRate, 1, clip.samples);
         awaitTask(service.transcribe(path, "en-US"));
         file.add(clip.reference, testing::normalizedWords(speechWords(service.segments())));
 
         auto transcriber = SpeechLiveTranscriber::create({.models = engine.models}, "en_US");
         transcriber->start();
-        constexpr std::size_t kPiece = kSpeechSampleRate / 50;
-        for (std::size_t at = 0; at < clip.samples.size(); at += kPiece) {
-            const std::size_t n = std::min(kPiece, clip.samples.size() - at);
-            AudioBuffer buffer;
-            buffer.format = {.sampleRate = kSpeechSampleRate, .channels = 1, .sample = AudioFormat::Sample::Int16};
-            buffer.frameCount = static_cast<int>(n);
-            buffer.duration = MediaTime(static_cast<std::int64_t>(n), kSpeechSampleRate);
-            auto bytes = std::make_shared<std::vector<std::uint8_t>>(n * 2);
-            std::memcpy(bytes->data(), clip.samples.data() + at, n * 2);
-            buffer.data = std::move(bytes);
-            transcriber->append(buffer);
-        }
+        for (const AudioBuffer& buffer : testing::speechBuffers(clip.samples)) transcriber->append(buffer);
         live.add(clip.reference, testing::normalizedWords(speechWords(awaitTask(transcriber->finish(600)))));
     }
     std::printf("%s: file WER %.1f%% (%d/%d), live WER %.1f%% (%+.1f points of file)%s\n", engine.name.c_str(),
@@ -152,7 +121,7 @@ void processorTime(const Engine& engine, const std::vector<testing::SpeechClip>&
         }
     sound.resize(static_cast<std::size_t>(600 * kSpeechSampleRate));
     const auto path = folder / "ten-minutes.wav";
-    writeWav(path, sound);
+    fixture::writeWav(path, kSpeechSampleRate, 1, sound);
     SpeechTranscriptionService service({.models = engine.models, .timers = nullptr, .threads = 2});
     awaitTask(service.requestPermission());
     const double cpu0 = processSeconds(), wall0 = wallSeconds();

@@ -64,8 +64,13 @@ std::unique_ptr<ScreenCapture> makeDesktopScreenCapture(std::shared_ptr<ScreenCu
     return makeScreenCaptureWayland(std::move(wayland));
 }
 
-std::unique_ptr<DesktopRecordingCoordinator> makeDesktopRecordingCoordinator() {
+std::unique_ptr<DesktopRecordingCoordinator> makeDesktopRecordingCoordinator(LiveTranscriberFactory liveTranscriber) {
     DesktopRecordingCoordinatorOptions options;
+    if (liveTranscriber) {
+        options.makeLiveTranscriber = std::move(liveTranscriber);
+        // Speech is heard on this machine only: nobody's consent is needed.
+        options.speechAuthorization = []() -> QCoro::Task<bool> { co_return true; };
+    }
     const bool wayland = detectDesktopSession() == DesktopSession::Wayland;
     auto cursor = wayland ? std::make_shared<ScreenCursorFeed>() : nullptr;
     if (wayland) log("[RC] Wayland session: the screen is recorded through the desktop portal");

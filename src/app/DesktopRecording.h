@@ -17,7 +17,8 @@ class ScreenCursorFeed;
 // XWayland's displays (the pointer positions of its streams go to `cursor`, when given).
 std::unique_ptr<ScreenCapture> makeDesktopScreenCapture(std::shared_ptr<ScreenCursorFeed> cursor);
 
-std::unique_ptr<DesktopRecordingCoordinator> makeDesktopRecordingCoordinator();
+// With `liveTranscriber`, every take with a microphone gets live captions.
+std::unique_ptr<DesktopRecordingCoordinator> makeDesktopRecordingCoordinator(LiveTranscriberFactory liveTranscriber = {});
 
 // Points the shell's window choice and its control-bar preview and meter at the coordinator, which
 // must outlive the application.

@@ -10,6 +10,7 @@
 #include "app/FoundTakeNotice.h"
 #include "app/MainWindow.h"
 #include "app/OnboardingView.h"
+#include "app/ProgramSpeech.h"
 #include "app/RootView.h"
 #include "app/SelfRecordWindow.h"
 #include "app/SettingsFileWatch.h"
@@ -22,6 +23,7 @@
 #include "capture/CameraService.h"
 #include "editor/shell/EditorView.h"
 #include "editor/shell/ExportView.h"
+#include "editor/shell/PanelRegistry.h"
 #include "editor/shell/TopBar.h"
 #include "export/ExportLeftovers.h"
 #include "export/ExportService.h"
@@ -144,9 +146,12 @@ ZelvoApplication::ZelvoApplication(ApplicationSetup setup, QObject* parent)
       sounds_(audioPlayers_, folders_) {
     trayAvailable_ = setup.trayAvailable.value_or(QSystemTrayIcon::isSystemTrayAvailable());
 
+    const std::shared_ptr<const SpeechModels> speech =
+        setup.speechModels ? setup.speechModels : installedSpeechModels();
     AppStateServices services;
-    services.recordingCoordinator = setup.recordingCoordinator ? std::move(setup.recordingCoordinator)
-                                                               : makeDesktopRecordingCoordinator();
+    services.recordingCoordinator = setup.recordingCoordinator
+                                        ? std::move(setup.recordingCoordinator)
+                                        : makeDesktopRecordingCoordinator(makeProgramLiveTranscriber(speech));
     services.analytics = &accounts_.analytics;
     services.timers = &timers_;
     services.filePanels = &panels_;
@@ -166,8 +171,9 @@ ZelvoApplication::ZelvoApplication(ApplicationSetup setup, QObject* parent)
     services.editor.audioProcessing = &audioProcessing_;
     services.editor.waveforms = &waveforms_;
     services.editor.analytics = &accounts_.analytics;
-    // No speech recogniser ships on this platform: the editor's transcription stays off.
-    services.editor.transcription = nullptr;
+    transcription_ = makeProgramTranscription(speech);
+    services.editor.transcription = transcription_.get();
+    registerTranscriptionPanels(PanelRegistry::shared());
     const QString resources = QDir(QCoreApplication::applicationDirPath()).filePath("../share/zelvo");
     state_ = std::make_unique<AppState>(
         EditorPreferences(defaults_, BundleResources(resources.toStdString())), std::move(services));

@@ -20,6 +20,7 @@
 #include "platform/capture/ScreenContent.h"
 #include "platform/cloud/AnalyticsClient.h"
 #include "recording/RecordingCoordinator.h"
+#include "state/TranscriptionService.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QObject>
@@ -42,6 +43,7 @@ class AudioService;
 class CameraService;
 class Clock;
 class SettingsFileWatch;
+class SpeechModels;
 class MainWindow;
 class RootView;
 class SettingsWindow;
@@ -102,6 +104,8 @@ struct ApplicationSetup {
     ExportEffects exportEffects{};
     // The editor window's canvas and timeline; placeholders where missing.
     EditorViewParts editorParts{};
+    // What hears speech for the editor's captions; the installed engines unless a test says.
+    std::shared_ptr<const SpeechModels> speechModels{};
 };
 
 class ZelvoApplication final : public QObject {
@@ -198,6 +202,7 @@ private:
     std::unique_ptr<InstantPreviewPanel> instantPreview_;
     std::unique_ptr<SettingsFileWatch> settingsWatch_;
 
+    std::unique_ptr<TranscriptionServiceFactory> transcription_;
     std::unique_ptr<AppState> state_;
     std::unique_ptr<UnsavedChanges> unsaved_;
     std::unique_ptr<DesktopNotifier> notifier_;

@@ -3,6 +3,7 @@
 #include "app/DesktopRecording.h"
 #include "app/OpenRequest.h"
 #include "app/PermissionProbes.h"
+#include "app/ProgramSpeech.h"
 #include "app/QuitSignals.h"
 #include "app/SingleInstance.h"
 #include "app/ZelvoApplication.h"
@@ -111,7 +112,10 @@ int main(int argc, char** argv) {
                                                   {},
                                                   nullptr});
     PermissionProbes probes(makeDesktopScreenCapture(nullptr), makeVideoCaptureV4L2(), makeAudioCapturePulse());
-    std::unique_ptr<DesktopRecordingCoordinator> recording = makeDesktopRecordingCoordinator();
+    // One set of speech engines hears the recordings live and the editor's transcriptions.
+    const std::shared_ptr<const SpeechModels> speechModels = installedSpeechModels();
+    std::unique_ptr<DesktopRecordingCoordinator> recording =
+        makeDesktopRecordingCoordinator(makeProgramLiveTranscriber(speechModels));
     DesktopRecordingCoordinator& coordinator = *recording;
     ApplicationSetup setup{defaults,
                            accounts,
@@ -122,6 +126,7 @@ int main(int argc, char** argv) {
                            {},
                            {},
                            std::nullopt};
+    setup.speechModels = speechModels;
     attachDesktopRecording(setup, coordinator);
     SystemSounds* clickSounds = nullptr;  // the application's, once it exists
     setup.editorParts.canvas = [&clickSounds](EditorState& editor, QWidget* parent) -> QWidget* {

@@ -116,13 +116,20 @@ std::vector<TranscriptionSegment> rippleSegments(const std::vector<Transcription
     return out;
 }
 
+std::vector<CursorEvent> rippleCursorEvents(const std::vector<CursorEvent>& events, const TimeCuts& cuts) {
+    return rippleEvents(events, cuts, [](auto& e) -> auto& { return e.timestamp; });
+}
+
+std::vector<KeyEvent> rippleKeyEvents(const std::vector<KeyEvent>& events, const TimeCuts& cuts) {
+    return rippleEvents(events, cuts, [](auto& e) -> auto& { return e.timestamp; });
+}
+
 void rippleCut(RippleContent& content, const TimeCuts& cuts) {
     if (cuts.empty()) return;
     for (auto& track : content.tracks) track.clips = rippleClips(track.clips, cuts);
     content.segments = rippleSegments(content.segments, cuts);
-    content.cursorEvents =
-        rippleEvents(content.cursorEvents, cuts, [](auto& e) -> auto& { return e.timestamp; });
-    content.keyEvents = rippleEvents(content.keyEvents, cuts, [](auto& e) -> auto& { return e.timestamp; });
+    content.cursorEvents = rippleCursorEvents(content.cursorEvents, cuts);
+    content.keyEvents = rippleKeyEvents(content.keyEvents, cuts);
     content.viewKeyframes = rippleEvents(content.viewKeyframes, cuts, [](auto& k) -> auto& { return k.time; });
     std::vector<TouchGesture> gestures;
     gestures.reserve(content.touchGestures.size());
@@ -160,17 +167,13 @@ void applyRippleCuts(EditorState& editor, const TimeCuts& cuts,
         .viewKeyframes = editor.viewKeyframes(),
     };
     const bool anyCut = !cuts.empty();
-    // The event lists are shared; they are copied only when something moves.
-    if (anyCut) {
-        content.cursorEvents = timeline.cursorEvents();
-        content.keyEvents = timeline.keyEvents();
-    }
+    // The event lists are shared: they are read in place and written once, into the new list.
     rippleCut(content, cuts);
     content.segments = cutSegments ? std::move(*cutSegments) : rippleSegments(editor.transcriptionSegments(), cuts);
     if (anyCut) {
         timeline.setTracks(std::move(content.tracks));
-        timeline.setCursorEvents(std::move(content.cursorEvents));
-        timeline.setKeyEvents(std::move(content.keyEvents));
+        timeline.setCursorEvents(rippleCursorEvents(timeline.cursorEvents(), cuts));
+        timeline.setKeyEvents(rippleKeyEvents(timeline.keyEvents(), cuts));
         timeline.setTouchGestures(std::move(content.touchGestures));
         editor.setViewKeyframes(std::move(content.viewKeyframes));
     }

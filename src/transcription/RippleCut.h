@@ -54,6 +54,8 @@ std::vector<Clip> rippleClips(const std::vector<Clip>& clips, const TimeCuts& cu
 // Segments and their words moved; words and texts are not removed here.
 std::vector<TranscriptionSegment> rippleSegments(const std::vector<TranscriptionSegment>& segments,
                                                  const TimeCuts& cuts);
+std::vector<CursorEvent> rippleCursorEvents(const std::vector<CursorEvent>& events, const TimeCuts& cuts);
+std::vector<KeyEvent> rippleKeyEvents(const std::vector<KeyEvent>& events, const TimeCuts& cuts);
 void rippleCut(RippleContent& content, const TimeCuts& cuts);
 // The project's length after a cut: the latest clip end outside the overlays track, at least 0.1 s.
 double contentDuration(const std::vector<Track>& tracks);

@@ -88,7 +88,7 @@ DesktopRecordingCoordinator& CoordinatorHarness::make(bool diagnostics) {
             compositors.push_back(c);
             return c;
         };
-    o.makeLiveTranscriber = [this](const std::string&) {
+    o.makeLiveTranscriber = liveTranscriber ? liveTranscriber : [this](const std::string&) -> std::shared_ptr<LiveTranscriber> {
         auto t = std::make_shared<FakeTranscriber>();
         transcribers.push_back(t);
         return t;

@@ -14,30 +14,15 @@
 #include "transcription/RippleCut.h"
 #include "transcription/SilenceRemoval.h"
 #include "transcription/TranscriptEditing.h"
+#include "transcription/testing/Transcripts.h"
 
 namespace zelvo {
 namespace {
 
 using Word = TranscriptionSegment::WordTiming;
 
-Word word(std::string text, double start, double duration) {
-    Word w;
-    w.word = std::move(text);
-    w.startTime = start;
-    w.duration = duration;
-    return w;
-}
-
-TranscriptionSegment segment(std::vector<Word> words) {
-    TranscriptionSegment s;
-    s.words = std::move(words);
-    if (!s.words.empty()) {
-        s.startTime = s.words.front().startTime;
-        s.duration = s.words.back().startTime + s.words.back().duration - s.startTime;
-    }
-    for (const auto& w : s.words) s.text += (s.text.empty() ? "" : " ") + w.word;
-    return s;
-}
+using testing::segment;
+using testing::word;
 
 std::set<std::string> deletedTexts(const std::vector<TranscriptionSegment>& segments, double aggressiveness) {
     const auto ids = FillerWordRemover::wordsToDelete(segments, aggressiveness);

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <fstream>
 
 #include <QCoreApplication>
@@ -12,54 +11,19 @@
 #include <QTemporaryDir>
 
 #include "platform/core/testing/ManualTimerSource.h"
+#include "platform/media/tests/FixtureMedia.h"
 #include "platform/speech/testing/FakeSpeechRecognizer.h"
 #include "transcription/SpeechLiveTranscriber.h"
 #include "transcription/SpeechTranscriptionService.h"
 #include "transcription/TranscriptionError.h"
 #include "transcription/TranscriptionLanguages.h"
+#include "transcription/testing/SpeechBuffers.h"
 
 namespace zelvo {
 namespace {
 
-// One application for the run: the services hand results to the main thread through it.
-class ApplicationEnvironment final : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (!QCoreApplication::instance()) app_ = std::make_unique<QCoreApplication>(argc_, argv_);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    int argc_ = 1;
-    char name_[6] = "tests";
-    char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<QCoreApplication> app_;
-};
-[[maybe_unused]] ::testing::Environment* const kApplication =
-    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
-
 using testing::FakeSpeechModel;
 using testing::FakeSpeechModels;
-
-void writeWav(const std::filesystem::path& path, const std::vector<std::int16_t>& samples) {
-    std::ofstream out(path, std::ios::binary);
-    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    const auto bytes = static_cast<std::uint32_t>(samples.size() * 2);
-    out.write("RIFF", 4);
-    u32(36 + bytes);
-    out.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(kSpeechSampleRate);
-    u32(kSpeechSampleRate * 2);
-    u16(2);
-    u16(16);
-    out.write("data", 4);
-    u32(bytes);
-    out.write(reinterpret_cast<const char*>(samples.data()), bytes);
-}
 
 template <class Task>
 void drive(Task& task, const std::function<bool()>& done) {
@@ -85,7 +49,7 @@ struct ServiceFixture {
 
     std::filesystem::path file(const std::string& name, const std::vector<SpeechWord>& words, double seconds) {
         const auto path = std::filesystem::path(dir.path().toStdString()) / name;
-        writeWav(path, model->speak(words, seconds));
+        fixture::writeWav(path, kSpeechSampleRate, 1, model->speak(words, seconds));
         return path;
     }
 
@@ -168,8 +132,17 @@ TEST(TranscriptionService, ALanguageWithoutAModelIsUnavailableNotHeardInEnglish)
     EXPECT_EQ(f.models->loads, 0);
 }
 
-// Hangs under the manual timers: the time-out is not reached yet (left to mend).
-TEST(TranscriptionService, DISABLED_TimesOutAfterTwiceTheLengthOrThirtySeconds) {
+// Turns the event loop until a recognition waits at the model's hold: by then the sound has been
+// read and the time-out set. Bounded, in case it never comes.
+void waitForTheHold(const FakeSpeechModel& model) {
+    QElapsedTimer waited;
+    waited.start();
+    while (model.waitingAtHold.load() == 0 && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents();
+}
+
+TEST(TranscriptionService, TimesOutAfterTwiceTheLengthOrThirtySeconds) {
     EXPECT_DOUBLE_EQ(SpeechTranscriptionService::timeoutFor(10), 30);
     EXPECT_DOUBLE_EQ(SpeechTranscriptionService::timeoutFor(100), 200);
 
@@ -177,14 +150,35 @@ TEST(TranscriptionService, DISABLED_TimesOutAfterTwiceTheLengthOrThirtySeconds) 
     f.allow();
     f.model->hold();
     const auto path = f.file("a.wav", {{"hello", 0.2, 0.3}}, 1);
+    bool runningJustBefore = false;
     const auto error = f.transcribe(path, "en-US", [&] {
-        // Once the sound has been read, the time-out is set.
-        QCoreApplication::processEvents();
-        for (int i = 0; i < 200 && f.timers.activeCount() == 0; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        f.timers.advance(std::chrono::seconds(30));
+        waitForTheHold(*f.model);
+        f.timers.advance(std::chrono::milliseconds(29900));
+        runningJustBefore = f.service.isTranscribing();
+        f.timers.advance(std::chrono::milliseconds(100));
     });
     f.model->release();
+    EXPECT_TRUE(runningJustBefore);
     EXPECT_EQ(error, "Transcription timed out. Try a shorter recording or check your internet connection.");
+    EXPECT_FALSE(f.service.isTranscribing());
+}
+
+TEST(TranscriptionService, AtTheTimeOutEndsWithTheWordsHeardSoFar) {
+    // One thread, so the piece with "early" is heard before the one that never ends.
+    struct Single : ServiceFixture {
+        Single() : ServiceFixture(1) {}
+    } f;
+    f.allow();
+    f.model->hold("late");
+    const auto path = f.file("a.wav", {{"early", 1, 0.3}, {"late", 40, 0.3}}, 45);
+    const auto error = f.transcribe(path, "en-US", [&] {
+        waitForTheHold(*f.model);
+        f.timers.advance(std::chrono::seconds(90));
+    });
+    f.model->release();
+    EXPECT_EQ(error, std::nullopt);
+    EXPECT_EQ(texts(f.service.segments()), (std::vector<std::string>{"early"}));
+    EXPECT_DOUBLE_EQ(f.service.progress(), 1.0);
 }
 
 TEST(TranscriptionService, AFailureAfterWordsWereHeardEndsWithThoseWords) {
@@ -215,16 +209,7 @@ TEST(TranscriptionService, OffersTheTenLanguagesInOrder) {
 
 // ---- live ---------------------------------------------------------------------------------------
 
-AudioBuffer buffer(std::span<const std::int16_t> samples, double seconds = -1) {
-    AudioBuffer b;
-    b.format = {.sampleRate = kSpeechSampleRate, .channels = 1, .sample = AudioFormat::Sample::Int16};
-    b.frameCount = static_cast<int>(samples.size());
-    b.duration = seconds >= 0 ? MediaTime::fromSeconds(seconds) : MediaTime::invalid();
-    auto bytes = std::make_shared<std::vector<std::uint8_t>>(samples.size() * 2);
-    std::memcpy(bytes->data(), samples.data(), bytes->size());
-    b.data = bytes;
-    return b;
-}
+using testing::speechBuffer;
 
 struct LiveFixture {
     std::shared_ptr<FakeSpeechModel> model = std::make_shared<FakeSpeechModel>();
@@ -236,9 +221,7 @@ struct LiveFixture {
         return SpeechLiveTranscriber::create({.models = models, .timers = &timers}, "en_US");
     }
     void feed(SpeechLiveTranscriber& live, const std::vector<std::int16_t>& sound) {
-        constexpr std::size_t kPiece = kSpeechSampleRate / 50;  // 20 ms
-        for (std::size_t at = 0; at < sound.size(); at += kPiece)
-            live.append(buffer(std::span(sound).subspan(at, std::min(kPiece, sound.size() - at))));
+        for (const AudioBuffer& b : testing::speechBuffers(sound)) live.append(b);
     }
     std::vector<TranscriptionSegment> finish(SpeechLiveTranscriber& live, double timeout,
                                              const std::function<void()>& waiting = {}) {
@@ -316,10 +299,10 @@ TEST(LiveTranscriber, AtTheTimeOutReturnsWhatWasHeardSoFar) {
 
 TEST(LiveTranscriber, CountsABufferByItsDurationElseItsFrames) {
     const std::vector<std::int16_t> samples(480);
-    auto b = buffer(samples);
+    auto b = speechBuffer(samples);
     b.format.sampleRate = 48000;
     EXPECT_DOUBLE_EQ(SpeechLiveTranscriber::bufferSeconds(b), 0.01);
-    EXPECT_DOUBLE_EQ(SpeechLiveTranscriber::bufferSeconds(buffer(samples, 0.02)), 0.02);
+    EXPECT_DOUBLE_EQ(SpeechLiveTranscriber::bufferSeconds(speechBuffer(samples, 0.02)), 0.02);
     b.format.sampleRate = 0;
     EXPECT_DOUBLE_EQ(SpeechLiveTranscriber::bufferSeconds(b), 0);
 }

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "accounts/AnalyticsService.h"
+#include "editor/controls/ToggleSwitch.h"
 #include "model/Coding.h"
 #include "transcription/views/CaptionFontPicker.h"
 #include "transcription/views/CaptionPreviews.h"
@@ -233,7 +234,7 @@ CaptionStylePanel::CaptionStylePanel(CaptionStyleBinding binding, AnalyticsServi
     karaokeText->setFont(captionFont);
     karaokeRow->addWidget(karaokeText);
     karaokeRow->addStretch(1);
-    karaoke_ = new ToggleSwitch(this);
+    karaoke_ = new controls::ToggleSwitch(this);
     karaokeRow->addWidget(karaoke_);
     column->addLayout(karaokeRow);
     connect(karaoke_, &QAbstractButton::toggled, this,

@@ -18,10 +18,13 @@ class QVBoxLayout;
 
 namespace zelvo {
 
+namespace controls {
+class ToggleSwitch;
+}
+
 class AnalyticsService;
 class CaptionFontPicker;
 class ColorWell;
-class ToggleSwitch;
 
 struct CaptionStyleBinding {
     std::function<TranscriptionStyle()> read;
@@ -55,7 +58,7 @@ public:
     QSlider* fontSizeSlider() const { return fontSize_; }
     QSlider* wordsSlider() const { return words_; }
     QSlider* opacitySlider() const { return opacity_; }
-    ToggleSwitch* karaokeSwitch() const { return karaoke_; }
+    controls::ToggleSwitch* karaokeSwitch() const { return karaoke_; }
     QLabel* fontSizeValue() const { return fontSizeValue_; }
     QLabel* wordsValue() const { return wordsValue_; }
     QLabel* opacityValue() const { return opacityValue_; }
@@ -77,7 +80,7 @@ private:
     QSlider* fontSize_;
     QSlider* words_;
     QSlider* opacity_;
-    ToggleSwitch* karaoke_;
+    controls::ToggleSwitch* karaoke_;
     QLabel* fontSizeValue_;
     QLabel* wordsValue_;
     QLabel* opacityValue_;

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "accounts/AnalyticsService.h"
+#include "editor/controls/ToggleSwitch.h"
 #include "platform/core/Log.h"
 #include "state/AppState.h"
 #include "state/EditorState.h"
@@ -52,7 +53,7 @@ CaptionsPanel::CaptionsPanel(EditorState& editor, QWidget* parent) : QWidget(par
     title->setFont(titleFont);
     headerRow->addWidget(title);
     headerRow->addStretch(1);
-    showCaptions_ = new ToggleSwitch(header);
+    showCaptions_ = new controls::ToggleSwitch(header);
     headerRow->addWidget(showCaptions_);
     column->addWidget(header);
     connect(showCaptions_, &QAbstractButton::toggled, this, [this](bool on) {

@@ -20,9 +20,12 @@ class QPushButton;
 
 namespace zelvo {
 
+namespace controls {
+class ToggleSwitch;
+}
+
 class CaptionPreviewBadge;
 class EditorState;
-class ToggleSwitch;
 class TranscriptionService;
 
 class CaptionsPanel final : public QWidget {
@@ -38,7 +41,7 @@ public:
 
     TranscriptionService* service() const { return service_.get(); }
     QString language() const { return language_; }
-    ToggleSwitch* showCaptionsSwitch() const { return showCaptions_; }
+    controls::ToggleSwitch* showCaptionsSwitch() const { return showCaptions_; }
     QComboBox* languageMenu() const { return languages_; }
     QPushButton* generateButton() const { return generate_; }
     QWidget* backgroundProgress() const { return backgroundRow_; }
@@ -58,7 +61,7 @@ private:
     std::shared_ptr<TranscriptionService> service_;
     QString language_ = QStringLiteral("en-US");
     QPointer<QObject> watchedBackground_;
-    ToggleSwitch* showCaptions_;
+    controls::ToggleSwitch* showCaptions_;
     QComboBox* languages_;
     QWidget* backgroundRow_;
     QProgressBar* backgroundBar_;

@@ -65,25 +65,6 @@ QWidget* divider(QWidget* parent) {
     return line;
 }
 
-ToggleSwitch::ToggleSwitch(QWidget* parent) : QAbstractButton(parent) {
-    setCheckable(true);
-    setCursor(Qt::PointingHandCursor);
-    setFixedSize(sizeHint());
-}
-
-void ToggleSwitch::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
-    p.setPen(Qt::NoPen);
-    p.setBrush(isChecked() ? Theme::brandPrimary() : Theme::surfaceTertiary().lighter(160));
-    p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
-    const double d = track.height() - 4;
-    const double x = isChecked() ? track.right() - d - 2 : track.left() + 2;
-    p.setBrush(Qt::white);
-    p.drawEllipse(QRectF(x, track.top() + 2, d, d));
-}
-
 QColor toQColor(const CodableColor& color) {
     return QColor::fromRgbF(static_cast<float>(color.red), static_cast<float>(color.green),
                             static_cast<float>(color.blue), static_cast<float>(color.alpha));

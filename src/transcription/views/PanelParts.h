@@ -1,6 +1,7 @@
 #pragma once
-// Small controls the caption and transcript panels share until the editor's shared panel controls
-// exist: symbol glyphs, section headers, the switch, the colour well and the labelled slider.
+// Small controls the caption and transcript panels share beside the editor's panel controls: symbol
+// glyphs, labels, section headers and a colour well that keeps the colour's opacity (the editor's
+// own chooses opaque colours).
 // Thread: main thread.
 
 #include <functional>
@@ -22,17 +23,6 @@ QLabel* captionLabel(const QString& text, QWidget* parent);
 // The small section title at the top of a panel section.
 QLabel* sectionHeader(const QString& text, QWidget* parent);
 QWidget* divider(QWidget* parent);
-
-// A switch tinted with the accent colour.
-class ToggleSwitch final : public QAbstractButton {
-    Q_OBJECT
-public:
-    explicit ToggleSwitch(QWidget* parent = nullptr);
-    QSize sizeHint() const override { return {34, 20}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-};
 
 // A 28 × 28 swatch that opens the colour dialog with opacity.
 class ColorWell final : public QAbstractButton {

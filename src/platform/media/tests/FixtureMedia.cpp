@@ -271,7 +271,19 @@ void writeMovie(const std::filesystem::path& path, const MovieSpec& spec) {
 void writeWav(const std::filesystem::path& path, int sampleRate, int channels, double seconds,
               double frequency, double amplitude) {
     const auto frames = static_cast<std::uint32_t>(std::llround(seconds * sampleRate));
-    const std::uint32_t dataBytes = frames * static_cast<std::uint32_t>(channels) * 2;
+    std::vector<std::int16_t> samples;
+    samples.reserve(static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels));
+    for (std::uint32_t f = 0; f < frames; ++f) {
+        const double v = amplitude * std::sin(2 * M_PI * frequency * f / sampleRate);
+        const auto s = static_cast<std::int16_t>(std::lround(v * 32767));
+        for (int c = 0; c < channels; ++c) samples.push_back(s);
+    }
+    writeWav(path, sampleRate, channels, samples);
+}
+
+void writeWav(const std::filesystem::path& path, int sampleRate, int channels,
+              std::span<const std::int16_t> samples) {
+    const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
     std::vector<std::uint8_t> bytes;
     const auto put32 = [&](std::uint32_t v) {
         for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
@@ -294,11 +306,7 @@ void writeWav(const std::filesystem::path& path, int sampleRate, int channels, d
     put16(16);
     tag("data");
     put32(dataBytes);
-    for (std::uint32_t f = 0; f < frames; ++f) {
-        const double v = amplitude * std::sin(2 * M_PI * frequency * f / sampleRate);
-        const auto s = static_cast<std::int16_t>(std::lround(v * 32767));
-        for (int c = 0; c < channels; ++c) put16(static_cast<std::uint16_t>(s));
-    }
+    for (const std::int16_t s : samples) put16(static_cast<std::uint16_t>(s));
     writeBytes(path, bytes);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -69,5 +70,8 @@ void writeMovie(const std::filesystem::path& path, const MovieSpec& spec);
 // 16-bit PCM WAV of a sine tone.
 void writeWav(const std::filesystem::path& path, int sampleRate, int channels, double seconds,
               double frequency = 440, double amplitude = 0.5);
+// 16-bit PCM WAV of these interleaved samples.
+void writeWav(const std::filesystem::path& path, int sampleRate, int channels,
+              std::span<const std::int16_t> samples);
 
 }  // namespace zelvo::fixture

@@ -14,7 +14,9 @@
 #include <QTest>
 #include <QTextBlock>
 
+#include "editor/controls/ToggleSwitch.h"
 #include "state/tests/AppFixture.h"
+#include "transcription/testing/Transcripts.h"
 #include "transcription/views/CaptionFontPicker.h"
 #include "transcription/views/CaptionPreviews.h"
 #include "transcription/views/CaptionStylePanel.h"
@@ -28,42 +30,11 @@
 namespace zelvo {
 namespace {
 
-// One widget application for the run.
-class ApplicationEnvironment final : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (!QCoreApplication::instance()) app_ = std::make_unique<QApplication>(argc_, argv_);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    int argc_ = 1;
-    char name_[6] = "tests";
-    char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<QApplication> app_;
-};
-[[maybe_unused]] ::testing::Environment* const kApplication =
-    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
-
 using Word = TranscriptionSegment::WordTiming;
 using CaptionStyle = TranscriptionStyle::CaptionStyle;
 
-Word word(std::string text, double start, double duration) {
-    Word w;
-    w.word = std::move(text);
-    w.startTime = start;
-    w.duration = duration;
-    return w;
-}
-
-TranscriptionSegment segment(std::vector<Word> words) {
-    TranscriptionSegment s;
-    s.words = std::move(words);
-    s.startTime = s.words.empty() ? 0 : s.words.front().startTime;
-    s.duration = s.words.empty() ? 0 : s.words.back().startTime + s.words.back().duration - s.startTime;
-    for (const auto& w : s.words) s.text += (s.text.empty() ? "" : " ") + w.word;
-    return s;
-}
+using testing::segment;
+using testing::word;
 
 void settle() {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();

@@ -1,0 +1,34 @@
+#include "app/ProgramSpeech.h"
+
+#include "editor/shell/PanelRegistry.h"
+#include "platform/speech/SpeechEngines.h"
+#include "transcription/SpeechLiveTranscriber.h"
+#include "transcription/SpeechTranscriptionService.h"
+#include "transcription/views/CaptionsPanel.h"
+#include "transcription/views/TranscriptionPanel.h"
+
+namespace zelvo {
+
+std::shared_ptr<const SpeechModels> installedSpeechModels() {
+    return std::make_shared<SpeechEngines>(defaultSpeechEngineSetup());
+}
+
+std::unique_ptr<TranscriptionServiceFactory> makeProgramTranscription(std::shared_ptr<const SpeechModels> models) {
+    return std::make_unique<SpeechTranscriptionServiceFactory>(
+        SpeechTranscriptionOptions{.models = std::move(models)});
+}
+
+LiveTranscriberFactory makeProgramLiveTranscriber(std::shared_ptr<const SpeechModels> models) {
+    return makeLiveTranscriberFactory({.models = std::move(models)});
+}
+
+void registerTranscriptionPanels(PanelRegistry& registry) {
+    registry.registerPanel(RightPanelMode::captions, [](EditorState& editor, QWidget* parent) -> QWidget* {
+        return new CaptionsPanel(editor, parent);
+    });
+    registry.registerPanel(RightPanelMode::transcript, [](EditorState& editor, QWidget* parent) -> QWidget* {
+        return new TranscriptionPanel(editor, parent);
+    });
+}
+
+}  // namespace zelvo
