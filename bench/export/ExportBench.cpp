@@ -5,9 +5,12 @@
 //           turns and the medians are compared (goal <= 1.3)
 //   memory  peak resident memory of a 60 s export against a 10 s one (goal <= 1.2)
 //   processor  user and system time of both, the fairer figure on a machine shared with other work
-//   window  the same 10 s package exported from the editor window's export dialog (the background
-//           export of the program) against the headless export above (goal <= 1.05), and the
-//           longest main-thread stall during the window's export (goal < 16 ms)
+//   window  the same 10 s package exported from the export dialog over the editor window with its
+//           real canvas and timeline (the background export of the program), from the click to
+//           the end, against the headless export above from its start to its end (goal <= 1.05;
+//           each run takes turns with it), and the longest main-thread stall from the click to the
+//           end (goal < 16 ms) beside the headless one's, with each turn over one frame and when
+//           it came; the whole processes' times are given too
 // Each export runs in a child process of this program, so its peak memory is its own. A folder
 // given with --keep keeps the recordings for the next run.
 // Usage: zelvo_bench_export [--runs N] [--keep DIR]
@@ -15,10 +18,12 @@
 //        zelvo_bench_export window <package> <output.mp4>   (one export from the editor's dialog)
 
 #include "documents/ProjectPackage.h"
+#include "editor/canvas/CanvasView.h"
 #include "editor/shell/BackgroundExport.h"
 #include "editor/shell/EditorView.h"
 #include "editor/shell/ExportView.h"
 #include "editor/shell/TopBar.h"
+#include "editor/timeline/TimelineView.h"
 #include "editor/shell/ExportControls.h"
 #include "platform/core/UserDefaults.h"
 #include "state/AppState.h"
@@ -65,16 +70,19 @@ struct ChildRun {
     long peakKilobytes = 0;
 };
 
-ChildRun runChild(const std::vector<std::string>& args, bool quiet = true) {
+// Runs a child and waits for it; its standard output goes to `output` when given, else nowhere
+// when `quiet`; standard error is shown unless `quiet`.
+ChildRun runChild(const std::vector<std::string>& args, bool quiet = true, const fs::path& output = {}) {
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (quiet) {
+    if (!output.empty())
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    else if (quiet)
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    }
+    if (quiet) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
     ChildRun run;
@@ -92,37 +100,45 @@ ChildRun runChild(const std::vector<std::string>& args, bool quiet = true) {
     return run;
 }
 
-// As runChild, with standard output into `file` (standard error still shown).
-ChildRun runChildTo(const std::vector<std::string>& args, const fs::path& file) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    ChildRun run;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-        posix_spawn_file_actions_destroy(&actions);
-        return run;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    rusage usage{};
-    wait4(pid, &run.status, 0, &usage);
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return run;
-}
-
-long readStall(const fs::path& file, const std::string& key = "stall") {
+// What a child printed: the number after the first `key`, or -1.
+double readValue(const fs::path& file, const std::string& key) {
     FILE* in = std::fopen(file.c_str(), "r");
     if (in == nullptr) return -1;
-    long ms = -1;
+    double value = -1;
     char word[16] = {};
     while (std::fscanf(in, "%15s", word) == 1)
-        if (std::string(word) == key && std::fscanf(in, "%ld", &ms) == 1) break;
+        if (std::string(word) == key && std::fscanf(in, "%lf", &value) == 1) break;
     std::fclose(in);
-    return ms;
+    return value;
+}
+
+// The child's gaps over one frame, as "at <s>: <ms> ms" items.
+std::string lateTurns(const fs::path& file) {
+    FILE* in = std::fopen(file.c_str(), "r");
+    if (in == nullptr) return {};
+    std::string text;
+    char word[16] = {};
+    double at = 0, ms = 0;
+    while (std::fscanf(in, "%15s", word) == 1)
+        if (std::string(word) == "late" && std::fscanf(in, "%lf %lf", &at, &ms) == 2) {
+            char item[48];
+            std::snprintf(item, sizeof item, " at %.2f s: %.0f ms", at, ms);
+            text += item;
+        }
+    std::fclose(in);
+    return text;
+}
+
+std::string load() {
+    FILE* in = std::fopen("/proc/loadavg", "r");
+    char text[64] = {};
+    if (in != nullptr) {
+        if (std::fgets(text, sizeof text, in) == nullptr) text[0] = 0;
+        std::fclose(in);
+    }
+    std::string line(text);
+    while (!line.empty() && line.back() == '\n') line.pop_back();
+    return line;
 }
 
 bool ok(const ChildRun& run) { return WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0; }
@@ -218,6 +234,38 @@ ExportSnapshot snapshotOfPackage(const std::string& package) {
     return snapshot;
 }
 
+// The main thread's longest gap between two turns of a 1 ms timer from start() on, and when each
+// gap over one frame happened (seconds since start()), to tell a step at the start or the end apart
+// from one during the export.
+class StallMeter {
+public:
+    StallMeter() {
+        timer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const qint64 gap = clock_.restart();
+            longest_ = std::max(longest_, gap);
+            if (gap >= 16) late_.push_back({since_.elapsed() / 1000.0, gap});
+        });
+    }
+    void start() {
+        clock_.start();
+        since_.start();
+        timer_.start(1);
+    }
+    double seconds() const { return since_.elapsed() / 1000.0; }
+    // "stall <ms>", "seconds <export>" and a line per gap over one frame.
+    void print() const {
+        std::printf("stall %lld\nseconds %.3f\n", static_cast<long long>(longest_), seconds());
+        for (const auto& [at, ms] : late_) std::printf("late %.2f %lld\n", at, static_cast<long long>(ms));
+    }
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_, since_;
+    qint64 longest_ = 0;
+    std::vector<std::pair<double, qint64>> late_;
+};
+
 int exportOne(int argc, char** argv, const std::string& package, const std::string& output) {
     QGuiApplication app(argc, argv);
     ExportSnapshot snapshot;
@@ -244,8 +292,11 @@ int exportOne(int argc, char** argv, const std::string& package, const std::stri
         code = outcome == ExportService::Outcome::finished ? 0 : 1;
         QCoreApplication::quit();
     });
+    StallMeter meter;
+    meter.start();
     service.exportProject(std::move(snapshot), settings);
     QCoreApplication::exec();
+    meter.print();
     return code;
 }
 
@@ -282,6 +333,13 @@ int exportFromWindow(int argc, char** argv, const std::string& package, const st
     BackgroundExport exports(state, effects, QtTimerSource::shared());
     EditorShellServices shell;
     shell.exports = &exports;
+    // The canvas and the timeline the program mounts.
+    shell.parts.canvas = [](EditorState& editor, QWidget* parent) -> QWidget* {
+        return new editor::CanvasView(editor, parent);
+    };
+    shell.parts.timeline = [](EditorState& editor, QWidget* parent) -> QWidget* {
+        return new editor::TimelineView(editor, parent);
+    };
     EditorView editor(state, shell);
     editor.resize(1280, 800);
     editor.show();
@@ -294,25 +352,26 @@ int exportFromWindow(int argc, char** argv, const std::string& package, const st
         if (code != 0) std::fprintf(stderr, "export failed: %s\n", state.errorMessage().value_or("cancelled").c_str());
         QCoreApplication::quit();
     });
-    // The main thread's longest gap between two turns of a 1 ms timer.
-    QElapsedTimer clock;
-    qint64 longest = 0;
-    QTimer meter;
-    meter.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&meter, &QTimer::timeout, [&] { longest = std::max(longest, clock.restart()); });
+    // The editor's first frame is on the screen before the click, as a person waits for it.
+    auto* canvas = qobject_cast<editor::CanvasView*>(editor.canvas());
+    QElapsedTimer ready;
+    ready.start();
+    while (canvas != nullptr && !canvas->isIdle() && ready.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    StallMeter meter;
     qint64 start = 0;
     QTimer::singleShot(0, [&] {
         // The click's own turn (snapshot, closing the dialog) is timed apart from the running export.
         QElapsedTimer click;
         click.start();
+        meter.start();
         dialog->primaryButton()->click();
         delete dialog;
         start = click.elapsed();
-        clock.start();
-        meter.start(1);
     });
     QCoreApplication::exec();
-    std::printf("stall %lld\nstart %lld\n", static_cast<long long>(longest), static_cast<long long>(start));
+    meter.print();
+    std::printf("start %lld\n", static_cast<long long>(start));
     return code;
 }
 
@@ -348,12 +407,13 @@ int main(int argc, char** argv) {
     const std::string package60 = writePackage(long60, 60);
     const std::string self = fs::canonical("/proc/self/exe").string();
 
-    std::vector<double> ours, peer, oursCpu, peerCpu, window;
-    long longestStall = 0;
-    long startTurn = 0;
+    std::vector<double> ours, peer, oursCpu, peerCpu, window, windowCpu, oursExport, windowExport;
+    double longestStall = 0, headlessStall = 0, startTurn = 0;
     std::vector<long> peak10;
+    const std::string loadBefore = load();
+    const fs::path headlessFile = short10 / "headless.txt", windowFile = short10 / "window.txt";
     for (int r = 0; r < runs; ++r) {
-        const ChildRun run = runChild({self, "export", package10, (short10 / "out.mp4").string()}, false);
+        const ChildRun run = runChild({self, "export", package10, (short10 / "out.mp4").string()}, false, headlessFile);
         if (!ok(run)) {
             std::fprintf(stderr, "the export failed\n");
             return 1;
@@ -361,6 +421,8 @@ int main(int argc, char** argv) {
         ours.push_back(run.seconds);
         oursCpu.push_back(run.cpuSeconds);
         peak10.push_back(run.peakKilobytes);
+        oursExport.push_back(readValue(headlessFile, "seconds"));
+        headlessStall = std::max(headlessStall, readValue(headlessFile, "stall"));
         const ChildRun ff = runChild({"ffmpeg", "-y", "-v", "error", "-i", (short10 / "screen.mp4").string(),
                                       "-c:v", "libx264", "-preset", "veryfast", "-b:v",
                                       std::to_string(kVeryHighBitRate), (short10 / "ffmpeg.mp4").string()});
@@ -370,29 +432,43 @@ int main(int argc, char** argv) {
         }
         peer.push_back(ff.seconds);
         peerCpu.push_back(ff.cpuSeconds);
-        const fs::path stallFile = short10 / "stall.txt";
-        const ChildRun win = runChildTo({self, "window", package10, (short10 / "window.mp4").string()}, stallFile);
+        const ChildRun win =
+            runChild({self, "window", package10, (short10 / "window.mp4").string()}, false, windowFile);
         if (!ok(win)) {
             std::fprintf(stderr, "the export from the window failed\n");
             return 1;
         }
         window.push_back(win.seconds);
-        longestStall = std::max(longestStall, readStall(stallFile));
-        startTurn = std::max(startTurn, readStall(stallFile, "start"));
-        std::printf("run %d: export %.2f s (processor %.1f s), ffmpeg %.2f s (processor %.1f s)\n", r + 1,
-                    run.seconds, run.cpuSeconds, ff.seconds, ff.cpuSeconds);
+        windowCpu.push_back(win.cpuSeconds);
+        windowExport.push_back(readValue(windowFile, "seconds"));
+        longestStall = std::max(longestStall, readValue(windowFile, "stall"));
+        startTurn = std::max(startTurn, readValue(windowFile, "start"));
+        std::printf("run %d: export %.2f s (processor %.1f s), ffmpeg %.2f s (processor %.1f s), "
+                    "window %.2f s (processor %.1f s); "
+                    "export alone %.2f s, from the window %.2f s; window turns over one frame:%s\n",
+                    r + 1, run.seconds, run.cpuSeconds, ff.seconds, ff.cpuSeconds, win.seconds, win.cpuSeconds,
+                    oursExport.back(),
+                    windowExport.back(), lateTurns(windowFile).c_str());
         std::fflush(stdout);
     }
-    const ChildRun run60 = runChild({self, "export", package60, (long60 / "out.mp4").string()}, false);
+    const ChildRun run60 =
+        runChild({self, "export", package60, (long60 / "out.mp4").string()}, false, long60 / "headless.txt");
     if (!ok(run60)) {
         std::fprintf(stderr, "the 60 s export failed\n");
         return 1;
     }
     const double ratio = median(ours) / median(peer);
-    std::printf("export from the editor window's dialog: %.2f s; ratio window / headless %.3f (goal <= 1.05)\n",
-                median(window), median(window) / median(ours));
-    std::printf("longest main-thread stall while the window's exports ran: %ld ms (goal < 16)\n", longestStall);
-    std::printf("the export button's own turn (snapshot, start, closing the dialog): %ld ms\n", startTurn);
+    std::printf("load average before %s, after %s\n", loadBefore.c_str(), load().c_str());
+    std::printf("export from the editor window's dialog, click to end: %.2f s against %.2f s headless; ratio %.3f "
+                "(goal <= 1.05)\n",
+                median(windowExport), median(oursExport), median(windowExport) / median(oursExport));
+    std::printf("whole process, window (with its start-up) / headless: %.2f s / %.2f s = %.3f\n", median(window),
+                median(ours), median(window) / median(ours));
+    std::printf("processor time, window (with its start-up) / headless: %.1f s / %.1f s = %.3f\n",
+                median(windowCpu), median(oursCpu), median(windowCpu) / median(oursCpu));
+    std::printf("longest main-thread stall while the window's exports ran: %.0f ms (goal < 16); headless: %.0f ms\n",
+                longestStall, headlessStall);
+    std::printf("the export button's own turn (snapshot, start, closing the dialog): %.0f ms\n", startTurn);
     std::printf("export 10 s 1080p60 + camera, H.264 50 Mbit/s: %.2f s (median of %d)\n", median(ours), runs);
     std::printf("ffmpeg -c:v libx264 -preset veryfast -b:v 50M:   %.2f s\n", median(peer));
     std::printf("time ratio export / ffmpeg: %.2f (goal <= 1.3)\n", ratio);

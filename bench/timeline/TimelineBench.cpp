@@ -4,10 +4,14 @@
 //          keyframes an hour: a full repaint (goal <= 4 ms) and a playhead tick (goal <= 0.5 ms), at
 //          10 minutes, 1 hour and 10 hours; flat means the 10-hour figure over the 10-minute one near 1
 //   drag   one step of a clip's edge drag, from the pointer event through the edit and the published
-//          change to the repainted timeline (goal <= 16 ms), in the 1-hour project
+//          change to the repainted timeline (goal <= 16 ms), in the 1-hour project; then the same in the
+//          editor window with the real canvas over a 1080p screen recording: the step on the main
+//          thread (the edit, the timeline and the canvas's rebuild) and until the canvas has painted
+//          the frame composed after it (goal <= 16 ms), with the playhead inside the trimmed clip
+//          and with the edge crossing it, so that what the canvas shows changes
 //   wave   the waveform of a 1-hour 48 kHz stereo AAC track against `ffmpeg -i mic.m4a -f null -`
 //          (goal <= 1.3); the track is made once by ffmpeg and kept in the cache folder (or --media)
-// Usage: zelvo_bench_timeline [paint|drag|wave|all] [--runs N] [--media DIR]
+// Usage: zelvo_bench_timeline [paint|drag|canvas|wave|all] [--runs N] [--media DIR]
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QProcess>
@@ -19,6 +23,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,12 +32,16 @@
 #include <vector>
 
 #include "capture/WaveformExtractor.h"
+#include "editor/canvas/CanvasView.h"
+#include "editor/shell/EditorView.h"
 #include "editor/timeline/TimelineCanvas.h"
 #include "editor/timeline/TimelineView.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/XdgFolders.h"
+#include "state/AppState.h"
 #include "state/EditorPreferences.h"
 #include "state/EditorState.h"
+#include "state/testing/FakeRecordingCoordinator.h"
 
 namespace fs = std::filesystem;
 using namespace zelvo;
@@ -167,6 +176,15 @@ void paint() {
                 figures[2].tick / figures[0].tick);
 }
 
+double runFfmpeg(const QStringList& arguments) {
+    QProcess process;
+    const auto start = Steady::now();
+    process.start("ffmpeg", arguments);
+    process.waitForFinished(-1);
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return -1;
+    return ms(Steady::now() - start) / 1000;
+}
+
 void drag() {
     auto project = makeProject(1);
     EditorState& editor = *project->editor;
@@ -190,17 +208,128 @@ void drag() {
     }
     send(QEvent::MouseButtonRelease, handle + QPointF(runs * 3, 0), Qt::NoButton);
     std::printf("drag   edge-drag step, event to repainted timeline: %.3f ms median, %.3f ms worst (goal <= 16; "
-                "without the canvas, which is not on main yet)\n",
+                "the timeline alone)\n",
                 median(steps), *std::max_element(steps.begin(), steps.end()));
 }
 
-double runFfmpeg(const QStringList& arguments) {
-    QProcess process;
-    const auto start = Steady::now();
-    process.start("ffmpeg", arguments);
-    process.waitForFinished(-1);
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return -1;
-    return ms(Steady::now() - start) / 1000;
+
+// Sends a left-button drag step to `widget` at `at`.
+void sendMouse(QWidget& widget, QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, at, widget.mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &event);
+}
+
+void canvasDrag(const fs::path& media) {
+    // A 30-second 1080p30 screen recording with moving detail and a key frame every 2 s, as a
+    // recording has; made once.
+    constexpr double kMovieSeconds = 30;
+    fs::create_directories(media);
+    const fs::path movie = media / "screen-30s-1080p30.mp4";
+    if (!fs::exists(movie)) {
+        std::printf("canvas making a 30-second 1080p screen recording (once)...\n");
+        std::fflush(stdout);
+        if (runFfmpeg({"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30", "-t", "30",
+                       "-c:v", "libx264", "-preset", "veryfast", "-g", "60", "-pix_fmt", "yuv420p",
+                       QString::fromStdString(movie.string())}) < 0) {
+            std::printf("canvas ffmpeg could not make the recording\n");
+            return;
+        }
+    }
+    auto project = makeProject(1);
+    const fs::path root = project->dir.path().toStdString();
+    AppStateServices services;
+    services.recordingCoordinator = std::make_unique<testing::FakeRecordingCoordinator>();
+    AppState app(EditorPreferences(*project->store, BundleResources(root / "resources")), std::move(services));
+    EditorState* editorPtr = project->editor.get();
+    app.setEditorState(std::move(project->editor));
+    EditorState& editor = *editorPtr;
+    // The screen track plays the recording as the layer's clips, each from a place inside it.
+    VideoLayer layer;
+    layer.name = "Display 1";
+    layer.source.type = CapturedSourceType::screen;
+    layer.source.fileURL = movie;
+    editor.setLayers({layer});
+    std::vector<Track> tracks = editor.timeline().tracks();
+    for (Clip& clip : tracks[0].clips) {
+        clip.layerID = layer.id;
+        clip.trimIn = std::fmod(clip.trimIn, kMovieSeconds - 2 * clip.duration);
+        clip.trimOut = clip.trimIn + clip.duration;
+    }
+    tracks[0].sourceURL = movie;
+    editor.timeline().setTracks(std::move(tracks));
+    app.setPhase(AppPhase::editing());
+
+    EditorShellServices shell;
+    shell.parts.canvas = [](EditorState& e, QWidget* parent) -> QWidget* { return new editor::CanvasView(e, parent); };
+    shell.parts.timeline = [](EditorState& e, QWidget* parent) -> QWidget* {
+        return new editor::TimelineView(e, parent);
+    };
+    EditorView window(app, shell);
+    window.resize(1920, 1080);
+    window.show();
+    auto* canvasView = qobject_cast<editor::CanvasView*>(window.canvas());
+    auto* timeline = qobject_cast<editor::TimelineView*>(window.timeline());
+    const auto waitForCanvas = [&] {
+        const auto until = Steady::now() + std::chrono::seconds(10);
+        while (Steady::now() < until &&
+               !(canvasView->isIdle() && canvasView->paintedFrame().generation == canvasView->generation() &&
+                 canvasView->paintedFrame().serial == canvasView->composedFrame().serial))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    };
+    timeline->setPixelsPerSecond(400);
+    const Clip clip = editor.timeline().tracks()[0].clips[250];
+
+    struct Figures {
+        std::vector<double> step, painted;
+    };
+    // Drags the clip's left edge to the right with the playhead at `playhead`: `runs` steps of 3
+    // points in one drag, or (`oneStep`) `runs` drags of one step each, each undone after it.
+    const auto measure = [&](double playhead, bool oneStep) {
+        editor.seek(playhead);
+        timeline->setScrollX(clip.startTime * 400 - 800);
+        waitForCanvas();
+        editor::TimelineCanvas& canvas = *timeline->canvas();
+        const auto row = canvas.row(editor::TimelineCanvas::Row::Kind::track, 0);
+        const QPointF handle(canvas.xForTime(clip.startTime) + 3, row->top + row->height / 2);
+        Figures figures;
+        const auto step = [&](QPointF to) {
+            const auto start = Steady::now();
+            sendMouse(canvas, QEvent::MouseMove, to, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            canvas.repaint();
+            canvasView->repaint();
+            figures.step.push_back(ms(Steady::now() - start));
+            waitForCanvas();
+            figures.painted.push_back(ms(Steady::now() - start));
+        };
+        const auto release = [&](QPointF at) {
+            sendMouse(canvas, QEvent::MouseButtonRelease, at, Qt::NoButton);
+            editor.undo();
+            waitForCanvas();
+        };
+        if (oneStep) {
+            for (int i = 0; i < runs; ++i) {
+                sendMouse(canvas, QEvent::MouseButtonPress, handle, Qt::LeftButton);
+                step(handle + QPointF(3, 0));
+                release(handle + QPointF(3, 0));
+            }
+        } else {
+            sendMouse(canvas, QEvent::MouseButtonPress, handle, Qt::LeftButton);
+            for (int i = 1; i <= runs; ++i) step(handle + QPointF(i * 3, 0));
+            release(handle + QPointF(runs * 3, 0));
+        }
+        return figures;
+    };
+    const auto report = [](const char* what, const Figures& f) {
+        std::printf("canvas %s: main thread %.3f ms median, %.3f ms worst; until the canvas painted %.3f ms median, "
+                    "%.3f ms worst (goal <= 16)\n",
+                    what, median(f.step), *std::max_element(f.step.begin(), f.step.end()), median(f.painted),
+                    *std::max_element(f.painted.begin(), f.painted.end()));
+    };
+    report("edge drag, playhead inside the clip", measure(clip.startTime + clip.duration / 2, false));
+    // 3 points at 400 points per second is 7.5 ms: the step trims away the frame under the playhead,
+    // which then shows the end of the clip before.
+    report("edge drag step passing the playhead", measure(clip.startTime + 0.004, true));
 }
 
 void wave(const fs::path& media) {
@@ -247,6 +376,7 @@ int main(int argc, char** argv) {
     }
     if (what == "paint" || what == "all") paint();
     if (what == "drag" || what == "all") drag();
+    if (what == "canvas" || what == "all") canvasDrag(media);
     if (what == "wave" || what == "all") wave(media);
     return 0;
 }

@@ -58,6 +58,8 @@
 #include <QtWidgets/QSystemTrayIcon>
 #include <QtWidgets/QVBoxLayout>
 
+#include <qcoro/qcorosignal.h>
+
 #include <algorithm>
 
 namespace zelvo {
@@ -467,6 +469,10 @@ void ZelvoApplication::loadProject(const std::string& path) {
         pendingDocuments_.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
         return;
     }
+    askBeforeReplacingProject([this, path] { replaceWithProject(path); });
+}
+
+void ZelvoApplication::replaceWithProject(const std::string& path) {
     LoadedProject loaded;
     try {
         loaded = ProjectService::load(path, state_->editorPreferences(), state_->editorServices());
@@ -490,11 +496,29 @@ void ZelvoApplication::loadProject(const std::string& path) {
     state_->setPhase(AppPhase::editing());
 }
 
-QCoro::Task<void> ZelvoApplication::saveThenQuit() {
+void ZelvoApplication::askBeforeReplacingProject(std::function<void()> replace) {
+    if (!hasUnsavedChanges()) {
+        replace();
+        return;
+    }
+    switch (askBeforeQuit_(QuitQuestion::unsavedChanges)) {
+        case QuitAnswer::keepRunning:
+            return;
+        case QuitAnswer::quit:
+            replace();
+            return;
+        case QuitAnswer::saveAndQuit:
+            saveThen(std::move(replace));
+            return;
+    }
+}
+
+QCoro::Task<void> ZelvoApplication::saveThen(std::function<void()> next) {
     const QPointer<ZelvoApplication> self(this);
     if (state_->currentProjectURL()) {
-        // With a location the save is over when this returns; a failure shows its alert.
+        // The package is written on a worker: wait for the end (a failure shows its alert).
         state_->saveProject();
+        while (self && state_->saveProgress()) co_await qCoro(state_.get(), &AppState::saveProgressChanged);
     } else {
         std::optional<std::string> location;
         try {
@@ -507,8 +531,8 @@ QCoro::Task<void> ZelvoApplication::saveThenQuit() {
         state_->setCurrentProjectURL(*location);
         state_->setToastMessage("Project saved");
     }
-    // A failed or cancelled save keeps the program running.
-    if (self && !unsaved_->hasUnsavedChanges()) requestQuit(QuitOrigin::user);
+    // A failed or cancelled save goes no further. Later: the save may still be on its way out.
+    if (self && !unsaved_->hasUnsavedChanges()) QMetaObject::invokeMethod(this, std::move(next), Qt::QueuedConnection);
 }
 
 bool ZelvoApplication::hasUnsavedChanges() const {
@@ -590,7 +614,7 @@ void ZelvoApplication::runCommand(AppCommand command) {
             requestQuit();
             break;
         case AppCommand::openProject:
-            state_->openProject();
+            askBeforeReplacingProject([this] { state_->openProject(); });
             break;
         case AppCommand::saveProject:
             state_->saveProject();
@@ -686,7 +710,7 @@ void ZelvoApplication::requestQuit(QuitOrigin origin) {
         }
         if (answer == QuitAnswer::saveAndQuit && !systemQuitRequested_) {
             quitting_ = false;
-            saveThenQuit();
+            saveThen([this] { requestQuit(QuitOrigin::user); });
             return;
         }
     }

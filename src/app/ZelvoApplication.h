@@ -57,6 +57,8 @@ class UserDefaults;
 
 enum class QuitQuestion { exportInProgress, recordingInProgress, unsavedChanges };
 // `saveAndQuit` answers only the unsaved-changes question: the project is saved, then the program ends.
+// The same question is asked before another project takes the open one's place: `quit` then goes on
+// without saving, `saveAndQuit` saves first and `keepRunning` leaves the open project as it is.
 enum class QuitAnswer { keepRunning, quit, saveAndQuit };
 // Who asks the program to end: the user (menu, tray, forced-update screen) is asked about a running
 // export or take; the system (a termination signal, the end of the session) is not, since nobody may
@@ -169,7 +171,9 @@ private:
     void stopControlBarSources();
     void track(AnalyticsEvent event, const AnalyticsProperties& properties = {});
     QCoro::Task<void> completeEmailLink(std::string link);
+    // Opens the package at `path` in the editor once the open project may be replaced.
     void loadProject(const std::string& path);
+    void replaceWithProject(const std::string& path);
     void startSelfRecord();
     void recordDisplayFromTray();
     void openPendingDocuments();
@@ -179,7 +183,11 @@ private:
     QWidget* makeInstantSetup(QWidget* parent);
     QWidget* makeInstantResult(QWidget* parent);
     void playCompletionSound();
-    QCoro::Task<void> saveThenQuit();
+    // Runs `replace` at once, or after asking about unsaved changes (and saving, when asked to).
+    void askBeforeReplacingProject(std::function<void()> replace);
+    // Saves the project, with the save panel when it has no location yet, then runs `next` if
+    // nothing is left unsaved; a failed or cancelled save runs nothing.
+    QCoro::Task<void> saveThen(std::function<void()> next);
 
     UserDefaults& defaults_;
     AccountServices& accounts_;

@@ -8,12 +8,14 @@
 #include "app/SelfRecordWindow.h"
 #include "app/ZelvoApplication.h"
 #include "capture/CameraService.h"
+#include "documents/ProjectPackage.h"
 #include "platform/capture/CaptureError.h"
 #include "platform/capture/testing/FakeCapture.h"
 #include "platform/core/testing/LogCapture.h"
 #include "platform/media/tests/FixtureMedia.h"
 #include "recording/TakeRecord.h"
 #include "state/AppState.h"
+#include "state/ProjectService.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +29,7 @@
 #include <QtGui/QAction>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
@@ -436,6 +439,80 @@ TEST_F(ShellTest, DocumentsOpenByKindAndWaitForARunningTake) {
     EXPECT_EQ(state().errorMessage()->rfind("Failed to open project: ", 0), 0u) << *state().errorMessage();
     EXPECT_EQ(state().phase(), AppPhase::setup());
     EXPECT_EQ(state().currentProjectURL(), std::nullopt);
+}
+
+TEST_F(ShellTest, OpeningAnotherProjectAsksToSaveTheChangesAndCancelKeepsTheOpenOne) {
+    signInAndOnboard();
+    QTemporaryDir dir;
+    const auto emptyPackage = [&](const QString& name) {
+        const std::string path = dir.filePath(name).toStdString();
+        ProjectFile file;
+        file.timeline->setDuration(4);
+        ProjectPackageWriter(path).commit(file);
+        return path;
+    };
+    const std::string other = emptyPackage("Other.orvana");
+    const std::string current = emptyPackage("Current.orvana");
+    // The open project: saved at `current`, then edited.
+    const auto openEdited = [&] {
+        LoadedProject loaded = ProjectService::load(current, state().editorPreferences(), state().editorServices());
+        state().setEditorState(std::move(loaded.editorState));
+        state().setCurrentProjectURL(current);
+        state().setPhase(AppPhase::editing());
+        state().editorState().setLayers({VideoLayer{}});
+        asked.clear();
+        return &state().editorState();
+    };
+    enum class Way { handedOver, menu };
+    struct Case {
+        Way way;
+        QuitAnswer answer;
+        bool goesOn;  // the other project is opened, or the open panel shown
+    };
+    const Case cases[] = {
+        {Way::handedOver, QuitAnswer::keepRunning, false}, {Way::handedOver, QuitAnswer::quit, true},
+        {Way::handedOver, QuitAnswer::saveAndQuit, true},  {Way::menu, QuitAnswer::keepRunning, false},
+        {Way::menu, QuitAnswer::quit, true},               {Way::menu, QuitAnswer::saveAndQuit, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << (c.way == Way::menu ? "menu " : "handed over ") << int(c.answer));
+        const EditorState* before = openEdited();
+        answer = c.answer;
+        if (c.way == Way::handedOver)
+            shell->openUrls({QUrl::fromLocalFile(QString::fromStdString(other))});
+        else
+            shell->runCommand(AppCommand::openProject);
+        ASSERT_TRUE(waitUntil([&] {
+            if (asked.empty() || state().saveProgress()) return false;
+            if (!c.goesOn) return true;
+            return c.way == Way::menu ? shell->filePanels().openDialog() != nullptr
+                                      : state().currentProjectURL() == other;
+        }));
+        settle();
+        EXPECT_EQ(asked, std::vector<QuitQuestion>{QuitQuestion::unsavedChanges});
+        // Saving first writes the edit into the open project's package.
+        EXPECT_EQ(readProjectPackage(current).layers.size(), c.answer == QuitAnswer::saveAndQuit ? 1u : 0u);
+        if (c.way == Way::menu) {
+            EXPECT_EQ(shell->filePanels().openDialog() != nullptr, c.goesOn);
+            if (QFileDialog* panel = shell->filePanels().openDialog()) panel->reject();
+            settle();
+        }
+        const bool replaced = c.goesOn && c.way == Way::handedOver;
+        EXPECT_EQ(&state().editorState() == before, !replaced);
+        EXPECT_EQ(state().currentProjectURL(), replaced ? other : current);
+        EXPECT_EQ(state().editorState().layers().size(), replaced ? 0u : 1u);
+        EXPECT_EQ(state().phase(), AppPhase::editing());
+        if (c.answer == QuitAnswer::saveAndQuit) {
+            emptyPackage("Current.orvana");
+            state().setToastMessage(std::nullopt);  // as its three seconds do
+        }
+    }
+    // With nothing unsaved nothing is asked.
+    asked.clear();
+    shell->openUrls({QUrl::fromLocalFile(QString::fromStdString(current))});
+    ASSERT_TRUE(waitUntil([&] { return state().currentProjectURL() == current; }));
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(terminated, 0);
 }
 
 CaptureWindow window(std::uint32_t id, std::optional<CaptureApplication> owner, bool onScreen) {

@@ -7,11 +7,13 @@
 #include "ui/Theme.h"
 
 #include <QtCore/QVariantAnimation>
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QToolButton>
 
 #include <algorithm>
+#include <cmath>
 
 namespace zelvo {
 namespace {
@@ -148,6 +150,12 @@ ExportProgressBar::ExportProgressBar(TimerSource& timers, QWidget* parent)
     });
     setFixedSize(sizeHint());
     cancel_->setGeometry(12 + 72 + 10 + int(kBarWidth) + 10 + 32 + 10, (height() - 20) / 2, 20, 20);
+    // Fonts and the button's style are looked up now, with the editor, not in the first paint of
+    // the bar once an export has started.
+    cancel_->ensurePolished();
+    for (const char* word : kLabels)
+        (void)QFontMetricsF(systemFont(12, QFont::DemiBold)).horizontalAdvance(QString::fromLatin1(word));
+    (void)QFontMetricsF(monospacedFont(11, QFont::Medium)).horizontalAdvance(QStringLiteral("0123456789%"));
 }
 
 ExportProgressBar::~ExportProgressBar() = default;
@@ -155,8 +163,11 @@ ExportProgressBar::~ExportProgressBar() = default;
 QSize ExportProgressBar::sizeHint() const { return {12 + 72 + 10 + int(kBarWidth) + 10 + 32 + 10 + 20 + 12, 30}; }
 
 void ExportProgressBar::setProgress(double progress) {
+    const double before = progress_;
     progress_ = progress;
-    update();
+    // Only what changes on the screen is painted: a quarter point of the fill or the percentage.
+    const auto quarters = [](double p) { return std::lround(fillWidth(p) * 4); };
+    if (quarters(before) != quarters(progress) || percentText(before) != percentText(progress)) update();
 }
 
 double ExportProgressBar::fillWidth(double progress) { return std::clamp(kBarWidth * progress, 0.0, kBarWidth); }
