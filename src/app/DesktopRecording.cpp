@@ -1,28 +1,12 @@
 #include "app/DesktopRecording.h"
 
-#include <qcoro/qcorotask.h>
-
 #include "platform/capture/AudioCapturePulse.h"
 #include "platform/capture/ScreenCaptureX11.h"
 #include "platform/capture/VideoCapture.h"
 #include "platform/core/Error.h"
 #include "platform/core/Log.h"
 #include "platform/input/PointerSampler.h"
-#include "state/AppState.h"
-
 namespace zelvo {
-namespace {
-
-QCoro::Task<> initialize(QPointer<DesktopRecordingCoordinator> coordinator) {
-    if (!coordinator) co_return;
-    try {
-        co_await coordinator->initializeServices();
-    } catch (const std::exception& error) {
-        log("[RC] Preparing the recording services failed: ", error.what());
-    }
-}
-
-}  // namespace
 
 std::unique_ptr<DesktopRecordingCoordinator> makeDesktopRecordingCoordinator() {
     DesktopRecordingCoordinatorOptions options;
@@ -52,15 +36,8 @@ void attachDesktopRecording(ApplicationSetup& setup, DesktopRecordingCoordinator
     setup.controlBarSources.selectedCameraID = [&coordinator] {
         return coordinator.settings().selectedCameraDeviceID;
     };
-}
-
-void prepareRecordingInSetup(AppState& state, DesktopRecordingCoordinator& coordinator) {
-    QPointer<DesktopRecordingCoordinator> guarded(&coordinator);
-    const auto prepareIfSetUp = [&state, guarded] {
-        if (state.phase().kind == AppPhase::Kind::setup) initialize(guarded);
-    };
-    QObject::connect(&state, &AppState::phaseChanged, &coordinator, prepareIfSetUp);
-    prepareIfSetUp();
+    // The display cards keep a connection of their own, so their slow grabs never wait on a take's.
+    setup.displaySnapshots = makeScreenCaptureX11();
 }
 
 }  // namespace zelvo

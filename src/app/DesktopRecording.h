@@ -9,16 +9,10 @@
 
 namespace zelvo {
 
-class AppState;
-
 std::unique_ptr<DesktopRecordingCoordinator> makeDesktopRecordingCoordinator();
 
 // Points the shell's window choice and its control-bar preview and meter at the coordinator, which
 // must outlive the application.
 void attachDesktopRecording(ApplicationSetup& setup, DesktopRecordingCoordinator& coordinator);
-
-// Permissions and device lists are refreshed each time the setup bar shows, as its recording
-// choices need them.
-void prepareRecordingInSetup(AppState& state, DesktopRecordingCoordinator& coordinator);
 
 }  // namespace zelvo

@@ -17,6 +17,7 @@
 #include "capture/WindowInfo.h"
 #include "editor/shell/BackgroundExport.h"
 #include "editor/shell/EditorShellServices.h"
+#include "platform/capture/ScreenCapture.h"
 #include "platform/capture/ScreenContent.h"
 #include "platform/cloud/AnalyticsClient.h"
 #include "recording/RecordingCoordinator.h"
@@ -101,6 +102,8 @@ struct ApplicationSetup {
     ExportEffects exportEffects{};
     // The editor window's canvas and timeline; placeholders where missing.
     EditorViewParts editorParts{};
+    // The display cards' snapshots in the recording bar; plain tiles without it.
+    std::shared_ptr<ScreenCapture> displaySnapshots{};
 };
 
 class ZelvoApplication final : public QObject {
@@ -157,6 +160,8 @@ signals:
 
 private:
     QWidget* makeScreen(RootScreen screen, QWidget* parent);
+    // The recording bars of the desktop coordinator; none for another coordinator.
+    QWidget* makeRecordingScreen(RootScreen screen, QWidget* parent);
     void onWindowShown();
     void rebuildTrayMenu();
     void updateTray();
@@ -201,6 +206,7 @@ private:
     std::unique_ptr<BackgroundExport> exports_;
     std::unique_ptr<AudioPlayer> completionSound_;
     EditorViewParts editorParts_;
+    std::shared_ptr<ScreenCapture> displaySnapshots_;
     std::unique_ptr<MainWindow> window_;
     RootView* root_ = nullptr;
     std::unique_ptr<QMenu> trayMenu_;
