@@ -44,15 +44,6 @@ private:
     std::shared_ptr<ScreenCursorFeed> cursor_;
 };
 
-QCoro::Task<> initialize(QPointer<DesktopRecordingCoordinator> coordinator) {
-    if (!coordinator) co_return;
-    try {
-        co_await coordinator->initializeServices();
-    } catch (const std::exception& error) {
-        log("[RC] Preparing the recording services failed: ", error.what());
-    }
-}
-
 }  // namespace
 
 std::unique_ptr<ScreenCapture> makeDesktopScreenCapture(std::shared_ptr<ScreenCursorFeed> cursor) {
@@ -108,15 +99,8 @@ void attachDesktopRecording(ApplicationSetup& setup, DesktopRecordingCoordinator
     setup.controlBarSources.selectedCameraID = [&coordinator] {
         return coordinator.settings().selectedCameraDeviceID;
     };
-}
-
-void prepareRecordingInSetup(AppState& state, DesktopRecordingCoordinator& coordinator) {
-    QPointer<DesktopRecordingCoordinator> guarded(&coordinator);
-    const auto prepareIfSetUp = [&state, guarded] {
-        if (state.phase().kind == AppPhase::Kind::setup) initialize(guarded);
-    };
-    QObject::connect(&state, &AppState::phaseChanged, &coordinator, prepareIfSetUp);
-    prepareIfSetUp();
+    // The display cards keep a connection of their own, so their slow grabs never wait on a take's.
+    setup.displaySnapshots = makeScreenCaptureX11();
 }
 
 }  // namespace zelvo

@@ -24,8 +24,4 @@ std::unique_ptr<DesktopRecordingCoordinator> makeDesktopRecordingCoordinator(Liv
 // must outlive the application.
 void attachDesktopRecording(ApplicationSetup& setup, DesktopRecordingCoordinator& coordinator);
 
-// Permissions and device lists are refreshed each time the setup bar shows, as its recording
-// choices need them.
-void prepareRecordingInSetup(AppState& state, DesktopRecordingCoordinator& coordinator);
-
 }  // namespace zelvo

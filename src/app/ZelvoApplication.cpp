@@ -10,6 +10,7 @@
 #include "app/FoundTakeNotice.h"
 #include "app/MainWindow.h"
 #include "app/OnboardingView.h"
+#include "app/PermissionsPopover.h"
 #include "app/ProgramSpeech.h"
 #include "app/RootView.h"
 #include "app/SelfRecordWindow.h"
@@ -34,7 +35,10 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/DesktopNotifier.h"
 #include "platform/ui/FileReveal.h"
+#include "recording/DesktopRecordingCoordinator.h"
 #include "recording/TakeRecord.h"
+#include "recording_ui/FloatingBarView.h"
+#include "recording_ui/RecordingBarView.h"
 #include "state/AppState.h"
 #include "state/ProjectService.h"
 
@@ -186,6 +190,7 @@ ZelvoApplication::ZelvoApplication(ApplicationSetup setup, QObject* parent)
     exports_ = std::make_unique<BackgroundExport>(*state_, desktopExportEffects(std::move(setup.exportEffects)),
                                                   timers_);
     editorParts_ = std::move(setup.editorParts);
+    displaySnapshots_ = std::move(setup.displaySnapshots);
 
     window_ = std::make_unique<MainWindow>();
     panels_.setParent(window_.get());
@@ -299,10 +304,58 @@ QWidget* ZelvoApplication::makeScreen(RootScreen screen, QWidget* parent) {
             return makeInstantSetup(parent);
         case RootScreen::instantResult:
             return makeInstantResult(parent);
+        case RootScreen::floatingBar:
+        case RootScreen::countdownBar:
+        case RootScreen::recordingBar:
+            if (QWidget* bar = makeRecordingScreen(screen, parent)) return bar;
+            break;
         default:
-            return new PhasePlaceholder(QString::fromLatin1(screenName(screen)), placeholderSize(screen),
-                                        parent);
+            break;
     }
+    return new PhasePlaceholder(QString::fromLatin1(screenName(screen)), placeholderSize(screen), parent);
+}
+
+QWidget* ZelvoApplication::makeRecordingScreen(RootScreen screen, QWidget* parent) {
+    auto* coordinator = dynamic_cast<DesktopRecordingCoordinator*>(&state_->recordingCoordinator());
+    if (coordinator == nullptr) return nullptr;
+    const AppVersion version = AppVersion::current();
+    RecordingUiServices services;
+    services.state = state_.get();
+    services.coordinator = coordinator;
+    services.defaults = &defaults_;
+    services.timers = &timers_;
+    services.track = [this](AnalyticsEvent event, const AnalyticsProperties& properties) { track(event, properties); };
+    services.hideMainWindow = [this] { hideMainWindow(); };
+    services.cameraBubble = controlBarSources_.cameraBubble;
+    if (privacy_.hasPage(PrivacyPage::screenCapture))
+        services.openScreenRecordingSettings = [this] { privacy_.open(PrivacyPage::screenCapture); };
+    if (privacy_.hasPage(PrivacyPage::microphone))
+        services.openMicrophoneSettings = [this] { privacy_.open(PrivacyPage::microphone); };
+    services.showPermissionsPopover = [this](QWidget* anchor) {
+        auto* popover = new PermissionsPopover(
+            PermissionServices{accounts_.analytics, probes_, privacy_, timers_},
+            [this] {
+                return ScreenPermissionFlags{state_->hasScreenRecordingPermission(), state_->screenPermissionStale()};
+            },
+            window_.get());
+        popover->setAttribute(Qt::WA_DeleteOnClose);
+        popover->popUp(anchor);
+    };
+    services.snapshots = displaySnapshots_;
+    services.shortVersion = version.shortVersion.toStdString();
+    services.build = version.build.toStdString();
+    services.executable = QCoreApplication::applicationFilePath().toStdString();
+    if (screen == RootScreen::recordingBar) return new RecordingBarView(std::move(services), parent);
+    auto* bar = new FloatingBarView(std::move(services), screen == RootScreen::countdownBar, parent);
+    const auto sentAt = [](const QDateTime& timestamp) -> std::optional<std::chrono::system_clock::time_point> {
+        if (!timestamp.isValid()) return std::nullopt;
+        return std::chrono::system_clock::time_point(std::chrono::milliseconds(timestamp.toMSecsSinceEpoch()));
+    };
+    connect(this, &ZelvoApplication::menuBarLaunchWindowPicker, bar,
+            [bar, sentAt](const QDateTime& timestamp) { bar->handleLaunchRequest(SourceTab::window, sentAt(timestamp)); });
+    connect(this, &ZelvoApplication::menuBarLaunchAreaSelector, bar,
+            [bar, sentAt](const QDateTime& timestamp) { bar->handleLaunchRequest(SourceTab::area, sentAt(timestamp)); });
+    return bar;
 }
 
 QWidget* ZelvoApplication::makeInstantSetup(QWidget* parent) {

@@ -17,6 +17,7 @@
 #include "capture/WindowInfo.h"
 #include "editor/shell/BackgroundExport.h"
 #include "editor/shell/EditorShellServices.h"
+#include "platform/capture/ScreenCapture.h"
 #include "platform/capture/ScreenContent.h"
 #include "platform/cloud/AnalyticsClient.h"
 #include "recording/RecordingCoordinator.h"
@@ -108,6 +109,8 @@ struct ApplicationSetup {
     EditorViewParts editorParts{};
     // What hears speech for the editor's captions; the installed engines unless a test says.
     std::shared_ptr<const SpeechModels> speechModels{};
+    // The display cards' snapshots in the recording bar; plain tiles without it.
+    std::shared_ptr<ScreenCapture> displaySnapshots{};
 };
 
 class ZelvoApplication final : public QObject {
@@ -164,6 +167,8 @@ signals:
 
 private:
     QWidget* makeScreen(RootScreen screen, QWidget* parent);
+    // The recording bars of the desktop coordinator; none for another coordinator.
+    QWidget* makeRecordingScreen(RootScreen screen, QWidget* parent);
     void onWindowShown();
     void rebuildTrayMenu();
     void updateTray();
@@ -218,6 +223,7 @@ private:
     std::unique_ptr<BackgroundExport> exports_;
     std::unique_ptr<AudioPlayer> completionSound_;
     EditorViewParts editorParts_;
+    std::shared_ptr<ScreenCapture> displaySnapshots_;
     std::unique_ptr<MainWindow> window_;
     RootView* root_ = nullptr;
     std::unique_ptr<QMenu> trayMenu_;

@@ -137,7 +137,6 @@ int main(int argc, char** argv) {
     };
     ZelvoApplication zelvo(std::move(setup));
     clickSounds = &zelvo.sounds();
-    prepareRecordingInSetup(zelvo.appState(), coordinator);
     // Termination signals and the end of the desktop session quit as the system asks: a running
     // take is stopped and kept before the program ends.
     std::unique_ptr<QuitSignals> quitSignals;

@@ -65,6 +65,25 @@ const std::map<QString, QString>& glyphTable() {
         {"person.crop.circle", "account_circle"},
         {"arrow.up.left.and.arrow.down.right", "open_in_full"},
         {"photo.badge.plus", "add_photo_alternate"},
+        // The recording bars.
+        {"macwindow", "web_asset"},
+        {"iphone", "smartphone"},
+        {"ipad", "tablet_mac"},
+        {"square.and.arrow.down.on.square", "move_to_inbox"},
+        {"video", "videocam"},
+        {"video.fill", "videocam"},
+        {"video.slash.fill", "videocam_off"},
+        {"mic.slash.fill", "mic_off"},
+        {"gearshape.fill", "settings"},
+        {"bolt.fill", "bolt"},
+        {"movieclapper.fill", "movie"},
+        {"film", "local_movies"},
+        {"film.fill", "local_movies"},
+        {"trash.fill", "delete"},
+        {"pencil.tip", "edit"},
+        {"pencil.circle.fill", "edit"},
+        {"stop.fill", "stop"},
+        {"iphone.and.arrow.forward", "phonelink"},
     };
     return table;
 }

@@ -1,0 +1,97 @@
+#include "recording_ui/WindowHelpers.h"
+
+#include "platform/core/Log.h"
+
+#include <QtGui/QCursor>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QScreen>
+#include <QtGui/QWindow>
+
+#include <cmath>
+#include <cstdio>
+
+namespace zelvo {
+namespace {
+
+Rect toRect(const QRect& r) { return Rect(r.x(), r.y(), r.width(), r.height()); }
+
+}  // namespace
+
+std::vector<ScreenArea> desktopScreens() {
+    std::vector<ScreenArea> screens;
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary) screens.push_back({toRect(primary->geometry()), toRect(primary->availableGeometry())});
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen != primary) screens.push_back({toRect(screen->geometry()), toRect(screen->availableGeometry())});
+    return screens;
+}
+
+WindowDragHandle::WindowDragHandle(QWidget* parent) : QWidget(parent) {
+    setCursor(Qt::OpenHandCursor);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setGeometry(parent->rect());
+    lower();
+    parent->installEventFilter(this);
+}
+
+bool WindowDragHandle::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize) {
+        setGeometry(static_cast<QWidget*>(watched)->rect());
+        lower();
+    }
+    return false;
+}
+
+void WindowDragHandle::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    QWindow* handle = window()->windowHandle();
+    // The window manager moves the window when it can; otherwise it follows the pointer here.
+    if (handle && handle->startSystemMove()) return;
+    dragOrigin_ = event->globalPosition().toPoint();
+}
+
+void WindowDragHandle::mouseMoveEvent(QMouseEvent* event) {
+    if (!dragOrigin_) return;
+    const QPoint now = event->globalPosition().toPoint();
+    window()->move(window()->pos() + (now - *dragOrigin_));
+    dragOrigin_ = now;
+}
+
+void WindowDragHandle::mouseReleaseEvent(QMouseEvent*) { dragOrigin_.reset(); }
+
+EnsureWindowOnScreen::EnsureWindowOnScreen(QWidget& window, TimerSource& timers, ScreensSource screens)
+    : QObject(&window), window_(&window), timers_(timers), screens_(std::move(screens)) {
+    clampSoon();
+}
+
+void EnsureWindowOnScreen::setRevision(int revision) {
+    if (revision == revision_) return;
+    revision_ = revision;
+    clampSoon();
+}
+
+void EnsureWindowOnScreen::clampSoon() {
+    pending_ = timers_.start(kDelay, TimerRepeat::once, [this] {
+        pending_.reset();
+        clampIntoVisibleScreen();
+    });
+}
+
+void EnsureWindowOnScreen::clampIntoVisibleScreen() {
+    if (!window_) return;
+    QWidget* window = window_->window();
+    if (!window->isVisible()) return;
+    const QRect frame = window->frameGeometry();
+    const QPoint pointer = QCursor::pos();
+    const std::optional<Point> moved =
+        zelvo::clampIntoVisibleScreen(toRect(frame), screens_(), Point{double(pointer.x()), double(pointer.y())});
+    if (!moved) return;
+    char line[160];
+    std::snprintf(line, sizeof line, "[EnsureWindowOnScreen] window off-screen (%.0f,%.0f) \u2192 clamped to (%.0f,%.0f)",
+                  double(frame.x()), double(frame.y()), moved->x, moved->y);
+    log(std::string_view(line));
+    window->move(static_cast<int>(std::lround(moved->x)), static_cast<int>(std::lround(moved->y)));
+}
+
+}  // namespace zelvo

@@ -1,0 +1,60 @@
+#pragma once
+// Helpers of the floating windows: a drag handle that moves its window when its empty area is
+// dragged, and the keeper that, 0.4 s after it is attached and after each new revision, pulls its
+// window back inside the visible area of the screen it overlaps most. Thread: main thread.
+
+#include "platform/core/TimerSource.h"
+#include "recording_ui/ControlBarLogic.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace zelvo {
+
+// The screens of the desktop, the first being the primary.
+std::vector<ScreenArea> desktopScreens();
+
+// A background that moves its window with the pointer (through the window manager where it can). It
+// lies behind its parent's other children and follows the parent's size.
+class WindowDragHandle final : public QWidget {
+    Q_OBJECT
+public:
+    explicit WindowDragHandle(QWidget* parent);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    std::optional<QPoint> dragOrigin_;
+};
+
+class EnsureWindowOnScreen final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds kDelay{400};
+    using ScreensSource = std::function<std::vector<ScreenArea>()>;
+
+    EnsureWindowOnScreen(QWidget& window, TimerSource& timers, ScreensSource screens = desktopScreens);
+    // A different revision schedules one check.
+    void setRevision(int revision);
+    void clampSoon();
+    // The check itself: moves the window when it lies partly or wholly off every visible area.
+    void clampIntoVisibleScreen();
+
+private:
+    QPointer<QWidget> window_;
+    TimerSource& timers_;
+    ScreensSource screens_;
+    int revision_ = 0;
+    std::unique_ptr<TimerHandle> pending_;
+};
+
+}  // namespace zelvo

@@ -1,0 +1,615 @@
+// The control bar, its panels and the in-recording bar as a person uses them, offscreen, over the
+// desktop coordinator with scripted capture seams: menus over device lists, the tabs and the
+// record button, the settings, the mode toggle, the microphone chip and meter, the display, device
+// and import panels, and pause, drawing and stop while recording.
+#include "BarTestSupport.h"
+
+#include "capture/AudioService.h"
+#include "capture/CameraService.h"
+#include "capture/DeviceService.h"
+#include "capture/ScreenCaptureService.h"
+#include "platform/capture/CaptureError.h"
+#include "platform/media/tests/FixtureMedia.h"
+#include "platform/ui/UiSymbols.h"
+#include "recording_ui/DeviceSelectionView.h"
+#include "recording_ui/DisplaySelectionView.h"
+#include "recording_ui/FloatingBarView.h"
+#include "recording_ui/ImportVideoSelectionView.h"
+#include "recording_ui/RecordingBarView.h"
+#include "recording_ui/RecordingModeToggle.h"
+#include "recording_ui/SourceWidgets.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
+
+namespace zelvo::test {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace zelvo::fixture;
+
+struct WidgetEnvironment : ::testing::Environment {
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "zelvo_recording_ui_tests";
+        static char* argv[] = {name, nullptr};
+        app = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { app.reset(); }
+    std::unique_ptr<QApplication> app;
+};
+[[maybe_unused]] ::testing::Environment* const kWidgets = ::testing::AddGlobalTestEnvironment(new WidgetEnvironment);
+
+// A menu's items as text; separators as "---", checked items with a leading "* ".
+std::vector<std::string> menuTexts(QMenu& menu) {
+    std::vector<std::string> texts;
+    for (QAction* action : menu.actions()) {
+        if (action->isSeparator())
+            texts.push_back("---");
+        else if (action->menu())
+            texts.push_back(action->text().toStdString() + " >");
+        else
+            texts.push_back((action->isChecked() ? "* " : "") + action->text().toStdString());
+    }
+    return texts;
+}
+
+QAction* actionNamed(QMenu& menu, const QString& text) {
+    for (QAction* action : menu.actions())
+        if (action->text() == text) return action;
+    for (QAction* action : menu.actions())
+        if (action->menu())
+            if (QAction* inner = actionNamed(*action->menu(), text)) return inner;
+    return nullptr;
+}
+
+// A 30 fps H.264 movie of `frames` pictures, turned by `rotation` degrees.
+MovieSpec movieSpec(int width, int height, int frames, int rotation = 0) {
+    MovieSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.frameCount = frames;
+    spec.rotationDegrees = rotation;
+    return spec;
+}
+
+AudioSource microphone(std::string id, std::string name) {
+    AudioSource s;
+    s.name = std::move(id);
+    s.description = std::move(name);
+    s.nativeFormat = AudioFormat{48000, 2, AudioFormat::Sample::Float32};
+    return s;
+}
+
+struct BarFlow : ::testing::Test, BarFixture {
+    std::unique_ptr<FloatingBarView> bar;
+
+    void open() {
+        make();
+        bar = std::make_unique<FloatingBarView>(services());
+        bar->show();
+        ASSERT_TRUE(spinUntil([&] { return bar->isPrepared(); }));
+        h.run(coordinator().screenService().requestPermission());
+        bar->rebuildMenus();
+    }
+};
+
+TEST(BarMenus, FollowTheDeviceLists) {
+    struct Case {
+        std::vector<VideoDevice> cameras;
+        std::vector<AudioSource> inputs;
+        std::vector<std::string> cameraMenu;
+        std::vector<std::string> microphoneMenu;
+    };
+    const std::string request = "\U0001F511 Request Microphone Permission\u2026";
+    const Case cases[] = {
+        {{}, {}, {"No Camera", "---"}, {request, "---", "No Microphone", "---"}},
+        {{videoDevice("cam-1", "Desk Camera"), videoDevice("synthetic:0", "Synthetic Camera")},
+         {microphone("usb", "USB Microphone"), microphone("zelvo_null.monitor", "Monitor of Null Output")},
+         {"No Camera", "---", "Desk Camera", "Synthetic Camera"},
+         {request, "---", "No Microphone", "---", "USB Microphone", "Monitor of Null Output"}},
+    };
+    for (const Case& c : cases) {
+        BarFixture f;
+        f.h.cameras->deviceList = c.cameras;
+        f.h.audio->inputs = c.inputs;
+        f.h.audio->defaultSource = c.inputs.empty() ? std::nullopt : std::optional<std::string>(c.inputs.front().name);
+        f.make();
+        FloatingBarView bar(f.services());
+        ASSERT_TRUE(f.spinUntil([&] { return bar.isPrepared(); }));
+        bar.rebuildMenus();
+        EXPECT_EQ(menuTexts(*bar.cameraMenu()), c.cameraMenu);
+        EXPECT_EQ(menuTexts(*bar.microphoneMenu()), c.microphoneMenu);
+        EXPECT_EQ(menuTexts(*bar.systemAudioMenu()),
+                  (std::vector<std::string>{"* Don't record system audio", "Record system audio from all apps",
+                                            "Record system audio from selected apps"}));
+    }
+}
+
+TEST_F(BarFlow, ACameraChoiceStartsItsPreviewAndThenTheBubble) {
+    h.cameras->deviceList = {videoDevice("cam-1", "Logitech StreamCam X")};
+    open();
+    actionNamed(*bar->cameraMenu(), "Logitech StreamCam X")->trigger();
+    EXPECT_EQ(coordinator().settings().selectedCameraDeviceID, "cam-1");
+    EXPECT_EQ(events.back(), (TrackedEvent{"Camera Selected", {{"device", std::string("Logitech StreamCam X")}}}));
+    ASSERT_TRUE(spinUntil([&] { return coordinator().cameraService().isRunning(); }));
+    EXPECT_TRUE(shell.empty());
+    h.timers.advance(250ms);
+    EXPECT_EQ(shell, std::vector<std::string>{"bubble on"});
+    EXPECT_EQ(bar->cameraChip()->symbol(), "video.fill");
+    EXPECT_EQ(bar->cameraChip()->shownLabel(), QString("Logitech S") + QChar(0x2026));
+
+    bar->rebuildMenus();
+    actionNamed(*bar->cameraMenu(), "No Camera")->trigger();
+    EXPECT_EQ(coordinator().settings().selectedCameraDeviceID, std::nullopt);
+    EXPECT_EQ(events.back(), (TrackedEvent{"Camera Selected", {{"device", std::string("none")}}}));
+    EXPECT_EQ(shell.back(), "bubble off");
+    EXPECT_FALSE(bar->cameraChip()->isActive());
+    EXPECT_EQ(bar->cameraChip()->symbol(), "video.slash.fill");
+}
+
+TEST_F(BarFlow, ACameraThatCannotBeOpenedIsReportedAndLetGo) {
+    h.cameras->deviceList = {videoDevice("cam-1", "Desk Camera")};
+    open();
+    // The device went away between the listing and the choice.
+    h.cameras->startFailure = captureError(CaptureErrorCode::VideoDeviceNotFound, "cam-1");
+    actionNamed(*bar->cameraMenu(), "Desk Camera")->trigger();
+    ASSERT_TRUE(spinUntil([&] { return state->errorMessage().has_value(); }));
+    EXPECT_NE(state->errorMessage()->find("in use"), std::string::npos);
+    EXPECT_EQ(coordinator().settings().selectedCameraDeviceID, std::nullopt);
+}
+
+TEST_F(BarFlow, TheMicrophoneChoiceDrivesTheMeterAndTheChip) {
+    open();
+    ASSERT_TRUE(spinUntil([&] { return coordinator().audioService().isLevelMonitoring(); }));
+    StatusChip& chip = *bar->microphoneChip();
+    EXPECT_EQ(chip.symbol(), "mic.fill");
+    EXPECT_TRUE(chip.showsLevel());
+    // A loud buffer on the meter's stream fills the chip's icon.
+    auto meter = h.audio->streams.back();
+    meter->deliver(makeAudioBuffer(4800, MediaTime::fromSeconds(100, 48000), 0.8f));
+    ASSERT_TRUE(spinUntil([&] { return coordinator().audioService().audioLevel() > 0.5f; }));
+    ASSERT_TRUE(spinUntil([&] { return chip.shownFill() > 0.9; }));
+
+    actionNamed(*bar->microphoneMenu(), "No Microphone")->trigger();
+    EXPECT_EQ(events.back(), (TrackedEvent{"Mic Selected", {{"device", std::string("none")}}}));
+    EXPECT_FALSE(coordinator().audioService().isLevelMonitoring());
+    EXPECT_EQ(chip.symbol(), "mic.slash.fill");
+    EXPECT_FALSE(chip.isActive());
+    EXPECT_FALSE(chip.showsLevel());
+    EXPECT_EQ(chip.shownLabel(), "No mic");
+
+    bar->rebuildMenus();
+    actionNamed(*bar->microphoneMenu(), "USB Microphone")->trigger();
+    EXPECT_EQ(events.back(), (TrackedEvent{"Mic Selected", {{"device", std::string("USB Microphone")}}}));
+    ASSERT_TRUE(spinUntil([&] { return coordinator().audioService().isLevelMonitoring(); }));
+    EXPECT_TRUE(chip.isActive());
+}
+
+TEST_F(BarFlow, TabsOpenAndCloseTheirPanelsAndSetTheSource) {
+    open();
+    coordinator().setScreenSourceMode(ScreenSourceMode{ScreenSourceMode::Window{CaptureWindow{7, "Editor", {}, Rect(10, 10, 100, 100), true}}});
+    EXPECT_TRUE(bar->tabButton(SourceTab::window)->isSelected());
+    struct Step {
+        SourceTab click;
+        std::optional<SourceTab> open;
+        std::string type;
+    };
+    const Step steps[] = {
+        {SourceTab::display, SourceTab::display, "display"},
+        {SourceTab::display, std::nullopt, "display"},
+        {SourceTab::display, SourceTab::display, "display"},
+        {SourceTab::device, SourceTab::device, "device"},
+        {SourceTab::importVideo, SourceTab::importVideo, "import"},
+        {SourceTab::window, SourceTab::importVideo, "window"},
+        {SourceTab::area, SourceTab::importVideo, "area"},
+    };
+    for (const Step& step : steps) {
+        QTest::mouseClick(bar->tabButton(step.click), Qt::LeftButton);
+        EXPECT_EQ(bar->selectedTab(), step.open) << step.type;
+        EXPECT_EQ(events.back(), (TrackedEvent{"Source Selected", {{"type", step.type}}}));
+    }
+    // Opening the Display panel made the source the full display, which took the Window highlight off.
+    EXPECT_EQ(coordinator().sourceMode(), ScreenSourceKind::fullDisplay);
+    EXPECT_FALSE(bar->tabButton(SourceTab::window)->isSelected());
+    EXPECT_EQ(shell, (std::vector<std::string>{"window picker", "region selector"}));
+    QTest::mouseClick(bar->closeButton(), Qt::LeftButton);
+    EXPECT_EQ(shell.back(), "hide");
+}
+
+TEST_F(BarFlow, TabsAndMenusAreReachableByKeyboard) {
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.get()));
+    bar->tabButton(SourceTab::display)->setFocus();
+    QTest::keyClick(bar->tabButton(SourceTab::display), Qt::Key_Space);
+    EXPECT_EQ(bar->selectedTab(), SourceTab::display);
+    // Tab moves on to the next control of the row.
+    QWidget* next = bar->tabButton(SourceTab::display)->nextInFocusChain();
+    EXPECT_EQ(next, bar->tabButton(SourceTab::window));
+    EXPECT_EQ(bar->cameraChip()->focusPolicy(), Qt::StrongFocus);
+    ASSERT_NE(bar->recordButton(), nullptr);
+    bar->recordButton()->setFocus();
+    coordinator().setRecordingMode(RecordingMode::editLater);
+    QTest::keyClick(bar->recordButton(), Qt::Key_Space);
+    EXPECT_EQ(eventNames().back(), "Recording Started");
+}
+
+TEST(BarRecordButton, StartsOrOpensInstantSetupFirst) {
+    struct Case {
+        RecordingMode mode;
+        bool instantDefaultSaved;
+        AppPhase::Kind phase;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {RecordingMode::instant, false, AppPhase::Kind::instantSetup, {"Recording Started", "Instant Setup Opened"}},
+        {RecordingMode::instant, true, AppPhase::Kind::countdown, {"Recording Started"}},
+        {RecordingMode::editLater, false, AppPhase::Kind::countdown, {"Recording Started"}},
+    };
+    for (const Case& c : cases) {
+        BarFixture f;
+        f.make();
+        f.store->setBool(FloatingBarView::kInstantDefaultKey, c.instantDefaultSaved);
+        FloatingBarView bar(f.services());
+        bar.show();
+        ASSERT_TRUE(f.spinUntil([&] { return bar.isPrepared(); }));
+        f.coordinator().setRecordingMode(c.mode);
+        f.events.clear();
+        bar.clickTab(SourceTab::display);
+        f.events.clear();
+        QTest::mouseClick(bar.recordButton(), Qt::LeftButton);
+        ASSERT_TRUE(f.spinUntil([&] { return f.state->phase().kind == c.phase; })) << f.state->phase().toString();
+        EXPECT_EQ(f.eventNames(), c.events);
+        EXPECT_EQ(f.coordinator().sourceMode(), ScreenSourceKind::fullDisplay);
+    }
+}
+
+TEST_F(BarFlow, WithoutScreenAccessADisplayRecordingDoesNotStart) {
+    open();
+    coordinator().setRecordingMode(RecordingMode::editLater);
+    h.screen->failingContentRequests = 3;
+    h.moveTimers = true;
+    bar->record();
+    ASSERT_TRUE(spinUntil([&] { return h.screen->failingContentRequests == 0; }));
+    settle();
+    EXPECT_EQ(state->phase().kind, AppPhase::Kind::setup);
+    EXPECT_FALSE(state->errorMessage());
+}
+
+TEST_F(BarFlow, ARegionBecomesTheSourceOnTheDisplayHoldingItsCentre) {
+    open();
+    bar->clickTab(SourceTab::display);
+    bar->applyRegion(Rect(400, 20, 100, 60));  // the harness's displays: 0..320 and 320..640
+    ASSERT_EQ(coordinator().sourceMode(), ScreenSourceKind::customRegion);
+    const auto& region = std::get<ScreenSourceMode::CustomRegion>(coordinator().screenSourceMode().value);
+    EXPECT_EQ(region.display.displayID, 2u);
+    EXPECT_EQ(bar->selectedTab(), std::nullopt);
+    EXPECT_TRUE(bar->tabButton(SourceTab::area)->isSelected());
+}
+
+TEST_F(BarFlow, LaunchRequestsFromTheTrayCountOnlyWhenFreshAndInSetup) {
+    open();
+    bar->handleLaunchRequest(SourceTab::window, now - 500ms);
+    bar->handleLaunchRequest(SourceTab::area, now - 1s);
+    bar->handleLaunchRequest(SourceTab::area, std::nullopt);
+    EXPECT_EQ(shell, std::vector<std::string>{"window picker"});
+    state->setPhase(AppPhase::editing());
+    bar->handleLaunchRequest(SourceTab::area, now);
+    EXPECT_EQ(shell, std::vector<std::string>{"window picker"});
+}
+
+TEST_F(BarFlow, TheSettingsMenuShowsAndWritesTheRecordingChoices) {
+    open();
+    EXPECT_EQ(menuTexts(*bar->settingsMenu()),
+              (std::vector<std::string>{"Countdown >", "* Capture Cursor", "Highlight Recorded Area", "---",
+                                        "Hide Desktop Icons in Recording", "* Hide Dock Icon While Recording", "---",
+                                        "* Open Quick Share After Recording", "---", "Edit Instant Default Layout\u2026",
+                                        "---", "* Show Menu Bar Icon", "---",
+                                        "Show Recording UI to Other Recorders (Demo)", "---",
+                                        "v0.1.0 (7) \u2014 ?"}));
+    EXPECT_EQ(menuTexts(*actionNamed(*bar->settingsMenu(), "Countdown")->menu()),
+              (std::vector<std::string>{"No countdown", "* 3 seconds", "5 seconds", "10 seconds"}));
+    actionNamed(*bar->settingsMenu(), "10 seconds")->trigger();
+    actionNamed(*bar->settingsMenu(), "Highlight Recorded Area")->trigger();
+    actionNamed(*bar->settingsMenu(), "Capture Cursor")->trigger();
+    EXPECT_EQ(coordinator().settings().countdownSeconds, 10);
+    EXPECT_TRUE(coordinator().settings().highlightRecordedArea);
+    EXPECT_FALSE(coordinator().settings().isCapturingCursor);
+    EXPECT_TRUE(events.empty());
+
+    actionNamed(*bar->settingsMenu(), "Show Menu Bar Icon")->trigger();
+    actionNamed(*bar->settingsMenu(), "Show Recording UI to Other Recorders (Demo)")->trigger();
+    EXPECT_FALSE(store->boolValue(FloatingBarView::kShowMenuBarIconKey, true));
+    EXPECT_TRUE(store->boolValue(FloatingBarView::kDemoKey, false));
+    EXPECT_EQ(shell, std::vector<std::string>{"demo on"});
+    EXPECT_EQ(events, (std::vector<TrackedEvent>{{"Menu Bar Icon Toggled", {{"enabled", false}}},
+                                                 {"Demo Show Recording UI Toggled", {{"enabled", true}}}}));
+
+    // A stored countdown the picker does not offer stays, with no choice checked.
+    coordinator().setCountdownSeconds(7);
+    bar->rebuildMenus();
+    EXPECT_EQ(menuTexts(*actionNamed(*bar->settingsMenu(), "Countdown")->menu()),
+              (std::vector<std::string>{"No countdown", "3 seconds", "5 seconds", "10 seconds"}));
+
+    coordinator().setRecordingMode(RecordingMode::editLater);
+    events.clear();
+    actionNamed(*bar->settingsMenu(), "Edit Instant Default Layout\u2026")->trigger();
+    EXPECT_EQ(coordinator().recordingMode(), RecordingMode::instant);
+    EXPECT_TRUE(state->instantSetupEditingDefault());
+    EXPECT_EQ(state->phase().kind, AppPhase::Kind::instantSetup);
+    EXPECT_EQ(eventNames(), std::vector<std::string>{"Instant Setup Opened"});
+}
+
+TEST_F(BarFlow, TheModeToggleSwitchesOnlyToTheOtherMode) {
+    open();
+    coordinator().setRecordingMode(RecordingMode::editLater);
+    RecordingModeToggle& toggle = *bar->modeToggle();
+    QTest::mouseClick(toggle.segment(RecordingMode::editLater), Qt::LeftButton);
+    EXPECT_TRUE(events.empty());
+    QTest::mouseClick(toggle.segment(RecordingMode::instant), Qt::LeftButton);
+    EXPECT_EQ(coordinator().recordingMode(), RecordingMode::instant);
+    QTest::mouseClick(toggle.segment(RecordingMode::editLater), Qt::LeftButton);
+    EXPECT_EQ(coordinator().recordingMode(), RecordingMode::editLater);
+    EXPECT_EQ(events, (std::vector<TrackedEvent>{{"Recording Mode Changed", {{"mode", std::string("Instant")}}},
+                                                 {"Recording Mode Changed", {{"mode", std::string("Edit later")}}}}));
+    const auto known = [](std::set<QString> names) { return [names](const QString& n) { return names.contains(n); }; };
+    EXPECT_EQ(RecordingModeToggle::clapSymbol(known({"movieclapper.fill", "clapperboard.fill"})), "movieclapper.fill");
+    EXPECT_EQ(RecordingModeToggle::clapSymbol(known({"clapperboard.fill"})), "clapperboard.fill");
+    EXPECT_EQ(RecordingModeToggle::clapSymbol(known({})), "film.fill");
+}
+
+TEST_F(BarFlow, ThePermissionChipShowsOnlyWhileScreenAccessIsMissing) {
+    open();
+    EXPECT_TRUE(bar->permissionChip()->isHidden());
+    state->setHasScreenRecordingPermission(false);
+    state->setScreenPermissionStale(true);
+    EXPECT_FALSE(bar->permissionChip()->isHidden());
+    EXPECT_FALSE(bar->banner()->isHidden());
+    QTest::mouseClick(bar->permissionChip(), Qt::LeftButton);
+    EXPECT_EQ(events.back(), (TrackedEvent{"Permission Warning Opened", {{"stale", true}}}));
+}
+
+TEST_F(BarFlow, TheImportPanelShowsTheChosenMovie) {
+    open();
+    bar->clickTab(SourceTab::importVideo);
+    EXPECT_EQ(FloatingBarView::panelHeight(SourceTab::importVideo), 370);
+    auto* panel = qobject_cast<ImportVideoSelectionView*>(bar->panel());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(bar->recordButton()->parentWidget()->isHidden());
+    EXPECT_EQ(panel->fileName(), "Import a Video File");
+
+    // Cancelling the open panel changes nothing.
+    panel->chooseVideo();
+    EXPECT_FALSE(coordinator().importedVideoURL());
+
+    const std::filesystem::path movie = folder() / "Holiday.mov";
+    writeMovie(movie, movieSpec(160, 90, 60, 90));
+    movieAnswer = movie;
+    panel->chooseVideo();
+    EXPECT_EQ(coordinator().importedVideoURL(), movie);
+    EXPECT_EQ(coordinator().sourceMode(), ScreenSourceKind::importedVideo);
+    EXPECT_EQ(panel->fileName(), "Holiday.mov");
+    EXPECT_FALSE(bar->recordButton()->parentWidget()->isHidden());
+    EXPECT_EQ(bar->recordButton()->text(), "Use This Video");
+    ASSERT_TRUE(spinUntil([&] { return !panel->isLoading(); }));
+    EXPECT_EQ(panel->infoText(), "160 x 90 \u2014 0:02");
+    EXPECT_TRUE(panel->hasThumbnail());
+
+    // A choice made while the first is still read wins.
+    const std::filesystem::path second = folder() / "Talk.mp4";
+    MovieSpec talk = movieSpec(64, 36, 30);
+    talk.container = "mp4";
+    writeMovie(second, talk);
+    panel->useVideo(movie);
+    panel->useVideo(second);
+    ASSERT_TRUE(spinUntil([&] { return !panel->isLoading(); }));
+    EXPECT_EQ(panel->fileName(), "Talk.mp4");
+    EXPECT_EQ(panel->infoText(), "64 x 36 \u2014 0:01");
+}
+
+TEST(BarImport, AMovieSummaryIsUprightAndLeavesOutWhatIsMissing) {
+    QTemporaryDir dir;
+    const std::filesystem::path rotated = dir.filePath("portrait.mov").toStdString();
+    writeMovie(rotated, movieSpec(160, 90, 10, 90));
+    const MovieSummary portrait = readMovieSummary(rotated);
+    EXPECT_EQ(portrait.thumbnail.size(), QSize(90, 160));
+    const std::filesystem::path sound = dir.filePath("voice.m4a").toStdString();
+    MovieSpec voiceSpec;
+    voiceSpec.video = fixture::VideoCodec::None;
+    voiceSpec.audio = {ToneTrack{}};
+    voiceSpec.audioSeconds = 3;
+    voiceSpec.container = "ipod";
+    writeMovie(sound, voiceSpec);
+    const MovieSummary voice = readMovieSummary(sound);
+    EXPECT_EQ(movieInfoLine(voice.naturalSize, voice.duration), "0:03");
+    EXPECT_TRUE(voice.thumbnail.isNull());
+    const MovieSummary missing = readMovieSummary(dir.filePath("missing.mov").toStdString());
+    EXPECT_EQ(movieInfoLine(missing.naturalSize, missing.duration), "");
+}
+
+TEST_F(BarFlow, TheDevicePanelPreviewsTheChosenDevice) {
+    VideoDevice phone = videoDevice("iphone-1", "Tom's iPhone");
+    phone.offersMuxedMedia = true;
+    VideoDevice tablet = videoDevice("ipad-1", "iPad Pro");
+    tablet.offersMuxedMedia = true;
+    h.devices->deviceList = {phone, tablet};
+    open();
+    bar->clickTab(SourceTab::device);
+    auto* panel = qobject_cast<DeviceSelectionView*>(bar->panel());
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->cards().size(), 2u);
+    EXPECT_TRUE(panel->cards()[0]->isSelected());
+    EXPECT_EQ(coordinator().sourceMode(), ScreenSourceKind::device);
+    ASSERT_TRUE(spinUntil([&] { return h.devices->streams.size() == 1; }));
+    EXPECT_EQ(h.devices->streams[0]->request().uniqueID, "iphone-1");
+
+    // A frame reaches the preview; Refresh with the device still there does not restart it.
+    h.devices->streams[0]->deliver(CameraFrame{PixelBuffer::create(64, 36), MediaTime::fromSeconds(100, 600), MediaTime(1, 30)});
+    ASSERT_TRUE(spinUntil([&] { return panel->preview()->hasFrame(); }));
+    panel->refreshDevices();
+    settle();
+    EXPECT_EQ(h.devices->streams.size(), 1u);
+
+    QTest::mouseClick(panel->cards()[1], Qt::LeftButton, {}, QPoint(75, 45));
+    ASSERT_TRUE(spinUntil([&] { return h.devices->streams.size() == 2; }));
+    EXPECT_EQ(h.devices->streams[1]->request().uniqueID, "ipad-1");
+    EXPECT_EQ(coordinator().deviceService().selectedDevice()->uniqueID, "ipad-1");
+    // Choosing the chosen one again restarts its preview.
+    panel->select(*coordinator().deviceService().selectedDevice());
+    ASSERT_TRUE(spinUntil([&] { return h.devices->streams.size() == 3; }));
+}
+
+TEST_F(BarFlow, TheDevicePanelWithoutDevicesExplainsAndLeavesTheSource) {
+    open();
+    bar->clickTab(SourceTab::device);
+    auto* panel = qobject_cast<DeviceSelectionView*>(bar->panel());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->showsEmptyState());
+    EXPECT_EQ(panel->previewingDeviceID(), std::nullopt);
+    EXPECT_EQ(coordinator().sourceMode(), ScreenSourceKind::fullDisplay);
+}
+
+TEST_F(BarFlow, TheDisplayPanelSelectsAndSnapshotsTheDisplays) {
+    open();
+    RecordingUiServices withSnapshots = services();
+    withSnapshots.snapshots = h.screen;
+    DisplaySelectionView panel(withSnapshots);
+    panel.resize(900, 360);
+    panel.show();
+    ASSERT_TRUE(spinUntil([&] { return panel.isLoaded(); }));
+    ASSERT_EQ(panel.cards().size(), 2u);
+    EXPECT_EQ(coordinator().selectedDisplayIDs(), std::set<std::uint32_t>{1});
+    EXPECT_TRUE(panel.cards()[0]->isSelected());
+    EXPECT_EQ(panel.countLine()->text(), "Recording 1 of 2 screens");
+    QTest::mouseClick(panel.cards()[0], Qt::LeftButton, {}, QPoint(120, 75));
+    EXPECT_EQ(coordinator().selectedDisplayIDs(), std::set<std::uint32_t>{1});
+    QTest::mouseClick(panel.cards()[1], Qt::LeftButton, {}, QPoint(120, 75));
+    EXPECT_EQ(coordinator().selectedDisplayIDs(), (std::set<std::uint32_t>{1, 2}));
+    EXPECT_EQ(panel.countLine()->text(), "Recording 2 of 2 screens");
+    QTest::mouseClick(panel.cards()[0], Qt::LeftButton, {}, QPoint(120, 75));
+    EXPECT_EQ(coordinator().selectedDisplayIDs(), std::set<std::uint32_t>{2});
+
+    // One slow stream per display, sized to cover a card and no larger.
+    const std::size_t before = h.screen->streams.size();
+    ASSERT_EQ(panel.runningSnapshotStreams(), 2);
+    const auto& stream = h.screen->streams.at(before - 2);
+    EXPECT_EQ(stream->request().configuration.minimumFrameInterval, MediaTime(1, 1));
+    EXPECT_LE(stream->request().configuration.width, 268 * panel.devicePixelRatioF());
+    EXPECT_FALSE(panel.cards()[0]->hasSnapshot());
+    stream->deliver(ScreenFrame{PixelBuffer::create(266, 150), MediaTime::fromSeconds(100, 600), FrameStatus::Complete});
+    ASSERT_TRUE(spinUntil([&] { return panel.cards()[0]->hasSnapshot(); }));
+    panel.hide();
+    EXPECT_EQ(panel.runningSnapshotStreams(), 0);
+    ASSERT_TRUE(spinUntil([&] { return stream->isStopped(); }));
+}
+
+struct RecordingBarFlow : BarFlow {
+    std::unique_ptr<RecordingBarView> recordingBar;
+
+    void startTake() {
+        open();
+        coordinator().setRecordingMode(RecordingMode::editLater);
+        coordinator().setCountdownSeconds(0);
+        bool started = false;
+        const QMetaObject::Connection settled = QObject::connect(
+            &coordinator(), &DesktopRecordingCoordinator::activitySettled, [&] { started = true; });
+        state->startRecording();
+        ASSERT_TRUE(spinUntil([&] { return started; }));
+        QObject::disconnect(settled);
+        ASSERT_EQ(state->phase().kind, AppPhase::Kind::recording);
+        bar.reset();
+        recordingBar = std::make_unique<RecordingBarView>(services());
+        recordingBar->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(recordingBar.get()));
+        events.clear();
+    }
+};
+
+TEST_F(RecordingBarFlow, PauseAndResumeFollowTheCoordinator) {
+    startTake();
+    RecordingBarView& view = *recordingBar;
+    EXPECT_EQ(view.timeLabel()->text(), "00:00");
+    EXPECT_EQ(view.pauseButton()->text(), "Pause");
+    EXPECT_EQ(view.pauseButton()->toolTip(), "Pause recording");
+    h.timers.advance(75900ms);
+    EXPECT_EQ(view.timeLabel()->text(), "01:15");
+    QTest::mouseClick(view.pauseButton(), Qt::LeftButton);
+    EXPECT_TRUE(coordinator().isPaused());
+    EXPECT_EQ(view.pauseButton()->text(), "Resume");
+    EXPECT_EQ(view.pauseButton()->symbol(), "play.fill");
+    EXPECT_EQ(view.pauseButton()->toolTip(), "Resume recording");
+    EXPECT_TRUE(view.dot()->isPaused());
+    EXPECT_DOUBLE_EQ(view.dot()->scale(), 0.85);
+    h.timers.advance(30s);
+    EXPECT_EQ(view.timeLabel()->text(), "01:15");
+    QTest::mouseClick(view.pauseButton(), Qt::LeftButton);
+    EXPECT_FALSE(coordinator().isPaused());
+    EXPECT_EQ(view.pauseButton()->text(), "Pause");
+    EXPECT_EQ(eventNames(), (std::vector<std::string>{"Recording Paused", "Recording Resumed"}));
+}
+
+TEST_F(RecordingBarFlow, DrawingModeHandsTheOverlayItsClockAndPalette) {
+    startTake();
+    RecordingBarView& view = *recordingBar;
+    h.timers.advance(12s);
+    view.choosePalette(DrawingPalette::warm);
+    EXPECT_EQ(drawing.palette, DrawingPalette::warm);
+    EXPECT_FALSE(view.isDrawingActive());
+    QTest::mouseClick(view.drawButton(), Qt::LeftButton);
+    ASSERT_TRUE(drawing.shown);
+    EXPECT_EQ(drawing.shown->palette, DrawingPalette::warm);
+    EXPECT_EQ(drawing.shown->region, std::nullopt);  // a full-display take
+    const double elapsed = coordinator().elapsedTime();
+    EXPECT_NEAR(std::chrono::duration<double>(now - drawing.shown->recordingStartTime).count(), elapsed, 1e-6);
+    EXPECT_EQ(view.drawButton()->text(), "Drawing");
+    // Escape in the overlay turns drawing off without an event.
+    drawing.shown->onDismiss();
+    EXPECT_FALSE(view.isDrawingActive());
+    EXPECT_EQ(view.drawButton()->text(), "Draw");
+    QTest::mouseClick(view.drawButton(), Qt::LeftButton);
+    QTest::mouseClick(view.drawButton(), Qt::LeftButton);
+    EXPECT_EQ(drawing.calls, (std::vector<std::string>{"show", "hide", "show", "hide"}));
+    EXPECT_EQ(events, (std::vector<TrackedEvent>{{"Drawing Color Changed", {{"palette", std::string("Warm")}}},
+                                                 {"Drawing Mode Toggled", {{"enabled", true}}},
+                                                 {"Drawing Mode Toggled", {{"enabled", true}}},
+                                                 {"Drawing Mode Toggled", {{"enabled", false}}}}));
+}
+
+TEST_F(RecordingBarFlow, StopByButtonOrKeyEndsTheTakeOnce) {
+    startTake();
+    RecordingBarView& view = *recordingBar;
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    QTest::keyClick(&view, Qt::Key_Period, Qt::ControlModifier);
+    QTest::mouseClick(view.stopButton(), Qt::LeftButton);
+    EXPECT_EQ(eventNames(), std::vector<std::string>{"Recording Stopped"});
+    h.deliverScreenFrames(100.5);
+    ASSERT_TRUE(spinUntil([&] { return state->phase().kind != AppPhase::Kind::recording; }));
+}
+
+TEST_F(RecordingBarFlow, DiscardReturnsToSetupAndRemovesTheTake) {
+    startTake();
+    const std::filesystem::path folder = *coordinator().temporaryDirectory();
+    ASSERT_TRUE(std::filesystem::exists(folder));
+    QTest::mouseClick(recordingBar->discardButton(), Qt::LeftButton);
+    EXPECT_EQ(state->phase().kind, AppPhase::Kind::setup);
+    EXPECT_TRUE(events.empty());
+    ASSERT_TRUE(spinUntil([&] { return !coordinator().isBusy(); }));
+    EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+TEST(BarSymbols, EveryNameTheBarsDrawIsInTheTable) {
+    for (const char* name :
+         {"display", "macwindow", "rectangle.dashed", "iphone", "square.and.arrow.down.on.square", "video.fill",
+          "video.slash.fill", "mic.fill", "mic.slash.fill", "speaker.wave.2.fill", "speaker.slash.fill", "chevron.down",
+          "gearshape.fill", "bolt.fill", "film.fill", "film", "xmark", "exclamationmark.triangle.fill", "pause.fill",
+          "play.fill", "arrow.counterclockwise", "trash.fill", "pencil.tip", "pencil.circle.fill", "stop.fill",
+          "iphone.and.arrow.forward", "ipad", "video", "folder", "arrow.triangle.2.circlepath"})
+        EXPECT_TRUE(hasUiSymbol(QString::fromLatin1(name))) << name;
+}
+
+}  // namespace
+}  // namespace zelvo::test
