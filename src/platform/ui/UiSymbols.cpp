@@ -49,6 +49,12 @@ const std::map<QString, QString>& glyphTable() {
         {"arrow.triangle.2.circlepath", "sync"},
         {"ladybug", "bug_report"},
         {"person.2", "people"},
+        {"arrow.left.and.right.righttriangle.left.righttriangle.right.fill", "flip"},
+        {"cursorarrow.click.2", "ads_click"},
+        {"grid", "grid_on"},
+        {"lock", "lock"},
+        {"lock.open", "lock_open"},
+        {"checkmark", "check"},
     };
     return table;
 }
