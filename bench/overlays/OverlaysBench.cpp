@@ -204,8 +204,13 @@ struct DrawingBench {
         flush();
     }
 
+    // One tick of the panel's refresh timer each; 20 ticks stay within the strokes' fade.
     double refresh() {
-        return perEvent([&](int) { timers.advance(std::chrono::milliseconds(100) / runs); });
+        const int saved = runs;
+        runs = std::min(runs, 20);
+        const double t = perEvent([&](int) { timers.advance(DrawingOverlay::kRefreshInterval); });
+        runs = saved;
+        return t;
     }
 };
 
