@@ -189,6 +189,7 @@ void RegionSelectorCanvas::paintEvent(QPaintEvent* event) {
         capsule.addRoundedRect(box, box.height() / 2, box.height() / 2);
         p.fillPath(capsule, faded(Theme::surfacePrimary(), 0.85));
         p.setPen(QPen(white(0.3), 0.5));
+        p.setBrush(Qt::NoBrush);
         p.drawPath(capsule);
         p.setFont(labelFont());
         p.setPen(Qt::white);

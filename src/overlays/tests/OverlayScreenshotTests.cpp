@@ -18,6 +18,7 @@
 #include <QtGui/QEnterEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QLinearGradient>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
 #include <QtTest/QTest>
@@ -193,7 +194,9 @@ TEST(OverlayScreenshot, WindowPickerHoveringAWindow) {
     picker->show({browser}, [](std::optional<CaptureWindow>, bool) {});
     QWidget* panel = picker->panels().at(0);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
-    QTest::mouseMove(panel, kWindowB.center() + QPoint(60, 60));
+    const QPointF at = kWindowB.center() + QPoint(60, 60);
+    QMouseEvent move(QEvent::MouseMove, at, panel->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel, &move);
     save(over(panel, screen), "window-picker");
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(panel, &escape);
