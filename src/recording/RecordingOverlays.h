@@ -22,7 +22,8 @@ public:
     virtual std::vector<DrawingStroke> takeStrokes() = 0;
     // Removes the panel, its timer and its key monitor.
     virtual void hide() = 0;
-    // Called with the recording's complete stroke list on each refresh of the panel; none stops it.
+    // Called on each refresh of the panel with the strokes still to be seen (the finished ones not
+    // yet faded out, then the one in progress); none stops it.
     virtual void setOnStrokesChanged(StrokesObserver observer) { (void)observer; }
 };
 

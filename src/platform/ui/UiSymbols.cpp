@@ -84,6 +84,11 @@ const std::map<QString, QString>& glyphTable() {
         {"pencil.circle.fill", "edit"},
         {"stop.fill", "stop"},
         {"iphone.and.arrow.forward", "phonelink"},
+        {"arrow.left.and.right.righttriangle.left.righttriangle.right.fill", "flip"},
+        {"cursorarrow.click.2", "ads_click"},
+        {"grid", "grid_on"},
+        {"lock", "lock"},
+        {"lock.open", "lock_open"},
     };
     return table;
 }

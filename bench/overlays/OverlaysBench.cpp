@@ -1,0 +1,266 @@
+// The overlays' costs on the main thread, each against a peer in the same run:
+//   select  one drag event on the region selector, from the pointer event to the repainted panel, on
+//           a 3840 x 2160 screen (goal <= 8 ms): drawing out, moving and resizing a selection with a
+//           grid; peer: one plain QPainter fill of the whole screen
+//   hover   the window picker's hover moving between windows among 100 top-level windows, from the
+//           pointer event to the repainted panel (goal <= 2 ms); peer: the same panel painted whole
+//   draw    one refresh of the live drawing (the listener handed its list, as the Instant
+//           compositor's hand-over copies it, and the panel repainted) with 1,000 visible strokes of
+//           200 points (goal <= 4 ms), and the same after 10,000 faded strokes; peer: a plain QPainter
+//           fill of the panel
+// The screen is 3840 x 2160 through the offscreen platform's screen description.
+// Usage: zelvo_bench_overlays [select|hover|draw|all] [--runs N]
+
+#include "overlays/DrawingOverlay.h"
+#include "overlays/RegionSelector.h"
+#include "overlays/WindowPicker.h"
+#include "platform/core/testing/ManualClock.h"
+#include "platform/core/testing/ManualTimerSource.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QTemporaryFile>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace zelvo;
+using namespace zelvo::overlays;
+using Steady = std::chrono::steady_clock;
+
+namespace {
+
+int runs = 60;
+
+double ms(Steady::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void flush() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+void send(QWidget* w, QEvent::Type type, QPointF local, Qt::MouseButtons buttons) {
+    QMouseEvent e(type, local, w->mapToGlobal(local), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                  Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+// The peer: the whole area filled once with the veil's colour.
+double plainFill(QSize size) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const auto t0 = Steady::now();
+        QPainter p(&image);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(image.rect(), QColor(0, 0, 0, 140));
+        p.end();
+        times.push_back(ms(Steady::now() - t0));
+    }
+    return median(times);
+}
+
+// Each drag step's time, from the event to the painted panel.
+template <typename Step>
+double perEvent(Step step) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const auto t0 = Steady::now();
+        step(i);
+        flush();
+        times.push_back(ms(Steady::now() - t0));
+    }
+    return median(times);
+}
+
+void select() {
+    RegionSharedState shared;
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    RegionSelectorCanvas canvas(Size{double(screen.width()), double(screen.height())}, {}, std::nullopt, 3, 0, shared);
+    canvas.show();
+    flush();
+    const double peer = plainFill(screen);
+    // Drawing out a selection.
+    send(&canvas, QEvent::MouseButtonPress, {800, 500}, Qt::LeftButton);
+    const double create = perEvent([&](int i) { send(&canvas, QEvent::MouseMove, {1400.0 + 7 * i, 900.0 + 5 * i}, Qt::LeftButton); });
+    send(&canvas, QEvent::MouseButtonRelease, {1400.0 + 7 * runs, 900.0 + 5 * runs}, Qt::NoButton);
+    flush();
+    canvas.chooseGrid(GridPreset::rule3x3);
+    flush();
+    const Rect r = *canvas.confirmedRect();
+    // Moving it.
+    send(&canvas, QEvent::MouseButtonPress, {r.midX(), r.midY()}, Qt::LeftButton);
+    const double move = perEvent([&](int i) { send(&canvas, QEvent::MouseMove, {r.midX() + 9 * i, r.midY() + 4 * i}, Qt::LeftButton); });
+    send(&canvas, QEvent::MouseButtonRelease, {r.midX() + 9 * runs, r.midY() + 4 * runs}, Qt::NoButton);
+    flush();
+    const Rect m = *canvas.confirmedRect();
+    // Resizing it by its bottom-right corner.
+    send(&canvas, QEvent::MouseButtonPress, {m.maxX(), m.maxY()}, Qt::LeftButton);
+    const double resize = perEvent([&](int i) { send(&canvas, QEvent::MouseMove, {m.maxX() + 6 * i, m.maxY() + 3 * i}, Qt::LeftButton); });
+    send(&canvas, QEvent::MouseButtonRelease, {m.maxX() + 6 * runs, m.maxY() + 3 * runs}, Qt::NoButton);
+    std::printf("select %dx%d: per drag event draw %.3f ms, move %.3f ms, resize %.3f ms (goal <= 8); "
+                "peer full-screen fill %.3f ms; ratios %.2f / %.2f / %.2f\n",
+                screen.width(), screen.height(), create, move, resize, peer, create / peer, move / peer, resize / peer);
+}
+
+class ListedStack final : public WindowStack {
+public:
+    std::vector<StackedWindow> windows;
+    const std::vector<StackedWindow>& frontToBack() const override { return windows; }
+};
+
+void hover() {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    auto stack = std::make_unique<ListedStack>();
+    std::vector<WindowInfo> infos;
+    std::mt19937 random(7);
+    for (std::uint32_t id = 1; id <= 100; ++id) {
+        const double w = 400 + random() % 1200, h = 300 + random() % 900;
+        const Rect frame(random() % std::uint32_t(screen.width() - int(w)), random() % std::uint32_t(screen.height() - int(h)), w, h);
+        stack->windows.push_back({id, frame});
+        WindowInfo info;
+        info.windowID = id;
+        info.appName = "Application " + std::to_string(id);
+        info.title = "Document " + std::to_string(id);
+        info.bounds = frame;
+        info.scWindow.windowID = id;
+        infos.push_back(info);
+    }
+    // Points over different windows, so that every event changes the hover.
+    std::vector<QPointF> points;
+    const std::unordered_set<std::uint32_t> known = [&] {
+        std::unordered_set<std::uint32_t> k;
+        for (const auto& w : stack->windows) k.insert(w.windowID);
+        return k;
+    }();
+    std::optional<std::uint32_t> last;
+    while (points.size() < 64) {
+        const Point p{double(random() % std::uint32_t(screen.width())), double(random() % std::uint32_t(screen.height()))};
+        const auto hit = windowAtPoint(stack->windows, known, p);
+        if (hit && hit != last) {
+            points.push_back({p.x, p.y});
+            last = hit;
+        }
+    }
+    auto* picker = new WindowPickerOverlay(std::move(stack));
+    picker->show(infos, {});
+    QWidget* panel = picker->panels().at(0);
+    flush();
+    const double hoverMs = perEvent([&](int i) { send(panel, QEvent::MouseMove, points[std::size_t(i) % points.size()], Qt::NoButton); });
+    const double whole = perEvent([&](int) { panel->repaint(); });
+    std::printf("hover  %d windows on %dx%d: per hover change %.3f ms (goal <= 2); peer whole-panel repaint %.3f ms; "
+                "ratio %.2f\n",
+                100, screen.width(), screen.height(), hoverMs, whole, hoverMs / whole);
+}
+
+struct DrawingBench {
+    testing::ManualClock clock{0};
+    testing::ManualTimerSource timers{clock};
+    DrawingOverlay overlay{DrawingOverlayOptions{&clock, &timers, {}}};
+    std::shared_ptr<const std::vector<DrawingStroke>> handedOver;
+
+    DrawingBench(int faded, int visible) {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        overlay.setRecordingRegion(Rect(screen.x(), screen.y(), screen.width(), screen.height()));
+        overlay.show();
+        std::mt19937 random(11);
+        const auto scribble = [&](int points, double stepSeconds) {
+            Point p{double(random() % std::uint32_t(screen.width())), double(random() % std::uint32_t(screen.height()))};
+            overlay.setSelectedPalette(DrawingPalette(random() % 4));
+            overlay.beginStroke(p);
+            for (int i = 1; i < points; ++i) {
+                p.x += double(int(random() % 9) - 4);
+                p.y += double(int(random() % 9) - 4);
+                clock.advance(std::chrono::nanoseconds(std::int64_t(stepSeconds * 1e9)));
+                overlay.continueStroke(p);
+            }
+            overlay.finishCurrentStroke();
+        };
+        for (int i = 0; i < faded; ++i) scribble(50, 0.0002);
+        clock.advance(std::chrono::seconds(100));
+        for (int i = 0; i < visible; ++i) scribble(200, 0.000005);
+        // As the Instant compositor's hand-over does: the list copied into the shared store.
+        overlay.setOnStrokesChanged([this](const std::vector<DrawingStroke>& strokes) {
+            handedOver = std::make_shared<const std::vector<DrawingStroke>>(strokes);
+        });
+        timers.advance(std::chrono::milliseconds(100));
+        flush();
+    }
+
+    // One tick of the panel's refresh timer each; 20 ticks stay within the strokes' fade.
+    double refresh() {
+        const int saved = runs;
+        runs = std::min(runs, 20);
+        const double t = perEvent([&](int) { timers.advance(DrawingOverlay::kRefreshInterval); });
+        runs = saved;
+        return t;
+    }
+};
+
+void draw() {
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    const double peer = plainFill(screen);
+    double fresh = 0, afterFaded = 0;
+    std::size_t reported = 0;
+    {
+        DrawingBench bench(0, 1000);
+        fresh = bench.refresh();
+        reported = bench.handedOver ? bench.handedOver->size() : 0;
+    }
+    std::size_t reportedAfter = 0;
+    {
+        DrawingBench bench(10000, 1000);
+        afterFaded = bench.refresh();
+        reportedAfter = bench.handedOver ? bench.handedOver->size() : 0;
+    }
+    std::printf("draw   1,000 strokes of 200 points on %dx%d: refresh %.3f ms (goal <= 4), after 10,000 faded strokes "
+                "%.3f ms (flat: %.2f); strokes handed over %zu / %zu; peer panel fill %.3f ms; ratio %.2f\n",
+                screen.width(), screen.height(), fresh, afterFaded, afterFaded / fresh, reported, reportedAfter, peer,
+                fresh / peer);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A 3840 x 2160 screen for the offscreen platform, unless the caller chose a platform.
+    QTemporaryFile screens;
+    if (!std::getenv("QT_QPA_PLATFORM") && screens.open()) {
+        screens.write(R"({"screens":[{"name":"bench","x":0,"y":0,"width":3840,"height":2160,"logicalDpi":96,)"
+                      R"("logicalBpp":32,"dpr":1}]})");
+        screens.flush();
+        const std::string platform = "offscreen:configfile=" + screens.fileName().toStdString();
+        setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
+    }
+    QApplication app(argc, argv);
+    std::string what = "all";
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--runs" && i + 1 < argc) {
+            runs = std::max(5, std::atoi(argv[++i]));
+        } else {
+            what = a;
+        }
+    }
+    std::printf("overlays bench, %d runs a figure\n", runs);
+    if (what == "select" || what == "all") select();
+    if (what == "hover" || what == "all") hover();
+    if (what == "draw" || what == "all") draw();
+    return 0;
+}

@@ -1,0 +1,158 @@
+#include "overlays/DrawingOverlay.h"
+
+#include "overlays/OverlayScreens.h"
+#include "platform/core/Clock.h"
+#include "platform/core/TimerSource.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QScreen>
+#include <QtWidgets/QWidget>
+
+namespace zelvo::overlays {
+
+// One screen's part of the drawn-on area.
+class DrawingCanvas final : public QWidget {
+public:
+    DrawingCanvas(DrawingOverlay& overlay, const QRect& geometry) : overlay_(overlay) {
+        preparePanel(*this, PanelKind::clickCatching);
+        setGeometry(geometry);
+        setCursor(Qt::CrossCursor);
+        setMouseTracking(false);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() != Qt::LeftButton) return;
+        if (overlay_.isActive()) overlay_.beginStroke({e->globalPosition().x(), e->globalPosition().y()});
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        if (overlay_.isActive()) overlay_.continueStroke({e->globalPosition().x(), e->globalPosition().y()});
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton) overlay_.finishCurrentStroke();
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(rect(), Qt::transparent);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        const Rect f = overlay_.frame_;
+        const QRectF area(f.x() - geometry().x(), f.y() - geometry().y(), f.width(), f.height());
+        const auto visible = overlay_.visibleStrokes(overlay_.drawingTime());
+        painter_.paint(p, visible, overlay_.store_.strokes().size(), area, devicePixelRatioF());
+    }
+
+public:
+    // The strokes' pictures are known by their place in the list, which starts again when emptied.
+    void forgetPictures() {
+        painter_.clear();
+        update();
+    }
+
+private:
+    DrawingOverlay& overlay_;
+    LiveStrokePainter painter_;
+};
+
+DrawingOverlay::DrawingOverlay(DrawingOverlayOptions options, QObject* parent)
+    : QObject(parent),
+      options_(std::move(options)),
+      clock_(options_.clock ? *options_.clock : HostClock::shared()),
+      timers_(options_.timers ? *options_.timers : QtTimerSource::shared()) {
+    origin_ = clock_.nowSeconds();
+}
+
+DrawingOverlay::~DrawingOverlay() {
+    if (active_) QCoreApplication::instance()->removeEventFilter(this);
+}
+
+void DrawingOverlay::setElapsedTime(double elapsedSeconds) { origin_ = clock_.nowSeconds() - elapsedSeconds; }
+
+double DrawingOverlay::drawingTime() const { return clock_.nowSeconds() - origin_; }
+
+Rect DrawingOverlay::overlayFrame() const {
+    if (region_) return region_->standardized();
+    if (auto desktop = desktopFrame()) return *desktop;
+    return kFallbackFrame;
+}
+
+std::vector<QWidget*> DrawingOverlay::panels() const {
+    std::vector<QWidget*> out;
+    for (const auto& panel : panels_) out.push_back(panel.get());
+    return out;
+}
+
+void DrawingOverlay::show() {
+    hide();
+    active_ = true;
+    frame_ = overlayFrame();
+    const QRect area = toOuterQRect(frame_);
+    // One panel per screen the area crosses, each with that screen's own geometry.
+    for (QScreen* screen : orderedScreens()) {
+        const QRect part = area.intersected(screen->geometry());
+        if (part.isEmpty()) continue;
+        panels_.push_back(std::make_unique<DrawingCanvas>(*this, part));
+    }
+    if (panels_.empty()) panels_.push_back(std::make_unique<DrawingCanvas>(*this, area));
+    for (const auto& panel : panels_) panel->show();
+    panels_.front()->activateWindow();
+    panels_.front()->raise();
+    timer_ = timers_.start(kRefreshInterval, TimerRepeat::repeating, [this] { refresh(); });
+    QCoreApplication::instance()->installEventFilter(this);
+    emit activeChanged(true);
+}
+
+void DrawingOverlay::hide() {
+    if (!active_) return;
+    active_ = false;
+    if (store_.current()) finishCurrentStroke();
+    timer_.reset();
+    QCoreApplication::instance()->removeEventFilter(this);
+    for (const auto& panel : panels_) panel->hide();
+    panels_.clear();
+    emit activeChanged(false);
+}
+
+bool DrawingOverlay::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        if (onDismiss_) onDismiss_();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+Point DrawingOverlay::normalised(Point p) const {
+    return {(p.x - frame_.x()) / frame_.width(), (p.y - frame_.y()) / frame_.height()};
+}
+
+void DrawingOverlay::beginStroke(Point global) {
+    if (panels_.empty()) return;
+    store_.begin(normalised(global), drawingTime(), palette_);
+    refresh();
+}
+
+void DrawingOverlay::continueStroke(Point global) {
+    if (panels_.empty()) return;
+    if (store_.extend(normalised(global), drawingTime(), palette_)) refresh();
+}
+
+void DrawingOverlay::finishCurrentStroke() {
+    if (!store_.finish(drawingTime())) return;
+    if (options_.onStrokeCompleted) options_.onStrokeCompleted();
+    refresh();
+}
+
+std::vector<DrawingStroke> DrawingOverlay::takeStrokes() {
+    for (const auto& panel : panels_) panel->forgetPictures();
+    return store_.take();
+}
+
+void DrawingOverlay::refresh() {
+    if (onStrokesChanged_) onStrokesChanged_(store_.reportedStrokes(drawingTime()));
+    for (const auto& panel : panels_) panel->update();
+}
+
+}  // namespace zelvo::overlays

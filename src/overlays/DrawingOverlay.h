@@ -1,0 +1,103 @@
+#pragma once
+// The live drawing panel of a recording: while drawing mode is on, transparent panels over the
+// recorded area (one per screen it crosses) take every press, drag and release as a stroke, shown at
+// once in the chosen palette and fading out 3 s after its last point. Ten times a second, and after
+// every change, the strokes still to be seen go to the listener (an Instant take's compositor).
+// Escape calls the dismiss action. Thread: main thread.
+
+#include "overlays/DrawingStore.h"
+#include "overlays/LiveStrokePainter.h"
+#include "platform/core/Geometry.h"
+#include "recording/RecordingOverlays.h"
+
+#include <QtCore/QObject>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+namespace zelvo {
+class Clock;
+class TimerHandle;
+class TimerSource;
+}  // namespace zelvo
+
+namespace zelvo::overlays {
+
+class DrawingCanvas;
+
+struct DrawingOverlayOptions {
+    const Clock* clock = nullptr;      // the drawing clock's source; the host clock when null
+    TimerSource* timers = nullptr;     // the refresh; Qt timers when null
+    std::function<void()> onStrokeCompleted;  // the usage event
+};
+
+class DrawingOverlay final : public QObject, public DrawingOverlayWindow {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds kRefreshInterval{100};
+    static constexpr Rect kFallbackFrame{0, 0, 1920, 1080};
+
+    explicit DrawingOverlay(DrawingOverlayOptions options = {}, QObject* parent = nullptr);
+    ~DrawingOverlay() override;
+
+    // Switches drawing mode on (off first when it is on): panels, crosshair, refresh, Escape.
+    void show();
+    // Switches it off, finishing a stroke in progress; finished strokes stay.
+    void hide() override;
+    bool isActive() const { return active_; }
+
+    void setSelectedPalette(DrawingPalette palette) { palette_ = palette; }
+    DrawingPalette selectedPalette() const { return palette_; }
+    // The recorded window's or region's rectangle (global desktop coordinates); none: all screens.
+    void setRecordingRegion(std::optional<Rect> region) { region_ = region; }
+    // The zero of the drawing clock, so that its time is the recording's elapsed time now.
+    void setElapsedTime(double elapsedSeconds);
+    void setOnDismiss(std::function<void()> action) { onDismiss_ = std::move(action); }
+    void setOnStrokesChanged(StrokesObserver observer) override { onStrokesChanged_ = std::move(observer); }
+
+    std::vector<DrawingStroke> takeStrokes() override;
+    const DrawingStore& store() const { return store_; }
+
+    // Global desktop points.
+    void beginStroke(Point global);
+    void continueStroke(Point global);
+    void finishCurrentStroke();
+    std::vector<VisibleStroke> visibleStrokes(double time) { return store_.visibleStrokes(time); }
+
+    // The area drawn on: the region, else every screen, else the fallback.
+    Rect overlayFrame() const;
+    double drawingTime() const;
+    std::vector<QWidget*> panels() const;
+
+signals:
+    void activeChanged(bool active);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class DrawingCanvas;
+    void refresh();
+    Point normalised(Point global) const;
+
+    DrawingOverlayOptions options_;
+    const Clock& clock_;
+    TimerSource& timers_;
+    DrawingStore store_;
+    DrawingPalette palette_ = DrawingPalette::brand;
+    std::optional<Rect> region_;
+    double origin_ = 0;  // host seconds at drawing-clock zero
+    bool active_ = false;
+    Rect frame_;
+    std::vector<std::unique_ptr<DrawingCanvas>> panels_;
+    std::unique_ptr<TimerHandle> timer_;
+    std::function<void()> onDismiss_;
+    StrokesObserver onStrokesChanged_;
+};
+
+}  // namespace zelvo::overlays

@@ -1,0 +1,61 @@
+#pragma once
+// The strokes of one recording's live drawing: the finished ones in the order they were finished and
+// the one being drawn, on the drawing clock (seconds). Strokes that have faded out are passed over for
+// good while the clock runs forward, so a long recording's old strokes cost nothing to show or report.
+// Thread: main thread (a plain value holder).
+
+#include "model/DrawingStroke.h"
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace zelvo::overlays {
+
+struct VisibleStroke {
+    const DrawingStroke* stroke;
+    double opacity;
+    std::size_t index;  // in strokes(); the stroke in progress has index strokes().size()
+};
+
+class DrawingStore {
+public:
+    static constexpr double kStrokeWidth = 3;
+    static constexpr double kFadeDuration = 3;
+    // Strokes are reported this long after they have faded, so a listener drawing a moment late
+    // still sees the end of the fade.
+    static constexpr double kReportMargin = 1;
+
+    // Starts a stroke at `position` (normalised to the drawn-on area) at drawing-clock `time`; an
+    // unfinished stroke is dropped.
+    void begin(Point position, double time, DrawingPalette palette);
+    // Adds a point coloured by the palette chosen now; false without a stroke in progress.
+    bool extend(Point position, double time, DrawingPalette palette);
+    // Ends the stroke in progress with a copy of its last point; false when there was none.
+    bool finish(double time);
+    void dropCurrent() { current_.reset(); }
+    // Empties the store (the stroke in progress is dropped) and returns the finished strokes.
+    std::vector<DrawingStroke> take();
+
+    const std::vector<DrawingStroke>& strokes() const { return strokes_; }
+    const std::optional<DrawingStroke>& current() const { return current_; }
+
+    // What shows at `time`: each finished stroke whose opacity is above 0.01, in order, then the
+    // stroke in progress at opacity 1.
+    std::vector<VisibleStroke> visibleStrokes(double time);
+    // The finished strokes that a listener still needs at `time`, then the stroke in progress.
+    std::vector<DrawingStroke> reportedStrokes(double time);
+    // The index of the first finished stroke that may still be shown or reported at `time`.
+    std::size_t firstLiveIndex(double time);
+
+private:
+    DrawingEvent makeEvent(Point position, double time, DrawingEvent::EventType type, DrawingPalette palette) const;
+
+    std::vector<DrawingStroke> strokes_;
+    std::optional<DrawingStroke> current_;
+    std::size_t firstLive_ = 0;
+    double liveSince_ = -1e300;
+};
+
+}  // namespace zelvo::overlays

@@ -1,0 +1,366 @@
+#include "overlays/WindowPicker.h"
+
+#include "overlays/OverlayScreens.h"
+#include "overlays/RegionGeometry.h"
+#include "overlays/SoftShadow.h"
+#include "platform/image/Fonts.h"
+#include "ui/Theme.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtGui/QCursor>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QIcon>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtGui/QScreen>
+#include <QtWidgets/QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace zelvo::overlays {
+namespace {
+
+std::unique_ptr<WindowPickerOverlay>& activeSlot() {
+    static std::unique_ptr<WindowPickerOverlay> slot;
+    return slot;
+}
+
+const QColor kHighlight = QColor::fromRgbF(0.44f, 0.25f, 0.95f);
+
+QColor withAlpha(QColor c, double a) {
+    c.setAlphaF(float(a));
+    return c;
+}
+
+// The card over the hovered window: application, title, size and the button that starts at once.
+class WindowCard final : public QWidget {
+public:
+    WindowCard(QWidget* parent, std::function<void()> onStart) : QWidget(parent), onStart_(std::move(onStart)) {
+        setAttribute(Qt::WA_TranslucentBackground);
+        setCursor(Qt::ArrowCursor);
+        hide();
+    }
+
+    void present(const WindowInfo& info, QPointF centre) {
+        name_ = QString::fromStdString(info.appName);
+        const QString title = QString::fromStdString(info.title);
+        title_ = !title.isEmpty() && title != name_ ? title : QString();
+        size_ = QString::fromStdString(windowSizeText(info.bounds));
+        icon_ = info.scWindow.owningApplication
+                    ? QIcon::fromTheme(QString::fromStdString(info.scWindow.owningApplication->applicationID))
+                    : QIcon();
+        layOut();
+        move(int(std::lround(centre.x() - width() / 2.0)), int(std::lround(centre.y() - height() / 2.0)));
+        show();
+        raise();
+        update();
+    }
+
+    QRectF buttonRect() const { return button_; }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton && button_.contains(e->position()) && onStart_) onStart_();
+    }
+
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.drawImage(shadow_.target, shadow_.image);
+        QPainterPath card;
+        card.addRoundedRect(card_, 14, 14);
+        p.fillPath(card, withAlpha(Theme::surfacePrimary(), 0.92));
+        p.setPen(QPen(withAlpha(Qt::white, 0.12), 0.5));
+        p.drawPath(card);
+
+        double x = card_.x() + 20;
+        if (!icon_.isNull()) {
+            icon_.paint(&p, QRect(int(x), int(header_.y() + (header_.height() - 32) / 2), 32, 32));
+            x += 32 + 10;
+        }
+        double y = header_.y();
+        const auto line = [&](const QFont& font, const QColor& color, const QString& text) {
+            const QFontMetricsF m(font);
+            p.setFont(font);
+            p.setPen(color);
+            p.drawText(QPointF(x, y + m.ascent()), m.elidedText(text, Qt::ElideRight, textWidth_));
+            y += m.height() + 2;
+        };
+        line(nameFont(), Qt::white, name_);
+        if (!title_.isEmpty()) line(titleFont(), withAlpha(Qt::white, 0.7), title_);
+        line(sizeFont(), withAlpha(Qt::white, 0.5), size_);
+
+        p.drawImage(buttonShadow_.target, buttonShadow_.image);
+        QPainterPath capsule;
+        capsule.addRoundedRect(button_, button_.height() / 2, button_.height() / 2);
+        p.fillPath(capsule, QColor(255, 59, 48));
+        const QFontMetricsF bm(buttonFont());
+        const double labelWidth = 10 + 8 + bm.horizontalAdvance(kLabel());
+        const double lx = button_.center().x() - labelWidth / 2;
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawEllipse(QRectF(lx, button_.center().y() - 5, 10, 10));
+        p.setFont(buttonFont());
+        p.setPen(Qt::white);
+        p.drawText(QPointF(lx + 18, button_.center().y() + (bm.ascent() - bm.descent()) / 2), kLabel());
+    }
+
+private:
+    static QString kLabel() { return QString::fromUtf8(WindowPickerOverlay::kStartRecording); }
+    static QFont nameFont() { return systemFont(14, FontFaceWeight::Semibold); }
+    static QFont titleFont() { return systemFont(11); }
+    static QFont sizeFont() { return monospacedSystemFont(10); }
+    static QFont buttonFont() { return systemFont(14, FontFaceWeight::Semibold); }
+
+    void layOut() {
+        const QFontMetricsF n(nameFont()), t(titleFont()), s(sizeFont()), b(buttonFont());
+        const double textW = std::min(360.0, std::max({n.horizontalAdvance(name_), title_.isEmpty() ? 0.0 : t.horizontalAdvance(title_),
+                                                       s.horizontalAdvance(size_)}));
+        textWidth_ = textW;
+        const double textH = n.height() + (title_.isEmpty() ? 0 : 2 + t.height()) + 2 + s.height();
+        const double headerW = (icon_.isNull() ? 0 : 32 + 10) + textW, headerH = std::max(textH, icon_.isNull() ? 0.0 : 32.0);
+        const QSizeF buttonSize(24 + 10 + 8 + b.horizontalAdvance(kLabel()) + 24, 12 + b.height() + 12);
+        const double innerW = std::max(headerW, buttonSize.width());
+        const QSizeF cardSize(innerW + 40, 20 + headerH + 12 + buttonSize.height() + 20);
+        constexpr double margin = 44;  // room for the shadow
+        card_ = QRectF(QPointF(margin, margin), cardSize);
+        header_ = QRectF(card_.x() + 20 + (innerW - headerW) / 2, card_.y() + 20, headerW, headerH);
+        button_ = QRectF(QPointF(card_.center().x() - buttonSize.width() / 2, header_.bottom() + 12), buttonSize);
+        QPainterPath cardPath, buttonPath;
+        cardPath.addRoundedRect(card_, 14, 14);
+        buttonPath.addRoundedRect(button_, button_.height() / 2, button_.height() / 2);
+        shadow_ = softShadow(cardPath, withAlpha(Qt::black, 0.4), 20, {0, 4});
+        buttonShadow_ = softShadow(buttonPath, withAlpha(Qt::black, 0.3), 8, {0, 2});
+        resize(int(std::ceil(cardSize.width() + 2 * margin)), int(std::ceil(cardSize.height() + 2 * margin)));
+        // Only the card itself takes the pointer, not the room kept for its shadow.
+        setMask(QRegion(card_.toAlignedRect()));
+    }
+
+    std::function<void()> onStart_;
+    QString name_, title_, size_;
+    QIcon icon_;
+    double textWidth_ = 0;
+    QRectF card_, header_, button_;
+    SoftShadow shadow_, buttonShadow_;
+};
+
+}  // namespace
+
+std::string windowSizeText(const Rect& bounds) { return numberText(bounds.width()) + " \u00d7 " + numberText(bounds.height()); }
+
+// One screen's panel of the picker.
+class PickerPanel final : public QWidget {
+public:
+    PickerPanel(WindowPickerOverlay& owner, QScreen* screen) : owner_(&owner) {
+        preparePanel(*this, PanelKind::clickCatching);
+        setGeometry(screen->geometry());
+        setMouseTracking(true);
+        card_ = new WindowCard(this, [this] {
+            if (hovered_ && owner_) owner_->finish(hovered_, true);
+        });
+    }
+
+    std::optional<std::uint32_t> hovered() const { return hovered_; }
+    WindowCard* card() const { return card_; }
+
+    void hoverAt(Point global) {
+        if (owner_) setHovered(windowAtPoint(owner_->stack().frontToBack(), owner_->knownWindowIDs(), global));
+    }
+
+    // The window moved or the stack changed under a hovered window.
+    void stackChanged() {
+        if (!owner_) return;
+        const QRect now = holeArea(hovered_);
+        if (now != hole_) {
+            update(hole_.united(now));
+            hole_ = now;
+        }
+        placeCard();
+    }
+
+protected:
+    void mouseMoveEvent(QMouseEvent* e) override { hoverAt({e->globalPosition().x(), e->globalPosition().y()}); }
+    void leaveEvent(QEvent*) override {
+        // A card left behind on another screen would start a window the pointer is not on.
+        if (owner_ && !rect().contains(mapFromGlobal(QCursor::pos()))) setHovered(std::nullopt);
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() != Qt::LeftButton || !owner_) return;
+        const auto id = windowAtPoint(owner_->stack().frontToBack(), owner_->knownWindowIDs(),
+                                      {e->globalPosition().x(), e->globalPosition().y()});
+        if (!id) {
+            owner_->finish(std::nullopt, false);
+        } else if (owner_->info(*id)) {
+            owner_->finish(id, false);
+        }
+    }
+
+    void paintEvent(QPaintEvent* event) override {
+        if (!owner_) return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(event->rect(), withAlpha(Qt::black, 0.65));
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        if (hovered_) {
+            if (auto frame = currentWindowRect(owner_->stack().frontToBack(), *hovered_)) {
+                const QRectF local = toQRectF(*frame).translated(-QPointF(geometry().topLeft()));
+                QPainterPath hole;
+                hole.addRoundedRect(local, 6, 6);
+                p.setCompositionMode(QPainter::CompositionMode_Clear);
+                p.fillPath(hole, Qt::black);
+                p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+                p.fillPath(hole, withAlpha(kHighlight, 0.25));
+                QPainterPath ring;
+                ring.addRoundedRect(local.adjusted(-1.5, -1.5, 1.5, 1.5), 7, 7);
+                p.strokePath(ring, QPen(withAlpha(kHighlight, 0.8), 3));
+            }
+        }
+        // The hint along the top.
+        const QFont font = systemFont(12, FontFaceWeight::Medium);
+        const QFontMetricsF m(font);
+        const QString hint = QString::fromUtf8(WindowPickerOverlay::kHint);
+        const QSizeF pill(m.horizontalAdvance(hint) + 32, m.height() + 16);
+        const QRectF pillRect(QPointF((width() - pill.width()) / 2, 16), pill);
+        if (pillRect.intersects(event->rect())) {
+            QPainterPath capsule;
+            capsule.addRoundedRect(pillRect, pill.height() / 2, pill.height() / 2);
+            p.fillPath(capsule, withAlpha(Qt::black, 0.6));
+            p.setFont(font);
+            p.setPen(withAlpha(Qt::white, 0.7));
+            p.drawText(pillRect, Qt::AlignCenter, hint);
+        }
+    }
+
+private:
+    QRect holeArea(std::optional<std::uint32_t> id) const {
+        if (!id) return {};
+        auto frame = currentWindowRect(owner_->stack().frontToBack(), *id);
+        if (!frame) return {};
+        return toOuterQRect(*frame).translated(-geometry().topLeft()).adjusted(-4, -4, 4, 4).intersected(rect());
+    }
+
+    void setHovered(std::optional<std::uint32_t> id) {
+        if (id == hovered_) return;
+        hovered_ = id;
+        // Only the old and the new hole are painted again, not the whole screen.
+        const QRect now = holeArea(id);
+        update(hole_.united(now));
+        hole_ = now;
+        placeCard();
+    }
+
+    void placeCard() {
+        const WindowInfo* info = hovered_ ? owner_->info(*hovered_) : nullptr;
+        if (!info) {
+            card_->hide();
+            return;
+        }
+        // Centred on the window as it is now (its listed bounds when it is no longer on screen).
+        const Rect frame = currentWindowRect(owner_->stack().frontToBack(), *hovered_).value_or(info->bounds);
+        card_->present(*info, QPointF(frame.midX() - geometry().x(), frame.midY() - geometry().y()));
+    }
+
+    // The panel goes later than its picker when it is what ended it.
+    QPointer<WindowPickerOverlay> owner_;
+    WindowCard* card_ = nullptr;
+    std::optional<std::uint32_t> hovered_;
+    QRect hole_;
+};
+
+WindowPickerOverlay::WindowPickerOverlay(std::unique_ptr<WindowStack> stack) : stack_(std::move(stack)) {
+    if (!stack_) {
+        const QScreen* primary = QGuiApplication::primaryScreen();
+        stack_ = makeWindowStackX11(primary ? primary->devicePixelRatio() : 1);
+    }
+    if (!stack_) {
+        // No X display: nothing can be hovered, only Escape or a click ends the picker.
+        struct NoWindows final : WindowStack {
+            std::vector<StackedWindow> none;
+            const std::vector<StackedWindow>& frontToBack() const override { return none; }
+        };
+        stack_ = std::make_unique<NoWindows>();
+    }
+    stack_->onChanged = [this] {
+        for (const auto& panel : panels_) panel->stackChanged();
+    };
+}
+
+WindowPickerOverlay::~WindowPickerOverlay() { close(); }
+
+WindowPickerOverlay* WindowPickerOverlay::active() { return activeSlot().get(); }
+
+void WindowPickerOverlay::show(std::vector<WindowInfo> windows, Completion completion) {
+    if (!panels_.empty()) return;
+    if (activeSlot().get() != this) {
+        activeSlot().reset();
+        activeSlot().reset(this);
+    }
+    completion_ = std::move(completion);
+    for (WindowInfo& w : windows) {
+        known_.insert(w.windowID);
+        infos_[w.windowID] = std::move(w);
+    }
+    for (QScreen* screen : orderedScreens()) panels_.push_back(std::make_unique<PickerPanel>(*this, screen));
+    for (const auto& panel : panels_) panel->show();
+    if (!panels_.empty()) {
+        panels_.front()->raise();
+        panels_.front()->activateWindow();
+    }
+    QCoreApplication::instance()->installEventFilter(this);
+    filtering_ = true;
+}
+
+std::vector<QWidget*> WindowPickerOverlay::panels() const {
+    std::vector<QWidget*> out;
+    for (const auto& panel : panels_) out.push_back(panel.get());
+    return out;
+}
+
+const WindowInfo* WindowPickerOverlay::info(std::uint32_t windowID) const {
+    auto it = infos_.find(windowID);
+    return it == infos_.end() ? nullptr : &it->second;
+}
+
+bool WindowPickerOverlay::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        finish(std::nullopt, false);
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void WindowPickerOverlay::close() {
+    if (!QCoreApplication::instance()) {
+        // The program has ended with the picker open: its windows went with the application.
+        for (auto& panel : panels_) (void)panel.release();
+        panels_.clear();
+        return;
+    }
+    if (filtering_) QCoreApplication::instance()->removeEventFilter(this);
+    filtering_ = false;
+    for (const auto& panel : panels_) panel->hide();
+    // The press that finishes is still being handled by one of them.
+    for (auto& panel : panels_) panel.release()->deleteLater();
+    panels_.clear();
+}
+
+void WindowPickerOverlay::finish(std::optional<std::uint32_t> windowID, bool startRecording) {
+    std::optional<CaptureWindow> window;
+    if (windowID)
+        if (const WindowInfo* found = info(*windowID)) window = found->scWindow;
+    close();
+    Completion completion = std::move(completion_);
+    completion_ = nullptr;
+    QTimer::singleShot(0, [completion = std::move(completion), window, startRecording, self = this] {
+        if (completion) completion(window, startRecording);
+        if (activeSlot().get() == self) activeSlot().reset();
+    });
+}
+
+}  // namespace zelvo::overlays

@@ -1,0 +1,176 @@
+// The live drawing: strokes built from presses, drags and releases on the drawing clock, their fade,
+// what the listener is told, and that strokes long faded cost nothing to show or report.
+#include "overlays/DrawingOverlay.h"
+
+#include "overlays/OverlayScreens.h"
+#include "platform/core/testing/ManualClock.h"
+#include "platform/core/testing/ManualTimerSource.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtGui/QKeyEvent>
+#include <QtTest/QTest>
+#include <QtWidgets/QWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace zelvo::overlays {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(DrawingStore, AStrokeFadesOverThreeSecondsAfterItsLastPoint) {
+    DrawingStore store;
+    store.begin({0.1, 0.1}, 10.0, DrawingPalette::brand);
+    store.extend({0.2, 0.2}, 11.0, DrawingPalette::brand);
+    store.finish(12.0);
+    struct Case {
+        double time;
+        std::optional<double> opacity;  // none: not shown
+    };
+    const Case cases[] = {{9.9, std::nullopt}, {11.5, 1.0}, {12.0, 1.0}, {13.5, 0.5}, {14.96, 0.0133}, {14.98, std::nullopt}};
+    for (const Case& c : cases) {
+        const auto visible = store.visibleStrokes(c.time);
+        ASSERT_EQ(visible.size(), c.opacity ? 1u : 0u) << c.time;
+        if (c.opacity) {
+            EXPECT_NEAR(visible[0].opacity, *c.opacity, 1e-3) << c.time;
+        }
+    }
+}
+
+TEST(DrawingStore, AClickMakesAStrokeOfTwoPointsAtOnePlace) {
+    DrawingStore store;
+    store.begin({0.5, 0.25}, 1.0, DrawingPalette::fun);
+    ASSERT_TRUE(store.finish(1.2));
+    const DrawingStroke& s = store.strokes().at(0);
+    ASSERT_EQ(s.points.size(), 2u);
+    EXPECT_EQ(s.points[0].type, DrawingEvent::EventType::start);
+    EXPECT_EQ(s.points[1].type, DrawingEvent::EventType::end);
+    EXPECT_EQ(s.points[1].position, s.points[0].position);
+    EXPECT_EQ(s.points[1].timestamp, 1.2);
+    EXPECT_NE(s.points[1].id, s.points[0].id);
+    EXPECT_EQ(s.points[1].strokeID, s.id);
+    EXPECT_EQ(s.startTime, 1.0);
+    EXPECT_EQ(s.fadeDuration, 3);
+    EXPECT_EQ(s.strokeWidth, 3);
+    EXPECT_FALSE(store.finish(2));
+}
+
+TEST(DrawingStore, AnotherPaletteMidStrokeColoursOnlyTheLaterPoints) {
+    DrawingStore store;
+    store.begin({0, 0}, 0, DrawingPalette::brand);
+    store.extend({0.1, 0}, 0.1, DrawingPalette::warm);
+    const DrawingStroke& s = *store.current();
+    EXPECT_EQ(s.palette, DrawingPalette::brand);
+    EXPECT_EQ(s.color, paletteColors(DrawingPalette::brand)[0]);
+    EXPECT_EQ(s.points[1].color, paletteColors(DrawingPalette::warm)[0]);
+}
+
+TEST(DrawingStore, FadedStrokesAreSkippedForGoodAndCountAgainWhenTheClockGoesBack) {
+    DrawingStore store;
+    for (int i = 0; i < 10000; ++i) {
+        store.begin({0, 0}, i * 0.01, DrawingPalette::cool);
+        store.finish(i * 0.01 + 0.005);
+    }
+    store.begin({0, 0}, 1000, DrawingPalette::cool);
+    store.finish(1000.5);
+    EXPECT_EQ(store.visibleStrokes(1001).size(), 1u);
+    EXPECT_EQ(store.firstLiveIndex(1001), 10000u);
+    EXPECT_EQ(store.reportedStrokes(1001).size(), 1u);
+    // The drawing clock is brought back in line with the recording when drawing is switched on again:
+    // every stroke counts again.
+    const auto shownAt50 = std::count_if(store.strokes().begin(), store.strokes().end(),
+                                         [](const DrawingStroke& s) { return s.isShown(50); });
+    EXPECT_GT(shownAt50, 250);
+    EXPECT_EQ(std::ptrdiff_t(store.visibleStrokes(50).size()), shownAt50);
+    EXPECT_EQ(store.take().size(), 10001u);
+    EXPECT_TRUE(store.strokes().empty());
+}
+
+class DrawingPanel : public ::testing::Test {
+protected:
+    testing::ManualClock clock{100};
+    testing::ManualTimerSource timers{clock};
+    int completed = 0;
+    DrawingOverlay overlay{DrawingOverlayOptions{&clock, &timers, [this] { ++completed; }}};
+    std::vector<std::vector<DrawingStroke>> reports;
+
+    void SetUp() override {
+        overlay.setOnStrokesChanged([this](const std::vector<DrawingStroke>& s) { reports.push_back(s); });
+        overlay.setRecordingRegion(Rect(100, 200, 400, 300));
+        overlay.setElapsedTime(10);
+        overlay.show();
+    }
+    void TearDown() override { overlay.hide(); }
+};
+
+TEST_F(DrawingPanel, PointsAreNormalisedToTheRecordedRegion) {
+    EXPECT_TRUE(overlay.isActive());
+    ASSERT_EQ(overlay.panels().size(), 1u);
+    EXPECT_EQ(overlay.panels()[0]->geometry(), QRect(100, 200, 400, 300));
+    QWidget* panel = overlay.panels()[0];
+    QTest::mousePress(panel, Qt::LeftButton, {}, QPoint(200, 150));
+    clock.advance(500ms);
+    QTest::mouseMove(panel, QPoint(500, 350));  // beyond the panel's edge
+    QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(500, 350));
+    const auto& strokes = overlay.store().strokes();
+    ASSERT_EQ(strokes.size(), 1u);
+    ASSERT_EQ(strokes[0].points.size(), 3u);
+    EXPECT_DOUBLE_EQ(strokes[0].points[0].position.x, 0.5);
+    EXPECT_DOUBLE_EQ(strokes[0].points[0].position.y, 0.5);
+    EXPECT_DOUBLE_EQ(strokes[0].points[1].position.x, 1.25);
+    EXPECT_GT(strokes[0].points[1].position.y, 1.0);
+    EXPECT_DOUBLE_EQ(strokes[0].startTime, 10);
+    EXPECT_DOUBLE_EQ(strokes[0].points[2].timestamp, 10.5);
+    EXPECT_EQ(completed, 1);
+}
+
+TEST_F(DrawingPanel, TheListenerHearsOfEveryChangeAndTenTimesASecond) {
+    QWidget* panel = overlay.panels()[0];
+    QTest::mousePress(panel, Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports.back().size(), 1u);  // the stroke in progress
+    QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(10, 10));
+    const std::size_t afterRelease = reports.size();
+    timers.advance(1s);
+    EXPECT_EQ(reports.size(), afterRelease + 10);
+    EXPECT_EQ(reports.back().size(), 1u);
+    // Once faded (and the listener's margin passed) the stroke is no longer reported.
+    timers.advance(4s);
+    EXPECT_TRUE(reports.back().empty());
+    EXPECT_EQ(overlay.store().strokes().size(), 1u);
+}
+
+TEST_F(DrawingPanel, HidingFinishesTheStrokeInProgressAndEscapeDismisses) {
+    int dismissed = 0;
+    overlay.setOnDismiss([&] { ++dismissed; overlay.hide(); });
+    QWidget* panel = overlay.panels()[0];
+    QTest::mousePress(panel, Qt::LeftButton, {}, QPoint(10, 10));
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel, &escape);
+    EXPECT_EQ(dismissed, 1);
+    EXPECT_FALSE(overlay.isActive());
+    EXPECT_TRUE(overlay.panels().empty());
+    ASSERT_EQ(overlay.store().strokes().size(), 1u);
+    EXPECT_FALSE(overlay.store().current());
+    EXPECT_EQ(timers.activeCount(), 0u);
+    // The strokes outlive drawing mode; the stop takes them.
+    EXPECT_EQ(overlay.takeStrokes().size(), 1u);
+    EXPECT_TRUE(overlay.store().strokes().empty());
+}
+
+TEST(DrawingOverlayFrame, WithoutARegionThePanelsCoverEveryScreen) {
+    testing::ManualClock clock;
+    testing::ManualTimerSource timers{clock};
+    DrawingOverlay overlay{DrawingOverlayOptions{&clock, &timers, {}}};
+    overlay.show();
+    ASSERT_FALSE(overlay.panels().empty());
+    QRect covered;
+    for (QWidget* panel : overlay.panels()) covered |= panel->geometry();
+    EXPECT_EQ(toRect(covered), overlay.overlayFrame());
+    overlay.hide();
+}
+
+}  // namespace
+}  // namespace zelvo::overlays

@@ -1,0 +1,231 @@
+// Each overlay on the X server of the test run (Xvfb), laid over a drawn desktop as a user would see
+// it, written to the test output folder as "screenshots/overlay-<name>.png" ($ZELVO_TEST_OUTPUT_DIR,
+// else the build's "test-output").
+#include "capture/CameraService.h"
+#include "overlays/CameraBubble.h"
+#include "overlays/CountdownPanel.h"
+#include "overlays/DrawingOverlay.h"
+#include "overlays/RegionSelector.h"
+#include "overlays/RegionToolbar.h"
+#include "overlays/WindowPicker.h"
+#include "platform/capture/testing/FakeCapture.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/core/testing/ManualClock.h"
+#include "platform/core/testing/ManualTimerSource.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QVariantAnimation>
+#include <QtGui/QEnterEvent>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QLinearGradient>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QScreen>
+#include <QtTest/QTest>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+// Before the shared main picks the offscreen platform: the real X server when there is one.
+[[maybe_unused]] const bool kOnX = [] {
+    const char* display = std::getenv("DISPLAY");
+    if (display && *display) setenv("QT_QPA_PLATFORM", "xcb", 1);
+    return true;
+}();
+
+std::filesystem::path outputFolder() {
+    const char* chosen = std::getenv("ZELVO_TEST_OUTPUT_DIR");
+    return std::filesystem::path(chosen && *chosen ? chosen : ZELVO_TEST_OUTPUT_DIR) / "screenshots";
+}
+
+const QRect kWindowA(140, 120, 620, 400), kWindowB(520, 300, 560, 360);
+
+// A desktop with two application windows, so that what the overlays leave clear can be seen.
+QImage desktop(QSize size) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&image);
+    QLinearGradient sky(0, 0, size.width(), size.height());
+    sky.setColorAt(0, QColor(38, 70, 112));
+    sky.setColorAt(1, QColor(120, 62, 104));
+    p.fillRect(image.rect(), sky);
+    p.setRenderHint(QPainter::Antialiasing);
+    const auto window = [&](QRect r, QColor body, const char* title) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(body);
+        p.drawRoundedRect(r, 8, 8);
+        p.setBrush(QColor(60, 60, 66));
+        p.drawRoundedRect(QRect(r.x(), r.y(), r.width(), 30), 8, 8);
+        p.setPen(Qt::white);
+        p.drawText(QRect(r.x(), r.y(), r.width(), 30), Qt::AlignCenter, title);
+        p.setPen(QColor(0, 0, 0, 90));
+        for (int y = r.y() + 50; y < r.bottom() - 20; y += 22) p.drawLine(r.x() + 24, y, r.right() - 60, y);
+    };
+    window(kWindowA, QColor(236, 236, 240), "notes.txt \u2014 Editor");
+    window(kWindowB, QColor(250, 248, 240), "Browser");
+    return image;
+}
+
+void save(const QImage& shot, const std::string& name) {
+    std::filesystem::create_directories(outputFolder());
+    const auto file = outputFolder() / ("overlay-" + name + ".png");
+    ASSERT_TRUE(shot.save(QString::fromStdString(file.string())));
+    std::printf("screenshot: %s\n", file.c_str());
+}
+
+// The panel's own picture over the desktop, at the panel's place on the screen.
+QImage over(QWidget* panel, QRect screen) {
+    QImage shot = desktop(screen.size());
+    QPainter p(&shot);
+    p.drawImage(panel->geometry().topLeft() - screen.topLeft(), panel->grab().toImage());
+    return shot;
+}
+
+QRect primaryScreen() { return QGuiApplication::primaryScreen()->geometry(); }
+
+}  // namespace
+
+namespace zelvo::overlays {
+
+TEST(OverlayScreenshot, Countdown) {
+    CountdownPanel countdown;
+    countdown.show(3);
+    ASSERT_TRUE(countdown.panel());
+    countdown.animation()->setCurrentTime(countdown.animation()->duration());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(countdown.panel()));
+    save(over(countdown.panel(), primaryScreen()), "countdown");
+    countdown.hide();
+}
+
+TEST(OverlayScreenshot, CameraBubbleWithItsButtons) {
+    auto capture = std::make_shared<test::FakeVideoCapture>();
+    VideoDevice camera;
+    camera.uniqueID = "cam";
+    camera.name = "Camera";
+    camera.modes = {{640, 480, 30}};
+    capture->deviceList = {camera};
+    // Kept to the program's end: its camera session ends on its own queue.
+    CameraService& service = *new CameraService(capture);
+    QCoro::waitFor(service.startPreview(camera));
+    ASSERT_EQ(capture->streams.size(), 1u);
+    auto picture = PixelBuffer::create(640, 480);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const bool face = std::hypot(x - 300, y - 230) < 120;
+            picture->setPixel(x, y, face ? 0xffe0b090 : (x < 320 ? 0xff3a6ea5 : 0xff6aa84f));
+        }
+    CameraFrame frame;
+    frame.image = picture;
+    capture->streams[0]->deliver(frame);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.previewImage() != nullptr; }, 2000));
+
+    QTemporaryDir folder;
+    UserDefaults defaults(std::filesystem::path(folder.path().toStdString()) / "zelvo.conf");
+    CameraBubble bubble(defaults);
+    bubble.show(service);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bubble.panel()));
+    QEnterEvent enter(QPointF(100, 100), QPointF(100, 100), QPointF(100, 100));
+    QCoreApplication::sendEvent(bubble.panel(), &enter);
+    bubble.hoverAnimation()->setCurrentTime(bubble.hoverAnimation()->duration());
+    const QRect screen = primaryScreen();
+    QImage shot = over(bubble.panel(), screen);
+    const QRect g = bubble.panel()->geometry().translated(-screen.topLeft());
+    save(shot.copy(g.adjusted(-260, -200, 20, 20).intersected(shot.rect())), "camera-bubble");
+    bubble.hide();
+}
+
+TEST(OverlayScreenshot, LiveDrawing) {
+    testing::ManualClock clock(50);
+    testing::ManualTimerSource timers(clock);
+    DrawingOverlay drawing(DrawingOverlayOptions{&clock, &timers, {}});
+    const QRect screen = primaryScreen();
+    drawing.setRecordingRegion(Rect(screen.x() + 100, screen.y() + 80, 1200, 700));
+    drawing.show();
+    const auto stroke = [&](DrawingPalette palette, QPointF from, double sweep) {
+        drawing.setSelectedPalette(palette);
+        for (int i = 0; i <= 60; ++i) {
+            const double t = i / 60.0;
+            const Point p{screen.x() + from.x() + 320 * t, screen.y() + from.y() + sweep * std::sin(t * 6.283)};
+            if (i == 0) {
+                drawing.beginStroke(p);
+            } else {
+                drawing.continueStroke(p);
+            }
+            clock.advance(std::chrono::milliseconds(10));
+        }
+        drawing.finishCurrentStroke();
+    };
+    stroke(DrawingPalette::brand, {180, 220}, 60);
+    stroke(DrawingPalette::warm, {560, 420}, -50);
+    stroke(DrawingPalette::fun, {260, 560}, 40);
+    timers.advance(std::chrono::milliseconds(200));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(drawing.panels().at(0)));
+    save(over(drawing.panels().at(0), screen), "drawing");
+    drawing.hide();
+}
+
+class PaintedStack final : public WindowStack {
+public:
+    std::vector<StackedWindow> windows;
+    const std::vector<StackedWindow>& frontToBack() const override { return windows; }
+};
+
+TEST(OverlayScreenshot, WindowPickerHoveringAWindow) {
+    const QRect screen = primaryScreen();
+    auto stack = std::make_unique<PaintedStack>();
+    const auto global = [&](QRect r) { return r.translated(screen.topLeft()); };
+    stack->windows = {{2, Rect(global(kWindowB).x(), global(kWindowB).y(), kWindowB.width(), kWindowB.height())},
+                      {1, Rect(global(kWindowA).x(), global(kWindowA).y(), kWindowA.width(), kWindowA.height())}};
+    auto* picker = new WindowPickerOverlay(std::move(stack));
+    WindowInfo browser;
+    browser.windowID = 2;
+    browser.appName = "Browser";
+    browser.title = "Zelvo \u2014 Screen recording for Linux";
+    browser.bounds = Rect(global(kWindowB).x(), global(kWindowB).y(), kWindowB.width(), kWindowB.height());
+    browser.scWindow.windowID = 2;
+    picker->show({browser}, [](std::optional<CaptureWindow>, bool) {});
+    QWidget* panel = picker->panels().at(0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    const QPointF at = kWindowB.center() + QPoint(60, 60);
+    QMouseEvent move(QEvent::MouseMove, at, panel->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel, &move);
+    save(over(panel, screen), "window-picker");
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel, &escape);
+    EXPECT_TRUE(QTest::qWaitFor([] { return WindowPickerOverlay::active() == nullptr; }, 1000));
+}
+
+TEST(OverlayScreenshot, RegionSelectorWithASelection) {
+    QTemporaryDir folder;
+    UserDefaults defaults(std::filesystem::path(folder.path().toStdString()) / "zelvo.conf");
+    auto* selector = new RegionSelectorOverlay(RegionSelectorOptions{&defaults, {}});
+    selector->show([](std::optional<Rect>, bool) {});
+    RegionSelectorCanvas* canvas = selector->canvases().at(0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(canvas));
+    QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(480, 260));
+    for (int i = 1; i <= 4; ++i) QTest::mouseMove(canvas, QPoint(480 + 160 * i, 260 + 90 * i));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(1120, 620));
+    canvas->chooseGrid(GridPreset::rule3x3);
+    canvas->chooseAspectRatio(AspectRatioPreset::ratio16x9);
+    save(over(canvas, primaryScreen()), "region-selector");
+
+    // The empty state, with its hint.
+    auto* fresh = new RegionSelectorOverlay(RegionSelectorOptions{&defaults, {}});
+    defaults.remove(RegionSelectorOverlay::kLastRectKey);
+    fresh->show([](std::optional<Rect>, bool) {});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fresh->canvases().at(0)));
+    save(over(fresh->canvases().at(0), primaryScreen()), "region-selector-hint");
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(fresh->canvases().at(0), &escape);
+    EXPECT_TRUE(QTest::qWaitFor([] { return RegionSelectorOverlay::active() == nullptr; }, 1000));
+}
+
+}  // namespace zelvo::overlays
