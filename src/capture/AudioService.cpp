@@ -10,6 +10,7 @@
 #include "platform/core/PrivateFolders.h"
 #include "platform/core/RecordingDiagnostics.h"
 #include "platform/core/SerialQueue.h"
+#include "platform/core/ThreadReaper.h"
 #include "platform/media/MovieWriter.h"
 #include "platform/media/WriterError.h"
 
@@ -589,7 +590,12 @@ void AudioService::stopLevelMonitoring() {
     std::shared_ptr<AudioCaptureStream> session = std::move(monitorSession_);
     monitorSession_.reset();
     setAudioLevel(0);
-    monitorQueue_->async([session] { session->stop(); });
+    // The stream holds its queue: let the last of it go on the reaper's thread, never in the
+    // queue's own task, which must not end the queue it runs on.
+    monitorQueue_->async([session]() mutable {
+        session->stop();
+        endOffThread([session = std::move(session)]() mutable { session.reset(); });
+    });
     log("[AudioService] Level monitoring stopped (PulseAudio record stream) — device released");
 }
 

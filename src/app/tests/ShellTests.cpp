@@ -617,7 +617,7 @@ TEST_F(ShellTest, EditorAndRecordingServicesAreTheRealOnes) {
     EXPECT_NE(dynamic_cast<DeferredAudioPlayers*>(editor.audioPlayers), nullptr);
     EXPECT_NE(dynamic_cast<CaptureAudioProcessing*>(editor.audioProcessing), nullptr);
     EXPECT_NE(dynamic_cast<CaptureWaveformSource*>(editor.waveforms), nullptr);
-    EXPECT_EQ(editor.transcription, nullptr);
+    EXPECT_NE(editor.transcription, nullptr);
     EXPECT_EQ(audioEngines, 0);  // no sound-server stream before a player is needed
 
     // A window take is framed while it runs and the frame goes with the stop.

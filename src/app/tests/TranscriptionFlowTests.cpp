@@ -25,6 +25,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtWidgets/QScrollArea>
 
 #include <algorithm>
 #include <cstdlib>
@@ -127,8 +128,13 @@ protected:
         RailButton* button = editor->rail()->button(railItem);
         if (!button) return nullptr;
         button->click();
-        waitUntil([] { return false; }, 300);  // the panel's entrance
-        return qobject_cast<Panel*>(editor->rightPanel()->panel());
+        // The host shows its panel inside a scroll area.
+        const auto shown = [editor]() -> Panel* {
+            auto* scroll = qobject_cast<QScrollArea*>(editor->rightPanel()->panel());
+            return scroll ? qobject_cast<Panel*>(scroll->widget()) : nullptr;
+        };
+        waitUntil([&] { return shown() != nullptr; });
+        return shown();
     }
 };
 
@@ -158,6 +164,8 @@ TEST_F(TranscriptionFlow, ATakesSpeechBecomesHiddenCaptionsThatThePanelsShow) {
     auto* transcript = openPanel<TranscriptionPanel>("Transcript");
     ASSERT_NE(transcript, nullptr);
     EXPECT_FALSE(transcript->actionGrid()->isHidden());
+    // The words are laid out on a later turn of the loop.
+    ASSERT_TRUE(waitUntil([&] { return !transcript->textEditor()->toPlainText().isEmpty(); }));
     const QString shown = transcript->textEditor()->toPlainText();
     for (const auto& segment : editor.transcriptionSegments())
         EXPECT_TRUE(shown.contains(QString::fromStdString(segment.text))) << segment.text;

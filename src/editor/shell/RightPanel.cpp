@@ -359,7 +359,10 @@ void RightPanelHost::rebuildPanel() {
     shownMode_ = mode;
     shownLayer_ = layer;
     if (panel_ != nullptr) {
+        // Hidden at once: the deletion waits for the event loop, and the old panel must not show
+        // through the new one until then.
         layout()->removeWidget(panel_);
+        panel_->hide();
         panel_->deleteLater();
     }
     QWidget* next = nullptr;
