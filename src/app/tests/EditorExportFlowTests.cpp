@@ -3,6 +3,7 @@
 // dialog, a background export followed to its end or cancelled half-way, and the pictures of the
 // editor window and of the dialog.
 #include "AppTestSupport.h"
+#include "FlowTestSupport.h"
 #include "app/MainWindow.h"
 #include "app/PermissionProbes.h"
 #include "app/RootView.h"
@@ -38,20 +39,7 @@
 namespace zelvo {
 namespace {
 
-// Before main: the real display when there is one (the test main keeps a platform already chosen).
-[[maybe_unused]] const bool kOnDisplay = [] {
-    const char* display = std::getenv("DISPLAY");
-    if (display != nullptr && *display != '\0') setenv("QT_QPA_PLATFORM", "xcb", 0);
-    return true;
-}();
-
-bool waitUntil(const std::function<bool()>& done, int milliseconds = 60000) {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!done() && elapsed.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
+using test::waitUntil;
 
 // The longest time the main thread went without turning its event loop, measured by a 1 ms timer.
 class StallMeter {

@@ -3,6 +3,7 @@
 // editor transcribes it in the background into hidden captions, the Transcript rail item shows
 // the words and the Captions rail item their style; a picture of each panel in the editor window.
 #include "AppTestSupport.h"
+#include "FlowTestSupport.h"
 #include "app/MainWindow.h"
 #include "app/PermissionProbes.h"
 #include "app/RootView.h"
@@ -33,20 +34,7 @@
 namespace zelvo {
 namespace {
 
-// Before main: the real display when there is one (the test main keeps a platform already chosen).
-[[maybe_unused]] const bool kOnDisplay = [] {
-    const char* display = std::getenv("DISPLAY");
-    if (display != nullptr && *display != '\0') setenv("QT_QPA_PLATFORM", "xcb", 0);
-    return true;
-}();
-
-bool waitUntil(const std::function<bool()>& done, int milliseconds = 120000) {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!done() && elapsed.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
+using test::waitUntil;
 
 class TranscriptionFlow : public ::testing::Test {
 protected:
