@@ -40,6 +40,10 @@ constexpr double kLabelFontSize = 11;  // the second caption style
 constexpr double kLabelBottom = 8;
 constexpr double kOutlineWidth = 1.5;
 constexpr double kSelectionWidth = 1.5;
+// While playing, frames are composed this much ahead at most: the time a frame takes to reach the
+// screen, followed smoothly.
+constexpr double kLongestLead = EditorState::kTickInterval;
+constexpr double kLeadSmoothing = 0.2;
 
 QColor withAlpha(QColor color, double alpha) {
     color.setAlphaF(float(alpha));
@@ -138,6 +142,7 @@ CanvasView::CanvasView(EditorState& editor, CanvasDeps deps, QWidget* parent)
         const QRegion region = frameRegion();
         repaint(region + lastFrameRegion_);  // where the handles stood before, too
         lastFrameRegion_ = region;
+        followLead();
     });
     observeEditor();
     lastPlayhead_ = editor_.playhead();
@@ -422,8 +427,18 @@ void CanvasView::updatePlayers() {
     const double now = hostNow();
     for (auto& [id, entry] : players_) {
         const SourcePlayhead mapped = sourcePlayheadMapped(document_.timeline.tracks, id, playhead);
+        entry->player->setLead(lead_);
         entry->coordinator->update(mapped.time, playing && !mapped.inGap, now);
     }
+}
+
+// While playing, how long a frame takes from its request to the screen; frames are composed for the
+// time they will be seen, and the players hand their pictures over that much early.
+void CanvasView::followLead() {
+    const CanvasFrame& frame = renderer_->frame();
+    if (!editor_.isPlaying() || frame.serial != lastRequest_) return;
+    const double took = std::clamp(hostNow() - requestedAt_, 0.0, kLongestLead);
+    lead_ += kLeadSmoothing * (took - lead_);
 }
 
 void CanvasView::playheadChanged() {
@@ -449,8 +464,9 @@ void CanvasView::playheadChanged() {
 
 double CanvasView::frameTime() const {
     if (!editor_.isPlaying()) return editor_.playhead();
-    // Between the editor's ticks the frame runs on with the clock the players follow.
-    const double ahead = std::clamp(hostNow() - lastPlayheadHost_, 0.0, EditorState::kTickInterval);
+    // Between the editor's ticks the frame runs on with the clock the players follow, to the time it
+    // will be on screen.
+    const double ahead = std::clamp(hostNow() - lastPlayheadHost_, 0.0, EditorState::kTickInterval) + lead_;
     return std::min(lastPlayhead_ + ahead, std::max(document_.timeline.duration, lastPlayhead_));
 }
 
@@ -513,6 +529,7 @@ void CanvasView::requestFrame(bool backdropOnly) {
     request.size = devicePixels();
     request.time = frameTime();
     request.generation = generation_;
+    const bool playing = editor_.isPlaying();
     for (const VideoLayer& layer : document_.layers) {
         const std::int32_t track = trackIDFor(layer.id);
         const auto found = players_.find(layer.id);
@@ -523,12 +540,17 @@ void CanvasView::requestFrame(bool backdropOnly) {
             if (!pixels.isEmpty()) request.sources[track] = placeholderFor(layer, pixels);
             continue;
         }
-        PreviewPlayer& player = *found->second->player;
-        if (const auto picture = player.latestPicture()) {
-            request.sources[track] = *picture;
-            request.pictureTimes[layer.id] = player.pictureTime();
+        // Playing, the picture of the frame's own time, which the player has ready ahead of it.
+        const PreviewPlayer& player = *found->second->player;
+        const PreviewPlayer::Picture picture =
+            playing ? player.pictureFor(sourcePlayheadMapped(document_.timeline.tracks, layer.id, request.time).time)
+                    : PreviewPlayer::Picture{player.latestPicture(), player.pictureTime()};
+        if (picture.image) {
+            request.sources[track] = *picture.image;
+            request.pictureTimes[layer.id] = picture.time;
         }
     }
+    requestedAt_ = hostNow();
     lastRequest_ = renderer_->request(std::move(request));
 }
 

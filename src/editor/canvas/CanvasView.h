@@ -97,6 +97,7 @@ private:
     void rebuild();
     void syncPlayers();
     void updatePlayers();
+    void followLead();
     void scheduleFrame();
     // `backdropOnly`: nothing but the animated backdrop moved on since the last frame.
     void requestFrame(bool backdropOnly = false);
@@ -143,6 +144,8 @@ private:
     bool rebuildPending_ = false;
     bool framePending_ = false;
     std::uint64_t lastRequest_ = 0;
+    double requestedAt_ = 0;  // host seconds of the last request
+    double lead_ = 0;         // while playing, how long a frame takes to the screen
     CanvasFrame painted_;
     std::uint64_t scene_ = 0;
     std::optional<CanvasBackdrop> backdrop_;  // the animated gradient, drawn under the scene

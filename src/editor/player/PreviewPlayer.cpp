@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <mutex>
 #include <optional>
 
@@ -37,6 +38,19 @@ constexpr double kShortEndSeconds = 0.1;
 constexpr double kGiveWaySeconds = 0.025;
 // Source times go to the decoder at this timescale (the movie's own is finer for nobody's eyes).
 constexpr std::int32_t kTimescale = 90000;
+// Paused, a seek with more than this much of the movie to decode shows the nearest key frame first.
+constexpr double kPreviewBeyondSeconds = 0.2;
+// A forward move further than this seeks to a key frame in between instead of decoding on through
+// it: a scrub's steps are longer, playing moves a picture at a time.
+constexpr double kLongestDecodeOnSeconds = 0.25;
+// Key frames shown by seeks are kept at the drawn size up to this many bytes, the least recently
+// shown going first: scrubbing back and forth shows them again without decoding.
+constexpr std::size_t kKeyPictureBytes = std::size_t(48) << 20;
+constexpr double kLongestLead = 0.1;
+// A seek that overtook an unanswered one is a scrub in motion: after its key frame it waits this
+// long for the next one before decoding the exact picture, which the next would abandon. The user's
+// hand sets the pace, so this is wall-clock time.
+constexpr std::chrono::milliseconds kScrubRest{40};
 
 bool isMissingFile(const Error& error) {
     if (error.domain() != kMediaErrorDomain) return false;
@@ -65,6 +79,7 @@ struct PreviewRequest {
     int width = 0;  // 0: the movie's own size
     int height = 0;
     std::uint64_t sizeGeneration = 0;
+    double lead = 0;  // while playing, pictures are handed over this long before their time
 
     double runningTime(const Clock& clock) const { return anchorSource + (clock.nowSeconds() - anchorHost); }
 };
@@ -87,6 +102,9 @@ struct PreviewPlayerShared {
     std::shared_ptr<const Image> picture;
     double pictureTime = 0;
     std::uint64_t pictureGeneration = 0;  // the seek the picture on show answers
+    // While playing: the picture after the one on show, ready before its time.
+    std::shared_ptr<const Image> upcoming;
+    double upcomingTime = 0;
     bool missing = false;
     bool damaged = false;
     std::atomic<bool> picturePosted{false};
@@ -112,13 +130,28 @@ public:
 
 private:
     enum class Work { seek, play, resize };
+    // A key frame shown by a seek, at the drawn size of `size`.
+    struct KeyPicture {
+        MediaTime index;  // as the decoder's index lists it
+        std::uint64_t size = 0;
+        MediaTime stamp;
+        std::shared_ptr<const Image> image;
+    };
 
     bool open();
     std::optional<PreviewRequest> next();
     void serve(const PreviewRequest& r);
     void seek(const PreviewRequest& r);
+    bool preview(const PreviewRequest& r, const MediaTime& wanted, const MediaTime& tolerance);
+    std::optional<KeyPicture> keyPicture(const PreviewRequest& r, const MediaTime& index);
+    MediaTime nearestKey(const MediaTime& wanted) const;
+    bool newerSeekLeavesKey() const;
+    bool newerSeekWithin(std::chrono::milliseconds wait);
     void playOn(const PreviewRequest& r);
     void present(const PreviewRequest& r);
+    void show(const PreviewRequest& r, std::shared_ptr<const Image> image, const MediaTime& stamp, bool answers);
+    void offerUpcoming(const PreviewRequest& r, const MediaTime& stamp);
+    void withdrawUpcoming();
     void waitUntilDue(const PreviewRequest& r, double sourceTime);
     void checkEnd();
     void fail(const Error& error);
@@ -128,24 +161,39 @@ private:
     std::shared_ptr<PreviewPlayerShared> s_;
     std::weak_ptr<const int> alive_;
     PreviewPlayer* owner_;
+    AssetRef asset_;
+    std::int32_t trackID_ = 0;
     std::unique_ptr<VideoTrackDecoder> decoder_;
+    // Decodes key frames on their own for previews, leaving decoder_ where it is; opened on first use.
+    std::unique_ptr<VideoTrackDecoder> keys_;
+    bool keysFailed_ = false;
+    std::list<KeyPicture> keyPictures_;  // the most recently shown first
+    std::size_t keyPictureBytes_ = 0;
     std::uint64_t seekTaken_ = 0;
     double seekStarted_ = 0;  // host seconds
+    bool previewed_ = false;  // the seek being served has shown its key frame, previewKey_
+    MediaTime previewKey_;
     std::uint64_t sizeTaken_ = 0;
     std::optional<MediaTime> shownStamp_;
+    std::optional<MediaTime> shownKey_;  // the picture on show came from keys_, listed at this time
     std::uint64_t shownSize_ = 0;
+    std::optional<MediaTime> upcomingStamp_;
+    std::uint64_t upcomingSize_ = 0;
+    std::shared_ptr<const Image> upcomingImage_;
     Work work_ = Work::seek;
     bool ended_ = false;  // at the last picture (or a failure): nothing to play until the next seek
 };
 
 bool Decoding::open() {
     try {
-        const AssetRef asset = Asset::open(s_->movie);
-        const auto video = asset->tracks(MediaType::Video);
+        asset_ = Asset::open(s_->movie);
+        const auto video = asset_->tracks(MediaType::Video);
         if (video.empty())
             throw mediaError(MediaErrorCode::NoSuchTrack,
                              "The file \"" + s_->movie.filename().string() + "\" has no pictures.");
-        decoder_ = std::make_unique<VideoTrackDecoder>(*asset, video.front().trackID, kDecoderThreads);
+        trackID_ = video.front().trackID;
+        decoder_ = std::make_unique<VideoTrackDecoder>(*asset_, trackID_, kDecoderThreads);
+        decoder_->setLongestDecodeOn(MediaTime::fromSeconds(kLongestDecodeOnSeconds, kTimescale));
     } catch (const Error& error) {
         fail(error);
         return false;
@@ -160,8 +208,10 @@ bool Decoding::open() {
         if (s_->latestSeek.load() != seekTaken_) {
             // A seek that has been decoding for a while is nearer its picture than a new one would
             // be: it finishes, and the newest target follows. Without this a scrub of seeks that each
-            // take longer than the time between them would never show a picture.
-            return work_ != Work::seek || s_->clock.nowSeconds() - seekStarted_ < kGiveWaySeconds;
+            // take longer than the time between them would never show a picture. One that has shown
+            // its key frame gives way to a target nearer another key frame, which shows at once.
+            if (work_ != Work::seek || s_->clock.nowSeconds() - seekStarted_ < kGiveWaySeconds) return true;
+            return previewed_ && newerSeekLeavesKey();
         }
         return work_ == Work::play && !s_->running.load();
     });
@@ -199,7 +249,12 @@ void Decoding::serve(const PreviewRequest& r) {
             playOn(r);
         } else {
             work_ = Work::resize;
-            present(r);
+            if (shownKey_) {
+                const MediaTime key = *shownKey_;
+                if (const auto picture = keyPicture(r, key)) show(r, picture->image, picture->stamp, false);
+            } else {
+                present(r);
+            }
         }
     } catch (const Error& error) {
         if (isMediaCancellation(error)) return;
@@ -226,12 +281,19 @@ void Decoding::settle(const PreviewRequest& r) {
 }
 
 void Decoding::seek(const PreviewRequest& r) {
+    bool overtook = false;
+    {
+        std::lock_guard lock(s_->mutex);
+        overtook = s_->pictureGeneration != seekTaken_;
+    }
     seekTaken_ = r.seekGeneration;
     seekStarted_ = s_->clock.nowSeconds();
     work_ = Work::seek;
     ended_ = false;
+    previewed_ = false;
+    withdrawUpcoming();
     // A running picture has moved on from the target since the seek was asked for.
-    const double target = r.playing ? r.runningTime(s_->clock) : r.seekTarget;
+    const double target = r.playing ? r.runningTime(s_->clock) + r.lead : r.seekTarget;
     const MediaTime tolerance = MediaTime::fromSeconds(r.seekTolerance, kTimescale);
     // A picture on show within the tolerance serves as it is.
     const MediaTime wanted = MediaTime::fromSeconds(target, kTimescale);
@@ -239,14 +301,107 @@ void Decoding::seek(const PreviewRequest& r) {
         settle(r);
         return;
     }
+    if (!r.playing && preview(r, wanted, tolerance)) return;
+    if (previewed_ && overtook && newerSeekWithin(kScrubRest)) return;
     decoder_->moveTo(wanted, tolerance);
     present(r);
     if (decoder_->atEnd()) checkEnd();
 }
 
+MediaTime Decoding::nearestKey(const MediaTime& wanted) const {
+    const VideoTrackDecoder::KeyFrames keys = decoder_->keyFramesAround(wanted);
+    if (!keys.after.isNumeric()) return keys.before;
+    if (!keys.before.isNumeric()) return keys.after;
+    return keys.after.seconds() - wanted.seconds() < wanted.seconds() - keys.before.seconds() ? keys.after
+                                                                                              : keys.before;
+}
+
+// The key frame nearest the target goes up at once when the exact picture is far to decode; it
+// answers the seek when it lies within the tolerance (on either side). Returns whether it did.
+bool Decoding::preview(const PreviewRequest& r, const MediaTime& wanted, const MediaTime& tolerance) {
+    if (keysFailed_) return false;
+    const MediaTime start = decoder_->decodingStartFor(wanted);
+    if (!start.isNumeric() || (wanted - tolerance).seconds() - start.seconds() <= kPreviewBeyondSeconds)
+        return false;
+    const MediaTime key = nearestKey(wanted);
+    if (!key.isNumeric()) return false;
+    if (shownKey_ && *shownKey_ == key && shownSize_ == r.sizeGeneration) {
+        previewed_ = true;  // on show already
+        previewKey_ = key;
+        return false;
+    }
+    const auto picture = keyPicture(r, key);
+    if (!picture) return false;
+    previewed_ = true;
+    previewKey_ = key;
+    const bool answers = std::abs(picture->stamp.seconds() - wanted.seconds()) <= tolerance.seconds() + 1e-9;
+    show(r, picture->image, picture->stamp, answers);
+    shownKey_ = key;
+    return answers;
+}
+
+// The key frame listed at `index` at the drawn size: kept from before, or decoded on its own. None
+// when it cannot be had; previews then stop and seeks decode as they would without them.
+std::optional<Decoding::KeyPicture> Decoding::keyPicture(const PreviewRequest& r, const MediaTime& index) {
+    for (auto it = keyPictures_.begin(); it != keyPictures_.end(); ++it) {
+        if (it->index != index || it->size != r.sizeGeneration) continue;
+        keyPictures_.splice(keyPictures_.begin(), keyPictures_, it);
+        return keyPictures_.front();
+    }
+    KeyPicture picture{index, r.sizeGeneration, MediaTime::invalid(), nullptr};
+    try {
+        if (!keys_) keys_ = std::make_unique<VideoTrackDecoder>(*asset_, trackID_, 1);
+        picture.stamp = keys_->moveToKeyFrame(index);
+        if (!picture.stamp.isNumeric()) return std::nullopt;
+        picture.image = std::make_shared<const Image>(
+            Image::fromPixels(keys_->currentFrame(r.width, r.height, {FrameFit::Cover, ScaleFilter::Fast})));
+    } catch (const std::exception&) {
+        keysFailed_ = true;
+        keys_.reset();
+        return std::nullopt;
+    }
+    const auto bytes = [](const KeyPicture& p) {
+        const PixelRect b = p.image->pixelBounds();
+        return std::size_t(b.width) * std::size_t(b.height) * 4;
+    };
+    // Pictures of another size are not shown again.
+    for (auto it = keyPictures_.begin(); it != keyPictures_.end();) {
+        if (it->size == r.sizeGeneration) {
+            ++it;
+            continue;
+        }
+        keyPictureBytes_ -= bytes(*it);
+        it = keyPictures_.erase(it);
+    }
+    keyPictures_.push_front(picture);
+    keyPictureBytes_ += bytes(picture);
+    while (keyPictureBytes_ > kKeyPictureBytes && keyPictures_.size() > 1) {
+        keyPictureBytes_ -= bytes(keyPictures_.back());
+        keyPictures_.pop_back();
+    }
+    return picture;
+}
+
+// Asked while a previewed seek decodes on: whether the newest one's key frame is another.
+bool Decoding::newerSeekLeavesKey() const {
+    double target = 0;
+    {
+        std::lock_guard lock(s_->mutex);
+        if (s_->request.playing) return true;
+        target = s_->request.seekTarget;
+    }
+    return nearestKey(MediaTime::fromSeconds(target, kTimescale)) != previewKey_;
+}
+
+bool Decoding::newerSeekWithin(std::chrono::milliseconds wait) {
+    std::unique_lock lock(s_->mutex);
+    return s_->wake.wait_for(lock, wait,
+                             [&] { return s_->stopping.load() || s_->request.seekGeneration != seekTaken_; });
+}
+
 void Decoding::playOn(const PreviewRequest& r) {
     work_ = Work::play;
-    decoder_->moveTo(MediaTime::fromSeconds(r.runningTime(s_->clock), kTimescale));
+    decoder_->moveTo(MediaTime::fromSeconds(r.runningTime(s_->clock) + r.lead, kTimescale));
     present(r);
     const MediaTime next = decoder_->nextFrameTime();
     if (!next.isNumeric()) {
@@ -254,24 +409,36 @@ void Decoding::playOn(const PreviewRequest& r) {
         checkEnd();
         return;
     }
-    waitUntilDue(r, next.seconds());
+    offerUpcoming(r, next);
+    waitUntilDue(r, next.seconds() - r.lead);
 }
 
 void Decoding::present(const PreviewRequest& r) {
     const MediaTime stamp = decoder_->currentFrameTime();
     if (!stamp.isNumeric()) return;
     std::shared_ptr<const Image> image;
-    if (!shownStamp_ || *shownStamp_ != stamp || shownSize_ != r.sizeGeneration) {
+    if (upcomingStamp_ == stamp && upcomingSize_ == r.sizeGeneration) {
+        image = upcomingImage_;  // converted ahead
+    } else if (!shownStamp_ || *shownStamp_ != stamp || shownSize_ != r.sizeGeneration) {
         image = std::make_shared<const Image>(Image::fromPixels(
             decoder_->currentFrame(r.width, r.height, {FrameFit::Cover, ScaleFilter::Fast})));
-        shownStamp_ = stamp;
-        shownSize_ = r.sizeGeneration;
     }
+    withdrawUpcoming();
+    shownKey_.reset();
+    show(r, std::move(image), stamp, true);
+}
+
+// Puts `image` (none: the picture on show stays) up as the picture stamped `stamp`; it answers the
+// request's seek or only stands in until the picture that does.
+void Decoding::show(const PreviewRequest& r, std::shared_ptr<const Image> image, const MediaTime& stamp,
+                    bool answers) {
+    shownStamp_ = stamp;
+    shownSize_ = r.sizeGeneration;
     {
         std::lock_guard lock(s_->mutex);
         if (image) s_->picture = std::move(image);
         s_->pictureTime = stamp.seconds();
-        s_->pictureGeneration = r.seekGeneration;
+        if (answers) s_->pictureGeneration = r.seekGeneration;
     }
     if (s_->picturePosted.exchange(true)) return;
     PreviewPlayer* owner = owner_;
@@ -281,13 +448,34 @@ void Decoding::present(const PreviewRequest& r) {
     });
 }
 
+// The picture after the one on show, converted now so that it is ready when its time comes.
+void Decoding::offerUpcoming(const PreviewRequest& r, const MediaTime& stamp) {
+    if (upcomingStamp_ == stamp && upcomingSize_ == r.sizeGeneration) return;
+    PixelBufferRef pixels = decoder_->nextFrame(r.width, r.height, {FrameFit::Cover, ScaleFilter::Fast});
+    if (!pixels) return;
+    upcomingImage_ = std::make_shared<const Image>(Image::fromPixels(std::move(pixels)));
+    upcomingStamp_ = stamp;
+    upcomingSize_ = r.sizeGeneration;
+    std::lock_guard lock(s_->mutex);
+    s_->upcoming = upcomingImage_;
+    s_->upcomingTime = stamp.seconds();
+}
+
+void Decoding::withdrawUpcoming() {
+    if (!upcomingStamp_) return;
+    upcomingStamp_.reset();
+    upcomingImage_.reset();
+    std::lock_guard lock(s_->mutex);
+    s_->upcoming.reset();
+}
+
 void Decoding::waitUntilDue(const PreviewRequest& r, double sourceTime) {
     const double due = r.anchorHost + (sourceTime - r.anchorSource);
     std::unique_lock lock(s_->mutex);
     const PreviewRequest& q = s_->request;
     for (;;) {
         if (s_->stopping || q.seekGeneration != seekTaken_ || !q.playing || q.anchorHost != r.anchorHost ||
-            q.anchorSource != r.anchorSource || q.sizeGeneration != sizeTaken_)
+            q.anchorSource != r.anchorSource || q.sizeGeneration != sizeTaken_ || q.lead != r.lead)
             return;
         const double left = due - s_->clock.nowSeconds();
         if (left <= 0) return;
@@ -394,6 +582,13 @@ void PreviewPlayer::pause() {
     });
 }
 
+void PreviewPlayer::setLead(double seconds) {
+    const double lead = std::isfinite(seconds) ? std::clamp(seconds, 0.0, kLongestLead) : 0;
+    if (lead == lead_) return;
+    lead_ = lead;
+    ask([&](PreviewRequest& q) { q.lead = lead; });
+}
+
 void PreviewPlayer::ask(const std::function<void(PreviewRequest&)>& change) {
     {
         std::lock_guard lock(shared_->mutex);
@@ -428,6 +623,13 @@ bool PreviewPlayer::isDamaged() const {
 std::shared_ptr<const Image> PreviewPlayer::latestPicture() const {
     std::lock_guard lock(shared_->mutex);
     return shared_->picture;
+}
+
+PreviewPlayer::Picture PreviewPlayer::pictureFor(double sourceSeconds) const {
+    std::lock_guard lock(shared_->mutex);
+    if (shared_->request.playing && shared_->upcoming && shared_->upcomingTime <= sourceSeconds + 1e-9)
+        return {shared_->upcoming, shared_->upcomingTime};
+    return {shared_->picture, shared_->pictureTime};
 }
 
 }  // namespace zelvo::editor

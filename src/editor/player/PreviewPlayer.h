@@ -1,9 +1,11 @@
 #pragma once
 // The preview of one layer's movie: opened once and decoded on a thread of its own at the source's
-// rate, its pictures handed over at the size the layer is drawn, only the latest one kept. Silent:
-// the editor's audio players make the sound. The picture runs on the host clock from the moment
-// play() is called, at the normal rate, so it follows the editor's playback clock, which counts from
-// the same clock.
+// rate, its pictures handed over at the size the layer is drawn, only the latest one kept (and
+// while playing the one after it, ready ahead of its time). Silent: the editor's audio players make
+// the sound. The picture runs on the host clock from the moment play() is called, at the normal
+// rate, so it follows the editor's playback clock, which counts from the same clock. Paused, a seek
+// that has far to decode shows the key frame nearest its target at once (kept from earlier seeks,
+// or decoded on its own) and the exact picture once decoded.
 // Thread: main-thread object; opening and decoding run on its own thread.
 
 #include "editor/player/PlayerCoordinator.h"
@@ -45,15 +47,19 @@ public:
     QSize drawnSize() const { return drawnSize_; }
 
     // Shows the last picture stamped at or before `sourceSeconds`, or any stamped within
-    // `toleranceSeconds` of it. A newer seek abandons one that has only just set out; one that has been
-    // decoding for longer finishes first and the newest target follows, so that fast scrubbing still shows
-    // pictures. While playing, the picture runs on from `sourceSeconds` as of now.
+    // `toleranceSeconds` of it. A newer seek abandons one that has only just set out, or one that has
+    // shown its key frame when the newer target lies nearer another; otherwise the older one finishes
+    // first and the newest target follows, so that scrubbing shows pictures all along. While playing,
+    // the picture runs on from `sourceSeconds` as of now.
     void seek(double sourceSeconds, double toleranceSeconds) override;
     // Runs from the last seek's target (or the picture on show) as of now; pictures that are late
     // by the time they are decoded are passed over. At the end the last picture stays.
     void play() override;
     void pause() override;
     bool isPlaying() const { return playing_; }
+    // While playing, each picture is handed over this long before its time (at most 0.1 s), so that
+    // a frame composed from it reaches the screen at that time.
+    void setLead(double seconds);
 
     // Source seconds of the picture on show; while a seek is on its way, where it is going.
     double currentTime() const override;
@@ -66,6 +72,13 @@ public:
     bool isDamaged() const;
     // Premultiplied BGRA at the drawn size; null before the first picture.
     std::shared_ptr<const Image> latestPicture() const;
+    // The picture to compose for `sourceSeconds`: while playing the one after the picture on show
+    // once its time has come (it is ready ahead of it), else latestPicture(); with its source seconds.
+    struct Picture {
+        std::shared_ptr<const Image> image;
+        double time = 0;
+    };
+    Picture pictureFor(double sourceSeconds) const;
 
 signals:
     // A new picture is ready. Queued to the main thread and coalesced: at most one is pending.
@@ -80,6 +93,7 @@ private:
     std::filesystem::path movie_;
     QSize drawnSize_;
     bool playing_ = false;
+    double lead_ = 0;
     std::shared_ptr<PreviewPlayerShared> shared_;
     std::shared_ptr<const int> alive_;  // posts from the decoding thread run only while it is held
     std::thread thread_;                // posts from the decoding thread run only while it exists

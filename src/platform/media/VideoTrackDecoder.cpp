@@ -9,9 +9,6 @@ namespace zelvo {
 
 namespace {
 
-// A forward jump longer than this seeks; a shorter one decodes through.
-constexpr double kJumpSeconds = 2.0;
-
 std::string quoted(const std::filesystem::path& path) { return "\"" + path.filename().string() + "\""; }
 
 }  // namespace
@@ -54,6 +51,9 @@ bool VideoTrackDecoder::decodeNext(Decoded& out) {
         if (rc == AVERROR_EOF) return false;
         if (rc != AVERROR(EAGAIN)) throw input_->decodeError(rc);
         if (flushed_) return false;
+        // Between packets too: a frame-threaded decoder takes several in before its first picture.
+        if (interrupted_ && interrupted_())
+            throw mediaError(MediaErrorCode::Cancelled, "The picture is no longer wanted.");
         // End of file, or a cut-off one: what was read so far is what the track holds.
         if (!input_->sendNextPacket(codec_.get(), stream_, packet_.get(), skipUnreferencedBefore_))
             flushed_ = true;
@@ -78,6 +78,10 @@ void VideoTrackDecoder::seekTo(std::int64_t target) {
         throw mediaError(MediaErrorCode::DecodeFailed,
                          "The file " + quoted(input_->path()) + " could not be searched.");
     }
+    forgetPosition();
+}
+
+void VideoTrackDecoder::forgetPosition() {
     avcodec_flush_buffers(codec_.get());
     current_ = {};
     next_ = {};
@@ -85,8 +89,59 @@ void VideoTrackDecoder::seekTo(std::int64_t target) {
     currentPicture_.reset();
     endOfStream_ = false;
     flushed_ = false;
+    drained_ = false;
     lastPts_ = AV_NOPTS_VALUE;
     ++seeks_;
+}
+
+bool VideoTrackDecoder::seeksFor(std::int64_t target) const {
+    const auto jump = static_cast<std::int64_t>(longestDecodeOn_ * timeBase_.den / std::max(timeBase_.num, 1));
+    if (drained_) return true;
+    if (current_.frame == nullptr) return decoded_ > 0 || target > jump;
+    return target < current_.pts || (target > current_.pts + jump && keyFrameAfterCurrent(target));
+}
+
+void VideoTrackDecoder::setLongestDecodeOn(const MediaTime& distance) {
+    if (distance.isNumeric()) longestDecodeOn_ = std::max(0.0, distance.seconds());
+}
+
+MediaTime VideoTrackDecoder::decodingStartFor(const MediaTime& sourceTime) const {
+    if (!sourceTime.isNumeric()) return MediaTime::invalid();
+    const std::int64_t target = toAVTimestamp(sourceTime, timeBase_);
+    if (current_.frame != nullptr && !seeksFor(target)) return stamp(current_.pts);
+    return keyFramesAround(sourceTime).before;
+}
+
+VideoTrackDecoder::KeyFrames VideoTrackDecoder::keyFramesAround(const MediaTime& sourceTime) const {
+    KeyFrames keys;
+    if (!sourceTime.isNumeric()) return keys;
+    AVStream* stream = input_->format()->streams[stream_];
+    const std::int64_t target = toAVTimestamp(sourceTime, timeBase_);
+    const auto at = [&](int index) {
+        const AVIndexEntry* entry = index >= 0 ? avformat_index_get_entry(stream, index) : nullptr;
+        return entry != nullptr ? stamp(entry->timestamp) : MediaTime::invalid();
+    };
+    keys.before = at(av_index_search_timestamp(stream, target, AVSEEK_FLAG_BACKWARD));
+    if (target < std::numeric_limits<std::int64_t>::max()) keys.after = at(av_index_search_timestamp(stream, target + 1, 0));
+    return keys;
+}
+
+MediaTime VideoTrackDecoder::moveToKeyFrame(const MediaTime& indexTime) {
+    if (!indexTime.isNumeric())
+        throw mediaError(MediaErrorCode::InvalidArgument, "A key frame was asked for at an invalid time.");
+    const std::int64_t target = toAVTimestamp(indexTime, timeBase_);
+    if (av_seek_frame(input_->format(), stream_, target, AVSEEK_FLAG_BACKWARD) < 0)
+        throw mediaError(MediaErrorCode::DecodeFailed,
+                         "The file " + quoted(input_->path()) + " could not be searched.");
+    forgetPosition();
+    drained_ = true;
+    // Its packet alone, then the end of the stream: the picture comes out without the decoder
+    // waiting for the pictures after it to fill its reordering.
+    const bool sent = input_->sendNextPacket(codec_.get(), stream_, packet_.get());
+    if (sent) avcodec_send_packet(codec_.get(), nullptr);
+    flushed_ = true;
+    if (!decodeNext(current_)) return MediaTime::invalid();
+    return currentFrameTime();
 }
 
 const AVFrame* VideoTrackDecoder::locate(const MediaTime& sourceTime, const MediaTime& toleranceBefore,
@@ -98,12 +153,7 @@ const AVFrame* VideoTrackDecoder::locate(const MediaTime& sourceTime, const Medi
     const std::int64_t earliest = toleranceBefore > MediaTime::zero()
                                       ? toAVTimestamp(sourceTime - toleranceBefore, timeBase_)
                                       : std::numeric_limits<std::int64_t>::max();
-    const auto jump = static_cast<std::int64_t>(kJumpSeconds * timeBase_.den / std::max(timeBase_.num, 1));
-    const bool started = current_.frame != nullptr || decoded_ > 0;
-    const bool seek = current_.frame != nullptr ? target < current_.pts || (target > current_.pts + jump &&
-                                                                            keyFrameAfterCurrent(target))
-                                                : started || target > jump;
-    if (seek) seekTo(target);
+    if (seeksFor(target)) seekTo(target);
     // A picture ending by the earliest one that will do is never shown (the next one lies between).
     struct SkipScope {
         std::int64_t& skip;
@@ -199,8 +249,15 @@ PixelBufferRef VideoTrackDecoder::currentFrame(int width, int height, FrameScali
 
 MediaTime VideoTrackDecoder::nextFrameTime() {
     if (!current_.frame) return MediaTime::invalid();
+    // A lone key frame has nothing behind it in the decoder: back to it the ordinary way first.
+    if (drained_) locate(stamp(current_.pts));
     if (!next_.frame && !endOfStream_ && !decodeNext(next_)) endOfStream_ = true;
     return next_.frame ? stamp(next_.pts) : MediaTime::invalid();
+}
+
+PixelBufferRef VideoTrackDecoder::nextFrame(int width, int height, FrameScaling scaling) {
+    if (!nextFrameTime().isNumeric()) return nullptr;
+    return converter_.toBGRA(next_.frame.get(), std::max(width, 0), std::max(height, 0), scaling);
 }
 
 MediaTime VideoTrackDecoder::lastIndexedTime() const {

@@ -57,12 +57,32 @@ public:
     PixelBufferRef currentFrame(int width, int height, FrameScaling scaling = {});
     // The stamp of the picture after the current one, decoding it if need be; invalid at the end.
     MediaTime nextFrameTime();
+    // That picture, scaled as currentFrame does, without moving to it; null at the end.
+    PixelBufferRef nextFrame(int width, int height, FrameScaling scaling = {});
+    // A forward move further than this seeks to the key frame before its target when one lies
+    // between (2 s unless set); a shorter one decodes on from the current picture.
+    void setLongestDecodeOn(const MediaTime& distance);
+    // Where a move to `sourceTime` would start decoding: the current picture when it decodes on from
+    // there, else the key frame a seek lands on as the index lists it; invalid without an index.
+    MediaTime decodingStartFor(const MediaTime& sourceTime) const;
+    // The key frames the container's index lists around `sourceTime`: the last one at or before it
+    // and the first one after it, each invalid where there is none. Index times are decode times,
+    // which may run a few pictures ahead of the pictures' own stamps.
+    struct KeyFrames {
+        MediaTime before = MediaTime::invalid();
+        MediaTime after = MediaTime::invalid();
+    };
+    KeyFrames keyFramesAround(const MediaTime& sourceTime) const;
+    // Decodes the key frame listed at `indexTime` (a time keyFramesAround gave) on its own: a seek,
+    // its one packet and the decoder drained, so that no picture after it is decoded or waited for.
+    // Returns its stamp, invalid when no picture came out; the next move seeks. Throws zelvo::Error.
+    MediaTime moveToKeyFrame(const MediaTime& indexTime);
     // True once the track has been read to its end behind the current picture.
     bool atEnd() const { return current_.frame && !next_.frame && endOfStream_; }
     // The stamp of the last picture the container's index lists; invalid without an index.
     MediaTime lastIndexedTime() const;
-    // Asked between pictures while decoding towards a time; true abandons the request with the
-    // media layer's cancellation error, the decoder staying where it got to.
+    // Asked between pictures and packets while decoding; true abandons the request with the media
+    // layer's cancellation error, the decoder staying where it got to.
     void setInterruption(std::function<bool()> interrupted) { interrupted_ = std::move(interrupted); }
 
     // Pictures decoded so far and seeks made: what the tests measure "sequential" by.
@@ -80,7 +100,9 @@ private:
     MediaTime stamp(std::int64_t pts) const;
     bool decodeNext(Decoded& out);
     void seekTo(std::int64_t target);
+    void forgetPosition();
     bool keyFrameAfterCurrent(std::int64_t target) const;
+    bool seeksFor(std::int64_t target) const;
 
     std::unique_ptr<MediaInput> input_;
     ff::CodecContextPtr codec_;
@@ -91,6 +113,8 @@ private:
     Decoded next_;
     bool endOfStream_ = false;
     bool flushed_ = false;
+    bool drained_ = false;  // emptied after a lone key frame: the next move seeks
+    double longestDecodeOn_ = 2.0;  // seconds
     std::int64_t lastPts_ = AV_NOPTS_VALUE;
     PixelBufferRef currentPixels_;
     std::shared_ptr<DecodedPicture> currentPicture_;

@@ -292,6 +292,36 @@ TEST_F(CanvasViewTest, APlayheadChangeRedrawsWithoutRebuildingTheModel) {
     EXPECT_EQ(view->generation(), generation + 1);
 }
 
+// While playing, a frame is composed with the picture of its own time, which the player has ready
+// before that time comes, and not with the one on show before it.
+TEST_F(CanvasViewTest, AFrameComposedWhilePlayingShowsThePictureOfItsOwnTime) {
+    zelvo::testing::ManualClock clock{100};
+    editor_->setPlayhead(0.5);
+    auto view = show({nullptr, &clock});
+    const Uuid screen = layer(0).id;
+    const auto pictureAt = [&](double time) {
+        const CanvasFrame& frame = view->composedFrame();
+        const auto it = frame.pictureTimes.find(screen);
+        return std::abs(frame.time - time) < 1e-9 && it != frame.pictureTimes.end() &&
+               std::abs(it->second - time) < 1e-6;
+    };
+    editor_->setIsPlaying(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pictureAt(0.5); }, kWaitMs));
+    // The next picture's tick, the players' clock not there yet; each tick asks for a frame.
+    const double next = 16.0 / 30;
+    bool nudge = false;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (pictureAt(next)) return true;
+            editor_->setPlayhead((nudge = !nudge) ? next : next - 1e-7);
+            return false;
+        },
+        kWaitMs))
+        << "frame at " << view->composedFrame().time << " with the picture at "
+        << view->composedFrame().pictureTimes.at(screen);
+    editor_->setIsPlaying(false);
+}
+
 TEST_F(CanvasViewTest, ClickSoundsPlayAsThePlayheadReachesAClick) {
     CursorSettings cursor = editor_->cursorSettings();
     cursor.clickSound = "Clack";

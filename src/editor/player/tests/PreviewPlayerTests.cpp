@@ -115,6 +115,82 @@ TEST_F(PreviewPlayerTest, ExactSeeksLandOnEveryFrameOfAMovieWithBidirectionalPic
     }
 }
 
+// Paused seeks with a key frame every second: one far from the key frame before it has the nearest
+// key frame stand in, which answers it outright within its tolerance on either side; one close
+// after a key frame is decoded at once.
+TEST_F(PreviewPlayerTest, APausedSeekFarFromItsKeyFrameTakesTheNearestKeyFrameWithinItsTolerance) {
+    fixture::MovieSpec spec;
+    spec.frameCount = 120;
+    spec.fps = kFps;
+    spec.keyInterval = 30;
+    PreviewPlayer player(movie("keys.mov", spec), clock_);
+    struct Case {
+        double target;
+        double tolerance;
+        int shows;
+    };
+    const Case cases[] = {
+        {1.9, 0.15, 60},   // the key frame at 2 s, 0.1 s after the target
+        {1.3, 0.15, 35},   // 0.15 s to decode past the key frame at 1 s: the first picture within
+        {2.5, 0, 75},      // exact, the key frame at 2 s standing in meanwhile
+        {0.95, 0.1, 30},   // back: the key frame at 1 s
+        {3.5, 0.15, 101},  // no key frame within: the first picture within
+    };
+    for (const Case& c : cases) {
+        player.seek(c.target, c.tolerance);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return std::abs(player.currentTime() - double(c.shows) / kFps) < 1e-6 && shownIndex(player) == c.shows;
+            },
+            kWaitMs))
+            << c.target << " ±" << c.tolerance << ": at " << player.currentTime() << " showing " << shownIndex(player);
+    }
+}
+
+TEST_F(PreviewPlayerTest, TheNearestKeyFrameStandsInWhileAFarPictureDecodes) {
+    fixture::MovieSpec spec;
+    spec.width = 1280;
+    spec.height = 720;
+    spec.frameCount = 330;
+    spec.fps = kFps;
+    spec.keyInterval = 300;  // key frames at 0 and 10 s
+    PreviewPlayer player(movie("long.mov", spec), clock_);
+    player.setDrawnSize({64, 36});
+    std::vector<int> shown;
+    QObject::connect(&player, &PreviewPlayer::pictureChanged, [&] {
+        if (shown.empty() || shown.back() != shownIndex(player)) shown.push_back(shownIndex(player));
+    });
+    player.seek(9.0, 0);
+    // Until then the player says where it is going.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.empty() && shown.back() == 270; }, kWaitMs));
+    EXPECT_EQ(shown.front(), 300);
+    EXPECT_DOUBLE_EQ(player.currentTime(), 9.0);
+}
+
+// While playing, the picture after the one on show is ready before its time, for a frame composed
+// ahead; with a lead it goes on show that much early.
+TEST_F(PreviewPlayerTest, PlayingHasTheNextPictureReadyAheadOfItsTime) {
+    using namespace std::chrono_literals;
+    PreviewPlayer player(standardMovie(), clock_);
+    player.seek(0.5, 0.05);
+    player.play();
+    ASSERT_TRUE(showsTime(player, 0.5));
+    const auto indexFor = [&](double seconds) {
+        const auto picture = player.pictureFor(seconds);
+        return picture.image ? frameIndex(*picture.image) : -1;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return indexFor(16.0 / kFps) == 16; }, kWaitMs));
+    EXPECT_NEAR(player.pictureFor(16.0 / kFps).time, 16.0 / kFps, 1e-9);
+    EXPECT_EQ(indexFor(15.9 / kFps), 15);
+    EXPECT_EQ(shownIndex(player), 15);
+    player.setLead(0.02);
+    clock_.advance(15ms);  // 20 ms before the next picture's time
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownIndex(player) == 16; }, kWaitMs));
+    // Paused, the picture on show whatever the time.
+    player.pause();
+    EXPECT_EQ(indexFor(10), 16);
+}
+
 TEST_F(PreviewPlayerTest, ANewerSeekWinsOverOnesStillOnTheirWay) {
     PreviewPlayer player(standardMovie(), clock_);
     for (int i = 0; i < 20; ++i) player.seek(0.05 * i, 0);

@@ -187,6 +187,60 @@ TEST(VideoTrackDecoder, LongGroupsOfPicturesDecodeOnInsteadOfSeekingBack) {
     EXPECT_LE(decoder.decodedFrameCount(), 122);
 }
 
+// What a player's scrubbing asks of the decoder: the key frames around a time, one of them decoded
+// on its own, the next picture converted without moving to it, and seeks across key frames on
+// shorter forward moves.
+TEST(VideoTrackDecoder, KeyFramesAroundATimeAndOneDecodedOnItsOwn) {
+    fixture::TestFolder folder;
+    fixture::MovieSpec spec;
+    spec.frameCount = 150;
+    spec.keyInterval = 30;  // a key frame every second
+    fixture::writeMovie(folder.file("m.mov"), spec);
+    const AssetRef asset = Asset::open(folder.file("m.mov"));
+    VideoTrackDecoder decoder(*asset, 1);
+    struct Case {
+        double at;
+        double before;
+        double after;  // -1: none
+    };
+    const Case cases[] = {{0, 0, 1}, {0.5, 0, 1}, {1.0, 1, 2}, {1.99, 1, 2}, {4.2, 4, -1}, {9, 4, -1}};
+    for (const Case& c : cases) {
+        const auto keys = decoder.keyFramesAround(MediaTime::fromSeconds(c.at));
+        EXPECT_NEAR(keys.before.seconds(), c.before, 1e-6) << c.at;
+        EXPECT_EQ(keys.after.isNumeric(), c.after >= 0) << c.at;
+        if (c.after >= 0) {
+            EXPECT_NEAR(keys.after.seconds(), c.after, 1e-6) << c.at;
+        }
+    }
+
+    // A key frame alone: one picture decoded, and the decoder goes on from anywhere afterwards.
+    EXPECT_NEAR(decoder.moveToKeyFrame(MediaTime(3, 1)).seconds(), 3, 1e-6);
+    EXPECT_EQ(decoder.decodedFrameCount(), 1);
+    EXPECT_EQ(fixture::frameIndexOfColour(decoder.currentFrame(0, 0)->pixel(0, 0)), 90);
+    EXPECT_NEAR(decoder.nextFrameTime().seconds(), 91.0 / 30, 1e-6);
+    EXPECT_EQ(fixture::frameIndexOfColour(decoder.frameAt(MediaTime(92, 30))->pixel(0, 0)), 92);
+    // The next picture converted while the current one stays.
+    EXPECT_EQ(fixture::frameIndexOfColour(decoder.nextFrame(32, 18)->pixel(5, 5)), 93);
+    EXPECT_EQ(decoder.currentFrameTime(), MediaTime(92, 30));
+
+    // Forward 1.5 s across a key frame: decoded on by default, sought with a shorter limit.
+    struct Move {
+        double limit;  // 0: the default
+        double start;  // where the move starts decoding
+        bool seeks;
+    };
+    for (const Move& m : {Move{0, 10.0 / 30, false}, Move{0.25, 1.0, true}}) {
+        VideoTrackDecoder fresh(*asset, 1);
+        if (m.limit > 0) fresh.setLongestDecodeOn(MediaTime::fromSeconds(m.limit));
+        fresh.frameAt(MediaTime(10, 30));
+        const MediaTime target(55, 30);
+        EXPECT_NEAR(fresh.decodingStartFor(target).seconds(), m.start, 1e-6) << m.limit;
+        const int seeks = fresh.seekCount();
+        EXPECT_EQ(fixture::frameIndexOfColour(fresh.frameAt(target)->pixel(0, 0)), 55) << m.limit;
+        EXPECT_EQ(fresh.seekCount() - seeks, m.seeks ? 1 : 0) << m.limit;
+    }
+}
+
 TEST(VideoTrackDecoder, PicturesWithAlphaArePremultiplied) {
     fixture::TestFolder folder;
     fixture::MovieSpec spec;
