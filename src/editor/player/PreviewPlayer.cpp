@@ -47,6 +47,7 @@ constexpr double kLongestDecodeOnSeconds = 0.25;
 // shown going first: scrubbing back and forth shows them again without decoding.
 constexpr std::size_t kKeyPictureBytes = std::size_t(48) << 20;
 constexpr double kLongestLead = 0.1;
+constexpr double kLeadStep = 0.002;
 // A seek that overtook an unanswered one is a scrub in motion: after its key frame it waits this
 // long for the next one before decoding the exact picture, which the next would abandon. The user's
 // hand sets the pace, so this is wall-clock time.
@@ -142,10 +143,11 @@ private:
     std::optional<PreviewRequest> next();
     void serve(const PreviewRequest& r);
     void seek(const PreviewRequest& r);
-    bool preview(const PreviewRequest& r, const MediaTime& wanted, const MediaTime& tolerance);
+    bool preview(const PreviewRequest& r, const MediaTime& wanted, const MediaTime& tolerance, bool scrubbing);
     std::optional<KeyPicture> keyPicture(const PreviewRequest& r, const MediaTime& index);
+    void openKeys();
     MediaTime nearestKey(const MediaTime& wanted) const;
-    bool newerSeekLeavesKey() const;
+    bool newerSeekTakesOver() const;
     bool newerSeekWithin(std::chrono::milliseconds wait);
     void playOn(const PreviewRequest& r);
     void present(const PreviewRequest& r);
@@ -171,6 +173,7 @@ private:
     std::size_t keyPictureBytes_ = 0;
     std::uint64_t seekTaken_ = 0;
     double seekStarted_ = 0;  // host seconds
+    bool seekPaused_ = false;
     bool previewed_ = false;  // the seek being served has shown its key frame, previewKey_
     MediaTime previewKey_;
     std::uint64_t sizeTaken_ = 0;
@@ -211,7 +214,7 @@ bool Decoding::open() {
             // take longer than the time between them would never show a picture. One that has shown
             // its key frame gives way to a target nearer another key frame, which shows at once.
             if (work_ != Work::seek || s_->clock.nowSeconds() - seekStarted_ < kGiveWaySeconds) return true;
-            return previewed_ && newerSeekLeavesKey();
+            return newerSeekTakesOver();
         }
         return work_ == Work::play && !s_->running.load();
     });
@@ -232,10 +235,17 @@ void Decoding::run() {
 std::optional<PreviewRequest> Decoding::next() {
     std::unique_lock lock(s_->mutex);
     const PreviewRequest& q = s_->request;
-    s_->wake.wait(lock, [&] {
+    const auto asked = [&] {
         return s_->stopping.load() || q.seekGeneration != seekTaken_ || (q.playing && !ended_) ||
                (shownStamp_ && q.sizeGeneration != sizeTaken_);
-    });
+    };
+    // The key frames' decoder opens in the first idle moment, so that the first scrub does not wait for it.
+    if (!asked() && shownStamp_ && !keys_ && !keysFailed_) {
+        lock.unlock();
+        openKeys();
+        lock.lock();
+    }
+    s_->wake.wait(lock, asked);
     if (s_->stopping) return std::nullopt;
     return q;
 }
@@ -281,12 +291,14 @@ void Decoding::settle(const PreviewRequest& r) {
 }
 
 void Decoding::seek(const PreviewRequest& r) {
+    // Overtaking: a seek since the last one answered was left unanswered, as in a scrub in motion.
     bool overtook = false;
     {
         std::lock_guard lock(s_->mutex);
-        overtook = s_->pictureGeneration != seekTaken_;
+        overtook = r.seekGeneration > s_->pictureGeneration + 1;
     }
     seekTaken_ = r.seekGeneration;
+    seekPaused_ = !r.playing;
     seekStarted_ = s_->clock.nowSeconds();
     work_ = Work::seek;
     ended_ = false;
@@ -301,7 +313,7 @@ void Decoding::seek(const PreviewRequest& r) {
         settle(r);
         return;
     }
-    if (!r.playing && preview(r, wanted, tolerance)) return;
+    if (!r.playing && preview(r, wanted, tolerance, overtook)) return;
     if (previewed_ && overtook && newerSeekWithin(kScrubRest)) return;
     decoder_->moveTo(wanted, tolerance);
     present(r);
@@ -316,15 +328,23 @@ MediaTime Decoding::nearestKey(const MediaTime& wanted) const {
                                                                                               : keys.before;
 }
 
-// The key frame nearest the target goes up at once when the exact picture is far to decode; it
-// answers the seek when it lies within the tolerance (on either side). Returns whether it did.
-bool Decoding::preview(const PreviewRequest& r, const MediaTime& wanted, const MediaTime& tolerance) {
+// The key frame nearest the target goes up at once when the exact picture is far to decode and
+// a scrub is in motion, or when it is kept or lies within the tolerance (on either side), where it
+// answers the seek. A lone seek otherwise decodes its exact picture straight away. Returns whether
+// the key frame answered.
+bool Decoding::preview(const PreviewRequest& r, const MediaTime& wanted, const MediaTime& tolerance,
+                       bool scrubbing) {
     if (keysFailed_) return false;
     const MediaTime start = decoder_->decodingStartFor(wanted);
     if (!start.isNumeric() || (wanted - tolerance).seconds() - start.seconds() <= kPreviewBeyondSeconds)
         return false;
     const MediaTime key = nearestKey(wanted);
     if (!key.isNumeric()) return false;
+    const bool within = std::abs(key.seconds() - wanted.seconds()) <= tolerance.seconds();
+    const bool kept = std::any_of(keyPictures_.begin(), keyPictures_.end(), [&](const KeyPicture& p) {
+        return p.index == key && p.size == r.sizeGeneration;
+    });
+    if (!scrubbing && !within && !kept) return false;
     if (shownKey_ && *shownKey_ == key && shownSize_ == r.sizeGeneration) {
         previewed_ = true;  // on show already
         previewKey_ = key;
@@ -349,8 +369,9 @@ std::optional<Decoding::KeyPicture> Decoding::keyPicture(const PreviewRequest& r
         return keyPictures_.front();
     }
     KeyPicture picture{index, r.sizeGeneration, MediaTime::invalid(), nullptr};
+    if (!keys_) openKeys();
+    if (!keys_) return std::nullopt;
     try {
-        if (!keys_) keys_ = std::make_unique<VideoTrackDecoder>(*asset_, trackID_, 1);
         picture.stamp = keys_->moveToKeyFrame(index);
         if (!picture.stamp.isNumeric()) return std::nullopt;
         picture.image = std::make_shared<const Image>(
@@ -382,15 +403,26 @@ std::optional<Decoding::KeyPicture> Decoding::keyPicture(const PreviewRequest& r
     return picture;
 }
 
-// Asked while a previewed seek decodes on: whether the newest one's key frame is another.
-bool Decoding::newerSeekLeavesKey() const {
+void Decoding::openKeys() {
+    try {
+        keys_ = std::make_unique<VideoTrackDecoder>(*asset_, trackID_, 1);
+    } catch (const std::exception&) {
+        keysFailed_ = true;
+    }
+}
+
+// Asked while a paused seek decodes on and a newer one waits: the newer one takes over, since it
+// shows its key frame at once, unless this one shows the same key frame already. A seek while
+// playing finishes first.
+bool Decoding::newerSeekTakesOver() const {
+    if (!seekPaused_) return false;
     double target = 0;
     {
         std::lock_guard lock(s_->mutex);
         if (s_->request.playing) return true;
         target = s_->request.seekTarget;
     }
-    return nearestKey(MediaTime::fromSeconds(target, kTimescale)) != previewKey_;
+    return !previewed_ || nearestKey(MediaTime::fromSeconds(target, kTimescale)) != previewKey_;
 }
 
 bool Decoding::newerSeekWithin(std::chrono::milliseconds wait) {
@@ -416,6 +448,16 @@ void Decoding::playOn(const PreviewRequest& r) {
 void Decoding::present(const PreviewRequest& r) {
     const MediaTime stamp = decoder_->currentFrameTime();
     if (!stamp.isNumeric()) return;
+    if (shownStamp_ == stamp && shownSize_ == r.sizeGeneration && !shownKey_) {
+        // On show already: at most the answer to a newer seek; the picture after it stays ready.
+        bool answered = false;
+        {
+            std::lock_guard lock(s_->mutex);
+            answered = s_->pictureGeneration == r.seekGeneration;
+        }
+        if (!answered) show(r, nullptr, stamp, true);
+        return;
+    }
     std::shared_ptr<const Image> image;
     if (upcomingStamp_ == stamp && upcomingSize_ == r.sizeGeneration) {
         image = upcomingImage_;  // converted ahead
@@ -584,7 +626,7 @@ void PreviewPlayer::pause() {
 
 void PreviewPlayer::setLead(double seconds) {
     const double lead = std::isfinite(seconds) ? std::clamp(seconds, 0.0, kLongestLead) : 0;
-    if (lead == lead_) return;
+    if (std::abs(lead - lead_) < kLeadStep) return;  // each change wakes the decoding thread
     lead_ = lead;
     ask([&](PreviewRequest& q) { q.lead = lead; });
 }

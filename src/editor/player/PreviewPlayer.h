@@ -4,8 +4,9 @@
 // while playing the one after it, ready ahead of its time). Silent: the editor's audio players make
 // the sound. The picture runs on the host clock from the moment play() is called, at the normal
 // rate, so it follows the editor's playback clock, which counts from the same clock. Paused, a seek
-// that has far to decode shows the key frame nearest its target at once (kept from earlier seeks,
-// or decoded on its own) and the exact picture once decoded.
+// that overtakes another (a scrub in motion) and has far to decode shows the key frame nearest its
+// target at once (kept from earlier seeks, or decoded on its own) and the exact picture once the
+// scrub rests.
 // Thread: main-thread object; opening and decoding run on its own thread.
 
 #include "editor/player/PlayerCoordinator.h"
@@ -47,10 +48,11 @@ public:
     QSize drawnSize() const { return drawnSize_; }
 
     // Shows the last picture stamped at or before `sourceSeconds`, or any stamped within
-    // `toleranceSeconds` of it. A newer seek abandons one that has only just set out, or one that has
-    // shown its key frame when the newer target lies nearer another; otherwise the older one finishes
-    // first and the newest target follows, so that scrubbing shows pictures all along. While playing,
-    // the picture runs on from `sourceSeconds` as of now.
+    // `toleranceSeconds` of it (a key frame within it on either side will do). Paused, a newer seek
+    // takes over from an older one still decoding, unless that one shows the key frame nearest the
+    // newer target already; while playing, one that has only just set out gives way, a longer one
+    // finishes first and the newest target follows. While playing, the picture runs on from
+    // `sourceSeconds` as of now.
     void seek(double sourceSeconds, double toleranceSeconds) override;
     // Runs from the last seek's target (or the picture on show) as of now; pictures that are late
     // by the time they are decoded are passed over. At the end the last picture stays.
@@ -58,7 +60,7 @@ public:
     void pause() override;
     bool isPlaying() const { return playing_; }
     // While playing, each picture is handed over this long before its time (at most 0.1 s), so that
-    // a frame composed from it reaches the screen at that time.
+    // a frame composed from it reaches the screen at that time. Changes under 2 ms are let go.
     void setLead(double seconds);
 
     // Source seconds of the picture on show; while a seek is on its way, where it is going.

@@ -115,9 +115,8 @@ TEST_F(PreviewPlayerTest, ExactSeeksLandOnEveryFrameOfAMovieWithBidirectionalPic
     }
 }
 
-// Paused seeks with a key frame every second: one far from the key frame before it has the nearest
-// key frame stand in, which answers it outright within its tolerance on either side; one close
-// after a key frame is decoded at once.
+// Paused seeks with a key frame every second: the key frame nearest the target answers it within
+// its tolerance on either side; otherwise the first picture within it is decoded.
 TEST_F(PreviewPlayerTest, APausedSeekFarFromItsKeyFrameTakesTheNearestKeyFrameWithinItsTolerance) {
     fixture::MovieSpec spec;
     spec.frameCount = 120;
@@ -132,7 +131,7 @@ TEST_F(PreviewPlayerTest, APausedSeekFarFromItsKeyFrameTakesTheNearestKeyFrameWi
     const Case cases[] = {
         {1.9, 0.15, 60},   // the key frame at 2 s, 0.1 s after the target
         {1.3, 0.15, 35},   // 0.15 s to decode past the key frame at 1 s: the first picture within
-        {2.5, 0, 75},      // exact, the key frame at 2 s standing in meanwhile
+        {2.5, 0, 75},      // exact
         {0.95, 0.1, 30},   // back: the key frame at 1 s
         {3.5, 0.15, 101},  // no key frame within: the first picture within
     };
@@ -160,6 +159,8 @@ TEST_F(PreviewPlayerTest, TheNearestKeyFrameStandsInWhileAFarPictureDecodes) {
     QObject::connect(&player, &PreviewPlayer::pictureChanged, [&] {
         if (shown.empty() || shown.back() != shownIndex(player)) shown.push_back(shownIndex(player));
     });
+    // A scrub: the second seek overtakes the first, which is left.
+    player.seek(5.0, 0);
     player.seek(9.0, 0);
     // Until then the player says where it is going.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.empty() && shown.back() == 270; }, kWaitMs));
