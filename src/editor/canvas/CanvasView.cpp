@@ -675,12 +675,18 @@ void CanvasView::paintEvent(QPaintEvent*) {
         painted_ = frame;
     }
 
+    // The outline as four bars astride the canvas's edges: stroking the rectangle costs the
+    // rasterizer its whole height on every frame.
     painter.setRenderHint(QPainter::Antialiasing);
-    QPen outline(withAlpha(Qt::white, 0.15), kOutlineWidth);
-    outline.setMiterLimit(10);
-    painter.setPen(outline);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(canvasRect);
+    const QColor outline = withAlpha(Qt::white, 0.15);
+    const double half = kOutlineWidth / 2;
+    const QRectF outer = canvasRect.adjusted(-half, -half, half, half);
+    const double w = kOutlineWidth;
+    const double side = std::max(outer.height() - 2 * w, 0.0);
+    painter.fillRect(QRectF(outer.left(), outer.top(), outer.width(), w), outline);
+    painter.fillRect(QRectF(outer.left(), outer.bottom() - w, outer.width(), w), outline);
+    painter.fillRect(QRectF(outer.left(), outer.top() + w, w, side), outline);
+    painter.fillRect(QRectF(outer.right() - w, outer.top() + w, w, side), outline);
 
     paintGuides(painter, canvas);
     paintSelection(painter, canvas);
