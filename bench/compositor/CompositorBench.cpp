@@ -52,12 +52,14 @@ TarnwickInstruction makeScene(Scene scene) {
     in.backgroundImage = pattern(2560, 1440, 7).rendered();
     in.cursorSettings.isVisible = true;
     // The cursor crosses the screen in small steps, 60 samples a second.
+    std::vector<CursorEvent> cursor;
     for (int i = 0; i < 60 * 60; ++i) {
         CursorEvent e;
         e.timestamp = i / 60.0;
         e.position = {0.2 + 0.6 * (i % 240) / 240.0, 0.3 + 0.002 * (i % 50)};
-        in.cursorEvents.push_back(e);
+        cursor.push_back(e);
     }
+    in.cursorEvents = std::make_shared<const std::vector<CursorEvent>>(std::move(cursor));
     // A two-line caption whose karaoke colour moves word by word.
     TranscriptionSegment caption;
     caption.duration = 60;

@@ -124,7 +124,7 @@ TarnwickInstructionInputs renderModelInputs(const ProjectDocument& d, RenderMode
     in.keyEvents = *d.timeline.keyEvents;
     if (d.keyboardOverlaySettings.isEnabled) in.keyboardOverlaySettings = d.keyboardOverlaySettings;
     in.viewKeyframes = d.viewKeyframes;
-    in.cursorEvents = *d.timeline.cursorEvents;
+    in.cursorEvents = d.timeline.cursorEvents;
     in.cursorSettings = d.cursorSettings;
     in.animationSettings = d.animationSettings;
     in.thumbnailSettings = d.thumbnailSettings;

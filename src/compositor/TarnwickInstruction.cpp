@@ -19,8 +19,17 @@ TarnwickInstruction::TarnwickInstruction(TarnwickInstructionInputs inputs)
     std::vector<std::int32_t> tracks;
     for (const auto& info : layerInfos) tracks.push_back(info.trackID);
     requiredTracks_ = std::move(tracks);
-    bursts_ =
-        buildClickZoomBursts(cursorEvents, cursorSettings.clickZoomDuration, animationSettings.screenStyle);
+    if (!cursorEvents) cursorEvents = TimelineContent::emptyCursorEvents();
+    const double duration = cursorSettings.clickZoomDuration;
+    const auto style = animationSettings.screenStyle;
+    if (!clickZoomGrouping || !clickZoomGrouping->groups(cursorEvents, duration, style)) {
+        auto grouping = std::make_shared<ClickZoomGrouping>();
+        grouping->events = cursorEvents;
+        grouping->settingDuration = duration;
+        grouping->style = style;
+        grouping->bursts = buildClickZoomBursts(*cursorEvents, duration, style);
+        clickZoomGrouping = std::move(grouping);
+    }
 }
 
 void TarnwickInstruction::setCloserOverlay(std::int32_t trackID, double startTime, Size renderSize) {
@@ -56,7 +65,7 @@ Image TarnwickInstruction::renderBackground(Size size, double time) const {
 Image TarnwickInstruction::renderCursor(double t, Size size, const LayerStates* overrides) const {
     if (!cursorSettings.isVisible) return {};
     const CursorLook look{animationSettings.motionBlur, touchSettings};
-    return zelvo::renderCursor(cursorEvents, cursorSettings, t, screenUnionFrame(size, overrides), size,
+    return zelvo::renderCursor(*cursorEvents, cursorSettings, t, screenUnionFrame(size, overrides), size,
                                look);
 }
 
@@ -79,7 +88,7 @@ Image TarnwickInstruction::renderCameraCursorBubble(const Image& camera, double 
     const auto cam =
         std::find_if(layerInfos.begin(), layerInfos.end(), [](const auto& i) { return !i.isScreen; });
     const BorderSettings border = cameraBubbleBorder(cam != layerInfos.end() ? &cam->layer.border : nullptr);
-    return zelvo::renderCameraCursorBubble(camera, cursorEvents, cursorSettings,
+    return zelvo::renderCameraCursorBubble(camera, *cursorEvents, cursorSettings,
                                            animationSettings.cursorStyle, border, t,
                                            screenUnionFrame(size, overrides), size);
 }
@@ -169,11 +178,12 @@ std::optional<LayerStates> TarnwickInstruction::interpolatedLayerStates(double t
 }
 
 std::optional<ClickZoomResult> TarnwickInstruction::clickZoomState(double t) const {
-    return zelvo::clickZoomState(bursts_, cursorEvents, cursorSettings, animationSettings.screenStyle, t);
+    return zelvo::clickZoomState(clickZoomGrouping->bursts, *cursorEvents, cursorSettings,
+                                 animationSettings.screenStyle, t);
 }
 
 Point TarnwickInstruction::interpolatedCursorPosition(double t, Point fallback) const {
-    return zelvo::interpolatedCursorPosition(cursorEvents, t, fallback);
+    return zelvo::interpolatedCursorPosition(*cursorEvents, t, fallback);
 }
 
 Rect TarnwickInstruction::screenUnionFrame(Size render, const LayerStates* overrides) const {

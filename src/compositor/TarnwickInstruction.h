@@ -14,6 +14,7 @@
 #include "model/LogoOverlay.h"
 #include "model/ThumbnailSettings.h"
 #include "model/TouchGesture.h"
+#include "model/Timeline.h"
 #include "model/TouchVisualizationSettings.h"
 #include "model/TranscriptionSegment.h"
 #include "model/ViewKeyframe.h"
@@ -30,6 +31,21 @@ namespace zelvo {
 
 using LayerStates = std::unordered_map<Uuid, ViewKeyframe::LayerState>;
 
+// The clicks of one cursor-event list grouped into zoom bursts under one zoom duration and screen
+// style. Models share it, so that a model rebuilt for another change (a trim, a moved layer) groups
+// the clicks again only when the list or those settings changed.
+struct ClickZoomGrouping {
+    CursorEventList events;
+    double settingDuration = 0;
+    AnimationSettings::ScreenAnimationStyle style{};
+    std::vector<ClickZoomBurst> bursts;
+
+    bool groups(const CursorEventList& list, double duration,
+                AnimationSettings::ScreenAnimationStyle screenStyle) const {
+        return events == list && settingDuration == duration && style == screenStyle;
+    }
+};
+
 // The inputs in the order the instruction stores them.
 struct TarnwickInstructionInputs {
     MediaTimeRange timeRange;
@@ -45,7 +61,9 @@ struct TarnwickInstructionInputs {
     std::vector<KeyEvent> keyEvents;
     std::optional<KeyboardOverlaySettings> keyboardOverlaySettings;
     std::vector<ViewKeyframe> viewKeyframes;
-    std::vector<CursorEvent> cursorEvents;  // sorted by time
+    CursorEventList cursorEvents = TimelineContent::emptyCursorEvents();  // sorted by time; never null
+    // An earlier model's bursts, taken over when they were grouped from the same list and settings.
+    std::shared_ptr<const ClickZoomGrouping> clickZoomGrouping;
     CursorSettings cursorSettings;
     AnimationSettings animationSettings;
     ThumbnailSettings thumbnailSettings;
@@ -72,7 +90,7 @@ public:
     std::int32_t closerTrackID() const { return closerTrackID_; }
     double closerStartTime() const { return closerStartTime_; }
     Size closerRenderSize() const { return closerRenderSize_; }
-    const std::vector<ClickZoomBurst>& clickZoomBursts() const { return bursts_; }
+    const std::vector<ClickZoomBurst>& clickZoomBursts() const { return clickZoomGrouping->bursts; }
 
     // Per-frame queries.
     Image renderBackground(Size size, double time) const;
@@ -102,7 +120,6 @@ private:
     std::int32_t closerTrackID_ = 0;
     double closerStartTime_ = 0;
     Size closerRenderSize_;
-    std::vector<ClickZoomBurst> bursts_;
     // The background does not change from frame to frame; it is drawn once per render size.
     struct BackgroundCache {
         std::mutex lock;

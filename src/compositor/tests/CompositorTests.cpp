@@ -82,7 +82,7 @@ TEST(Compositor, ClickZoomMagnifiesScreenAndHoldsEveryCamera) {
     click.timestamp = 10;
     click.type.kind = CursorEvent::EventType::Kind::leftClick;
     click.position = {0.5, 0.5};
-    in.cursorEvents = {click};
+    in.cursorEvents = std::make_shared<const std::vector<CursorEvent>>(1, click);
     in.layerInfos = {layer(1, true, {0.5, 0.5}, {0.5, 0.5}), layer(2, false, {0.1, 0.1}, {0.1, 0.1}),
                      layer(3, false, {0.9, 0.9}, {0.1, 0.1})};
     const TarnwickInstruction ins(in);
@@ -134,7 +134,7 @@ TEST(Compositor, CameraCursorModeShowsTheCameraOnlyInTheBubble) {
     in.animationSettings.cursorStyle = AnimationSettings::CursorAnimationStyle::none;
     CursorEvent e;
     e.position = {0.25, 0.25};
-    in.cursorEvents = {e};
+    in.cursorEvents = std::make_shared<const std::vector<CursorEvent>>(1, e);
     in.layerInfos = {layer(1, true, {0.5, 0.5}, {1, 1}), layer(2, false, {0.9, 0.9}, {0.1, 0.1})};
     const SourceFrames sources{{1, solid({1, 0, 0, 1})}, {2, solid({0, 0, 1, 1})}};
     const Image frame = TarnwickCompositor::compositeFrame(TarnwickInstruction(in), sources, kSize, 1);

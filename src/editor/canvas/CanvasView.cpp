@@ -31,6 +31,7 @@
 #include <cmath>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace zelvo::editor {
 
@@ -167,7 +168,16 @@ void CanvasView::observeEditor() {
                         &EditorState::viewKeyframesChanged})
         connect(e, signal, this, &CanvasView::scheduleRebuild);
     connect(e, &EditorState::timelinePropertyChanged, this, [this](Timeline::Property property) {
-        if (property != Timeline::Property::playhead) scheduleRebuild();
+        using P = Timeline::Property;
+        switch (property) {
+            case P::playhead:  // followed on its own
+            case P::inPoint:   // nothing the frame is drawn from
+            case P::outPoint:
+            case P::markers: return;
+            // A trim or a move of clips: the players follow them; the model rarely changes.
+            case P::tracks: return scheduleRefresh(Refresh::tracks);
+            default: return scheduleRebuild();
+        }
     });
     connect(e, &EditorState::playheadChanged, this, &CanvasView::playheadChanged);
     connect(e, &EditorState::isPlayingChanged, this, [this] {
@@ -251,8 +261,11 @@ const QEvent::Type kFrameEvent = QEvent::Type(QEvent::registerEventType());
 
 bool CanvasView::event(QEvent* event) {
     if (event->type() == kRebuildEvent) {
-        rebuildPending_ = false;
-        rebuild();
+        const Refresh what = std::exchange(pending_, Refresh::none);
+        if (what == Refresh::tracks)
+            retrack();
+        else
+            rebuild();
         return true;
     }
     if (event->type() == kFrameEvent) {
@@ -263,10 +276,10 @@ bool CanvasView::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-void CanvasView::scheduleRebuild() {
-    if (rebuildPending_) return;
-    rebuildPending_ = true;
-    QCoreApplication::postEvent(this, new QEvent(kRebuildEvent), Qt::HighEventPriority);
+void CanvasView::scheduleRefresh(Refresh what) {
+    const bool posted = pending_ != Refresh::none;
+    pending_ = std::max(pending_, what);
+    if (!posted) QCoreApplication::postEvent(this, new QEvent(kRebuildEvent), Qt::HighEventPriority);
 }
 
 QRegion CanvasView::frameRegion() const {
@@ -359,7 +372,10 @@ void CanvasView::rebuild() {
         document_.background.color = CodableColor{};
         document_.background.animatedGradient.reset();
     }
-    auto instruction = buildRenderModel(document_, std::move(request));
+    TarnwickInstructionInputs inputs = renderModelInputs(document_, std::move(request));
+    // The clicks' zoom bursts come from the cursor events alone: grouped again only when they changed.
+    if (instruction_) inputs.clickZoomGrouping = instruction_->clickZoomGrouping;
+    auto instruction = std::make_shared<TarnwickInstruction>(std::move(inputs));
     document_.background = background;
     // Masks, borders and shadows stay with their layer from one model to the next.
     if (instruction_) {
@@ -372,6 +388,28 @@ void CanvasView::rebuild() {
     updatePlayers();
     requestFrame();  // its frame repaints the canvas and the selection
     updateAnimation();
+}
+
+bool CanvasView::hiddenRangesChanged(const std::vector<Track>& tracks) const {
+    std::vector<Track> video;
+    for (const Track& track : tracks)
+        if (track.isVideo()) video.push_back(track);
+    const auto& infos = instruction_->layerInfos;
+    return std::any_of(infos.begin(), infos.end(), [&](const ExportLayerInfo& info) {
+        return info.hiddenRanges != hiddenRanges(layerTimelineTrack(video, info.layer.id), info.layer.id);
+    });
+}
+
+// Trims and moves of clips change only where each player reads its movie, as long as no layer's
+// hidden ranges changed: the model stays, so the document is not copied, the clicks are not grouped
+// again and the composing thread keeps its masks and background.
+void CanvasView::retrack() {
+    const std::vector<Track>& tracks = editor_.timeline().tracks();
+    if (!instruction_ || hiddenRangesChanged(tracks)) return rebuild();
+    ++generation_;
+    document_.timeline.tracks = tracks;
+    updatePlayers();
+    requestFrame();
 }
 
 void CanvasView::syncPlayers() {
@@ -555,7 +593,8 @@ void CanvasView::requestFrame(bool backdropOnly) {
 }
 
 bool CanvasView::isIdle() const {
-    return !rebuildPending_ && !framePending_ && !renderer_->isBusy() && renderer_->frame().serial == lastRequest_;
+    return pending_ == Refresh::none && !framePending_ && !renderer_->isBusy() &&
+           renderer_->frame().serial == lastRequest_;
 }
 
 bool CanvasView::showsPlaceholder(const Uuid& layerID) const {
@@ -658,12 +697,18 @@ void CanvasView::paintEvent(QPaintEvent*) {
         painted_ = frame;
     }
 
+    // The outline as four bars astride the canvas's edges: stroking the rectangle costs the
+    // rasterizer its whole height on every frame.
     painter.setRenderHint(QPainter::Antialiasing);
-    QPen outline(withAlpha(Qt::white, 0.15), kOutlineWidth);
-    outline.setMiterLimit(10);
-    painter.setPen(outline);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(canvasRect);
+    const QColor outline = withAlpha(Qt::white, 0.15);
+    const double half = kOutlineWidth / 2;
+    const QRectF outer = canvasRect.adjusted(-half, -half, half, half);
+    const double w = kOutlineWidth;
+    const double side = std::max(outer.height() - 2 * w, 0.0);
+    painter.fillRect(QRectF(outer.left(), outer.top(), outer.width(), w), outline);
+    painter.fillRect(QRectF(outer.left(), outer.bottom() - w, outer.width(), w), outline);
+    painter.fillRect(QRectF(outer.left(), outer.top() + w, w, side), outline);
+    painter.fillRect(QRectF(outer.right() - w, outer.top() + w, w, side), outline);
 
     paintGuides(painter, canvas);
     paintSelection(painter, canvas);

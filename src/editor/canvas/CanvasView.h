@@ -92,9 +92,15 @@ private:
     struct LayerPlayer;
     struct Drag;
 
+    // What a pending refresh redoes: the players' places on the clips, or the whole model.
+    enum class Refresh { none, tracks, all };
     void observeEditor();
-    void scheduleRebuild();
+    void scheduleRebuild() { scheduleRefresh(Refresh::all); }
+    void scheduleRefresh(Refresh what);
     void rebuild();
+    void retrack();
+    // Whether a layer's hidden ranges on `tracks` differ from the model's.
+    bool hiddenRangesChanged(const std::vector<Track>& tracks) const;
     void syncPlayers();
     void updatePlayers();
     void followLead();
@@ -138,10 +144,10 @@ private:
     const Clock* clock_;
     CanvasRenderer* renderer_;
 
-    ProjectDocument document_;  // as of the last rebuild
+    ProjectDocument document_;  // as of the last rebuild, its tracks as of the last retrack
     std::shared_ptr<TarnwickInstruction> instruction_;
     std::uint64_t generation_ = 0;
-    bool rebuildPending_ = false;
+    Refresh pending_ = Refresh::none;
     bool framePending_ = false;
     std::uint64_t lastRequest_ = 0;
     double requestedAt_ = 0;  // host seconds of the last request

@@ -80,6 +80,7 @@ TimelineView::TimelineView(EditorState& editor, TimelineViewDeps deps, QWidget* 
     connect(&editor_, &EditorState::timelinePropertyChanged, this, &TimelineView::onTimelineChanged);
     connect(&editor_, &EditorState::timelineChanged, this, [this] {
         canvas_->invalidateIndexes();
+        fittedDuration_ = editor_.timeline().duration();
         zoomToFit();
         updateScrollRange();
         canvas_->update();
@@ -94,6 +95,7 @@ TimelineView::TimelineView(EditorState& editor, TimelineViewDeps deps, QWidget* 
     connect(&editor_, &EditorState::selectedTimeRangeChanged, this, &TimelineView::onSelectedRangeChanged);
 
     lastPlayhead_ = editor_.playhead();
+    fittedDuration_ = editor_.timeline().duration();
     buildActions();
     updateScrollRange();
     lastPreferredHeight_ = preferredHeight();
@@ -266,6 +268,9 @@ void TimelineView::onTimelineChanged(Timeline::Property property) {
     switch (property) {
         case Timeline::Property::tracks: canvas_->invalidateIndexes(); break;
         case Timeline::Property::duration:
+            // Undo and redo assign every property, the duration too: only a new length refits.
+            if (editor_.timeline().duration() == fittedDuration_) break;
+            fittedDuration_ = editor_.timeline().duration();
             zoomToFit();
             bar_->refresh();
             break;

@@ -112,6 +112,7 @@ private:
     Tool tool_ = Tool::none;
     double availableWidth_ = 0;
     bool fitted_ = false;
+    double fittedDuration_ = 0;  // the duration last heard; an equal one assigned again keeps the zoom
     bool shouldAutoScroll_ = false;
     double lastScrolledX_ = -1;
     double lastPlayhead_ = 0;

@@ -105,6 +105,31 @@ protected:
             kWaitMs);
     }
 
+    // The export's way to the frame on show: the document's render model at 1280 x 720, the sources
+    // decoded whole at the frame's picture times.
+    QImage exportedFrame(const CanvasFrame& frame) const {
+        const ProjectDocument document = editor_->document();
+        RenderModelRequest request;
+        request.timeRange = {MediaTime::zero(), MediaTime::fromSeconds(document.timeline.duration)};
+        request.renderSize = {1280, 720};
+        request.canvasHeight = editor_->editorCanvasHeight();
+        SourceFrames sources;
+        std::int32_t track = 1;
+        for (const VideoLayer& l : document.layers) {
+            const auto at = frame.pictureTimes.find(l.id);
+            if (at == frame.pictureTimes.end()) continue;
+            ImageGenerator generator(Asset::open(*l.source.fileURL));
+            const GeneratedImage picture = generator.copyImage(MediaTime::fromSeconds(at->second));
+            request.sources.push_back(
+                {l.id, track, {double(picture.pixels->width()), double(picture.pixels->height())}, {}});
+            sources[track++] = Image::fromPixels(picture.pixels);
+        }
+        const auto instruction = buildRenderModel(document, std::move(request));
+        return TarnwickCompositor::compositeFrame(*instruction, sources, {1280, 720}, frame.time)
+            .toQImage()
+            .convertToFormat(QImage::Format_ARGB32);
+    }
+
     VideoLayer layer(std::size_t i) const { return editor_->layers().at(i); }
     // The middle of a layer's frame in the widget.
     QPointF centreOf(const CanvasView& view, std::size_t i) const {
@@ -127,25 +152,7 @@ TEST_F(CanvasViewTest, DrawsWhatTheExportWritesOutsideTheInteractiveLayer) {
     const QImage shot = view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
     const CanvasFrame frame = view->paintedFrame();
     ASSERT_FALSE(frame.image.isEmpty());
-
-    // The export's way: the document's render model at 1280 x 720, the sources decoded whole.
-    const ProjectDocument document = editor_->document();
-    RenderModelRequest request;
-    request.timeRange = {MediaTime::zero(), MediaTime::fromSeconds(document.timeline.duration)};
-    request.renderSize = {1280, 720};
-    request.canvasHeight = editor_->editorCanvasHeight();
-    SourceFrames sources;
-    std::int32_t track = 1;
-    for (const VideoLayer& l : document.layers) {
-        ImageGenerator generator(Asset::open(*l.source.fileURL));
-        const GeneratedImage picture = generator.copyImage(MediaTime::fromSeconds(frame.pictureTimes.at(l.id)));
-        request.sources.push_back({l.id, track, {double(picture.pixels->width()), double(picture.pixels->height())}, {}});
-        sources[track++] = Image::fromPixels(picture.pixels);
-    }
-    const auto instruction = buildRenderModel(document, std::move(request));
-    const QImage exported =
-        TarnwickCompositor::compositeFrame(*instruction, sources, {1280, 720}, frame.time).toQImage().convertToFormat(
-            QImage::Format_ARGB32);
+    const QImage exported = exportedFrame(frame);
     ASSERT_EQ(exported.size(), QSize(1280, 720));
     const QImage canvas = shot.copy(40, 40, 1280, 720);
     // The canvas outline covers its outermost two pixels.
@@ -320,6 +327,59 @@ TEST_F(CanvasViewTest, AFrameComposedWhilePlayingShowsThePictureOfItsOwnTime) {
         << "frame at " << view->composedFrame().time << " with the picture at "
         << view->composedFrame().pictureTimes.at(screen);
     editor_->setIsPlaying(false);
+}
+
+TEST_F(CanvasViewTest, ClipEditsOnTheTimelineReachTheFrameAsTheExportDrawsIt) {
+    // The screen layer plays one clip over the whole timeline; the playhead stands at 1 s.
+    Track screen;
+    screen.type = Track::TrackType::screenVideo;
+    Clip whole;
+    whole.layerID = layer(0).id;
+    whole.duration = 2;
+    whole.trimOut = 2;
+    screen.clips = {whole};
+    editor_->timeline().setTracks({screen});
+    editor_->setPlayhead(1.0);
+    auto view = show();
+    struct Case {
+        const char* what;
+        void (*edit)(Clip&);
+        double pictureTime;  // of the screen's movie, within the paused players' 0.15 s; below 0: hidden
+    };
+    const Case cases[] = {
+        {"moved later", [](Clip& c) { c.startTime = 0.5; }, 0.5},
+        {"trimmed from the left",
+         [](Clip& c) {
+             c.startTime = 0.25;
+             c.trimIn = 0.25;
+             c.duration = 1.75;
+         },
+         1.0},
+        {"slipped in its movie",
+         [](Clip& c) {
+             c.trimIn = 0.5;
+             c.trimOut = 2.5;
+         },
+         1.5},
+        {"hidden", [](Clip& c) { c.isDisabled = true; }, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Track> tracks = {screen};
+        c.edit(tracks[0].clips[0]);
+        editor_->timeline().setTracks(std::move(tracks));
+        const Uuid id = layer(0).id;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                if (!settle(*view)) return false;
+                const auto& times = view->composedFrame().pictureTimes;
+                return c.pictureTime < 0 || (times.contains(id) && std::abs(times.at(id) - c.pictureTime) < 0.16);
+            },
+            kWaitMs));
+        const QImage shot = view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_GE(psnr(shot.copy(40, 40, 1280, 720), exportedFrame(view->paintedFrame()), QRect(2, 2, 1276, 716)),
+                  35.0);
+    }
 }
 
 TEST_F(CanvasViewTest, ClickSoundsPlayAsThePlayheadReachesAClick) {

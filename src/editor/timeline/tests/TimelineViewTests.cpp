@@ -234,6 +234,33 @@ TEST(TimelineView, AnEdgeDragTrimsTheClipWithOneUndoAndHoldsItsWaveform) {
     EXPECT_DOUBLE_EQ(f.clip(2, 0).duration, 10);
 }
 
+TEST(TimelineView, OnlyANewLengthRefitsTheZoomTheUserChose) {
+    struct Case {
+        const char* what;
+        void (*change)(ViewFixture&);
+        bool refits;
+    };
+    const Case cases[] = {
+        {"the same length assigned again", [](ViewFixture& f) { f.timeline().setDuration(20); }, false},
+        {"a trim undone",
+         [](ViewFixture& f) {
+             f.editor->pushUndo();
+             f.timeline().setTracks({trackOf(TT::screenVideo, {clipAt(0, 5)})});
+             f.editor->undo();
+         },
+         false},
+        {"a new length", [](ViewFixture& f) { f.timeline().setDuration(100); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewFixture f;  // 20 s, zoomed by the user to 40 points a second
+        c.change(f);
+        settle();
+        const double width = f.view->width() - kLabelColumnWidth;
+        EXPECT_DOUBLE_EQ(f.view->pixelsPerSecond(), c.refits ? *zoomToFit(100, width) : 40);
+    }
+}
+
 TEST(TimelineView, TheClickLaneAddsResizesAndDragSelects) {
     ViewFixture f;
     const double lane = f.y(RK::cursor);
