@@ -3,9 +3,12 @@
 #include "capture/WorkerTask.h"
 #include "compositor/RenderModel.h"
 #include "compositor/TarnwickCompositor.h"
+#include "platform/core/InnerParallelism.h"
 #include "platform/core/Log.h"
 #include "platform/core/SerialQueue.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <future>
 
@@ -81,8 +84,27 @@ void InstantLiveCompositor::start(const std::filesystem::path& outputURL,
     settings.metadata = metadata;
     settings.preset = options_.preset;
     writer_ = std::make_shared<LiveCompositeWriter>(outputURL, settings);
-    // The model (with its background decoded) is made before the first frame needs it.
-    renderQueue_->sync([this] { instruction_ = instantRenderModel(composition_, {}, std::nullopt, std::nullopt); });
+    // The model (with its background decoded) is made before the first frame needs it, for a screen
+    // of the movie's own shape, and one frame is drawn aside with it: what a first frame makes once
+    // (masks, the background, the drawing code's own set-up) is then ready, and the take does not
+    // start with frames refused while it is made.
+    renderQueue_->sync([this] {
+        screenSize_ = composition_.renderSize;
+        instruction_ = instantRenderModel(composition_, {}, screenSize_, std::nullopt);
+        const int width = static_cast<int>(screenSize_.width), height = static_cast<int>(screenSize_.height);
+        if (!instruction_ || width < 1 || height < 1) return;
+        const std::shared_ptr<PixelBuffer> aside = Image::acquireBuffer(width, height);
+        const std::shared_ptr<PixelBuffer> blank = Image::acquireBuffer(width, height);
+        if (!aside || !blank) return;
+        blank->fill(0xff000000u);
+        SourceFrames sources;
+        sources.emplace(kInstantScreenTrack, Image::fromPixels(blank));
+        try {
+            TarnwickCompositor::compositeFrameInto(*instruction_, sources, composition_.renderSize, 0, *aside);
+        } catch (const std::exception& e) {
+            log("[LiveCompositor] frame failed: ", e.what());
+        }
+    });
     accepting_ = true;
 }
 
@@ -99,6 +121,12 @@ void InstantLiveCompositor::ingestScreenFrame(const ScreenFrame& frame) {
 
 void InstantLiveCompositor::drawFrame(const ScreenFrame& frame) {
     if (!writer_ || !instruction_) return;
+    const auto began = std::chrono::steady_clock::now();
+    // A frame is drawn on this thread alone while drawing keeps well inside the frame interval:
+    // splitting it over the cores costs more processor time in hand-offs than it saves. Only after
+    // a frame that ran long (a new model, a busy moment) is the next one split, to catch up.
+    std::optional<InnerParallelism::Off> serial;
+    if (lastDrawSeconds_ < 0.5 / std::max(composition_.fps, 1)) serial.emplace();
     if (!firstTime_) firstTime_ = frame.presentationTime;
     const double t = instantFrameTime(frame.presentationTime, *firstTime_);
 
@@ -107,7 +135,9 @@ void InstantLiveCompositor::drawFrame(const ScreenFrame& frame) {
     const std::optional<Size> cameraSize =
         camera ? std::optional(Size{double(camera->width()), double(camera->height())}) : cameraSize_;
     if (screenSize != screenSize_ || cameraSize != cameraSize_) {
-        // The pictures' real sizes place them; this changes only with the first pictures.
+        // The pictures' real sizes place them; this changes only with the first pictures. The new
+        // model's parts are made across the cores.
+        serial.reset();
         screenSize_ = screenSize;
         cameraSize_ = cameraSize;
         instruction_ = instantRenderModel(composition_, drawnStrokes_ ? *drawnStrokes_ : std::vector<DrawingStroke>{},
@@ -135,6 +165,7 @@ void InstantLiveCompositor::drawFrame(const ScreenFrame& frame) {
         log("[LiveCompositor] frame failed: ", e.what());
         return;
     }
+    lastDrawSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     PixelBufferRef done = std::move(target);
     {
         const std::lock_guard guard(previewLock_);

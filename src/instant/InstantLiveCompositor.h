@@ -79,6 +79,7 @@ private:
     Size screenSize_;
     std::optional<Size> cameraSize_;
     std::optional<MediaTime> firstTime_;
+    double lastDrawSeconds_ = 0;  // how long the last frame took to draw
 
     mutable std::mutex previewLock_;
     std::shared_ptr<const PixelBuffer> preview_;
