@@ -18,6 +18,17 @@ namespace {
 
 constexpr double kModelSpan = 10 * 3600;  // seconds: longer than any take
 
+// The camera's picture shrunk to whole pixels just covering `shown` (the bubble's size in the
+// movie), keeping its proportions; as it is when it is no more than a third larger.
+Image cameraPictureFor(const PixelBufferRef& frame, Size shown) {
+    Image picture = Image::fromPixels(frame);
+    const double w = frame->width(), h = frame->height();
+    const double cover = std::max(shown.width / w, shown.height / h);
+    if (!std::isfinite(cover) || !(cover > 0) || cover > 0.75) return picture;
+    const double width = std::ceil(w * cover), height = std::ceil(h * cover);
+    return picture.transformed(AffineTransform::scale(width / w, height / h)).cropped({0, 0, width, height}).rendered();
+}
+
 }  // namespace
 
 ProjectDocument instantDocument(const InstantComposition& composition) {
@@ -123,17 +134,28 @@ void InstantLiveCompositor::drawFrame(const ScreenFrame& frame) {
     if (!writer_ || !instruction_) return;
     const auto began = std::chrono::steady_clock::now();
     // A frame is drawn on this thread alone while drawing keeps well inside the frame interval:
-    // splitting it over the cores costs more processor time in hand-offs than it saves. Only after
-    // a frame that ran long (a new model, a busy moment) is the next one split, to catch up.
+    // splitting it over the cores costs more processor time in hand-offs than it saves. A frame
+    // with the next one already waiting, or after one that ran long (a new model, a busy moment),
+    // is split, to catch up.
     std::optional<InnerParallelism::Off> serial;
-    if (lastDrawSeconds_ < 0.5 / std::max(composition_.fps, 1)) serial.emplace();
+    if (lastDrawSeconds_ < 0.5 / std::max(composition_.fps, 1) && gate_.inFlight() <= 1) serial.emplace();
     if (!firstTime_) firstTime_ = frame.presentationTime;
     const double t = instantFrameTime(frame.presentationTime, *firstTime_);
 
-    PixelBufferRef camera = composition_.cameraLayer ? cameraSlot().latest() : nullptr;
+    const PixelBufferRef camera = composition_.cameraLayer ? cameraSlot().latest() : nullptr;
+    if (camera && camera != cameraFrame_) {
+        // Shrunk once per camera picture (the camera runs slower than the screen), so that each
+        // screen frame scales a picture of about the bubble's size rather than the camera's own.
+        const VideoLayer& layer = *composition_.cameraLayer;
+        const double inner = 1 - 2 * std::max(layer.padding, 0.0);
+        cameraFrame_ = camera;
+        cameraPicture_ = cameraPictureFor(camera, {composition_.renderSize.width * layer.size.width * inner,
+                                                   composition_.renderSize.height * layer.size.height * inner});
+    }
     const Size screenSize{double(frame.image->width()), double(frame.image->height())};
+    const PixelRect cameraBounds = cameraPicture_.pixelBounds();
     const std::optional<Size> cameraSize =
-        camera ? std::optional(Size{double(camera->width()), double(camera->height())}) : cameraSize_;
+        camera ? std::optional(Size{double(cameraBounds.width), double(cameraBounds.height)}) : cameraSize_;
     if (screenSize != screenSize_ || cameraSize != cameraSize_) {
         // The pictures' real sizes place them; this changes only with the first pictures. The new
         // model's parts are made across the cores.
@@ -153,7 +175,7 @@ void InstantLiveCompositor::drawFrame(const ScreenFrame& frame) {
 
     SourceFrames sources;
     sources.emplace(kInstantScreenTrack, Image::fromPixels(frame.image));
-    if (camera) sources.emplace(kInstantCameraTrack, Image::fromPixels(std::move(camera)));
+    if (camera) sources.emplace(kInstantCameraTrack, cameraPicture_);
 
     const int width = static_cast<int>(composition_.renderSize.width);
     const int height = static_cast<int>(composition_.renderSize.height);

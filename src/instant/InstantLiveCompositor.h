@@ -80,6 +80,8 @@ private:
     std::optional<Size> cameraSize_;
     std::optional<MediaTime> firstTime_;
     double lastDrawSeconds_ = 0;  // how long the last frame took to draw
+    PixelBufferRef cameraFrame_;  // the newest camera picture drawn, and that picture shrunk
+    Image cameraPicture_;
 
     mutable std::mutex previewLock_;
     std::shared_ptr<const PixelBuffer> preview_;

@@ -117,7 +117,8 @@ TEST(LiveCompositor, ARectangularCameraWithoutAStoredCornerHasRoundedCorners) {
     QTemporaryDir dir;
     auto compositor = std::make_shared<InstantLiveCompositor>(composition);
     compositor->start(fs::path(dir.path().toStdString()) / "instant.mov", {});
-    compositor->cameraSlot().store(solidFrame(64, 64, kCameraGreen));
+    // A camera picture far larger than the bubble: shrunk before it is drawn, with no seam at its edges.
+    compositor->cameraSlot().store(solidFrame(1280, 720, kCameraGreen));
     ASSERT_TRUE(record(*compositor, 3));
     const auto preview = compositor->latestPreview();
     ASSERT_TRUE(preview);
@@ -133,8 +134,9 @@ TEST(LiveCompositor, ARectangularCameraWithoutAStoredCornerHasRoundedCorners) {
                 top = std::min(top, y);
                 bottom = std::max(bottom, y);
             }
-    ASSERT_GT(right - left, 20);
-    ASSERT_GT(bottom - top, 40);
+    // 0.6 of the height, 0.72 times as wide, edge to edge.
+    ASSERT_NEAR(bottom - top + 1, 0.6 * 180, 2);
+    ASSERT_NEAR(right - left + 1, 0.6 * 180 * 0.72, 2);
     const int midX = (left + right) / 2, midY = (top + bottom) / 2;
     EXPECT_TRUE(green(midX, top + 1) && green(midX, bottom - 1) && green(left + 1, midY) &&
                 green(right - 1, midY));
