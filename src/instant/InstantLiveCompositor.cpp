@@ -3,12 +3,10 @@
 #include "capture/WorkerTask.h"
 #include "compositor/RenderModel.h"
 #include "compositor/TarnwickCompositor.h"
-#include "platform/core/InnerParallelism.h"
 #include "platform/core/Log.h"
 #include "platform/core/SerialQueue.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <future>
 
@@ -132,13 +130,6 @@ void InstantLiveCompositor::ingestScreenFrame(const ScreenFrame& frame) {
 
 void InstantLiveCompositor::drawFrame(const ScreenFrame& frame) {
     if (!writer_ || !instruction_) return;
-    const auto began = std::chrono::steady_clock::now();
-    // A frame is drawn on this thread alone while drawing keeps well inside the frame interval:
-    // splitting it over the cores costs more processor time in hand-offs than it saves. A frame
-    // with the next one already waiting, or after one that ran long (a new model, a busy moment),
-    // is split, to catch up.
-    std::optional<InnerParallelism::Off> serial;
-    if (lastDrawSeconds_ < 0.5 / std::max(composition_.fps, 1) && gate_.inFlight() <= 1) serial.emplace();
     if (!firstTime_) firstTime_ = frame.presentationTime;
     const double t = instantFrameTime(frame.presentationTime, *firstTime_);
 
@@ -157,9 +148,7 @@ void InstantLiveCompositor::drawFrame(const ScreenFrame& frame) {
     const std::optional<Size> cameraSize =
         camera ? std::optional(Size{double(cameraBounds.width), double(cameraBounds.height)}) : cameraSize_;
     if (screenSize != screenSize_ || cameraSize != cameraSize_) {
-        // The pictures' real sizes place them; this changes only with the first pictures. The new
-        // model's parts are made across the cores.
-        serial.reset();
+        // The pictures' real sizes place them; this changes only with the first pictures.
         screenSize_ = screenSize;
         cameraSize_ = cameraSize;
         instruction_ = instantRenderModel(composition_, drawnStrokes_ ? *drawnStrokes_ : std::vector<DrawingStroke>{},
@@ -187,7 +176,6 @@ void InstantLiveCompositor::drawFrame(const ScreenFrame& frame) {
         log("[LiveCompositor] frame failed: ", e.what());
         return;
     }
-    lastDrawSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     PixelBufferRef done = std::move(target);
     {
         const std::lock_guard guard(previewLock_);

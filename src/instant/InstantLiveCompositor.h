@@ -79,7 +79,6 @@ private:
     Size screenSize_;
     std::optional<Size> cameraSize_;
     std::optional<MediaTime> firstTime_;
-    double lastDrawSeconds_ = 0;  // how long the last frame took to draw
     PixelBufferRef cameraFrame_;  // the newest camera picture drawn, and that picture shrunk
     Image cameraPicture_;
 
