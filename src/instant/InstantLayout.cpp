@@ -23,10 +23,12 @@ InstantLayout loadInstantLayout(const EditorPreferences& prefs, const CursorSett
     layout.background = prefs.loadPreferredBackground();
     layout.cameraMask = prefs.loadPreferredCameraMask();
     if (layout.cameraMask.kind == MaskShape::Kind::none) layout.cameraMask = MaskShape(MaskShape::Kind::circle);
+    // Square corners are not stored: 0 (or less) reads back as the default rounding, as the take's
+    // composition reads it, so the preview shows what the movie will.
     const auto corner = prefs.loadPreferredCameraCornerRadius();
-    layout.cameraCornerFraction =
-        corner ? clampedOr(*corner, 0, kMaxCameraCornerFraction, kDefaultCameraCornerFraction)
-               : kDefaultCameraCornerFraction;
+    layout.cameraCornerFraction = corner && std::isfinite(*corner) && *corner > 0
+                                      ? std::min(*corner, kMaxCameraCornerFraction)
+                                      : kDefaultCameraCornerFraction;
     if (const auto stored = prefs.loadInstantCameraLayout()) {
         layout.cameraPos = {clampedOr(stored->first.x, 0, 1, layout.cameraPos.x),
                             clampedOr(stored->first.y, 0, 1, layout.cameraPos.y)};

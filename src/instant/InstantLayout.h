@@ -34,9 +34,8 @@ struct InstantLayout {
     bool cameraShadow = true;
 };
 
-// The stored layout; `cursor` gives the click highlight. A corner radius that was stored (square
-// corners too) reads back as stored, capped at 0.5; a stored bubble outside the controls' ranges is
-// brought into them.
+// The stored layout; `cursor` gives the click highlight. A stored corner radius above 0 reads back
+// capped at 0.5, any other as 0.45; a stored bubble outside the controls' ranges is brought into them.
 InstantLayout loadInstantLayout(const EditorPreferences& prefs, const CursorSettings& cursor);
 // Mask, corner fraction and the bubble's place and size. The editor's camera padding is kept.
 void persistInstantCamera(const EditorPreferences& prefs, const InstantLayout& layout);

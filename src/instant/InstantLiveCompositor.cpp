@@ -6,6 +6,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/SerialQueue.h"
 
+#include <algorithm>
 #include <cmath>
 #include <future>
 
@@ -14,6 +15,17 @@ namespace zelvo {
 namespace {
 
 constexpr double kModelSpan = 10 * 3600;  // seconds: longer than any take
+
+// The camera's picture shrunk to whole pixels just covering `shown` (the bubble's size in the
+// movie), keeping its proportions; as it is when it is no more than a third larger.
+Image cameraPictureFor(const PixelBufferRef& frame, Size shown) {
+    Image picture = Image::fromPixels(frame);
+    const double w = frame->width(), h = frame->height();
+    const double cover = std::max(shown.width / w, shown.height / h);
+    if (!std::isfinite(cover) || !(cover > 0) || cover > 0.75) return picture;
+    const double width = std::ceil(w * cover), height = std::ceil(h * cover);
+    return picture.transformed(AffineTransform::scale(width / w, height / h)).cropped({0, 0, width, height}).rendered();
+}
 
 }  // namespace
 
@@ -81,8 +93,27 @@ void InstantLiveCompositor::start(const std::filesystem::path& outputURL,
     settings.metadata = metadata;
     settings.preset = options_.preset;
     writer_ = std::make_shared<LiveCompositeWriter>(outputURL, settings);
-    // The model (with its background decoded) is made before the first frame needs it.
-    renderQueue_->sync([this] { instruction_ = instantRenderModel(composition_, {}, std::nullopt, std::nullopt); });
+    // The model (with its background decoded) is made before the first frame needs it, for a screen
+    // of the movie's own shape, and one frame is drawn aside with it: what a first frame makes once
+    // (masks, the background, the drawing code's own set-up) is then ready, and the take does not
+    // start with frames refused while it is made.
+    renderQueue_->sync([this] {
+        screenSize_ = composition_.renderSize;
+        instruction_ = instantRenderModel(composition_, {}, screenSize_, std::nullopt);
+        const int width = static_cast<int>(screenSize_.width), height = static_cast<int>(screenSize_.height);
+        if (!instruction_ || width < 1 || height < 1) return;
+        const std::shared_ptr<PixelBuffer> aside = Image::acquireBuffer(width, height);
+        const std::shared_ptr<PixelBuffer> blank = Image::acquireBuffer(width, height);
+        if (!aside || !blank) return;
+        blank->fill(0xff000000u);
+        SourceFrames sources;
+        sources.emplace(kInstantScreenTrack, Image::fromPixels(blank));
+        try {
+            TarnwickCompositor::compositeFrameInto(*instruction_, sources, composition_.renderSize, 0, *aside);
+        } catch (const std::exception& e) {
+            log("[LiveCompositor] frame failed: ", e.what());
+        }
+    });
     accepting_ = true;
 }
 
@@ -102,10 +133,20 @@ void InstantLiveCompositor::drawFrame(const ScreenFrame& frame) {
     if (!firstTime_) firstTime_ = frame.presentationTime;
     const double t = instantFrameTime(frame.presentationTime, *firstTime_);
 
-    PixelBufferRef camera = composition_.cameraLayer ? cameraSlot().latest() : nullptr;
+    const PixelBufferRef camera = composition_.cameraLayer ? cameraSlot().latest() : nullptr;
+    if (camera && camera != cameraFrame_) {
+        // Shrunk once per camera picture (the camera runs slower than the screen), so that each
+        // screen frame scales a picture of about the bubble's size rather than the camera's own.
+        const VideoLayer& layer = *composition_.cameraLayer;
+        const double inner = 1 - 2 * std::max(layer.padding, 0.0);
+        cameraFrame_ = camera;
+        cameraPicture_ = cameraPictureFor(camera, {composition_.renderSize.width * layer.size.width * inner,
+                                                   composition_.renderSize.height * layer.size.height * inner});
+    }
     const Size screenSize{double(frame.image->width()), double(frame.image->height())};
+    const PixelRect cameraBounds = cameraPicture_.pixelBounds();
     const std::optional<Size> cameraSize =
-        camera ? std::optional(Size{double(camera->width()), double(camera->height())}) : cameraSize_;
+        camera ? std::optional(Size{double(cameraBounds.width), double(cameraBounds.height)}) : cameraSize_;
     if (screenSize != screenSize_ || cameraSize != cameraSize_) {
         // The pictures' real sizes place them; this changes only with the first pictures.
         screenSize_ = screenSize;
@@ -123,7 +164,7 @@ void InstantLiveCompositor::drawFrame(const ScreenFrame& frame) {
 
     SourceFrames sources;
     sources.emplace(kInstantScreenTrack, Image::fromPixels(frame.image));
-    if (camera) sources.emplace(kInstantCameraTrack, Image::fromPixels(std::move(camera)));
+    if (camera) sources.emplace(kInstantCameraTrack, cameraPicture_);
 
     const int width = static_cast<int>(composition_.renderSize.width);
     const int height = static_cast<int>(composition_.renderSize.height);

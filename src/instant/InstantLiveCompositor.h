@@ -79,6 +79,8 @@ private:
     Size screenSize_;
     std::optional<Size> cameraSize_;
     std::optional<MediaTime> firstTime_;
+    PixelBufferRef cameraFrame_;  // the newest camera picture drawn, and that picture shrunk
+    Image cameraPicture_;
 
     mutable std::mutex previewLock_;
     std::shared_ptr<const PixelBuffer> preview_;

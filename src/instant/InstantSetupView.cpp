@@ -227,6 +227,8 @@ InstantSetupView::InstantSetupView(AppState& state, InstantSetupServices service
     QPalette surface = scroll->palette();
     surface.setColor(QPalette::Window, Theme::surfaceBase());
     surface.setColor(QPalette::Base, Theme::surfaceBase());
+    // The chosen segment, the sliders and the switches all wear the brand's colour.
+    surface.setColor(QPalette::Highlight, Theme::brandPrimary());
     controlsHost->setPalette(surface);
     controlsHost->setAutoFillBackground(true);
     auto* controls = new QVBoxLayout(controlsHost);

@@ -1,6 +1,7 @@
 #include "instant/ResultPlayer.h"
 
 #include "editor/player/PreviewPlayer.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/media/Asset.h"
 
@@ -50,8 +51,8 @@ int videoAreaHeight(double aspect, int width) {
 ResultPlayer::ResultPlayer(std::filesystem::path movie, AudioPlayerFactory* audio, const Clock* clock,
                            QObject* parent)
     : QObject(parent),
-      picture_(clock ? std::make_unique<editor::PreviewPlayer>(movie, *clock)
-                     : std::make_unique<editor::PreviewPlayer>(movie)) {
+      clock_(clock ? *clock : HostClock::shared()),
+      picture_(std::make_unique<editor::PreviewPlayer>(movie, clock_)) {
     if (audio) {
         try {
             sound_ = audio->makeAudioPlayer(movie);
@@ -62,6 +63,7 @@ ResultPlayer::ResultPlayer(std::filesystem::path movie, AudioPlayerFactory* audi
         }
     }
     try {
+        // The asset's length is its longest track's end: a sound longer than the picture counts.
         if (auto asset = Asset::open(movie)) {
             const double seconds = asset->duration().seconds();
             if (std::isfinite(seconds) && seconds > 0) duration_ = seconds;
@@ -123,7 +125,7 @@ void ResultPlayer::teardown() {
 
 void ResultPlayer::observe() {
     if (isScrubbing_) return;
-    const double now = picture_->currentTime();
+    const double now = runningTime();
     if (isPlaying_ && duration_ > 0.01 && now >= duration_ - kEndSlack) {
         // Loops while it plays.
         seekExactly(0);
@@ -136,18 +138,31 @@ void ResultPlayer::observe() {
 }
 
 void ResultPlayer::seekExactly(double seconds) {
+    runFrom_ = seconds;
+    runSince_ = clock_.nowSeconds();
     picture_->seek(seconds, 0);
     if (sound_) sound_->setCurrentTime(seconds);
 }
 
 void ResultPlayer::pauseMedia() {
+    if (running_) runFrom_ = runningTime();
+    running_ = false;
     picture_->pause();
     if (sound_) sound_->pause();
 }
 
 void ResultPlayer::resumeMedia() {
+    if (!running_) {
+        running_ = true;
+        runSince_ = clock_.nowSeconds();
+    }
     picture_->play();
     if (sound_) sound_->play();
+}
+
+double ResultPlayer::runningTime() const {
+    const double t = running_ ? runFrom_ + (clock_.nowSeconds() - runSince_) : runFrom_;
+    return std::clamp(std::isfinite(t) ? t : 0.0, 0.0, duration_);
 }
 
 }  // namespace zelvo

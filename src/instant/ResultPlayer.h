@@ -1,7 +1,9 @@
 #pragma once
 // The result card's player: the movie's picture from the editor's preview player (so a scrub shows
 // the exact frame under the slider), its sound through the program's audio players, looping while it
-// plays, muting, and the scrub rules (held paused while the slider is dragged, resumed after).
+// plays, muting, and the scrub rules (held paused while the slider is dragged, resumed after). The
+// movie lasts as long as its longest track, and its time runs on the clock, so a sound that goes on
+// after the last picture is played to its end before the loop.
 // Thread: main thread.
 
 #include "platform/audio/AudioPlayer.h"
@@ -41,7 +43,7 @@ public:
     ~ResultPlayer() override;
 
     editor::PreviewPlayer& picture() const { return *picture_; }
-    double duration() const { return duration_; }  // 0.01 until known
+    double duration() const { return duration_; }  // the longest track's end; 0.01 until known
     double currentTime() const { return currentTime_; }
     bool isPlaying() const { return isPlaying_; }
     bool isMuted() const { return isMuted_; }
@@ -68,12 +70,18 @@ private:
     void seekExactly(double seconds);
     void pauseMedia();
     void resumeMedia();
+    // Where the movie is: counted on the clock from the last start while it runs.
+    double runningTime() const;
 
+    const Clock& clock_;
     std::unique_ptr<editor::PreviewPlayer> picture_;
     std::unique_ptr<AudioPlayer> sound_;
     QTimer observer_;
     double duration_ = 0.01;
     double currentTime_ = 0;
+    bool running_ = false;  // the media runs (playing and not held by a scrub)
+    double runFrom_ = 0;    // movie seconds at runSince_
+    double runSince_ = 0;   // clock seconds
     bool isPlaying_ = false;
     bool isMuted_ = false;
     bool isScrubbing_ = false;

@@ -17,16 +17,20 @@ struct LayoutTest : ::testing::Test, testing::StateFixture {
     InstantLayout load() { return loadInstantLayout(preferences(), CursorSettings{}); }
 };
 
-TEST_F(LayoutTest, CornerRadiusReadsBackAsStoredWithinItsRange) {
+TEST_F(LayoutTest, CornerRadiusReadsBackCappedAndSquareCornersAsTheDefaultRounding) {
     struct Case {
         std::optional<double> stored;  // as the store holds it, times 100
-        double fraction;
+        double fraction;               // on the setup screen and on the take's camera
     };
-    const Case cases[] = {{std::nullopt, 0.45}, {30, 0.3}, {80, 0.5}, {0, 0}, {-5, 0}};
+    const Case cases[] = {{std::nullopt, 0.45}, {30, 0.3}, {80, 0.5}, {0, 0.45}, {-5, 0.45}};
     for (const Case& c : cases) {
         store->remove(PreferenceKey::cameraCornerRadius);
         if (c.stored) store->setDouble(PreferenceKey::cameraCornerRadius, *c.stored);
         EXPECT_DOUBLE_EQ(load().cameraCornerFraction, c.fraction) << c.stored.value_or(-1);
+        const InstantComposition take =
+            buildInstantComposition(loadInstantPreferences(preferences()), {1920, 1080}, true);
+        ASSERT_TRUE(take.cameraLayer);
+        EXPECT_DOUBLE_EQ(take.cameraLayer->cornerRadius, c.fraction) << c.stored.value_or(-1);
     }
 }
 
@@ -81,7 +85,7 @@ TEST_F(LayoutTest, PersistingTheCameraKeepsTheEditorsPadding) {
     EXPECT_DOUBLE_EQ(preferences().loadPreferredCameraPadding(), 0.04);
     const InstantLayout back = load();
     EXPECT_EQ(back.cameraMask.kind, MaskShape::Kind::rectangle);
-    EXPECT_DOUBLE_EQ(back.cameraCornerFraction, 0);
+    EXPECT_DOUBLE_EQ(back.cameraCornerFraction, 0.45);  // square corners read back rounded
     EXPECT_EQ(back.cameraPos, (Point{0.7, 0.3}));
     EXPECT_DOUBLE_EQ(back.cameraSize, 0.4);
     const InstantPreferences prefs = loadInstantPreferences(preferences());

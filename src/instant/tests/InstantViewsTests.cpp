@@ -1,20 +1,26 @@
 // The Instant views offscreen: the result card's actions and player texts, the setup screen's
 // controls and writes, and the live preview panel's pulling.
 
+#include "editor/controls/PanelControls.h"
+#include "editor/controls/ToggleSwitch.h"
+#include "editor/player/PreviewPlayer.h"
+#include "editor/shell/tests/ShellTestSupport.h"
 #include "instant/InstantLayout.h"
 #include "instant/InstantPreviewPanel.h"
 #include "instant/InstantResultView.h"
 #include "instant/InstantSetupView.h"
 #include "instant/ResultPlayer.h"
-#include "editor/player/PreviewPlayer.h"
-#include "editor/controls/ToggleSwitch.h"
-#include "editor/shell/tests/ShellTestSupport.h"
+#include "platform/core/testing/ManualClock.h"
+#include "platform/media/tests/FixtureMedia.h"
+#include "recording/InstantMovieFinish.h"
+#include "ui/Theme.h"
 
 #include "InstantTestMovie.h"
 
 #include <QtCore/QMimeData>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QSlider>
 #include <QtWidgets/QToolButton>
 
 #include <fstream>
@@ -55,6 +61,7 @@ struct ResultCardTest : ::testing::Test, testing::ShellFixture {
     std::vector<fs::path> copied;
     std::vector<fs::path> revealed;
     bool confirm = true;
+    const Clock* clock = nullptr;
 
     ResultCardTest() {
         test::writeSmallMovie(movie);
@@ -72,6 +79,7 @@ struct ResultCardTest : ::testing::Test, testing::ShellFixture {
         services.reveal = [this](const fs::path& file) { revealed.push_back(file); };
         services.copyToClipboard = [this](const fs::path& file) { copied.push_back(file); };
         services.confirmDiscard = [this](QWidget*) { return confirm; };
+        services.clock = clock;
         return std::make_unique<InstantResultView>(*app, std::move(services));
     }
 };
@@ -170,6 +178,48 @@ TEST_F(ResultCardTest, ThePlayerShowsTheMoviesLengthAndTheSliderScrubsExactly) {
     EXPECT_DOUBLE_EQ(player->currentTime(), 0.5);
 }
 
+TEST_F(ResultCardTest, ASoundLongerThanThePictureSetsTheLengthAndPlaysToItsEndBeforeTheLoop) {
+    // The microphone ran on 1.5 s after the last picture; the mux keeps all of it.
+    const fs::path mic = folder / "mic.wav";
+    fixture::writeWav(mic, 48000, 1, 2.5);
+    InstantAudioMux mux;
+    mux.videoURL = movie;
+    mux.micURL = mic;
+    mux.outputURL = folder / "with sound.mov";
+    ASSERT_EQ(muxInstantAudioNow(mux), mux.outputURL);
+    app->setInstantCompositeURL(mux.outputURL);
+    testing::ManualClock manual(100);
+    clock = &manual;
+
+    auto view = card();
+    ResultPlayer* player = view->player();
+    ASSERT_NE(player, nullptr);
+    EXPECT_NEAR(player->duration(), 2.5, 0.05);
+    EXPECT_EQ(view->timeLabel()->text(), "0:00 / 0:03");
+    EXPECT_NEAR(view->slider()->maximum(), 2500, 50);
+
+    player->play();
+    struct Step {
+        double clockSeconds;  // since play
+        double movieSeconds;
+        const char* label;
+    };
+    const Step steps[] = {
+        {0.4, 0.4, "0:00 / 0:03"},
+        {1.8, 1.8, "0:02 / 0:03"},  // past the last picture, the sound still plays
+        {2.6, 0, "0:00 / 0:03"},    // the end of the sound: back to the start
+        {3.1, 0.5, "0:01 / 0:03"},
+    };
+    double advanced = 0;
+    for (const Step& step : steps) {
+        manual.advance(std::chrono::nanoseconds(std::llround((step.clockSeconds - advanced) * 1e9)));
+        advanced = step.clockSeconds;
+        player->observe();
+        EXPECT_NEAR(player->currentTime(), step.movieSeconds, 1e-6) << step.clockSeconds;
+        EXPECT_EQ(view->timeLabel()->text(), step.label) << step.clockSeconds;
+    }
+}
+
 struct SetupTest : ::testing::Test, testing::ShellFixture {
     bool camera = true;
     std::unique_ptr<InstantSetupView> setup() {
@@ -196,6 +246,36 @@ TEST_F(SetupTest, TheCornerRadiusRowShowsForRectangularMasksOnly) {
         EXPECT_EQ(view->cornerRadiusRow()->isVisible(), c.shown) << c.mask.displayName();
     }
     EXPECT_EQ(preferences().loadPreferredCameraMask().kind, MaskShape::Kind::kite);
+}
+
+TEST_F(SetupTest, TheChosenBackgroundKindTheSlidersAndTheSwitchesWearTheBrandColour) {
+    auto view = setup();
+    view->resize(560, 900);
+    view->show();
+    view->chooseBackgroundType(BackgroundSettings::BackgroundType::gradient);
+    auto* picker = view->findChild<controls::SegmentedPicker*>();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_EQ(picker->currentIndex(), 1);
+    const auto shade = [](QWidget* widget, QPoint at) { return widget->grab().toImage().pixelColor(at); };
+    const auto brandLike = [](const QColor& c) {
+        const QColor brand = Theme::brandPrimary();
+        return std::abs(c.red() - brand.red()) + std::abs(c.green() - brand.green()) +
+                   std::abs(c.blue() - brand.blue()) <=
+               60;
+    };
+    QWidget* chosen = picker->segment(1);
+    QWidget* idle = picker->segment(0);
+    const QColor chosenFill = shade(chosen, {4, chosen->height() / 2});
+    EXPECT_TRUE(brandLike(chosenFill)) << chosenFill.name().toStdString();
+    EXPECT_FALSE(brandLike(shade(idle, {4, idle->height() / 2})));
+
+    auto* toggle = view->findChild<controls::ToggleSwitch*>();
+    ASSERT_NE(toggle, nullptr);
+    ASSERT_TRUE(toggle->isChecked());
+    const QColor track = shade(toggle, {6, toggle->height() / 2});
+    EXPECT_TRUE(brandLike(track)) << track.name().toStdString();
+    EXPECT_EQ(view->findChild<controls::ValueSlider*>()->slider()->palette().color(QPalette::Highlight),
+              Theme::brandPrimary());
 }
 
 TEST_F(SetupTest, WithoutACameraThereIsNoCameraSection) {

@@ -102,6 +102,52 @@ TEST(LiveCompositor, DrawsScreenAndCameraOverTheBackgroundIntoAMovie) {
     EXPECT_TRUE(near(rgbAt(*media.pictures.back().pixels, 0.75, 0.35), {0, 255, 0}, 60));
 }
 
+TEST(LiveCompositor, ARectangularCameraWithoutAStoredCornerHasRoundedCorners) {
+    InstantPreferences prefs;
+    prefs.background.type = BackgroundSettings::BackgroundType::color;
+    prefs.background.color = {1, 0, 0, 1};
+    prefs.containerShadow = false;
+    prefs.cameraShadow = false;
+    prefs.cameraMask = MaskShape(MaskShape::Kind::rectangle);
+    prefs.cameraCornerRadius = 0;  // square corners saved by the slider
+    prefs.cameraLayout = std::pair{Point{0.5, 0.5}, Size{0.6, 0.6}};
+    InstantComposition composition = buildInstantComposition(prefs, {1920, 1080}, true);
+    composition.renderSize = {320, 180};
+    composition.fps = 30;
+    QTemporaryDir dir;
+    auto compositor = std::make_shared<InstantLiveCompositor>(composition);
+    compositor->start(fs::path(dir.path().toStdString()) / "instant.mov", {});
+    // A camera picture far larger than the bubble: shrunk before it is drawn, with no seam at its edges.
+    compositor->cameraSlot().store(solidFrame(1280, 720, kCameraGreen));
+    ASSERT_TRUE(record(*compositor, 3));
+    const auto preview = compositor->latestPreview();
+    ASSERT_TRUE(preview);
+
+    // The camera's box: the rows and columns where it shows.
+    const auto green = [&](int x, int y) { return near(rgbAt(*preview, x / 319.0, y / 179.0), {0, 255, 0}); };
+    int left = 320, right = -1, top = 180, bottom = -1;
+    for (int y = 0; y < 180; ++y)
+        for (int x = 0; x < 320; ++x)
+            if (green(x, y)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    // 0.6 of the height, 0.72 times as wide, edge to edge.
+    ASSERT_NEAR(bottom - top + 1, 0.6 * 180, 2);
+    ASSERT_NEAR(right - left + 1, 0.6 * 180 * 0.72, 2);
+    const int midX = (left + right) / 2, midY = (top + bottom) / 2;
+    EXPECT_TRUE(green(midX, top + 1) && green(midX, bottom - 1) && green(left + 1, midY) &&
+                green(right - 1, midY));
+    // 0.45 of the half side rounds each corner by about 9 pixels: the corners show the screen.
+    for (const auto& [x, y] : {std::pair{left + 1, top + 1},
+                               {right - 1, top + 1},
+                               {left + 1, bottom - 1},
+                               {right - 1, bottom - 1}})
+        EXPECT_FALSE(green(x, y)) << x << "," << y;
+}
+
 TEST(LiveCompositor, WithoutACameraTheScreenFillsTheBubblesPlace) {
     QTemporaryDir dir;
     auto compositor = std::make_shared<InstantLiveCompositor>(smallComposition(false));
