@@ -34,6 +34,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
@@ -186,6 +187,19 @@ protected:
     // done (waiting from outside a running loop leaves them).
     void look(const char* picture) {
         waitUntil([] { return false; }, 300);
+        // The screens and cards replaced meanwhile are off the screen before they are deleted.
+        RootView& root = shell->rootView();
+        const QWidget* toast = root.toast();
+        for (QWidget* child : root.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child->isWindow() || child == root.currentWidget() || child == toast) continue;
+            EXPECT_FALSE(child->isVisible()) << child->metaObject()->className();
+        }
+        for (auto* displays : root.findChildren<DisplaySelectionView*>()) {
+            if (!displays->isVisible()) continue;
+            int shown = 0;
+            for (auto* card : displays->findChildren<DisplayCard*>()) shown += card->isVisible() ? 1 : 0;
+            EXPECT_EQ(shown, int(displays->cards().size()));
+        }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         waitUntil([] { return false; }, 50);
         EXPECT_TRUE(shell->mainWindow().grab().save(picture));
