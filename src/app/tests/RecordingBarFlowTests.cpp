@@ -150,6 +150,7 @@ protected:
         try {
             options.pointer = makePointerSamplerX11();
         } catch (const Error&) {
+            // As in the program: a take without a cursor track still records.
         }
         options.defaults = &app.defaults;
         options.sessionRoot = sessions;
