@@ -5,7 +5,8 @@
 //   views  the same with the floating bar shown (its microphone chip following the level)
 // Figures: processor seconds per second of each (median of the runs) and the views' extra (goal at
 // most 0.05); the main thread's processor time per level update, views minus peer (goal at most
-// 0.5 ms). Noise is played into the default output while measuring, so the level moves.
+// 0.5 ms). The microphone is an input of the bench's own over a private output, into which noise is
+// played while measuring, so the level moves.
 // Usage: zelvo_bench_recording_ui [--runs N] [--seconds S] [--display-panel]
 
 #include "capture/AudioService.h"
@@ -13,6 +14,7 @@
 #include "platform/capture/AudioCapturePulse.h"
 #include "platform/capture/ScreenCaptureX11.h"
 #include "platform/capture/VideoCaptureSynthetic.h"
+#include "platform/capture/tests/PulseTestAudio.h"
 #include "platform/core/UserDefaults.h"
 #include "recording/DesktopRecordingCoordinator.h"
 #include "recording_ui/ControlBarLogic.h"
@@ -23,6 +25,7 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
+#include <QtCore/QTimer>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 
@@ -54,10 +57,12 @@ double threadCpuSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
+// Runs the event loop for that long, sleeping while nothing is due (a loop of processEvents would
+// keep the main thread busy and measure itself).
 void spinFor(double seconds) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < seconds * 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 template <typename T>
@@ -123,9 +128,21 @@ int main(int argc, char** argv) {
     AppState state(EditorPreferences(defaults, BundleResources(dir.filePath("resources").toStdString())),
                    std::move(services));
     state.setHasScreenRecordingPermission(true);
+    // A monitor is never offered as a microphone: the bench's voice is an input remapped from the
+    // monitor of an output of its own.
+    const test::LoadedModule room("module-null-sink sink_name=zelvo_bench_room rate=48000 channels=2");
+    const test::LoadedModule voice(
+        "module-remap-source source_name=zelvo_bench_voice master=zelvo_bench_room.monitor "
+        "source_properties=device.description=Bench-Voice");
+    if (!room.isLoaded() || !voice.isLoaded()) {
+        std::fprintf(stderr, "could not load the bench's sound modules (pactl)\n");
+        return 1;
+    }
     runToEnd(coordinator.initializeServices());
+    for (const AudioSource& input : coordinator.audioService().availableInputs())
+        if (input.name == "zelvo_bench_voice") coordinator.audioService().setSelectedInput(input);
     if (!coordinator.audioService().selectedInput()) {
-        std::fprintf(stderr, "no microphone on the sound server\n");
+        std::fprintf(stderr, "the bench's microphone is not on the sound server\n");
         return 1;
     }
     const auto& cameras = coordinator.cameraService().availableCameras();
@@ -140,9 +157,10 @@ int main(int argc, char** argv) {
     QProcess noise;
     noise.start(QStringLiteral("pacat"), {QStringLiteral("--playback"), QStringLiteral("--format=s16le"),
                                           QStringLiteral("--rate=48000"), QStringLiteral("--channels=2"),
-                                          QStringLiteral("/dev/urandom")});
+                                          QStringLiteral("--device=zelvo_bench_room"), QStringLiteral("/dev/urandom")});
     noise.waitForStarted(3000);
 
+    const std::shared_ptr<ScreenCapture> snapshots = makeScreenCaptureX11();
     const auto measure = [&](bool views) {
         std::unique_ptr<FloatingBarView> bar;
         runToEnd(coordinator.cameraService().startPreview(cameras.front()));
@@ -152,6 +170,7 @@ int main(int argc, char** argv) {
             ui.state = &state;
             ui.coordinator = &coordinator;
             ui.defaults = &defaults;
+            ui.snapshots = snapshots;  // the display cards' own connection, as the program gives them
             bar = std::make_unique<FloatingBarView>(ui);
             bar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
             bar->setAttribute(Qt::WA_TranslucentBackground);

@@ -104,6 +104,8 @@ void RootView::showScreen(RootScreen screen, bool animate) {
     }
     if (current_) {
         layout()->removeWidget(current_);
+        // Off the screen at once: it is deleted only when the event loop comes round.
+        current_->hide();
         current_->deleteLater();
     }
     QWidget* next = screen == RootScreen::black || !factory_.screen ? nullptr : factory_.screen(screen, this);

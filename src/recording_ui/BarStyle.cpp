@@ -8,6 +8,9 @@
 #include <QtGui/QPalette>
 #include <QtWidgets/QLabel>
 
+#include <map>
+#include <tuple>
+
 namespace zelvo::bar {
 
 QColor red() { return QColor(255, 59, 48); }
@@ -46,9 +49,26 @@ void paintFloatingCard(QPainter& p, const QRectF& card) {
     p.drawRoundedRect(card.adjusted(0.25, 0.25, -0.25, -0.25), 14, 14);
 }
 
+namespace {
+
+// The bars draw a few symbols in a few colours, some of them (the microphone chip's) many times a
+// second: each picture is made once. Main thread.
+const QPixmap& cachedSymbol(const QString& name, double points, const QColor& color, qreal ratio) {
+    using Key = std::tuple<QString, double, QRgb, qreal>;
+    // Never destroyed: no picture may be freed after the application object is gone.
+    static auto* made = new std::map<Key, QPixmap>();
+    constexpr std::size_t kMostKept = 256;
+    const Key key{name, points, color.rgba(), ratio};
+    if (const auto found = made->find(key); found != made->end()) return found->second;
+    if (made->size() >= kMostKept) made->clear();
+    return made->emplace(key, uiSymbolPixmap(name, points, color, ratio)).first->second;
+}
+
+}  // namespace
+
 void drawSymbol(QPainter& painter, const QRectF& area, const QString& name, double points, const QColor& color) {
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const QPixmap pixmap = uiSymbolPixmap(name, points, color, ratio);
+    const QPixmap pixmap = cachedSymbol(name, points, color, ratio);
     if (pixmap.isNull()) return;
     const QSizeF size = pixmap.deviceIndependentSize();
     painter.drawPixmap(QPointF(area.center().x() - size.width() / 2, area.center().y() - size.height() / 2), pixmap);

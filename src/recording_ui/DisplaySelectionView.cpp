@@ -151,7 +151,11 @@ void DisplaySelectionView::rebuildCards() {
     if (!cards_.empty() && displays == shown_) return;
     const bool running = !streams_.empty();
     stopSnapshots();
-    for (DisplayCard* card : cards_) card->deleteLater();
+    // Off the screen at once: the list may change again before the deletion comes round.
+    for (DisplayCard* card : cards_) {
+        card->hide();
+        card->deleteLater();
+    }
     cards_.clear();
     shown_ = displays;
     row_->addStretch();

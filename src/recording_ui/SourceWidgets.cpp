@@ -120,7 +120,13 @@ StatusChip::StatusChip(QString symbol, QString label, int maxLabelCharacters, QW
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(label_);
     setToolTip(label_);
-    connect(smoother_, &LevelSmoother::valueChanged, this, [this] { update(iconRect()); });
+    // The level moves many times a second: only a change of the fill that shows repaints.
+    connect(smoother_, &LevelSmoother::valueChanged, this, [this] {
+        const int step = static_cast<int>(std::lround(shownFill() * iconRect().height() * 2));
+        if (step == paintedFillStep_) return;
+        paintedFillStep_ = step;
+        update(iconRect());
+    });
 }
 
 void StatusChip::setSymbol(const QString& symbol) {
@@ -149,7 +155,9 @@ void StatusChip::setMicLevel(std::optional<float> level) {
     const bool changedKind = level.has_value() != micLevel_.has_value();
     micLevel_ = level;
     if (level) smoother_->setTarget(*level);
-    if (changedKind) update();
+    if (!changedKind) return;
+    paintedFillStep_ = -1;
+    update();
 }
 
 QString StatusChip::shownLabel() const { return truncatedChipLabel(label_, maxCharacters_); }
@@ -202,9 +210,11 @@ void StatusChip::paintEvent(QPaintEvent*) {
         p.setClipRect(QRectF(icon.left(), icon.bottom() + 1 - filled, icon.width(), filled));
         bar::drawSymbol(p, icon, symbol_, 11, color);
         p.restore();
-        QColor tint = color;
-        tint.setAlphaF(static_cast<float>(fill * 0.7));
-        bar::drawSymbol(p, icon, symbol_, 11, tint);
+        // The tint through the painter's opacity: one picture of the symbol serves every level.
+        p.save();
+        p.setOpacity(fill * 0.7);
+        bar::drawSymbol(p, icon, symbol_, 11, color);
+        p.restore();
     } else {
         bar::drawSymbol(p, icon, symbol_, 12, ink);
     }

@@ -86,6 +86,7 @@ private:
     bool hovered_ = false;
     std::optional<float> micLevel_;
     LevelSmoother* smoother_;
+    int paintedFillStep_ = -1;  // the fill last asked to be painted, in half points of the icon
 };
 
 class AudioLevelBar final : public QWidget {

@@ -111,7 +111,12 @@ void AppState::setEditorState(std::unique_ptr<EditorState> editor) {
     editorState_->setAppState(this);
     emit editorStateChanged();
     subscribeToNested();
-    if (previous) previous->setAppState(nullptr);
+    if (!previous) return;
+    previous->setAppState(nullptr);
+    // The views of the old editor are deleted later, and a notice already queued to one of them may
+    // still read it: the old editor goes after them (or with this state).
+    previous->setParent(this);
+    previous.release()->deleteLater();
 }
 
 void AppState::subscribeToNested() {

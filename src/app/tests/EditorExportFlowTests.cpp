@@ -86,30 +86,11 @@ protected:
         exportEffects.makeService = [this] {
             return std::make_shared<ExportService>(ExportService::Environment{root / "tmp", root / "logs", false});
         };
-        shell = std::make_unique<ZelvoApplication>(ApplicationSetup{
-            .defaults = app.defaults,
-            .accounts = app.services,
-            .probes = probes,
-            .privacy = PrivacySettings("GNOME", [](const SettingsCommand&) { return true; }),
-            .timers = QtTimerSource::shared(),
-            .recordingCoordinator = std::make_unique<testing::FakeRecordingCoordinator>(),
-            .askBeforeQuit = [](QuitQuestion) { return QuitAnswer::keepRunning; },
-            .terminate = [] {},
-            .trayAvailable = false,
-            .recordWindow = {},
-            .controlBarSources = {},
-            .makeAudioEngine = []() -> std::unique_ptr<AudioPlayerFactory> { return nullptr; },
-            .ownApplication = OwnApplication{"zelvo", 4242},
-            .clock = &app.clock,
-            .folders = &folders,
-            .exportEffects = exportEffects,
-            .editorParts = {[](EditorState& editor, QWidget* parent) -> QWidget* {
-                                 return new editor::CanvasView(editor, parent);
-                             },
-                             [](EditorState& editor, QWidget* parent) -> QWidget* {
-                                 return new editor::TimelineView(editor, parent);
-                             }},
-        });
+        ApplicationSetup setup =
+            test::flowSetup(app, probes, folders, std::make_unique<testing::FakeRecordingCoordinator>());
+        setup.exportEffects = exportEffects;
+        setup.editorParts = test::realEditorParts();
+        shell = std::make_unique<ZelvoApplication>(std::move(setup));
         AppState& state = shell->appState();
         // Signed in and onboarded, as a returning user is.
         state.setIsSessionRestored(true);

@@ -55,22 +55,9 @@ protected:
         // Debian's US English model alone, whatever else this machine has installed.
         SpeechEngineSetup speech;
         speech.voskLibrary = {};
-        shell = std::make_unique<ZelvoApplication>(ApplicationSetup{
-            .defaults = app.defaults,
-            .accounts = app.services,
-            .probes = probes,
-            .privacy = PrivacySettings("GNOME", [](const SettingsCommand&) { return true; }),
-            .timers = QtTimerSource::shared(),
-            .recordingCoordinator = std::move(recording),
-            .askBeforeQuit = [](QuitQuestion) { return QuitAnswer::keepRunning; },
-            .terminate = [] {},
-            .trayAvailable = false,
-            .makeAudioEngine = []() -> std::unique_ptr<AudioPlayerFactory> { return nullptr; },
-            .ownApplication = OwnApplication{"zelvo", 4242},
-            .clock = &app.clock,
-            .folders = &folders,
-            .speechModels = std::make_shared<SpeechEngines>(speech),
-        });
+        ApplicationSetup setup = test::flowSetup(app, probes, folders, std::move(recording));
+        setup.speechModels = std::make_shared<SpeechEngines>(speech);
+        shell = std::make_unique<ZelvoApplication>(std::move(setup));
         AppState& state = shell->appState();
         state.setIsSessionRestored(true);
         state.setIsAuthenticated(true);

@@ -2,6 +2,9 @@
 
 #include "state/tests/AppFixture.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
+
 namespace zelvo {
 namespace {
 
@@ -282,6 +285,32 @@ TEST(RecordingFlow, ATakeDiscardedWhileStartingShowsNothingWhenTheStartReturns) 
     f.coordinator->startLatch.release();
     EXPECT_EQ(f.app->phase(), AppPhase::setup());
     EXPECT_EQ(f.overlayLog.count("preview show"), 0);
+}
+
+// The views of a replaced editor go by deferred deletion; a notice already queued to one of them
+// still finds its editor, which goes after them, or with the application state at the latest.
+TEST(RecordingFlow, AReplacedEditorOutlivesTheNoticesQueuedToItsViews) {
+    AppFixture f;
+    f.app->startRecording();
+    EditorState* closing = &f.editor();
+    QPointer<EditorState> watched(closing);
+    auto view = std::make_unique<QObject>();
+    std::size_t layersSeen = 99;
+    QMetaObject::invokeMethod(view.get(), [&] { layersSeen = closing->layers().size(); }, Qt::QueuedConnection);
+    f.app->discardAndReset();
+    EXPECT_NE(&f.editor(), closing);
+    ASSERT_TRUE(watched);
+    EXPECT_EQ(watched->appState(), nullptr);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(layersSeen, 0u);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(watched);
+
+    watched = &f.editor();
+    f.app->discardAndReset();
+    ASSERT_TRUE(watched);
+    f.app.reset();
+    EXPECT_FALSE(watched);
 }
 
 TEST(RecordingFlow, RestartKeepsTheSourceAndStartsAgainInAFreshEditor) {
