@@ -215,7 +215,7 @@ void RegionSelectorCanvas::paintEvent(QPaintEvent* event) {
         QPainterPath barPath;
         barPath.addRoundedRect(QRectF(bar), 10, 10);
         const SoftShadow shadow = softShadow(barPath, QColor::fromRgbF(0, 0, 0, 0.4f), 12, {0, 4});
-        p.drawImage(shadow.target, shadow.image);
+        paintShadow(p, shadow);
     }
     if (showsHint()) {
         const QPixmap symbol = uiSymbolPixmap("cursorarrow.click.2", 22, Qt::white, devicePixelRatioF());
