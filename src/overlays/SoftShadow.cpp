@@ -71,3 +71,22 @@ void paintShadow(QPainter& painter, const SoftShadow& shadow) {
 }
 
 }  // namespace zelvo::overlays
+
+namespace zelvo::overlays {
+
+SoftShadow enlargedShadow(const SoftShadow& shadow, qreal ratio) {
+    const QRectF target(QPointF(std::floor(shadow.target.x()), std::floor(shadow.target.y())),
+                        QSizeF(std::ceil(shadow.target.width()) + 1, std::ceil(shadow.target.height()) + 1));
+    QImage image(int(std::ceil(target.width() * ratio)), int(std::ceil(target.height() * ratio)),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.translate(-target.topLeft());
+        paintShadow(p, shadow);
+    }
+    return {image, QRectF(target.topLeft(), image.deviceIndependentSize())};
+}
+
+}  // namespace zelvo::overlays

@@ -76,7 +76,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        paintShadow(p, shadow_);
+        p.drawImage(shadow_.target.topLeft(), shadow_.image);
         QPainterPath card;
         card.addRoundedRect(card_, 14, 14);
         p.fillPath(card, withAlpha(Theme::surfacePrimary(), 0.92));
@@ -100,7 +100,7 @@ protected:
         if (!title_.isEmpty()) line(titleFont(), withAlpha(Qt::white, 0.7), title_);
         line(sizeFont(), withAlpha(Qt::white, 0.5), size_);
 
-        paintShadow(p, buttonShadow_);
+        p.drawImage(buttonShadow_.target.topLeft(), buttonShadow_.image);
         QPainterPath capsule;
         capsule.addRoundedRect(button_, button_.height() / 2, button_.height() / 2);
         p.fillPath(capsule, QColor(255, 59, 48));
@@ -117,10 +117,20 @@ protected:
 
 private:
     static QString kLabel() { return QString::fromUtf8(WindowPickerOverlay::kStartRecording); }
-    static QFont nameFont() { return systemFont(14, FontFaceWeight::Semibold); }
-    static QFont titleFont() { return systemFont(11); }
-    static QFont sizeFont() { return monospacedSystemFont(10); }
-    static QFont buttonFont() { return systemFont(14, FontFaceWeight::Semibold); }
+    // Made once: looking a font up is a good part of a hover's cost.
+    static const QFont& nameFont() {
+        static const QFont font = systemFont(14, FontFaceWeight::Semibold);
+        return font;
+    }
+    static const QFont& titleFont() {
+        static const QFont font = systemFont(11);
+        return font;
+    }
+    static const QFont& sizeFont() {
+        static const QFont font = monospacedSystemFont(10);
+        return font;
+    }
+    static const QFont& buttonFont() { return nameFont(); }
 
     void layOut() {
         const QFontMetricsF n(nameFont()), t(titleFont()), s(sizeFont()), b(buttonFont());
@@ -140,12 +150,14 @@ private:
         cardPath.addRoundedRect(card_, 14, 14);
         buttonPath.addRoundedRect(button_, button_.height() / 2, button_.height() / 2);
         // Blurring is the costly part of a hover: the shadows are made again only for another size.
-        if (cardSize != shadowSize_) {
-            shadow_ = softShadow(cardPath, withAlpha(Qt::black, 0.4), 20, {0, 4});
+        if (cardSize != shadowSize_ || devicePixelRatioF() != shadowRatio_) {
+            shadow_ = enlargedShadow(softShadow(cardPath, withAlpha(Qt::black, 0.4), 20, {0, 4}), devicePixelRatioF());
             shadowSize_ = cardSize;
+            shadowRatio_ = devicePixelRatioF();
+            buttonShadowSize_ = {};
         }
         if (buttonSize != buttonShadowSize_) {
-            buttonShadow_ = softShadow(buttonPath, withAlpha(Qt::black, 0.3), 8, {0, 2});
+            buttonShadow_ = enlargedShadow(softShadow(buttonPath, withAlpha(Qt::black, 0.3), 8, {0, 2}), devicePixelRatioF());
             buttonShadowSize_ = buttonSize;
             buttonShadowAt_ = button_.topLeft();
         }
@@ -161,6 +173,7 @@ private:
     QRectF card_, header_, button_;
     SoftShadow shadow_, buttonShadow_;
     QSizeF shadowSize_, buttonShadowSize_;
+    qreal shadowRatio_ = 0;
     QPointF buttonShadowAt_;  // the button's place the button shadow was made for
 };
 
@@ -240,7 +253,7 @@ protected:
         }
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         // The hint along the top.
-        const QFont font = systemFont(12, FontFaceWeight::Medium);
+        static const QFont font = systemFont(12, FontFaceWeight::Medium);
         const QFontMetricsF m(font);
         const QString hint = QString::fromUtf8(WindowPickerOverlay::kHint);
         const QSizeF pill(m.horizontalAdvance(hint) + 32, m.height() + 16);
