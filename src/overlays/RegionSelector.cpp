@@ -178,7 +178,13 @@ void RegionSelectorCanvas::paintEvent(QPaintEvent* event) {
         if (!lines.empty()) {
             p.save();
             p.setClipRect(r);
-            for (const Rect& line : lines) p.fillRect(toQRectF(line), white(0.35));
+            // A faint dark edge keeps the white lines visible over light windows too.
+            for (const Rect& line : lines) {
+                const QRectF l = toQRectF(line);
+                p.fillRect(l.width() < l.height() ? l.adjusted(-1, 0, 1, 0) : l.adjusted(0, -1, 0, 1),
+                           QColor::fromRgbF(0, 0, 0, 0.18f));
+                p.fillRect(l, white(0.35));
+            }
             p.restore();
         }
     }
