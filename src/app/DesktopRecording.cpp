@@ -4,6 +4,7 @@
 
 #include "instant/InstantLayout.h"
 #include "instant/InstantLiveCompositor.h"
+#include "overlays/RecordingOverlaySet.h"
 #include "platform/capture/AudioCapturePulse.h"
 #include "platform/capture/DesktopSession.h"
 #include "platform/capture/ScreenCaptureWayland.h"
@@ -44,7 +45,34 @@ private:
     std::shared_ptr<ScreenCursorFeed> cursor_;
 };
 
+// The in-recording bar's drawing button over the live drawing panel.
+class OverlayDrawingMode final : public DrawingModeControl {
+public:
+    explicit OverlayDrawingMode(overlays::DrawingOverlay& overlay) : overlay_(overlay) {}
+
+    void show(Request request) override {
+        overlay_.setSelectedPalette(request.palette);
+        overlay_.setRecordingRegion(request.region);
+        overlay_.setOnDismiss(std::move(request.onDismiss));
+        overlay_.setElapsedTime(
+            std::chrono::duration<double>(std::chrono::system_clock::now() - request.recordingStartTime).count());
+        overlay_.show();
+    }
+    void hide() override { overlay_.hide(); }
+    void setPalette(DrawingPalette palette) override { overlay_.setSelectedPalette(palette); }
+
+private:
+    overlays::DrawingOverlay& overlay_;
+};
+
 }  // namespace
+
+void attachRecordingOverlays(DesktopRecordingCoordinatorOptions& options, overlays::RecordingOverlaySet& overlays) {
+    options.cameraBubble = &overlays.cameraBubble();
+    options.drawingOverlay = &overlays.drawing();
+    overlays::DrawingOverlay& drawing = overlays.drawing();
+    options.isDrawing = [&drawing] { return drawing.isActive(); };
+}
 
 std::unique_ptr<ScreenCapture> makeDesktopScreenCapture(std::shared_ptr<ScreenCursorFeed> cursor) {
     if (detectDesktopSession() == DesktopSession::X11) return makeScreenCaptureX11();
@@ -55,8 +83,10 @@ std::unique_ptr<ScreenCapture> makeDesktopScreenCapture(std::shared_ptr<ScreenCu
     return makeScreenCaptureWayland(std::move(wayland));
 }
 
-std::unique_ptr<DesktopRecordingCoordinator> makeDesktopRecordingCoordinator(LiveTranscriberFactory liveTranscriber) {
+std::unique_ptr<DesktopRecordingCoordinator> makeDesktopRecordingCoordinator(LiveTranscriberFactory liveTranscriber,
+                                                                             overlays::RecordingOverlaySet* overlays) {
     DesktopRecordingCoordinatorOptions options;
+    if (overlays) attachRecordingOverlays(options, *overlays);
     if (liveTranscriber) {
         options.makeLiveTranscriber = std::move(liveTranscriber);
         // Speech is heard on this machine only: nobody's consent is needed.
@@ -90,7 +120,8 @@ std::unique_ptr<DesktopRecordingCoordinator> makeDesktopRecordingCoordinator(Liv
     return std::make_unique<DesktopRecordingCoordinator>(std::move(options));
 }
 
-void attachDesktopRecording(ApplicationSetup& setup, DesktopRecordingCoordinator& coordinator) {
+void attachDesktopRecording(ApplicationSetup& setup, DesktopRecordingCoordinator& coordinator,
+                            overlays::RecordingOverlaySet* overlays) {
     setup.recordWindow = [&coordinator](const CaptureWindow& window) {
         coordinator.setScreenSourceMode(ScreenSourceMode{ScreenSourceMode::Window{window}});
     };
@@ -101,6 +132,30 @@ void attachDesktopRecording(ApplicationSetup& setup, DesktopRecordingCoordinator
     };
     // The display cards keep a connection of their own, so their slow grabs never wait on a take's.
     setup.displaySnapshots = makeScreenCaptureX11();
+    if (overlays) attachOverlayHooks(setup, coordinator, *overlays);
+}
+
+void attachOverlayHooks(ApplicationSetup& setup, DesktopRecordingCoordinator& coordinator,
+                        overlays::RecordingOverlaySet& overlays) {
+    setup.controlBarSources.cameraBubble = [&overlays, &coordinator](bool shown) {
+        if (shown) {
+            overlays.cameraBubble().show(coordinator.cameraService());
+        } else {
+            overlays.cameraBubble().hide();
+        }
+    };
+    RecordingOverlayHooks& hooks = setup.overlays;
+    hooks.countdown = &overlays.countdown();
+    hooks.drawing = &overlays.drawing();
+    hooks.drawingMode = std::make_shared<OverlayDrawingMode>(overlays.drawing());
+    hooks.launchWindowPicker = [&overlays](std::vector<WindowInfo> windows, WindowChoice done) {
+        overlays.showWindowPicker(std::move(windows), std::move(done));
+    };
+    hooks.launchRegionSelector = [&overlays](RegionChoice done) { overlays.showRegionSelector(std::move(done)); };
+    // Strokes carry the take's time: the drawing clock stands still while the take is paused.
+    overlays::DrawingOverlay& drawing = overlays.drawing();
+    QObject::connect(&coordinator, &RecordingCoordinator::changed, &drawing,
+                     [&drawing, &coordinator] { drawing.setPaused(coordinator.isPaused()); });
 }
 
 }  // namespace zelvo

@@ -9,6 +9,10 @@
 
 namespace zelvo {
 
+namespace overlays {
+class RecordingOverlaySet;
+}
+
 class AppState;
 class ScreenCapture;
 class ScreenCursorFeed;
@@ -17,11 +21,23 @@ class ScreenCursorFeed;
 // XWayland's displays (the pointer positions of its streams go to `cursor`, when given).
 std::unique_ptr<ScreenCapture> makeDesktopScreenCapture(std::shared_ptr<ScreenCursorFeed> cursor);
 
-// With `liveTranscriber`, every take with a microphone gets live captions.
-std::unique_ptr<DesktopRecordingCoordinator> makeDesktopRecordingCoordinator(LiveTranscriberFactory liveTranscriber = {});
+// Hooks the on-screen panels into a coordinator's options: the camera bubble, the drawing panel and
+// whether it has the pointer (no cursor is sampled then). The panels must outlive the coordinator.
+void attachRecordingOverlays(DesktopRecordingCoordinatorOptions& options, overlays::RecordingOverlaySet& overlays);
+
+// With `liveTranscriber`, every take with a microphone gets live captions; with `overlays`, the take
+// shows the camera bubble and takes the live drawing.
+std::unique_ptr<DesktopRecordingCoordinator> makeDesktopRecordingCoordinator(
+    LiveTranscriberFactory liveTranscriber = {}, overlays::RecordingOverlaySet* overlays = nullptr);
 
 // Points the shell's window choice and its control-bar preview and meter at the coordinator, which
-// must outlive the application.
-void attachDesktopRecording(ApplicationSetup& setup, DesktopRecordingCoordinator& coordinator);
+// must outlive the application; with `overlays` (which must outlive both) also the countdown, the
+// camera bubble, the window picker, the area selector and the drawing panel, whose clock stands
+// still while the take is paused.
+void attachDesktopRecording(ApplicationSetup& setup, DesktopRecordingCoordinator& coordinator,
+                            overlays::RecordingOverlaySet* overlays = nullptr);
+// The overlay part of the above alone, for a coordinator over other capture seams.
+void attachOverlayHooks(ApplicationSetup& setup, DesktopRecordingCoordinator& coordinator,
+                        overlays::RecordingOverlaySet& overlays);
 
 }  // namespace zelvo

@@ -162,6 +162,9 @@ ZelvoApplication::ZelvoApplication(ApplicationSetup setup, QObject* parent)
     services.timers = &timers_;
     services.filePanels = &panels_;
     services.regionHighlight = &regionHighlight_;
+    services.countdownOverlay = setup.overlays.countdown;
+    services.drawingOverlay = setup.overlays.drawing;
+    overlays_ = std::move(setup.overlays);
     instantPreview_ = std::make_unique<InstantPreviewPanel>();
     services.instantPreview = instantPreview_.get();
     services.sounds = &sounds_;
@@ -327,6 +330,9 @@ QWidget* ZelvoApplication::makeRecordingScreen(RootScreen screen, QWidget* paren
     services.track = [this](AnalyticsEvent event, const AnalyticsProperties& properties) { track(event, properties); };
     services.hideMainWindow = [this] { hideMainWindow(); };
     services.cameraBubble = controlBarSources_.cameraBubble;
+    services.launchWindowPicker = overlays_.launchWindowPicker;
+    services.launchRegionSelector = overlays_.launchRegionSelector;
+    services.drawing = overlays_.drawingMode.get();
     if (privacy_.hasPage(PrivacyPage::screenCapture))
         services.openScreenRecordingSettings = [this] { privacy_.open(PrivacyPage::screenCapture); };
     if (privacy_.hasPage(PrivacyPage::microphone))

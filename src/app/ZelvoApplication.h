@@ -21,6 +21,8 @@
 #include "platform/capture/ScreenContent.h"
 #include "platform/cloud/AnalyticsClient.h"
 #include "recording/RecordingCoordinator.h"
+#include "recording_ui/RecordingUiServices.h"
+#include "state/RecordingOverlays.h"
 #include "state/TranscriptionService.h"
 
 #include <QtCore/QDateTime>
@@ -78,6 +80,16 @@ struct ControlBarSources {
     std::function<void(bool)> cameraBubble{};
 };
 
+// The recording's on-screen panels and choosers. A missing one is not shown, and the bar's control
+// for it stays disabled.
+struct RecordingOverlayHooks {
+    CountdownOverlay* countdown = nullptr;
+    DrawingOverlayWindow* drawing = nullptr;          // its strokes join the take at the stop
+    std::shared_ptr<DrawingModeControl> drawingMode;  // the in-recording bar's drawing button
+    std::function<void(std::vector<WindowInfo>, WindowChoice)> launchWindowPicker;
+    std::function<void(RegionChoice)> launchRegionSelector;
+};
+
 struct ApplicationSetup {
     UserDefaults& defaults;
     AccountServices& accounts;
@@ -111,6 +123,7 @@ struct ApplicationSetup {
     std::shared_ptr<const SpeechModels> speechModels{};
     // The display cards' snapshots in the recording bar; plain tiles without it.
     std::shared_ptr<ScreenCapture> displaySnapshots{};
+    RecordingOverlayHooks overlays{};
 };
 
 class ZelvoApplication final : public QObject {
@@ -224,6 +237,7 @@ private:
     std::unique_ptr<AudioPlayer> completionSound_;
     EditorViewParts editorParts_;
     std::shared_ptr<ScreenCapture> displaySnapshots_;
+    RecordingOverlayHooks overlays_;
     std::unique_ptr<MainWindow> window_;
     RootView* root_ = nullptr;
     std::unique_ptr<QMenu> trayMenu_;

@@ -9,6 +9,7 @@
 #include "app/ZelvoApplication.h"
 #include "editor/canvas/CanvasView.h"
 #include "editor/timeline/TimelineView.h"
+#include "overlays/RecordingOverlaySet.h"
 #include "platform/capture/AudioCapturePulse.h"
 #include "platform/capture/DesktopSession.h"
 #include "platform/capture/VideoCaptureV4L2.h"
@@ -111,11 +112,18 @@ int main(int argc, char** argv) {
                                                   QSysInfo::prettyProductName().toStdString(),
                                                   {},
                                                   nullptr});
+    // The on-screen panels of a recording: the coordinator and the application state point at them,
+    // so they are made first and go last.
+    overlays::RecordingOverlayOptions overlayOptions;
+    overlayOptions.drawing.onStrokeCompleted = [&accounts] {
+        accounts.analytics.track(AnalyticsEvent::drawingStrokeCompleted);
+    };
+    overlays::RecordingOverlaySet recordingOverlays(defaults, std::move(overlayOptions));
     PermissionProbes probes(makeDesktopScreenCapture(nullptr), makeVideoCaptureV4L2(), makeAudioCapturePulse());
     // One set of speech engines hears the recordings live and the editor's transcriptions.
     const std::shared_ptr<const SpeechModels> speechModels = installedSpeechModels();
     std::unique_ptr<DesktopRecordingCoordinator> recording =
-        makeDesktopRecordingCoordinator(makeProgramLiveTranscriber(speechModels));
+        makeDesktopRecordingCoordinator(makeProgramLiveTranscriber(speechModels), &recordingOverlays);
     DesktopRecordingCoordinator& coordinator = *recording;
     ApplicationSetup setup{defaults,
                            accounts,
@@ -127,7 +135,7 @@ int main(int argc, char** argv) {
                            {},
                            std::nullopt};
     setup.speechModels = speechModels;
-    attachDesktopRecording(setup, coordinator);
+    attachDesktopRecording(setup, coordinator, &recordingOverlays);
     SystemSounds* clickSounds = nullptr;  // the application's, once it exists
     setup.editorParts.canvas = [&clickSounds](EditorState& editor, QWidget* parent) -> QWidget* {
         return new editor::CanvasView(editor, editor::CanvasDeps{clickSounds}, parent);
@@ -161,5 +169,7 @@ int main(int argc, char** argv) {
     }
     zelvo.start();
     zelvo.openUrls(urls);
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    recordingOverlays.hideAll();
+    return status;
 }

@@ -58,14 +58,14 @@ protected:
         p.save();
         p.translate(numberCentre);
         p.scale(scale(), scale());
-        for (const SoftShadow& shadow : shadows.number) p.drawImage(shadow.target, shadow.image);
+        for (const SoftShadow& shadow : shadows.number) paintShadow(p, shadow);
         p.fillPath(shadows.numberPath, Qt::white);
         p.restore();
 
         const double captionTop = top + numberHeight + 12;
         p.save();
         p.translate(width() / 2.0, captionTop + captionHeight / 2);
-        p.drawImage(shadows.caption.target, shadows.caption.image);
+        paintShadow(p, shadows.caption);
         p.fillPath(shadows.captionPath, QColor::fromRgbF(1, 1, 1, 0.8f));
         p.restore();
     }

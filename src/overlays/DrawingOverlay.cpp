@@ -34,10 +34,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override {
         if (e->button() == Qt::LeftButton) overlay_.finishCurrentStroke();
     }
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
         QPainter p(this);
         p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.fillRect(rect(), Qt::transparent);
+        p.fillRect(event->rect(), Qt::transparent);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         const Rect f = overlay_.frame_;
         const QRectF area(f.x() - geometry().x(), f.y() - geometry().y(), f.width(), f.height());
@@ -46,6 +46,17 @@ protected:
     }
 
 public:
+    // Only what was drawn last time and the stroke being drawn can change: the rest stays clear.
+    void refreshStrokes() {
+        QRectF dirty = painter_.painted();
+        if (const auto& current = overlay_.store_.current()) {
+            const Rect f = overlay_.frame_;
+            dirty |= liveStrokeBounds(*current, QRectF(f.x() - geometry().x(), f.y() - geometry().y(), f.width(), f.height()));
+        }
+        const QRect area = dirty.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(rect());
+        if (!area.isEmpty()) update(area);
+    }
+
     // The strokes' pictures are known by their place in the list, which starts again when emptied.
     void forgetPictures() {
         painter_.clear();
@@ -69,9 +80,23 @@ DrawingOverlay::~DrawingOverlay() {
     if (active_) QCoreApplication::instance()->removeEventFilter(this);
 }
 
-void DrawingOverlay::setElapsedTime(double elapsedSeconds) { origin_ = clock_.nowSeconds() - elapsedSeconds; }
+void DrawingOverlay::setElapsedTime(double elapsedSeconds) {
+    origin_ = (paused_ ? pausedAt_ : clock_.nowSeconds()) - elapsedSeconds;
+}
 
-double DrawingOverlay::drawingTime() const { return clock_.nowSeconds() - origin_; }
+double DrawingOverlay::drawingTime() const { return (paused_ ? pausedAt_ : clock_.nowSeconds()) - origin_; }
+
+void DrawingOverlay::setPaused(bool paused) {
+    if (paused == paused_) return;
+    if (paused) {
+        if (store_.current()) finishCurrentStroke();
+        pausedAt_ = clock_.nowSeconds();
+        paused_ = true;
+    } else {
+        origin_ += clock_.nowSeconds() - pausedAt_;
+        paused_ = false;
+    }
+}
 
 Rect DrawingOverlay::overlayFrame() const {
     if (region_) return region_->standardized();
@@ -129,13 +154,13 @@ Point DrawingOverlay::normalised(Point p) const {
 }
 
 void DrawingOverlay::beginStroke(Point global) {
-    if (panels_.empty()) return;
+    if (panels_.empty() || paused_) return;
     store_.begin(normalised(global), drawingTime(), palette_);
     refresh();
 }
 
 void DrawingOverlay::continueStroke(Point global) {
-    if (panels_.empty()) return;
+    if (panels_.empty() || paused_) return;
     if (store_.extend(normalised(global), drawingTime(), palette_)) refresh();
 }
 
@@ -151,8 +176,8 @@ std::vector<DrawingStroke> DrawingOverlay::takeStrokes() {
 }
 
 void DrawingOverlay::refresh() {
-    if (onStrokesChanged_) onStrokesChanged_(store_.reportedStrokes(drawingTime()));
-    for (const auto& panel : panels_) panel->update();
+    if (onStrokesChanged_) onStrokesChanged_(store_.reported(drawingTime()));
+    for (const auto& panel : panels_) panel->refreshStrokes();
 }
 
 }  // namespace zelvo::overlays

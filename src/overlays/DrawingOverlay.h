@@ -57,6 +57,10 @@ public:
     void setRecordingRegion(std::optional<Rect> region) { region_ = region; }
     // The zero of the drawing clock, so that its time is the recording's elapsed time now.
     void setElapsedTime(double elapsedSeconds);
+    // The drawing clock stands still while the recording is paused, so strokes keep the recording's
+    // time; a stroke in progress ends at the pause, and no new one begins until the resume.
+    void setPaused(bool paused);
+    bool isPaused() const { return paused_; }
     void setOnDismiss(std::function<void()> action) { onDismiss_ = std::move(action); }
     void setOnStrokesChanged(StrokesObserver observer) override { onStrokesChanged_ = std::move(observer); }
 
@@ -92,6 +96,8 @@ private:
     DrawingPalette palette_ = DrawingPalette::brand;
     std::optional<Rect> region_;
     double origin_ = 0;  // host seconds at drawing-clock zero
+    bool paused_ = false;
+    double pausedAt_ = 0;  // host seconds when the pause began
     bool active_ = false;
     Rect frame_;
     std::vector<std::unique_ptr<DrawingCanvas>> panels_;

@@ -36,6 +36,7 @@ void DrawingStore::begin(Point position, double time, DrawingPalette palette) {
     stroke.startTime = time;
     stroke.fadeDuration = kFadeDuration;
     current_ = std::move(stroke);
+    ++currentRevision_;
 }
 
 bool DrawingStore::extend(Point position, double time, DrawingPalette palette) {
@@ -43,6 +44,7 @@ bool DrawingStore::extend(Point position, double time, DrawingPalette palette) {
     DrawingEvent move = makeEvent(position, time, DrawingEvent::EventType::move, palette);
     move.strokeID = current_->id;
     current_->points.push_back(move);
+    ++currentRevision_;
     return true;
 }
 
@@ -57,6 +59,7 @@ bool DrawingStore::finish(double time) {
     }
     strokes_.push_back(std::move(*current_));
     current_.reset();
+    ++currentRevision_;
     return true;
 }
 
@@ -66,6 +69,10 @@ std::vector<DrawingStroke> DrawingStore::take() {
     current_.reset();
     firstLive_ = 0;
     liveSince_ = -1e300;
+    reported_.clear();
+    reportedIndices_.clear();
+    reportHasCurrent_ = false;
+    ++currentRevision_;
     return out;
 }
 
@@ -87,12 +94,36 @@ std::vector<VisibleStroke> DrawingStore::visibleStrokes(double time) {
     return out;
 }
 
-std::vector<DrawingStroke> DrawingStore::reportedStrokes(double time) {
-    std::vector<DrawingStroke> out;
+const std::vector<DrawingStroke>& DrawingStore::reported(double time) {
+    std::vector<std::size_t> indices;
     for (std::size_t i = firstLiveIndex(time); i < strokes_.size(); ++i)
-        if (time <= goneAfter(strokes_[i])) out.push_back(strokes_[i]);
-    if (current_) out.push_back(*current_);
-    return out;
+        if (time <= goneAfter(strokes_[i])) indices.push_back(i);
+    if (indices != reportedIndices_) {
+        if (reportHasCurrent_) reported_.pop_back();
+        reportHasCurrent_ = false;
+        reportedCurrent_ = ~std::uint64_t(0);
+        // Finished strokes never change: those already in the report move over, only new ones are copied.
+        std::vector<DrawingStroke> next;
+        next.reserve(indices.size() + 1);
+        std::size_t j = 0;
+        for (const std::size_t i : indices) {
+            while (j < reportedIndices_.size() && reportedIndices_[j] < i) ++j;
+            if (j < reportedIndices_.size() && reportedIndices_[j] == i) {
+                next.push_back(std::move(reported_[j]));
+            } else {
+                next.push_back(strokes_[i]);
+            }
+        }
+        reported_ = std::move(next);
+        reportedIndices_ = std::move(indices);
+    }
+    if (reportedCurrent_ != currentRevision_) {
+        if (reportHasCurrent_) reported_.pop_back();
+        reportHasCurrent_ = current_.has_value();
+        if (current_) reported_.push_back(*current_);
+        reportedCurrent_ = currentRevision_;
+    }
+    return reported_;
 }
 
 }  // namespace zelvo::overlays

@@ -7,6 +7,7 @@
 #include "model/DrawingStroke.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
@@ -34,7 +35,10 @@ public:
     bool extend(Point position, double time, DrawingPalette palette);
     // Ends the stroke in progress with a copy of its last point; false when there was none.
     bool finish(double time);
-    void dropCurrent() { current_.reset(); }
+    void dropCurrent() {
+        current_.reset();
+        ++currentRevision_;
+    }
     // Empties the store (the stroke in progress is dropped) and returns the finished strokes.
     std::vector<DrawingStroke> take();
 
@@ -44,8 +48,10 @@ public:
     // What shows at `time`: each finished stroke whose opacity is above 0.01, in order, then the
     // stroke in progress at opacity 1.
     std::vector<VisibleStroke> visibleStrokes(double time);
-    // The finished strokes that a listener still needs at `time`, then the stroke in progress.
-    std::vector<DrawingStroke> reportedStrokes(double time);
+    // The finished strokes that a listener still needs at `time`, then the stroke in progress. The
+    // list is kept between calls: only strokes that join it are copied into it.
+    const std::vector<DrawingStroke>& reported(double time);
+    std::vector<DrawingStroke> reportedStrokes(double time) { return reported(time); }
     // The index of the first finished stroke that may still be shown or reported at `time`.
     std::size_t firstLiveIndex(double time);
 
@@ -56,6 +62,14 @@ private:
     std::optional<DrawingStroke> current_;
     std::size_t firstLive_ = 0;
     double liveSince_ = -1e300;
+
+    // The kept report: copies of the finished strokes at `reportedIndices_`, then the stroke in
+    // progress as it was at `reportedCurrent_`.
+    std::vector<DrawingStroke> reported_;
+    std::vector<std::size_t> reportedIndices_;
+    bool reportHasCurrent_ = false;
+    std::uint64_t currentRevision_ = 0;
+    std::uint64_t reportedCurrent_ = ~std::uint64_t(0);
 };
 
 }  // namespace zelvo::overlays

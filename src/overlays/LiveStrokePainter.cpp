@@ -81,6 +81,20 @@ void paintLiveStroke(QPainter& p, const DrawingStroke& stroke, const QRectF& are
     p.restore();
 }
 
+QRectF liveStrokeBounds(const DrawingStroke& stroke, const QRectF& area) {
+    if (stroke.points.size() < 2) return {};
+    double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+    for (const DrawingEvent& e : stroke.points) {
+        const QPointF q = mapped(e, area);
+        minX = std::min(minX, q.x());
+        minY = std::min(minY, q.y());
+        maxX = std::max(maxX, q.x());
+        maxY = std::max(maxY, q.y());
+    }
+    const double r = reach(stroke);
+    return QRectF(QPointF(minX - r, minY - r), QPointF(maxX + r, maxY + r));
+}
+
 void LiveStrokePainter::paint(QPainter& painter, std::span<const VisibleStroke> visible, std::size_t finishedCount,
                               const QRectF& area, qreal ratio) {
     if (area != cachedArea_ || ratio != cachedRatio_) {
@@ -89,26 +103,19 @@ void LiveStrokePainter::paint(QPainter& painter, std::span<const VisibleStroke> 
         cachedRatio_ = ratio;
     }
     for (auto& [index, picture] : cache_) picture.used = false;
+    painted_ = {};
     for (const VisibleStroke& v : visible) {
         const DrawingStroke& stroke = *v.stroke;
         if (v.index >= finishedCount) {
             paintLiveStroke(painter, stroke, area, v.opacity);
+            painted_ |= liveStrokeBounds(stroke, area).intersected(area);
             continue;
         }
         auto it = cache_.find(v.index);
         if (it == cache_.end()) {
             if (stroke.points.size() < 2) continue;
-            double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
-            for (const DrawingEvent& e : stroke.points) {
-                const QPointF q = mapped(e, area);
-                minX = std::min(minX, q.x());
-                minY = std::min(minY, q.y());
-                maxX = std::max(maxX, q.x());
-                maxY = std::max(maxY, q.y());
-            }
-            const double r = reach(stroke);
             // Only the part inside the panel is ever seen.
-            const QRectF bounds = QRectF(QPointF(minX - r, minY - r), QPointF(maxX + r, maxY + r)).intersected(area);
+            const QRectF bounds = liveStrokeBounds(stroke, area).intersected(area);
             Picture picture;
             picture.origin = bounds.topLeft();
             if (!bounds.isEmpty()) {
@@ -127,6 +134,7 @@ void LiveStrokePainter::paint(QPainter& painter, std::span<const VisibleStroke> 
         painter.setOpacity(v.opacity);
         painter.drawImage(it->second.origin, it->second.image);
         painter.setOpacity(1);
+        painted_ |= QRectF(it->second.origin, it->second.image.deviceIndependentSize());
     }
     std::erase_if(cache_, [](const auto& entry) { return !entry.second.used; });
 }

@@ -21,6 +21,8 @@ namespace zelvo::overlays {
 // Draws `stroke` (points normalised to `area`) with `opacity`; one with fewer than two points draws
 // nothing.
 void paintLiveStroke(QPainter& painter, const DrawingStroke& stroke, const QRectF& area, double opacity);
+// Where that drawing reaches, in the painter's coordinates (empty for fewer than two points).
+QRectF liveStrokeBounds(const DrawingStroke& stroke, const QRectF& area);
 
 class LiveStrokePainter {
 public:
@@ -28,7 +30,12 @@ public:
     // device pixel ratio; entries with an index of `finishedCount` or more are still being drawn.
     void paint(QPainter& painter, std::span<const VisibleStroke> visible, std::size_t finishedCount,
                const QRectF& area, qreal devicePixelRatio);
-    void clear() { cache_.clear(); }
+    void clear() {
+        cache_.clear();
+        painted_ = {};
+    }
+    // What the last paint covered, so that the next one need only clear that and the new strokes.
+    QRectF painted() const { return painted_; }
     std::size_t cachedCount() const { return cache_.size(); }
 
 private:
@@ -39,6 +46,7 @@ private:
     };
     std::unordered_map<std::size_t, Picture> cache_;
     QRectF cachedArea_;
+    QRectF painted_;
     qreal cachedRatio_ = 0;
 };
 

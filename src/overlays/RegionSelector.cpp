@@ -178,7 +178,13 @@ void RegionSelectorCanvas::paintEvent(QPaintEvent* event) {
         if (!lines.empty()) {
             p.save();
             p.setClipRect(r);
-            for (const Rect& line : lines) p.fillRect(toQRectF(line), white(0.35));
+            // A faint dark edge keeps the white lines visible over light windows too.
+            for (const Rect& line : lines) {
+                const QRectF l = toQRectF(line);
+                p.fillRect(l.width() < l.height() ? l.adjusted(-1, 0, 1, 0) : l.adjusted(0, -1, 0, 1),
+                           QColor::fromRgbF(0, 0, 0, 0.18f));
+                p.fillRect(l, white(0.35));
+            }
             p.restore();
         }
     }
@@ -215,7 +221,7 @@ void RegionSelectorCanvas::paintEvent(QPaintEvent* event) {
         QPainterPath barPath;
         barPath.addRoundedRect(QRectF(bar), 10, 10);
         const SoftShadow shadow = softShadow(barPath, QColor::fromRgbF(0, 0, 0, 0.4f), 12, {0, 4});
-        p.drawImage(shadow.target, shadow.image);
+        paintShadow(p, shadow);
     }
     if (showsHint()) {
         const QPixmap symbol = uiSymbolPixmap("cursorarrow.click.2", 22, Qt::white, devicePixelRatioF());

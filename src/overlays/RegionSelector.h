@@ -144,6 +144,8 @@ public:
     // earlier active one closes without an answer); a second call while open does nothing.
     void show(Completion completion);
     static RegionSelectorOverlay* active();
+    // Closes it as Escape does.
+    void cancel() { finish(std::nullopt, false); }
 
     std::vector<RegionSelectorCanvas*> canvases() const;
     RegionSharedState& sharedState() { return shared_; }

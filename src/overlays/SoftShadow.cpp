@@ -57,7 +57,36 @@ SoftShadow softShadow(const QPainterPath& shape, const QColor& color, double rad
     }
     const int box = std::max(1, int(std::lround(sigma * scale * 0.9)));
     for (int i = 0; i < 3; ++i) boxBlur(image, box);
-    return {image, bounds.translated(offset)};
+    // The picture is whole pixels: its extent back in shape coordinates, so that nothing is
+    // squeezed towards the top-left when it is enlarged.
+    const QRectF target(bounds.topLeft() + offset, QSizeF(w / scale, h / scale));
+    return {image, target};
+}
+
+void paintShadow(QPainter& painter, const SoftShadow& shadow) {
+    const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(shadow.target, shadow.image);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+}
+
+}  // namespace zelvo::overlays
+
+namespace zelvo::overlays {
+
+SoftShadow enlargedShadow(const SoftShadow& shadow, qreal ratio) {
+    const QRectF target(QPointF(std::floor(shadow.target.x()), std::floor(shadow.target.y())),
+                        QSizeF(std::ceil(shadow.target.width()) + 1, std::ceil(shadow.target.height()) + 1));
+    QImage image(int(std::ceil(target.width() * ratio)), int(std::ceil(target.height() * ratio)),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.translate(-target.topLeft());
+        paintShadow(p, shadow);
+    }
+    return {image, QRectF(target.topLeft(), image.deviceIndependentSize())};
 }
 
 }  // namespace zelvo::overlays

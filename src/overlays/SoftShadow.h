@@ -7,6 +7,8 @@
 #include <QtGui/QImage>
 #include <QtGui/QPainterPath>
 
+class QPainter;
+
 namespace zelvo::overlays {
 
 struct SoftShadow {
@@ -16,5 +18,10 @@ struct SoftShadow {
 
 // The shadow of `shape` in `color`, blurred by `radius` points and moved by `offset`.
 SoftShadow softShadow(const QPainterPath& shape, const QColor& color, double radius, QPointF offset);
+// Lays the shadow on, smoothly enlarged (a plain enlargement shows the small picture's pixels).
+void paintShadow(QPainter& painter, const SoftShadow& shadow);
+// The same shadow as a picture of its full size at `devicePixelRatio`, laid on without scaling, for
+// one drawn again and again.
+SoftShadow enlargedShadow(const SoftShadow& shadow, qreal devicePixelRatio);
 
 }  // namespace zelvo::overlays

@@ -65,13 +65,18 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* e) override {
+        // The room kept for the shadow is not the card's: a press there goes on to the panel.
+        if (!card_.contains(e->position())) {
+            e->ignore();
+            return;
+        }
         if (e->button() == Qt::LeftButton && button_.contains(e->position()) && onStart_) onStart_();
     }
 
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.drawImage(shadow_.target, shadow_.image);
+        p.drawImage(shadow_.target.topLeft(), shadow_.image);
         QPainterPath card;
         card.addRoundedRect(card_, 14, 14);
         p.fillPath(card, withAlpha(Theme::surfacePrimary(), 0.92));
@@ -95,7 +100,7 @@ protected:
         if (!title_.isEmpty()) line(titleFont(), withAlpha(Qt::white, 0.7), title_);
         line(sizeFont(), withAlpha(Qt::white, 0.5), size_);
 
-        p.drawImage(buttonShadow_.target, buttonShadow_.image);
+        p.drawImage(buttonShadow_.target.topLeft(), buttonShadow_.image);
         QPainterPath capsule;
         capsule.addRoundedRect(button_, button_.height() / 2, button_.height() / 2);
         p.fillPath(capsule, QColor(255, 59, 48));
@@ -112,10 +117,20 @@ protected:
 
 private:
     static QString kLabel() { return QString::fromUtf8(WindowPickerOverlay::kStartRecording); }
-    static QFont nameFont() { return systemFont(14, FontFaceWeight::Semibold); }
-    static QFont titleFont() { return systemFont(11); }
-    static QFont sizeFont() { return monospacedSystemFont(10); }
-    static QFont buttonFont() { return systemFont(14, FontFaceWeight::Semibold); }
+    // Made once: looking a font up is a good part of a hover's cost.
+    static const QFont& nameFont() {
+        static const QFont font = systemFont(14, FontFaceWeight::Semibold);
+        return font;
+    }
+    static const QFont& titleFont() {
+        static const QFont font = systemFont(11);
+        return font;
+    }
+    static const QFont& sizeFont() {
+        static const QFont font = monospacedSystemFont(10);
+        return font;
+    }
+    static const QFont& buttonFont() { return nameFont(); }
 
     void layOut() {
         const QFontMetricsF n(nameFont()), t(titleFont()), s(sizeFont()), b(buttonFont());
@@ -134,11 +149,21 @@ private:
         QPainterPath cardPath, buttonPath;
         cardPath.addRoundedRect(card_, 14, 14);
         buttonPath.addRoundedRect(button_, button_.height() / 2, button_.height() / 2);
-        shadow_ = softShadow(cardPath, withAlpha(Qt::black, 0.4), 20, {0, 4});
-        buttonShadow_ = softShadow(buttonPath, withAlpha(Qt::black, 0.3), 8, {0, 2});
+        // Blurring is the costly part of a hover: the shadows are made again only for another size.
+        if (cardSize != shadowSize_ || devicePixelRatioF() != shadowRatio_) {
+            shadow_ = enlargedShadow(softShadow(cardPath, withAlpha(Qt::black, 0.4), 20, {0, 4}), devicePixelRatioF());
+            shadowSize_ = cardSize;
+            shadowRatio_ = devicePixelRatioF();
+            buttonShadowSize_ = {};
+        }
+        if (buttonSize != buttonShadowSize_) {
+            buttonShadow_ = enlargedShadow(softShadow(buttonPath, withAlpha(Qt::black, 0.3), 8, {0, 2}), devicePixelRatioF());
+            buttonShadowSize_ = buttonSize;
+            buttonShadowAt_ = button_.topLeft();
+        }
+        buttonShadow_.target.translate(button_.topLeft() - buttonShadowAt_);
+        buttonShadowAt_ = button_.topLeft();
         resize(int(std::ceil(cardSize.width() + 2 * margin)), int(std::ceil(cardSize.height() + 2 * margin)));
-        // Only the card itself takes the pointer, not the room kept for its shadow.
-        setMask(QRegion(card_.toAlignedRect()));
     }
 
     std::function<void()> onStart_;
@@ -147,6 +172,9 @@ private:
     double textWidth_ = 0;
     QRectF card_, header_, button_;
     SoftShadow shadow_, buttonShadow_;
+    QSizeF shadowSize_, buttonShadowSize_;
+    qreal shadowRatio_ = 0;
+    QPointF buttonShadowAt_;  // the button's place the button shadow was made for
 };
 
 }  // namespace
@@ -177,7 +205,7 @@ public:
         if (!owner_) return;
         const QRect now = holeArea(hovered_);
         if (now != hole_) {
-            update(hole_.united(now));
+            update(QRegion(hole_) + now);
             hole_ = now;
         }
         placeCard();
@@ -204,25 +232,28 @@ protected:
         if (!owner_) return;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        std::optional<Rect> frame = hovered_ ? currentWindowRect(owner_->stack().frontToBack(), *hovered_) : std::nullopt;
+        const QRectF local = frame ? toQRectF(*frame).translated(-QPointF(geometry().topLeft())) : QRectF();
+        // Each pixel is written once: the veil around the hole, then the hole's tint in its place
+        // (the rounded corners blend over the veil).
+        QRegion veil = event->region();
+        if (frame) veil -= QRegion(local.adjusted(6, 6, -6, -6).toAlignedRect().adjusted(1, 1, -1, -1));
         p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.fillRect(event->rect(), withAlpha(Qt::black, 0.65));
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        if (hovered_) {
-            if (auto frame = currentWindowRect(owner_->stack().frontToBack(), *hovered_)) {
-                const QRectF local = toQRectF(*frame).translated(-QPointF(geometry().topLeft()));
+        for (const QRect& part : veil) p.fillRect(part, withAlpha(Qt::black, 0.65));
+        if (frame) {
+            {
                 QPainterPath hole;
                 hole.addRoundedRect(local, 6, 6);
-                p.setCompositionMode(QPainter::CompositionMode_Clear);
-                p.fillPath(hole, Qt::black);
-                p.setCompositionMode(QPainter::CompositionMode_SourceOver);
                 p.fillPath(hole, withAlpha(kHighlight, 0.25));
+                p.setCompositionMode(QPainter::CompositionMode_SourceOver);
                 QPainterPath ring;
                 ring.addRoundedRect(local.adjusted(-1.5, -1.5, 1.5, 1.5), 7, 7);
                 p.strokePath(ring, QPen(withAlpha(kHighlight, 0.8), 3));
             }
         }
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         // The hint along the top.
-        const QFont font = systemFont(12, FontFaceWeight::Medium);
+        static const QFont font = systemFont(12, FontFaceWeight::Medium);
         const QFontMetricsF m(font);
         const QString hint = QString::fromUtf8(WindowPickerOverlay::kHint);
         const QSizeF pill(m.horizontalAdvance(hint) + 32, m.height() + 16);
@@ -248,9 +279,9 @@ private:
     void setHovered(std::optional<std::uint32_t> id) {
         if (id == hovered_) return;
         hovered_ = id;
-        // Only the old and the new hole are painted again, not the whole screen.
+        // Only the old and the new hole are painted again, not the whole screen nor the space between.
         const QRect now = holeArea(id);
-        update(hole_.united(now));
+        update(QRegion(hole_) + now);
         hole_ = now;
         placeCard();
     }
@@ -320,6 +351,12 @@ std::vector<QWidget*> WindowPickerOverlay::panels() const {
     std::vector<QWidget*> out;
     for (const auto& panel : panels_) out.push_back(panel.get());
     return out;
+}
+
+QWidget* WindowPickerOverlay::card(std::size_t index) const { return panels_.at(index)->card(); }
+
+QRect WindowPickerOverlay::cardButton(std::size_t index) const {
+    return panels_.at(index)->card()->buttonRect().toAlignedRect();
 }
 
 const WindowInfo* WindowPickerOverlay::info(std::uint32_t windowID) const {

@@ -41,8 +41,14 @@ public:
     // While open, a second call does nothing and its completion is dropped.
     void show(std::vector<WindowInfo> windows, Completion completion);
     static WindowPickerOverlay* active();
+    // Closes it as Escape does.
+    void cancel() { finish(std::nullopt, false); }
 
     std::vector<QWidget*> panels() const;
+    // The card of panel `index` (hidden while no window is hovered there) and its "Start Recording"
+    // button, in the card's coordinates.
+    QWidget* card(std::size_t index) const;
+    QRect cardButton(std::size_t index) const;
     const WindowStack& stack() const { return *stack_; }
     const WindowInfo* info(std::uint32_t windowID) const;
     const std::unordered_set<std::uint32_t>& knownWindowIDs() const { return known_; }

@@ -608,10 +608,10 @@ QCoro::Task<void> FloatingBarView::requestMicrophone() {
 void FloatingBarView::clickTab(SourceTab tab) {
     switch (tab) {
         case SourceTab::window:
-            if (services_.launchWindowPicker) services_.launchWindowPicker();
+            launchWindowPicker();
             break;
         case SourceTab::area:
-            if (services_.launchRegionSelector) services_.launchRegionSelector();
+            launchRegionSelector();
             break;
         default:
             setSelectedTab(selectedTab_ == tab ? std::nullopt : std::optional<SourceTab>(tab));
@@ -760,8 +760,40 @@ void FloatingBarView::handleLaunchRequest(SourceTab tab, std::optional<std::chro
     if (services_.state->phase().kind != AppPhase::Kind::setup) return;
     const auto now = services_.now ? services_.now() : std::chrono::system_clock::now();
     if (!isFreshLaunchRequest(sent, now)) return;
-    if (tab == SourceTab::window && services_.launchWindowPicker) services_.launchWindowPicker();
-    if (tab == SourceTab::area && services_.launchRegionSelector) services_.launchRegionSelector();
+    if (tab == SourceTab::window) launchWindowPicker();
+    if (tab == SourceTab::area) launchRegionSelector();
+}
+
+QCoro::Task<void> FloatingBarView::launchWindowPicker() {
+    if (!services_.launchWindowPicker) co_return;
+    const std::weak_ptr<int> alive = alive_;
+    ScreenCaptureService& screen = services_.coordinator->screenService();
+    // The picker opens whatever the answer: without access it simply offers no windows.
+    co_await screen.requestPermission();
+    if (alive.expired()) co_return;
+    const QPointer<FloatingBarView> self(this);
+    services_.launchWindowPicker(screen.windowInfos(), [self](std::optional<CaptureWindow> window, bool start) {
+        if (!self || !window) return;
+        self->services_.coordinator->setScreenSourceMode(ScreenSourceMode{ScreenSourceMode::Window{*window}});
+        self->setSelectedTab(std::nullopt);
+        self->positionBarAboveRect(window->frame);
+        if (start) self->beginRecordingForCurrentSource();
+    });
+}
+
+QCoro::Task<void> FloatingBarView::launchRegionSelector() {
+    if (!services_.launchRegionSelector) co_return;
+    const std::weak_ptr<int> alive = alive_;
+    co_await services_.coordinator->screenService().requestPermission();
+    if (alive.expired()) co_return;
+    const QPointer<FloatingBarView> self(this);
+    services_.launchRegionSelector([self](std::optional<Rect> region, bool start) {
+        if (!self || !region) return;
+        self->applyRegion(*region);
+        self->setSelectedTab(std::nullopt);
+        if (start && self->services_.coordinator->sourceMode() == ScreenSourceKind::customRegion)
+            self->beginRecordingForCurrentSource();
+    });
 }
 
 void FloatingBarView::handleCameraChange(std::optional<std::string> deviceID) {

@@ -61,6 +61,10 @@ public:
     // A chosen area (global top-left coordinates) becomes the source; the bar moves above it.
     void applyRegion(const Rect& region);
     void positionBarAboveRect(const Rect& target);
+    // Open the window picker or the area selector (once screen access has been asked for); a choice
+    // becomes the source and moves the bar above it, and starts the recording when asked to.
+    QCoro::Task<void> launchWindowPicker();
+    QCoro::Task<void> launchRegionSelector();
     // A launch request from the tray menu, sent at `sent`.
     void handleLaunchRequest(SourceTab tab, std::optional<std::chrono::system_clock::time_point> sent);
 

@@ -6,6 +6,7 @@
 // without effect or disabled. Thread: main thread.
 
 #include "accounts/AnalyticsEvent.h"
+#include "capture/WindowInfo.h"
 #include "model/DrawingStroke.h"
 #include "platform/cloud/AnalyticsClient.h"
 #include "platform/core/Geometry.h"
@@ -16,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -28,6 +30,9 @@ class TimerSource;
 class UserDefaults;
 
 using BarEvents = std::function<void(AnalyticsEvent, const AnalyticsProperties&)>;
+// A chooser's answer: what was chosen (none: cancelled) and whether the user asked to start at once.
+using WindowChoice = std::function<void(std::optional<CaptureWindow> window, bool startRecording)>;
+using RegionChoice = std::function<void(std::optional<Rect> region, bool startRecording)>;
 
 // The drawing panel the in-recording bar switches on and off.
 class DrawingModeControl {
@@ -53,8 +58,10 @@ struct RecordingUiServices {
     BarEvents track;
     std::function<void()> hideMainWindow;
     std::function<void(bool shown)> cameraBubble;
-    std::function<void()> launchWindowPicker;
-    std::function<void()> launchRegionSelector;
+    // Opens the window picker over the offered windows; the answer comes once, after it has closed.
+    std::function<void(std::vector<WindowInfo> windows, WindowChoice done)> launchWindowPicker;
+    // Opens the area selector on every screen; the area is in global top-left desktop coordinates.
+    std::function<void(RegionChoice done)> launchRegionSelector;
     DrawingModeControl* drawing = nullptr;
     std::function<void()> openScreenRecordingSettings;
     std::function<void()> openMicrophoneSettings;

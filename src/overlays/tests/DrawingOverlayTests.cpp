@@ -160,6 +160,45 @@ TEST_F(DrawingPanel, HidingFinishesTheStrokeInProgressAndEscapeDismisses) {
     EXPECT_TRUE(overlay.store().strokes().empty());
 }
 
+TEST_F(DrawingPanel, TheClockStandsStillWhileTheRecordingIsPausedSoStrokesKeepTheRecordingsTime) {
+    QWidget* panel = overlay.panels()[0];
+    // 10 s into the take: a stroke is being drawn when the take pauses.
+    QTest::mousePress(panel, Qt::LeftButton, {}, QPoint(10, 10));
+    clock.advance(1s);
+    QTest::mouseMove(panel, QPoint(20, 10));
+    overlay.setPaused(true);
+    ASSERT_EQ(overlay.store().strokes().size(), 1u);
+    EXPECT_FALSE(overlay.store().current());
+    EXPECT_DOUBLE_EQ(overlay.store().strokes()[0].lastPointTime(), 11);
+    // Twenty seconds of pause: nothing is drawn, nothing fades.
+    clock.advance(20s);
+    QTest::mousePress(panel, Qt::LeftButton, {}, QPoint(30, 30));
+    QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(30, 30));
+    EXPECT_EQ(overlay.store().strokes().size(), 1u);
+    EXPECT_DOUBLE_EQ(overlay.drawingTime(), 11);
+    EXPECT_NEAR(overlay.visibleStrokes(overlay.drawingTime()).at(0).opacity, 1, 1e-9);
+    // Resumed: the next stroke is stamped with the recording's time, the pause left out.
+    overlay.setPaused(false);
+    overlay.setPaused(false);
+    clock.advance(2s);
+    QTest::mousePress(panel, Qt::LeftButton, {}, QPoint(40, 40));
+    clock.advance(500ms);
+    QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(40, 40));
+    ASSERT_EQ(overlay.store().strokes().size(), 2u);
+    EXPECT_DOUBLE_EQ(overlay.store().strokes()[1].startTime, 13);
+    EXPECT_DOUBLE_EQ(overlay.store().strokes()[1].lastPointTime(), 13.5);
+    // Drawing switched on again during a pause starts from the recording's time as it stands.
+    overlay.setPaused(true);
+    clock.advance(5s);
+    overlay.setElapsedTime(13.5);
+    overlay.show();
+    clock.advance(5s);
+    EXPECT_DOUBLE_EQ(overlay.drawingTime(), 13.5);
+    overlay.setPaused(false);
+    clock.advance(1s);
+    EXPECT_DOUBLE_EQ(overlay.drawingTime(), 14.5);
+}
+
 TEST(DrawingOverlayFrame, WithoutARegionThePanelsCoverEveryScreen) {
     testing::ManualClock clock;
     testing::ManualTimerSource timers{clock};

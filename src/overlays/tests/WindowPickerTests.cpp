@@ -126,6 +126,30 @@ TEST_F(Picker, EscapeOrAClickOnNoWindowCancelsAndASecondShowIsIgnored) {
     EXPECT_FALSE(second);
 }
 
+TEST_F(Picker, TheCardsButtonPicksTheHoveredWindowAndAsksToStart) {
+    QTest::mouseMove(panel(), QPoint(500, 400) - origin);  // window 2, behind window 1
+    QWidget* shown = picker->card(0);
+    ASSERT_TRUE(shown->isVisible());
+    // The card lies over window 1's part of the screen: a press on its button is the card's.
+    const QRect button = picker->cardButton(0);
+    ASSERT_FALSE(button.isEmpty());
+    QTest::mouseClick(shown, Qt::LeftButton, {}, button.center());
+    waitForResult();
+    ASSERT_TRUE(results[0].first);
+    EXPECT_EQ(results[0].first->windowID, 2u);
+    EXPECT_TRUE(results[0].second);
+}
+
+TEST_F(Picker, APressOnTheCardBesideItsButtonDoesNothing) {
+    QTest::mouseMove(panel(), QPoint(200, 150) - origin);
+    QWidget* shown = picker->card(0);
+    ASSERT_TRUE(shown->isVisible());
+    QTest::mouseClick(shown, Qt::LeftButton, {}, picker->cardButton(0).topLeft() - QPoint(8, 8));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(results.empty());
+    EXPECT_FALSE(picker->panels().empty());
+}
+
 TEST_F(Picker, AClickOutsideEveryWindowCancels) {
     QTest::mouseClick(panel(), Qt::LeftButton, {}, QPoint(780, 580) - origin);
     waitForResult();

@@ -215,6 +215,8 @@ TEST_F(BarFlow, TabsOpenAndCloseTheirPanelsAndSetTheSource) {
     // Opening the Display panel made the source the full display, which took the Window highlight off.
     EXPECT_EQ(coordinator().sourceMode(), ScreenSourceKind::fullDisplay);
     EXPECT_FALSE(bar->tabButton(SourceTab::window)->isSelected());
+    // Each chooser opens once screen access has been asked for.
+    ASSERT_TRUE(spinUntil([&] { return shell.size() == 2; }));
     EXPECT_EQ(shell, (std::vector<std::string>{"window picker", "region selector"}));
     QTest::mouseClick(bar->closeButton(), Qt::LeftButton);
     EXPECT_EQ(shell.back(), "hide");
@@ -290,14 +292,56 @@ TEST_F(BarFlow, ARegionBecomesTheSourceOnTheDisplayHoldingItsCentre) {
     EXPECT_TRUE(bar->tabButton(SourceTab::area)->isSelected());
 }
 
+TEST_F(BarFlow, AChosenWindowOrAreaBecomesTheSourceAndStartsWhenAsked) {
+    open();
+    coordinator().setRecordingMode(RecordingMode::editLater);
+    coordinator().setCountdownSeconds(3);
+    coordinator().setScreenSourceMode(ScreenSourceMode{ScreenSourceMode::FullDisplay{}});
+    const CaptureWindow editor{7, "Editor", {}, Rect(40, 60, 200, 100), true};
+    struct Case {
+        SourceTab tab;
+        bool cancel;
+        bool start;
+        ScreenSourceKind source;
+        AppPhase::Kind phase;
+    };
+    const Case cases[] = {
+        {SourceTab::window, true, false, ScreenSourceKind::fullDisplay, AppPhase::Kind::setup},
+        {SourceTab::window, false, false, ScreenSourceKind::window, AppPhase::Kind::setup},
+        {SourceTab::area, true, false, ScreenSourceKind::window, AppPhase::Kind::setup},
+        {SourceTab::area, false, false, ScreenSourceKind::customRegion, AppPhase::Kind::setup},
+        {SourceTab::window, false, true, ScreenSourceKind::window, AppPhase::Kind::countdown},
+    };
+    for (const Case& c : cases) {
+        shell.clear();
+        bar->clickTab(c.tab);
+        ASSERT_TRUE(spinUntil([&] { return !shell.empty(); }));
+        if (c.tab == SourceTab::window) {
+            EXPECT_EQ(offeredWindows.size(), coordinator().screenService().windowInfos().size());
+            windowChoice(c.cancel ? std::nullopt : std::optional<CaptureWindow>(editor), c.start);
+        } else {
+            regionChoice(c.cancel ? std::nullopt : std::optional<Rect>(Rect(400, 20, 100, 60)), c.start);
+        }
+        EXPECT_EQ(coordinator().sourceMode(), c.source);
+        ASSERT_TRUE(spinUntil([&] { return state->phase().kind == c.phase; })) << rawValue(c.tab);
+    }
+    const auto& window = std::get<ScreenSourceMode::Window>(coordinator().screenSourceMode().value);
+    EXPECT_EQ(window.window.windowID, 7u);
+    EXPECT_EQ(bar->selectedTab(), std::nullopt);
+    state->discardAndReset();
+}
+
 TEST_F(BarFlow, LaunchRequestsFromTheTrayCountOnlyWhenFreshAndInSetup) {
     open();
     bar->handleLaunchRequest(SourceTab::window, now - 500ms);
     bar->handleLaunchRequest(SourceTab::area, now - 1s);
     bar->handleLaunchRequest(SourceTab::area, std::nullopt);
+    ASSERT_TRUE(spinUntil([&] { return !shell.empty(); }));
+    settle();
     EXPECT_EQ(shell, std::vector<std::string>{"window picker"});
     state->setPhase(AppPhase::editing());
     bar->handleLaunchRequest(SourceTab::area, now);
+    settle();
     EXPECT_EQ(shell, std::vector<std::string>{"window picker"});
 }
 

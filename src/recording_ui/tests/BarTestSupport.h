@@ -79,6 +79,10 @@ struct BarFixture : testing::StateFixture {
     std::vector<TrackedEvent> events;
     std::vector<std::string> shell;  // what the shell was asked: "hide", "bubble on", ...
     std::optional<std::filesystem::path> movieAnswer;
+    // The last chooser's answer, to give as the user would.
+    std::vector<WindowInfo> offeredWindows;
+    WindowChoice windowChoice;
+    RegionChoice regionChoice;
     std::chrono::system_clock::time_point now = std::chrono::system_clock::time_point(std::chrono::hours(500000));
 
     DesktopRecordingCoordinator& coordinator() { return h.coordinator(); }
@@ -110,8 +114,15 @@ struct BarFixture : testing::StateFixture {
         };
         s.hideMainWindow = [this] { shell.push_back("hide"); };
         s.cameraBubble = [this](bool on) { shell.push_back(on ? "bubble on" : "bubble off"); };
-        s.launchWindowPicker = [this] { shell.push_back("window picker"); };
-        s.launchRegionSelector = [this] { shell.push_back("region selector"); };
+        s.launchWindowPicker = [this](std::vector<WindowInfo> windows, WindowChoice done) {
+            shell.push_back("window picker");
+            offeredWindows = std::move(windows);
+            windowChoice = std::move(done);
+        };
+        s.launchRegionSelector = [this](RegionChoice done) {
+            shell.push_back("region selector");
+            regionChoice = std::move(done);
+        };
         s.drawing = &drawing;
         s.applyDemoSharing = [this](bool on) { shell.push_back(on ? "demo on" : "demo off"); };
         s.chooseVideo = [this](QWidget*) { return movieAnswer; };
