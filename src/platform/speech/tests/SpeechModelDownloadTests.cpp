@@ -3,6 +3,8 @@
 // archive installs nothing.
 
 #include <gtest/gtest.h>
+
+#include <cctype>
 #include <httplib.h>
 #include <zlib.h>
 
@@ -160,6 +162,27 @@ TEST(SpeechModelDownload, ADamagedArchiveInstallsNothing) {
     EXPECT_NE(error.find("checksum"), std::string::npos) << error;
     EXPECT_FALSE(std::filesystem::exists(f.root / "tiny-model"));
     EXPECT_FALSE(std::filesystem::exists(f.root / "tiny-model.zip.part"));
+}
+
+TEST(SpeechModelDownload, AModelWithoutAKnownChecksumIsNotFetched) {
+    DownloadFixture f;
+    for (const std::string& digest : std::vector<std::string>{"", "not-a-digest", std::string(63, 'a')}) {
+        const auto [folder, error] = f.download(f.entry(digest));
+        EXPECT_EQ(error, "Zelvo knows no SHA-256 checksum for the speech model tiny-model, so it is not "
+                         "downloaded. Pick a folder holding the model instead.")
+            << digest;
+    }
+    EXPECT_TRUE(f.server.ranges.empty());
+    EXPECT_FALSE(std::filesystem::exists(f.root / "tiny-model"));
+}
+
+TEST(SpeechModelDownload, AnUpperCaseDigestIsTheSameDigest) {
+    DownloadFixture f;
+    std::string digest = sha256(kModel);
+    for (char& c : digest) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const auto [folder, error] = f.download(f.entry(digest));
+    EXPECT_EQ(error, "");
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder / "am" / "final.mdl"));
 }
 
 TEST(SpeechModelDownload, RefusesPlainHttpToOtherHosts) {
