@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cctype>
+#include <fstream>
+#include <stdexcept>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -71,6 +73,59 @@ std::optional<std::string> pinnedFileMismatch(const std::filesystem::path& root,
             return "The speech model file " + path.string() +
                    " is not the one Zelvo was built with (its SHA-256 checksum differs), so it is not used.";
     }
+    return std::nullopt;
+}
+
+namespace {
+
+std::map<std::string, std::filesystem::path> filesUnder(const std::filesystem::path& folder) {
+    std::map<std::string, std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file()) files[entry.path().lexically_relative(folder).generic_string()] = entry.path();
+    return files;
+}
+
+}  // namespace
+
+void writeFolderManifest(const std::filesystem::path& folder, const std::filesystem::path& manifest) {
+    std::string text;
+    for (const auto& [relative, path] : filesUnder(folder)) {
+        const auto digest = fileSha256(path);
+        if (!digest) throw std::runtime_error("cannot read " + path.string());
+        text += *digest + "  " + relative + "\n";
+    }
+    std::ofstream out(manifest, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) throw std::runtime_error("cannot write " + manifest.string());
+}
+
+std::optional<std::string> folderManifestMismatch(const std::filesystem::path& folder,
+                                                  const std::filesystem::path& manifest) {
+    std::ifstream in(manifest, std::ios::binary);
+    if (!in) return "The speech model in " + folder.string() + " has no record of its checksums.";
+    std::map<std::string, std::string> recorded;
+    for (std::string line; std::getline(in, line);) {
+        if (line.size() < 67 || line.compare(64, 2, "  ") != 0 || !isSha256Hex(std::string_view(line).substr(0, 64)))
+            return "The record of the speech model's checksums, " + manifest.string() + ", is damaged.";
+        recorded[line.substr(66)] = line.substr(0, 64);
+    }
+    std::map<std::string, std::filesystem::path> present;
+    try {
+        present = filesUnder(folder);
+    } catch (const std::exception&) {
+        return "The speech model in " + folder.string() + " cannot be read.";
+    }
+    for (const auto& [relative, digest] : recorded) {
+        const auto it = present.find(relative);
+        if (it == present.end()) return "The speech model file " + (folder / relative).string() + " is missing.";
+        if (fileSha256(it->second) != digest)
+            return "The speech model file " + it->second.string() +
+                   " has changed since it was installed (its SHA-256 checksum differs), so it is not used.";
+    }
+    for (const auto& [relative, path] : present)
+        if (!recorded.contains(relative))
+            return "The speech model file " + path.string() + " was not part of the model as installed, so it is not used.";
     return std::nullopt;
 }
 

@@ -31,6 +31,15 @@ std::optional<std::string> fileSha256(const std::filesystem::path& file);
 // The first pinned file under `root` that is missing or differs, in the user's words; none when all match.
 std::optional<std::string> pinnedFileMismatch(const std::filesystem::path& root, std::span<const PinnedFile> files);
 
+// A folder the program installed is checked against the digests it recorded while installing it,
+// in `manifest`: one line "<digest>  <path relative to the folder>" per file.
+// Records every file under `folder`; throws std::exception when a file cannot be read or written.
+void writeFolderManifest(const std::filesystem::path& folder, const std::filesystem::path& manifest);
+// The first file missing, added or changed since the manifest was written, in the user's words;
+// none when the folder is as recorded.
+std::optional<std::string> folderManifestMismatch(const std::filesystem::path& folder,
+                                                  const std::filesystem::path& manifest);
+
 // Whether `sha256` is a digest at all (64 hex digits).
 bool isSha256Hex(std::string_view sha256);
 

@@ -14,6 +14,10 @@ SpeechEngineSetup defaultSpeechEngineSetup() {
     return setup;
 }
 
+std::filesystem::path installedManifest(const std::filesystem::path& modelFolder) {
+    return modelFolder.parent_path() / (modelFolder.filename().string() + ".sha256");
+}
+
 SpeechEngines::SpeechEngines(SpeechEngineSetup setup) : setup_(std::move(setup)) {}
 
 std::shared_ptr<const VoskApi> SpeechEngines::vosk() const { return loadVoskLibrary(setup_.voskLibrary); }
@@ -57,6 +61,10 @@ std::shared_ptr<const SpeechModel> SpeechEngines::load(const SpeechChoice& choic
     }
     std::shared_ptr<const SpeechModel> model;
     if (choice.engine == SpeechChoice::Engine::vosk) {
+        // A model the program installed is loaded only as it was unpacked from its checked archive.
+        if (choice.model.parent_path() == setup_.installedModels)
+            if (auto mismatch = folderManifestMismatch(choice.model, installedManifest(choice.model)))
+                throw speechError(SpeechErrorCode::modelUnavailable, *mismatch + " Download the model again.");
         model = loadVoskModel(vosk(), choice.model);
     } else {
         auto files = findPocketSphinxModel(choice.model);

@@ -35,6 +35,9 @@ struct SpeechEngineSetup {
 // ($XDG_DATA_HOME/zelvo, ~/.local/share/zelvo).
 SpeechEngineSetup defaultSpeechEngineSetup();
 
+// The digests recorded when the model in `modelFolder` was installed: "<name>.sha256" beside it.
+std::filesystem::path installedManifest(const std::filesystem::path& modelFolder);
+
 struct SpeechChoice {
     enum class Engine { pocketsphinx, vosk };
     Engine engine = Engine::pocketsphinx;

@@ -59,10 +59,14 @@ std::string hashAndInstall(const std::filesystem::path& part, const std::string&
             return "The downloaded archive holds no speech model named " + name + ".";
         }
         const std::filesystem::path target = installRoot / name;
+        const std::filesystem::path manifest = installRoot / (name + ".sha256");
+        // What was unpacked from the checked archive is what a later load checks the folder against.
+        writeFolderManifest(unpack / name, installRoot / ("." + name + ".sha256.new"));
         const std::filesystem::path old = installRoot / ("." + name + ".old");
         std::filesystem::remove_all(old);
         if (std::filesystem::exists(target)) std::filesystem::rename(target, old);
         std::filesystem::rename(unpack / name, target);
+        std::filesystem::rename(installRoot / ("." + name + ".sha256.new"), manifest);
         std::filesystem::remove_all(unpack);
         std::filesystem::remove_all(old);
         std::filesystem::remove(part);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <functional>
 #include <httplib.h>
 #include <zlib.h>
 
@@ -17,6 +18,8 @@
 #include <QTemporaryDir>
 
 #include "platform/core/Error.h"
+#include "platform/speech/SpeechDigests.h"
+#include "platform/speech/SpeechEngines.h"
 #include "platform/speech/SpeechModelDownload.h"
 #include "platform/speech/ZipArchive.h"
 
@@ -144,6 +147,43 @@ TEST(SpeechModelDownload, InstallsACheckedModelWithProgress) {
     EXPECT_FALSE(std::filesystem::exists(f.root / "tiny-model.zip.part"));
     ASSERT_FALSE(progress.empty());
     EXPECT_EQ(progress.back(), static_cast<std::int64_t>(kModel.size()));
+}
+
+TEST(SpeechModelDownload, AnInstalledModelIsCheckedAgainstWhatWasUnpacked) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* change;
+        std::function<void(const fs::path& folder, const fs::path& manifest)> make;
+        std::string error;  // after the folder's path
+    } cases[] = {
+        {"none", [](const fs::path&, const fs::path&) {}, ""},
+        {"a file rewritten",
+         [](const fs::path& folder, const fs::path&) { std::ofstream(folder / "am" / "final.mdl") << "other"; },
+         "/am/final.mdl has changed since it was installed (its SHA-256 checksum differs), so it is not used."},
+        {"a file added",
+         [](const fs::path& folder, const fs::path&) { std::ofstream(folder / "am" / "extra.so") << "code"; },
+         "/am/extra.so was not part of the model as installed, so it is not used."},
+        {"a file removed", [](const fs::path& folder, const fs::path&) { fs::remove(folder / "conf" / "model.conf"); },
+         "/conf/model.conf is missing."},
+        {"no record", [](const fs::path&, const fs::path& manifest) { fs::remove(manifest); },
+         " has no record of its checksums."},
+    };
+    for (const auto& c : cases) {
+        DownloadFixture f;
+        const auto [folder, error] = f.download(f.entry());
+        ASSERT_EQ(error, "");
+        const fs::path manifest = f.root / "tiny-model.sha256";
+        ASSERT_TRUE(fs::is_regular_file(manifest));
+        EXPECT_EQ(installedManifest(folder), manifest);
+        c.make(folder, manifest);
+        const auto mismatch = folderManifestMismatch(folder, manifest);
+        if (c.error.empty()) {
+            EXPECT_EQ(mismatch, std::nullopt) << c.change;
+        } else {
+            ASSERT_TRUE(mismatch) << c.change;
+            EXPECT_NE(mismatch->find(folder.string() + c.error), std::string::npos) << c.change << ": " << *mismatch;
+        }
+    }
 }
 
 TEST(SpeechModelDownload, ResumesWhereTheLastAttemptStopped) {

@@ -191,6 +191,14 @@ TEST(SpeechEngines, ChoosesVoskWithItsModelElsePocketSphinxElseNone) {
     EXPECT_EQ(engines.choose("ja_JP"), std::nullopt);
     ASSERT_TRUE(engines.downloadable("ja_JP"));
     EXPECT_EQ(engines.installFolder(*engines.downloadable("ja_JP")), installed / "vosk-model-small-ja-0.22");
+    // An installed model without the record its installation writes is not loaded.
+    try {
+        engines.load(*engines.choose("de_DE"));
+        ADD_FAILURE() << "an unchecked model was loaded";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.description(), "The speech model in " + (installed / "vosk-model-small-de-0.15").string() +
+                                       " has no record of its checksums. Download the model again.");
+    }
     // A digest from the settings for a model the build knows none of.
     EXPECT_EQ(engines.downloadable("ja_JP")->sha256, "");
     setup.voskModelDigests = {{"vosk-model-small-ja-0.22", std::string(64, 'a')}};
