@@ -21,16 +21,15 @@ namespace {
 // Measured on the LibriVox read speech of pocketsphinx-testdata (bench/transcription): the default
 // settings get 28% of the words wrong on whole files; more Gaussians per frame, a wide flat-lexicon
 // pass with its own language weight bring it under 20%. Its word beam, the phone-loop lookahead
-// and the caps on active models and words per frame halve the processor time at the same error;
-// a lookahead of 10 frames and 3 words per frame take another tenth off it, still at the same error.
+// and the caps on active models and words per frame halve the processor time at the same error.
 constexpr std::array<std::pair<const char*, const char*>, 7> kTunedSearch{{
     {"-topn", "16"},
     {"-fwdflatbeam", "1e-80"},
     {"-fwdflatwbeam", "1e-35"},
     {"-fwdflatlw", "9"},
     {"-maxhmmpf", "3000"},
-    {"-maxwpf", "3"},
-    {"-pl_window", "10"},
+    {"-maxwpf", "5"},
+    {"-pl_window", "7"},
 }};
 
 // File recognition hears at most this much at once; longer sound is cut at its pauses.
