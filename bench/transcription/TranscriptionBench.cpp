@@ -13,6 +13,8 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "platform/core/UserDefaults.h"
 #include "platform/media/tests/FixtureMedia.h"
@@ -36,6 +38,16 @@ double wallSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// The machine's one-minute load average: the wall times mean little without it.
+std::string loadAverage() {
+    std::FILE* file = std::fopen("/proc/loadavg", "r");
+    if (!file) return "unknown";
+    double load = 0;
+    const int read = std::fscanf(file, "%lf", &load);
+    std::fclose(file);
+    return read == 1 ? std::to_string(load).substr(0, 5) : "unknown";
+}
+
 template <class Task>
 auto awaitTask(Task task) {
     using Result = decltype(task)::value_type;
@@ -49,7 +61,9 @@ auto awaitTask(Task task) {
         }
     };
     auto running = run();
-    while (!result) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // Asleep between events: a spinning main thread would take a processor from the recognisers
+    // and count its own spin as their processor time.
+    while (!result) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     return *result;
 }
 
@@ -128,8 +142,8 @@ void processorTime(const Engine& engine, const std::vector<testing::SpeechClip>&
     awaitTask(service.transcribe(path, "en-US"));
     const double cpu = processSeconds() - cpu0, wall = wallSeconds() - wall0;
     std::printf("%s: 10-minute recording on 2 threads: %.1f s of processor time (%.3f per second of sound), "
-                "%.1f s wall, %.3f of its length (goal: at most 60 s, a tenth)\n",
-                engine.name.c_str(), cpu, cpu / 600, wall, wall / 600);
+                "%.1f s wall, %.3f of its length (goal: at most 60 s, a tenth); load %s\n",
+                engine.name.c_str(), cpu, cpu / 600, wall, wall / 600, loadAverage().c_str());
 }
 
 void fillerRemoval() {
@@ -199,9 +213,14 @@ void fillerRemoval() {
 }  // namespace
 }  // namespace zelvo
 
+// With arguments, only the parts named: "filler", "errors", "speed".
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    zelvo::fillerRemoval();
+    const std::vector<std::string> parts(argv + 1, argv + argc);
+    const auto wanted = [&](const char* part) {
+        return parts.empty() || std::find(parts.begin(), parts.end(), part) != parts.end();
+    };
+    if (wanted("filler")) zelvo::fillerRemoval();
     std::vector<zelvo::testing::SpeechClip> clips;
     try {
         clips = zelvo::testing::loadLibriVoxClips();
@@ -213,8 +232,8 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder(dir.path().toStdString());
     for (const auto& engine : zelvo::installedEngines()) {
         try {
-            zelvo::errorRates(engine, clips, folder);
-            zelvo::processorTime(engine, clips, folder);
+            if (wanted("errors")) zelvo::errorRates(engine, clips, folder);
+            if (wanted("speed")) zelvo::processorTime(engine, clips, folder);
         } catch (const std::exception& e) {
             std::printf("%s: %s\n", engine.name.c_str(), e.what());
         }

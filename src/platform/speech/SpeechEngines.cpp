@@ -1,6 +1,7 @@
 #include "platform/speech/SpeechEngines.h"
 
 #include "platform/core/XdgFolders.h"
+#include "platform/speech/SpeechDigests.h"
 #include "platform/speech/SpeechError.h"
 #include "platform/speech/SpeechRecognizerPocketSphinx.h"
 #include "platform/speech/SpeechRecognizerVosk.h"
@@ -11,6 +12,10 @@ SpeechEngineSetup defaultSpeechEngineSetup() {
     SpeechEngineSetup setup;
     setup.installedModels = xdgFolder(XdgFolder::data) / "zelvo" / "speech-models";
     return setup;
+}
+
+std::filesystem::path installedManifest(const std::filesystem::path& modelFolder) {
+    return modelFolder.parent_path() / (modelFolder.filename().string() + ".sha256");
 }
 
 SpeechEngines::SpeechEngines(SpeechEngineSetup setup) : setup_(std::move(setup)) {}
@@ -41,7 +46,11 @@ std::optional<SpeechChoice> SpeechEngines::choose(std::string_view locale) const
 std::optional<VoskModelEntry> SpeechEngines::downloadable(std::string_view locale) const {
     const SpeechLanguage* language = speechLanguage(locale);
     if (!language || !language->vosk || !vosk()) return std::nullopt;
-    return language->vosk;
+    VoskModelEntry entry = *language->vosk;
+    if (entry.sha256.empty())
+        if (const auto it = setup_.voskModelDigests.find(entry.name); it != setup_.voskModelDigests.end())
+            entry.sha256 = it->second;
+    return entry;
 }
 
 std::shared_ptr<const SpeechModel> SpeechEngines::load(const SpeechChoice& choice) const {
@@ -52,6 +61,10 @@ std::shared_ptr<const SpeechModel> SpeechEngines::load(const SpeechChoice& choic
     }
     std::shared_ptr<const SpeechModel> model;
     if (choice.engine == SpeechChoice::Engine::vosk) {
+        // A model the program installed is loaded only as it was unpacked from its checked archive.
+        if (choice.model.parent_path() == setup_.installedModels)
+            if (auto mismatch = folderManifestMismatch(choice.model, installedManifest(choice.model)))
+                throw speechError(SpeechErrorCode::modelUnavailable, *mismatch + " Download the model again.");
         model = loadVoskModel(vosk(), choice.model);
     } else {
         auto files = findPocketSphinxModel(choice.model);
@@ -59,6 +72,9 @@ std::shared_ptr<const SpeechModel> SpeechEngines::load(const SpeechChoice& choic
             throw speechError(
                 SpeechErrorCode::modelUnavailable,
                 "The US English speech model is not installed in " + choice.model.string() + ".");
+        if (auto mismatch = pinnedFileMismatch(choice.model, pocketSphinxUsEnglishFiles()))
+            throw speechError(SpeechErrorCode::modelUnavailable,
+                              *mismatch + " Reinstall the pocketsphinx-en-us package.");
         model = makePocketSphinxModel(std::move(*files));
     }
     const std::lock_guard lock(mutex_);

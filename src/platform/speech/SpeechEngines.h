@@ -26,11 +26,17 @@ struct SpeechEngineSetup {
     // A folder the user picked for a language code, read at each choice.
     std::function<std::optional<std::filesystem::path>(std::string_view code)> chosenModelFolder;
     std::vector<std::filesystem::path> voskLibrary = voskLibraryCandidates();
+    // SHA-256 digests of Vosk model archives by model name, from the settings, for the models this
+    // build knows no digest of; a model with neither is not downloaded.
+    std::map<std::string, std::string, std::less<>> voskModelDigests;
 };
 
 // The program's set-up: Vosk models are installed in "speech-models" of the user's data folder
 // ($XDG_DATA_HOME/zelvo, ~/.local/share/zelvo).
 SpeechEngineSetup defaultSpeechEngineSetup();
+
+// The digests recorded when the model in `modelFolder` was installed: "<name>.sha256" beside it.
+std::filesystem::path installedManifest(const std::filesystem::path& modelFolder);
 
 struct SpeechChoice {
     enum class Engine { pocketsphinx, vosk };
@@ -57,7 +63,8 @@ public:
 
     std::optional<SpeechChoice> choose(std::string_view locale) const override;
     // The Vosk model the user could download for the locale: its language has one and the Vosk
-    // library is there. None when no model exists for it.
+    // library is there. None when no model exists for it. Its digest is the build's, else the
+    // settings', else empty (and the download refuses it).
     std::optional<VoskModelEntry> downloadable(std::string_view locale) const;
     // Where a downloaded model of that name is installed.
     std::filesystem::path installFolder(const VoskModelEntry& entry) const;

@@ -10,9 +10,12 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include <algorithm>
+#include <cctype>
 #include <thread>
 
 #include "platform/core/MainThread.h"
+#include "platform/speech/SpeechDigests.h"
 #include "platform/speech/SpeechError.h"
 #include "platform/speech/SpeechRecognizerVosk.h"
 #include "platform/speech/ZipArchive.h"
@@ -37,7 +40,7 @@ std::string hashAndInstall(const std::filesystem::path& part, const std::string&
         QCryptographicHash hash(QCryptographicHash::Sha256);
         if (!hash.addData(&file)) return "The downloaded speech model cannot be read.";
         file.close();
-        if (!expectedSha256.empty() && hash.result().toHex().toStdString() != expectedSha256) {
+        if (hash.result().toHex().toStdString() != expectedSha256) {
             std::filesystem::remove(part);
             return "The downloaded speech model is damaged (its checksum does not match); download it again.";
         }
@@ -56,10 +59,14 @@ std::string hashAndInstall(const std::filesystem::path& part, const std::string&
             return "The downloaded archive holds no speech model named " + name + ".";
         }
         const std::filesystem::path target = installRoot / name;
+        const std::filesystem::path manifest = installRoot / (name + ".sha256");
+        // What was unpacked from the checked archive is what a later load checks the folder against.
+        writeFolderManifest(unpack / name, installRoot / ("." + name + ".sha256.new"));
         const std::filesystem::path old = installRoot / ("." + name + ".old");
         std::filesystem::remove_all(old);
         if (std::filesystem::exists(target)) std::filesystem::rename(target, old);
         std::filesystem::rename(unpack / name, target);
+        std::filesystem::rename(installRoot / ("." + name + ".sha256.new"), manifest);
         std::filesystem::remove_all(unpack);
         std::filesystem::remove_all(old);
         std::filesystem::remove(part);
@@ -92,6 +99,10 @@ QCoro::Task<std::filesystem::path> SpeechModelDownload::run() {
         throw downloadError("Speech models are downloaded only over https.");
     if (entry_.name.empty() || entry_.name.find('/') != std::string::npos || entry_.name.front() == '.')
         throw downloadError("The speech model's name is not a plain folder name.");
+    // What is not checked is not installed: without a digest to compare, nothing is fetched.
+    if (!isSha256Hex(entry_.sha256))
+        throw downloadError("Zelvo knows no SHA-256 checksum for the speech model " + entry_.name +
+                            ", so it is not downloaded. Pick a folder holding the model instead.");
     std::error_code error;
     std::filesystem::create_directories(installRoot_, error);
     if (error) throw downloadError("The folder for speech models cannot be made: " + error.message() + ".");
@@ -158,7 +169,9 @@ QCoro::Task<std::filesystem::path> SpeechModelDownload::run() {
 
     // Hashing and unpacking run on a thread of their own and come back by a post.
     auto failure = std::make_shared<std::optional<std::string>>();
-    std::thread([failure, token = std::weak_ptr<const void>(alive_), self, part = partFile(), sha = entry_.sha256,
+    std::string sha = entry_.sha256;
+    std::transform(sha.begin(), sha.end(), sha.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::thread([failure, token = std::weak_ptr<const void>(alive_), self, part = partFile(), sha = std::move(sha),
                  root = installRoot_, name = entry_.name]() mutable {
         std::string result = hashAndInstall(part, sha, root, name);
         postToMainThread(token, [failure, self, result = std::move(result)] {

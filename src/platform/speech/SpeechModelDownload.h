@@ -1,8 +1,9 @@
 #pragma once
 // Downloading a Vosk model on first use: the archive comes from its public address into a
 // ".part" file beside the installed models, a later attempt resumes it where it stopped, its
-// SHA-256 is checked when the table knows it, and it is unpacked and moved into place in one
-// rename, so a model folder is either whole or absent. Only https addresses are fetched (and
+// SHA-256 must match the entry's digest (an entry without one is refused before anything is
+// fetched), and it is unpacked and moved into place in one rename, so a model folder is either
+// whole or absent. Only https addresses are fetched (and
 // http to the loopback, for tests). Thread: main thread (hashing and unpacking run on a worker).
 
 #include <cstdint>

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "platform/core/Log.h"
+#include "platform/speech/SpeechDigests.h"
 
 #ifndef ZELVO_VOSK_LIBRARY
 #define ZELVO_VOSK_LIBRARY ""
@@ -25,6 +26,12 @@ bool bind(void* library, const char* name, Function& into) {
 std::shared_ptr<const VoskApi> open(const std::filesystem::path& path) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) return nullptr;
+    // A library is code we would run: only the build's own copy of it.
+    if (fileSha256(path) != kVoskLibrarySha256) {
+        log("[Speech] Vosk library ", path.string(),
+            " is not the one Zelvo was built with (its SHA-256 checksum differs); it is not loaded");
+        return nullptr;
+    }
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
         log("[Speech] Vosk library not usable: ", dlerror());

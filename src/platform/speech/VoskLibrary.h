@@ -29,8 +29,8 @@ struct VoskApi {
     void* library = nullptr;  // dlopen's handle, closed with the last reference
 };
 
-// The first of `candidates` that loads and has every function; none when none does. Loaded once
-// per path and kept for the process's life.
+// The first of `candidates` whose SHA-256 is the pinned one, that loads and has every function;
+// none when none does. Loaded once per path and kept for the process's life.
 std::shared_ptr<const VoskApi> loadVoskLibrary(const std::vector<std::filesystem::path>& candidates);
 
 // Where the library is looked for: $ZELVO_VOSK_LIBRARY, beside the installed program, then the

@@ -29,6 +29,7 @@ using KaraokeMode = TranscriptionStyle::KaraokeMode;
 constexpr std::array kStyles{CaptionStyle::standard, CaptionStyle::pill, CaptionStyle::outline, CaptionStyle::shadow,
                              CaptionStyle::kinetic};
 constexpr std::array kModes{KaraokeMode::singleWord, KaraokeMode::progressive};
+constexpr int kTileSpacing = 4;
 
 std::optional<long long> integerPart(double value) {
     if (!std::isfinite(value) || std::abs(value) >= 9.0e18) return std::nullopt;
@@ -52,8 +53,13 @@ public:
         column->setSpacing(4);
         column->addWidget(new CaptionStylePreviewBadge(style, this), 0, Qt::AlignHCenter);
         column->addSpacing(12);
+        // Five tiles share the panel's width; below their full width the face's margins give way.
+        setMinimumWidth(kMinimumWidth);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
+    static constexpr int kMinimumWidth = 46;  // the badge's 44 and the selection's stroke
     QSize sizeHint() const override { return {60, 58}; }
+    QSize minimumSizeHint() const override { return {kMinimumWidth, 58}; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -103,6 +109,7 @@ protected:
 
 QSlider* smallSlider(int minimum, int maximum, QWidget* parent) {
     auto* slider = new QSlider(Qt::Horizontal, parent);
+    useBrandAccent(slider);
     slider->setRange(minimum, maximum);
     slider->setSingleStep(1);
     return slider;
@@ -181,7 +188,8 @@ CaptionStylePanel::CaptionStylePanel(CaptionStyleBinding binding, AnalyticsServi
     auto* tiles = new QWidget(strip);
     auto* tileRow = new QHBoxLayout(tiles);
     tileRow->setContentsMargins(0, 0, 0, 0);
-    tileRow->setSpacing(8);
+    // Closer than the 8 of a wide panel, so that all five tiles fit the editor's panel whole.
+    tileRow->setSpacing(kTileSpacing);
     for (const CaptionStyle style : kStyles) {
         auto* tile = new StyleTile(style, tiles);
         tiles_.push_back(tile);
@@ -235,6 +243,7 @@ CaptionStylePanel::CaptionStylePanel(CaptionStyleBinding binding, AnalyticsServi
     karaokeRow->addWidget(karaokeText);
     karaokeRow->addStretch(1);
     karaoke_ = new controls::ToggleSwitch(this);
+    useBrandAccent(karaoke_);
     karaokeRow->addWidget(karaoke_);
     column->addLayout(karaokeRow);
     connect(karaoke_, &QAbstractButton::toggled, this,
@@ -280,6 +289,7 @@ CaptionStylePanel::CaptionStylePanel(CaptionStyleBinding binding, AnalyticsServi
             [this](int v) { edit([v](TranscriptionStyle& s) { s.backgroundOpacity = v / 1000.0; }); });
     backgroundColumn->addWidget(sliderBlock(QStringLiteral("Background opacity"), opacityValue_, opacity_, backgroundRows_));
     column->addWidget(backgroundRows_);
+    column->addStretch(1);
 
     refresh();
 }

@@ -54,6 +54,7 @@ CaptionsPanel::CaptionsPanel(EditorState& editor, QWidget* parent) : QWidget(par
     headerRow->addWidget(title);
     headerRow->addStretch(1);
     showCaptions_ = new controls::ToggleSwitch(header);
+    useBrandAccent(showCaptions_);
     headerRow->addWidget(showCaptions_);
     column->addWidget(header);
     connect(showCaptions_, &QAbstractButton::toggled, this, [this](bool on) {
@@ -80,6 +81,7 @@ CaptionsPanel::CaptionsPanel(EditorState& editor, QWidget* parent) : QWidget(par
     backgroundBar_->setRange(0, 1000);
     backgroundBar_->setTextVisible(false);
     backgroundBar_->setFixedHeight(6);
+    useBrandAccent(backgroundBar_);
     backgroundColumn->addWidget(backgroundBar_);
     auto* auto_ = captionLabel(QStringLiteral("Auto-transcribing\u2026"), backgroundRow_);
     backgroundColumn->addWidget(auto_, 0, Qt::AlignHCenter);
@@ -106,6 +108,7 @@ CaptionsPanel::CaptionsPanel(EditorState& editor, QWidget* parent) : QWidget(par
     progress_->setRange(0, 1000);
     progress_->setTextVisible(false);
     progress_->setFixedHeight(6);
+    useBrandAccent(progress_);
     column->addWidget(inset(progress_, 16, 8, 16, 12, this));
 
     // 9. Appearance.
@@ -116,8 +119,10 @@ CaptionsPanel::CaptionsPanel(EditorState& editor, QWidget* parent) : QWidget(par
     styleColumn->addWidget(inset(divider(styleSection_), 16, 10, 16, 10, styleSection_));
     preview_ = new CaptionPreviewBadge(styleBinding().read(), styleSection_);
     styleColumn->addWidget(inset(preview_, 16, 0, 16, 10, styleSection_));
+    // Its margins are a layout's: a style sheet of the host may not reset them.
     appearanceTitle_ = sectionHeader({}, styleSection_);
-    styleColumn->addWidget(appearanceTitle_);
+    appearanceTitle_->setContentsMargins(0, 0, 0, 0);
+    styleColumn->addWidget(inset(appearanceTitle_, 16, 10, 16, 6, styleSection_));
     stylePanel_ = new CaptionStylePanel(styleBinding(), editor_.services().analytics, {}, styleSection_);
     styleColumn->addWidget(stylePanel_);
     column->addWidget(styleSection_);
@@ -176,8 +181,9 @@ void CaptionsPanel::refresh() {
     styleSection_->setVisible(hasSegments);
     if (hasSegments) {
         preview_->setStyle(styleBinding().read());
-        appearanceTitle_->setText(QString::number(editor_.transcriptionSegments().size()) +
-                                  " segments \u00B7 Subtitle Appearance");
+        const std::size_t count = editor_.transcriptionSegments().size();
+        appearanceTitle_->setText(QString::number(count) + (count == 1 ? " segment" : " segments") +
+                                  " \u00B7 Subtitle Appearance");
         stylePanel_->refresh();
     }
 }

@@ -53,6 +53,12 @@ QLabel* sectionHeader(const QString& text, QWidget* parent) {
     return label;
 }
 
+void useBrandAccent(QWidget* control) {
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::Highlight, Theme::brandPrimary());
+    control->setPalette(palette);
+}
+
 QWidget* divider(QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setFixedHeight(1);

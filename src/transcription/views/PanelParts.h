@@ -23,6 +23,9 @@ QLabel* captionLabel(const QString& text, QWidget* parent);
 // The small section title at the top of a panel section.
 QLabel* sectionHeader(const QString& text, QWidget* parent);
 QWidget* divider(QWidget* parent);
+// Gives a control (switch, slider, progress bar) the brand accent the other editor panels use, in
+// place of the desktop's highlight colour.
+void useBrandAccent(QWidget* control);
 
 // A 28 × 28 swatch that opens the colour dialog with opacity.
 class ColorWell final : public QAbstractButton {

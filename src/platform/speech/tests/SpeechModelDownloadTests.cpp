@@ -3,6 +3,9 @@
 // archive installs nothing.
 
 #include <gtest/gtest.h>
+
+#include <cctype>
+#include <functional>
 #include <httplib.h>
 #include <zlib.h>
 
@@ -15,6 +18,8 @@
 #include <QTemporaryDir>
 
 #include "platform/core/Error.h"
+#include "platform/speech/SpeechDigests.h"
+#include "platform/speech/SpeechEngines.h"
 #include "platform/speech/SpeechModelDownload.h"
 #include "platform/speech/ZipArchive.h"
 
@@ -144,6 +149,43 @@ TEST(SpeechModelDownload, InstallsACheckedModelWithProgress) {
     EXPECT_EQ(progress.back(), static_cast<std::int64_t>(kModel.size()));
 }
 
+TEST(SpeechModelDownload, AnInstalledModelIsCheckedAgainstWhatWasUnpacked) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* change;
+        std::function<void(const fs::path& folder, const fs::path& manifest)> make;
+        std::string error;  // after the folder's path
+    } cases[] = {
+        {"none", [](const fs::path&, const fs::path&) {}, ""},
+        {"a file rewritten",
+         [](const fs::path& folder, const fs::path&) { std::ofstream(folder / "am" / "final.mdl") << "other"; },
+         "/am/final.mdl has changed since it was installed (its SHA-256 checksum differs), so it is not used."},
+        {"a file added",
+         [](const fs::path& folder, const fs::path&) { std::ofstream(folder / "am" / "extra.so") << "code"; },
+         "/am/extra.so was not part of the model as installed, so it is not used."},
+        {"a file removed", [](const fs::path& folder, const fs::path&) { fs::remove(folder / "conf" / "model.conf"); },
+         "/conf/model.conf is missing."},
+        {"no record", [](const fs::path&, const fs::path& manifest) { fs::remove(manifest); },
+         " has no record of its checksums."},
+    };
+    for (const auto& c : cases) {
+        DownloadFixture f;
+        const auto [folder, error] = f.download(f.entry());
+        ASSERT_EQ(error, "");
+        const fs::path manifest = f.root / "tiny-model.sha256";
+        ASSERT_TRUE(fs::is_regular_file(manifest));
+        EXPECT_EQ(installedManifest(folder), manifest);
+        c.make(folder, manifest);
+        const auto mismatch = folderManifestMismatch(folder, manifest);
+        if (c.error.empty()) {
+            EXPECT_EQ(mismatch, std::nullopt) << c.change;
+        } else {
+            ASSERT_TRUE(mismatch) << c.change;
+            EXPECT_NE(mismatch->find(folder.string() + c.error), std::string::npos) << c.change << ": " << *mismatch;
+        }
+    }
+}
+
 TEST(SpeechModelDownload, ResumesWhereTheLastAttemptStopped) {
     DownloadFixture f;
     std::filesystem::create_directories(f.root);
@@ -160,6 +202,27 @@ TEST(SpeechModelDownload, ADamagedArchiveInstallsNothing) {
     EXPECT_NE(error.find("checksum"), std::string::npos) << error;
     EXPECT_FALSE(std::filesystem::exists(f.root / "tiny-model"));
     EXPECT_FALSE(std::filesystem::exists(f.root / "tiny-model.zip.part"));
+}
+
+TEST(SpeechModelDownload, AModelWithoutAKnownChecksumIsNotFetched) {
+    DownloadFixture f;
+    for (const std::string& digest : std::vector<std::string>{"", "not-a-digest", std::string(63, 'a')}) {
+        const auto [folder, error] = f.download(f.entry(digest));
+        EXPECT_EQ(error, "Zelvo knows no SHA-256 checksum for the speech model tiny-model, so it is not "
+                         "downloaded. Pick a folder holding the model instead.")
+            << digest;
+    }
+    EXPECT_TRUE(f.server.ranges.empty());
+    EXPECT_FALSE(std::filesystem::exists(f.root / "tiny-model"));
+}
+
+TEST(SpeechModelDownload, AnUpperCaseDigestIsTheSameDigest) {
+    DownloadFixture f;
+    std::string digest = sha256(kModel);
+    for (char& c : digest) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const auto [folder, error] = f.download(f.entry(digest));
+    EXPECT_EQ(error, "");
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder / "am" / "final.mdl"));
 }
 
 TEST(SpeechModelDownload, RefusesPlainHttpToOtherHosts) {

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <numbers>
 
+#include "platform/core/Error.h"
+#include "platform/speech/SpeechDigests.h"
 #include "platform/speech/SpeechEngines.h"
 #include "platform/speech/SpeechLanguages.h"
 #include "platform/speech/SpeechSound.h"
@@ -189,7 +191,60 @@ TEST(SpeechEngines, ChoosesVoskWithItsModelElsePocketSphinxElseNone) {
     EXPECT_EQ(engines.choose("ja_JP"), std::nullopt);
     ASSERT_TRUE(engines.downloadable("ja_JP"));
     EXPECT_EQ(engines.installFolder(*engines.downloadable("ja_JP")), installed / "vosk-model-small-ja-0.22");
+    // An installed model without the record its installation writes is not loaded.
+    try {
+        engines.load(*engines.choose("de_DE"));
+        ADD_FAILURE() << "an unchecked model was loaded";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.description(), "The speech model in " + (installed / "vosk-model-small-de-0.15").string() +
+                                       " has no record of its checksums. Download the model again.");
+    }
+    // A digest from the settings for a model the build knows none of.
+    EXPECT_EQ(engines.downloadable("ja_JP")->sha256, "");
+    setup.voskModelDigests = {{"vosk-model-small-ja-0.22", std::string(64, 'a')}};
+    EXPECT_EQ(SpeechEngines(setup).downloadable("ja_JP")->sha256, std::string(64, 'a'));
     fs::remove_all(root);
+}
+
+TEST(SpeechEngines, APocketSphinxModelWhoseFilesDifferIsNotLoaded) {
+    const fs::path root = fs::path(::testing::TempDir()) / "zelvo-speech-altered";
+    fs::remove_all(root);
+    // Every file the decoder reads is there, but none is Debian's.
+    for (const PinnedFile& file : pocketSphinxUsEnglishFiles()) {
+        fs::create_directories((root / file.path).parent_path());
+        std::ofstream(root / file.path) << "altered";
+    }
+    SpeechEngineSetup setup;
+    setup.pocketsphinxModels = root;
+    setup.voskLibrary = {};
+    const SpeechEngines engines(setup);
+    const auto choice = engines.choose("en-US");
+    ASSERT_TRUE(choice);
+    try {
+        engines.load(*choice);
+        ADD_FAILURE() << "an altered model was loaded";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.domain(), "Zelvo.SpeechError");
+        EXPECT_EQ(e.code(), 1);
+        EXPECT_EQ(e.description(), "The speech model file " + (root / "en-us/feat.params").string() +
+                                       " is not the one Zelvo was built with (its SHA-256 checksum differs), so "
+                                       "it is not used. Reinstall the pocketsphinx-en-us package.");
+    }
+    fs::remove_all(root);
+}
+
+TEST(SpeechDigests, FilesAreHashedAgainWhenTheyChange) {
+    const fs::path file = fs::path(::testing::TempDir()) / "zelvo-digest-file";
+    std::ofstream(file, std::ios::trunc) << "abc";
+    EXPECT_EQ(fileSha256(file), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(fileSha256(file), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    std::ofstream(file, std::ios::trunc) << "abcd";
+    EXPECT_EQ(fileSha256(file), "88d4266fd4e6338d13b845fcf289579d209c897823b9217da3e161936f031589");
+    fs::remove(file);
+    EXPECT_EQ(fileSha256(file), std::nullopt);
+    EXPECT_TRUE(isSha256Hex(std::string(64, 'F')));
+    EXPECT_FALSE(isSha256Hex(std::string(64, 'g')));
+    EXPECT_FALSE(isSha256Hex(""));
 }
 
 TEST(FakeSpeech, HearsTheSpokenWordsWholeAndStreamed) {

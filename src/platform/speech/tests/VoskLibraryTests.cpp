@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -29,6 +30,24 @@ TEST(VoskLibrary, LoadsWithEveryFunctionWeCall) {
     // Loaded once: a second look finds the same library.
     EXPECT_EQ(library(), api);
     EXPECT_EQ(loadVoskLibrary({"/nonexistent/libvosk.so"}), nullptr);
+}
+
+TEST(VoskLibrary, ACopyWhoseChecksumDiffersIsNotLoaded) {
+    const auto candidates = voskLibraryCandidates();
+    const auto real = std::find_if(candidates.begin(), candidates.end(),
+                                   [](const fs::path& p) { return !p.empty() && fs::is_regular_file(p); });
+    if (real == candidates.end()) {
+        if (test::integrationRequired()) FAIL() << "libvosk.so is not installed; scripts/setup installs it";
+        GTEST_SKIP() << "libvosk.so is not installed";
+    }
+    const fs::path root = fs::path(::testing::TempDir()) / "zelvo-vosk-altered";
+    fs::remove_all(root);
+    fs::create_directories(root);
+    // One byte more at the end: the library would still load, but it is not the pinned one.
+    fs::copy_file(*real, root / "libvosk.so");
+    std::ofstream(root / "libvosk.so", std::ios::app) << '\0';
+    EXPECT_EQ(loadVoskLibrary({root / "libvosk.so"}), nullptr);
+    fs::remove_all(root);
 }
 
 TEST(VoskLibrary, AFolderWithoutAModelIsReportedInOurWords) {

@@ -93,8 +93,34 @@ TEST(CaptionsPanel, GeneratesFromTheVoiceTrackInTheChosenLanguage) {
     ASSERT_EQ(completed.size(), 1u);
     EXPECT_EQ(std::get<std::string>(completed[0].properties.at("language")), "ja-JP");
     EXPECT_TRUE(panel.generateButton()->text().contains("Re-generate transcript"));
-    EXPECT_EQ(panel.appearanceTitle()->text(), "1 segments \u00B7 Subtitle Appearance");
+    EXPECT_EQ(panel.appearanceTitle()->text(), "1 segment \u00B7 Subtitle Appearance");
     EXPECT_TRUE(panel.stylePanel()->isVisibleTo(&panel));
+}
+
+TEST(CaptionsPanel, TheAppearanceTitleCountsTheSegmentsAndLinesUpWithThePanel) {
+    PanelFixture f;
+    CaptionsPanel panel(f.editor());
+    panel.resize(250, 900);
+    panel.show();
+    for (const auto& [count, title] : std::vector<std::pair<int, QString>>{
+             {1, "1 segment \u00B7 Subtitle Appearance"},
+             {2, "2 segments \u00B7 Subtitle Appearance"},
+             {12, "12 segments \u00B7 Subtitle Appearance"}}) {
+        std::vector<TranscriptionSegment> segments;
+        for (int i = 0; i < count; ++i) segments.push_back(segment({word("word", i * 2.0, 0.5)}));
+        f.editor().setTranscriptionSegments(std::move(segments));
+        settle();
+        EXPECT_EQ(panel.appearanceTitle()->text(), title);
+    }
+    // The title's text starts where the style panel's captions do, 16 in from the panel's edge.
+    const QLabel* title = panel.appearanceTitle();
+    const QLabel* style = nullptr;
+    for (const QLabel* label : panel.stylePanel()->findChildren<QLabel*>())
+        if (label->text() == "Style") style = label;
+    ASSERT_NE(style, nullptr);
+    const int titleLeft = title->mapTo(&panel, title->contentsRect().topLeft()).x();
+    EXPECT_EQ(titleLeft, style->mapTo(&panel, style->contentsRect().topLeft()).x());
+    EXPECT_EQ(titleLeft, 16);
 }
 
 TEST(CaptionsPanel, SaysWhyNothingWasTranscribed) {
@@ -517,6 +543,28 @@ TEST(TranscriptionPanel, RemovesSilenceWithAToast) {
     EXPECT_EQ(f.analyticsClient.named("Silence Removed").size(), 1u);
 }
 
+TEST(CaptionStylePanel, AllFiveTilesShowWholeInTheEditorsPanelWidthAndItsControlsTakeTheBrandAccent) {
+    TranscriptionStyle style;
+    CaptionStylePanel panel({[&] { return style; }, [&](const TranscriptionStyle& s) { style = s; }}, nullptr);
+    for (const int width : {282, 300}) {  // the editor's right panel, and wider
+        panel.resize(width, 700);
+        panel.show();
+        settle();
+        ASSERT_EQ(panel.styleTiles().size(), 5u);
+        const QWidget* strip = panel.styleTiles().front()->parentWidget()->parentWidget();  // the scroll viewport
+        for (const QAbstractButton* tile : panel.styleTiles()) {
+            const QRect inStrip(tile->mapTo(strip, QPoint(0, 0)), tile->size());
+            EXPECT_TRUE(strip->rect().contains(inStrip)) << width << " " << tile->text().toStdString();
+            EXPECT_GE(tile->width(), 46) << tile->text().toStdString();
+        }
+    }
+    const auto switches = panel.findChildren<controls::ToggleSwitch*>();
+    ASSERT_FALSE(switches.empty());
+    for (const auto* toggle : switches) EXPECT_EQ(toggle->palette().color(QPalette::Highlight), Theme::brandPrimary());
+    for (const auto* slider : panel.findChildren<QSlider*>())
+        EXPECT_EQ(slider->palette().color(QPalette::Highlight), Theme::brandPrimary());
+}
+
 // ---- screenshots ---------------------------------------------------------------------------------
 
 QPalette darkPalette() {
@@ -533,19 +581,22 @@ QPalette darkPalette() {
 void shoot(QWidget& widget, QSize size, const char* file) {
     widget.setPalette(darkPalette());
     widget.setAutoFillBackground(true);
+    // Tall enough for all of it: a cut-off bottom row would hide what is wrong there.
     widget.resize(size);
     widget.show();
     settle();
+    widget.resize(size.width(), std::max({size.height(), widget.sizeHint().height(), widget.minimumSizeHint().height()}));
+    settle();
     const QImage picture = widget.grab().toImage();
     ASSERT_TRUE(picture.save(file));
-    EXPECT_LT(QColor(picture.pixel(size.width() - 3, size.height() - 3)).lightness(), 60);
+    EXPECT_LT(QColor(picture.pixel(picture.width() - 3, picture.height() - 3)).lightness(), 60);
 }
 
 TEST(PanelScreenshots, CaptionsPanel) {
     PanelFixture f;
     f.setCaptions();
     CaptionsPanel panel(f.editor());
-    shoot(panel, {300, 820}, "captions-panel.png");
+    shoot(panel, {300, 880}, "captions-panel.png");
 }
 
 TEST(PanelScreenshots, TranscriptionPanel) {
