@@ -7,10 +7,16 @@
 #include "transcription/views/CaptionsPanel.h"
 #include "transcription/views/TranscriptionPanel.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
 namespace zelvo {
 
 std::shared_ptr<const SpeechModels> installedSpeechModels() {
-    return std::make_shared<SpeechEngines>(defaultSpeechEngineSetup());
+    auto engines = std::make_shared<SpeechEngines>(defaultSpeechEngineSetup());
+    // Opening the recogniser library checks its digest over tens of megabytes: done here, off the
+    // main thread, before the first transcription asks for it there.
+    (void)QtConcurrent::run([engines] { engines->hasVoskLibrary(); });
+    return engines;
 }
 
 std::unique_ptr<TranscriptionServiceFactory> makeProgramTranscription(std::shared_ptr<const SpeechModels> models) {

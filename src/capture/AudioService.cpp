@@ -594,7 +594,7 @@ void AudioService::stopLevelMonitoring() {
     // queue's own task, which must not end the queue it runs on.
     monitorQueue_->async([session]() mutable {
         session->stop();
-        endOffThread([session = std::move(session)]() mutable { session.reset(); });
+        releaseOffThread(std::move(session));
     });
     log("[AudioService] Level monitoring stopped (PulseAudio record stream) — device released");
 }

@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/MainThread.h"
 #include "platform/core/SerialQueue.h"
+#include "platform/core/ThreadReaper.h"
 
 namespace zelvo {
 namespace {
@@ -180,7 +181,12 @@ void CameraService::stopPreview() {
     captureSession_.reset();
     setRunning(false);
     // Stopping joins the device's reading thread: the session queue does it, nobody waits here.
-    if (session) sessionQueue_->async([session] { session->stop(); });
+    if (session) {
+        sessionQueue_->async([session]() mutable {
+            session->stop();
+            releaseOffThread(std::move(session));
+        });
+    }
 }
 
 QCoro::Task<> CameraService::sessionStopped() {
@@ -203,8 +209,9 @@ QCoro::Task<> CameraService::startRecording(const VideoDevice& device, const std
     }
     if (captureSession_ && !streamError_ && captureSession_->deviceID() == device.uniqueID) {
         // The preview keeps running; only the frames' destination changes.
-        sessionQueue_->async([session = captureSession_, handler = handlerFor(Delegate::Recording)] {
+        sessionQueue_->async([session = captureSession_, handler = handlerFor(Delegate::Recording)]() mutable {
             session->setHandler(handler);
+            releaseOffThread(std::move(session));
         });
         co_return;
     }

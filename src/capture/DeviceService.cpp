@@ -7,6 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/MainThread.h"
 #include "platform/core/SerialQueue.h"
+#include "platform/core/ThreadReaper.h"
 
 #include <algorithm>
 #include <cctype>
@@ -133,7 +134,12 @@ void DeviceService::stopCapture() {
     captureSession_.reset();
     setRunning(false);
     // Stopping joins the device's reading thread: the session queue does it, nobody waits here.
-    if (session) sessionQueue_->async([session] { session->stop(); });
+    if (session) {
+        sessionQueue_->async([session]() mutable {
+            session->stop();
+            releaseOffThread(std::move(session));
+        });
+    }
 }
 
 QCoro::Task<> DeviceService::sessionStopped() {

@@ -22,6 +22,13 @@ void joinOffThread(std::thread thread);
 // and its thread ends there.
 void releaseOffThread(std::shared_ptr<SerialQueue> queue);
 
+// Lets go of `owner` on the reaper's thread. For a task on a queue that may hold the queue's last
+// owner (a stream it delivers to), which must not end the queue it runs on.
+template <typename T>
+void releaseOffThread(std::shared_ptr<T> owner) {
+    endOffThread([owner = std::move(owner)]() mutable { owner.reset(); });
+}
+
 // Waits until every ending handed over so far has run. For tests and the quit path.
 void awaitEndings();
 
