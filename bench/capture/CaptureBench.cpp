@@ -3,13 +3,14 @@
 //          -preset ultrafast -b:v 25M -pix_fmt yuv420p
 // (the service's bit rate, pixel format and cursor setting), in turns, on an Xvfb of its own, and
 // prints each run's CPU seconds per recorded second, frames written and dropped, and the ratio of
-// the medians. Usage: zelvo_bench_capture [rounds=2] [seconds=20] [cores=0]
-// cores > 0 pins both recorders to the first that many processors (taskset), as on a small machine.
+// the medians. Usage: zelvo_bench_capture [rounds=2] [seconds=20] [cores=0] [fps=60]
+// cores > 0 runs everything (the X server, the animation and both recorders) on the first that many
+// processors, as on a small machine; fps sets the rate both recorders capture at.
 // zelvo_bench_capture --wayland [rounds=2] [seconds=20] compares instead the same recording through
 // the desktop portal of a headless Wayland session (bench/capture/wayland.sh starts it) showing the
 // same animation, with the X11 path, in turns: frames dropped and the ratio of CPU per recorded
 // second (this process only; the compositor's copy into PipeWire is not counted).
-// (internal modes: --animate DISPLAY, --record DISPLAY SECONDS FOLDER, --record-wayland ...)
+// (internal modes: --animate DISPLAY, --record DISPLAY SECONDS FOLDER FPS, --record-wayland ...)
 
 #include "capture/AtomicPauseFlag.h"
 #include "capture/ScreenCaptureService.h"
@@ -25,6 +26,7 @@
 #include <QtCore/QCoreApplication>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -49,7 +51,7 @@ namespace {
 using namespace zelvo::bench;
 
 // ---- one recording by the screen service, of the X display or through the Wayland portal
-int record(const std::string& display, double seconds, const fs::path& folder, bool wayland = false) {
+int record(const std::string& display, double seconds, const fs::path& folder, int fps, bool wayland = false) {
     setenv("DISPLAY", display.c_str(), 1);
     int argc = 1;
     char name[] = "zelvo_bench_capture";
@@ -72,6 +74,7 @@ int record(const std::string& display, double seconds, const fs::path& folder, b
         std::move(screen), nullptr, nullptr, zelvo::OwnApplication::current()});
     QCoro::waitFor(service.requestPermission());
     if (!service.isAuthorized() || service.availableDisplays().empty()) return 2;
+    service.setFramesPerSecond(fps);
     std::atomic<long> delivered{0};
     // The live sink sees every frame that passes the pause flag, as in a recording.
     service.setPauseFlag(std::make_shared<zelvo::AtomicPauseFlag>());
@@ -100,10 +103,10 @@ struct Run {
 int main(int argc, char** argv) {
     const std::string self = fs::canonical("/proc/self/exe");
     if (argc >= 3 && std::strcmp(argv[1], "--animate") == 0) return animate(argv[2]);
-    if (argc >= 5 && std::strcmp(argv[1], "--record") == 0)
-        return record(argv[2], std::atof(argv[3]), argv[4]);
-    if (argc >= 5 && std::strcmp(argv[1], "--record-wayland") == 0)
-        return record(argv[2], std::atof(argv[3]), argv[4], true);
+    if (argc >= 6 && std::strcmp(argv[1], "--record") == 0)
+        return record(argv[2], std::atof(argv[3]), argv[4], std::atoi(argv[5]));
+    if (argc >= 6 && std::strcmp(argv[1], "--record-wayland") == 0)
+        return record(argv[2], std::atof(argv[3]), argv[4], std::atoi(argv[5]), true);
     const bool wayland = argc > 1 && std::strcmp(argv[1], "--wayland") == 0;
     if (wayland) {
         --argc;
@@ -112,11 +115,17 @@ int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 2;
     const double seconds = argc > 2 ? std::atof(argv[2]) : 20;
     const int cores = argc > 3 ? std::atoi(argv[3]) : 0;
-    // Both recorders run on the same processors when pinned.
-    auto pinned = [cores](std::vector<std::string> args) {
-        if (cores > 0) args.insert(args.begin(), {"taskset", "-c", "0-" + std::to_string(cores - 1)});
-        return args;
-    };
+    const int fps = argc > 4 ? std::clamp(std::atoi(argv[4]), 1, 240) : kFps;
+    if (cores > 0) {
+        // Before anything starts: the X server, the animation and the recorders inherit it.
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (int cpu = 0; cpu < cores; ++cpu) CPU_SET(cpu, &set);
+        if (sched_setaffinity(0, sizeof set, &set) != 0) {
+            std::perror("sched_setaffinity");
+            return 1;
+        }
+    }
 
     const AnimatedDisplay screen(self);
     if (!screen.isRunning()) {
@@ -141,10 +150,10 @@ int main(int argc, char** argv) {
     fs::create_directories(work);
     fs::permissions(work, fs::perms::owner_all);
     std::vector<double> ours, theirs, portal;
-    const long expected = std::lround(seconds * kFps);
+    const long expected = std::lround(seconds * fps);
     std::printf("capture benchmark: %d x %d at %d fps, %.0f s per run, %d rounds, display %s, %u cores%s\n",
-                kWidth, kHeight, kFps, seconds, rounds, display.c_str(), std::thread::hardware_concurrency(),
-                cores > 0 ? (", recorders pinned to " + std::to_string(cores)).c_str() : "");
+                kWidth, kHeight, fps, seconds, rounds, display.c_str(), std::thread::hardware_concurrency(),
+                cores > 0 ? (", everything on processors 0-" + std::to_string(cores - 1)).c_str() : "");
     for (int round = 0; round < rounds; ++round) {
         for (const bool throughPortal : {false, true}) {
             if (throughPortal && !wayland) break;
@@ -154,8 +163,8 @@ int main(int argc, char** argv) {
             const auto start = std::chrono::steady_clock::now();
             const fs::path log = work / "zelvo.log";
             const pid_t pid =
-                spawn(pinned({self, throughPortal ? "--record-wayland" : "--record", display,
-                              std::to_string(seconds), folder.string()}),
+                spawn({self, throughPortal ? "--record-wayland" : "--record", display, std::to_string(seconds),
+                       folder.string(), std::to_string(fps)},
                       log);
             Run run;
             run.cpuSeconds = reap(pid);
@@ -182,11 +191,11 @@ int main(int argc, char** argv) {
             const fs::path movie = work / ("ffmpeg-" + std::to_string(round) + ".mov");
             const fs::path log = work / "ffmpeg.log";
             const pid_t pid =
-                spawn(pinned({"ffmpeg",     "-y",       "-nostdin",    "-f",          "x11grab",
-                              "-framerate", "60",       "-video_size", "1920x1080",   "-draw_mouse",
-                              "0",          "-i",       display,       "-t",          std::to_string(seconds),
-                              "-c:v",       "libx264",  "-preset",     "ultrafast",   "-b:v",
-                              "25M",        "-pix_fmt", "yuv420p",     movie.string()}),
+                spawn({"ffmpeg",     "-y",       "-nostdin",         "-f",          "x11grab",
+                       "-framerate", std::to_string(fps), "-video_size", "1920x1080", "-draw_mouse",
+                       "0",          "-i",       display,            "-t",          std::to_string(seconds),
+                       "-c:v",       "libx264",  "-preset",          "ultrafast",   "-b:v",
+                       "25M",        "-pix_fmt", "yuv420p",          movie.string()},
                       log);
             Run run;
             run.cpuSeconds = reap(pid);

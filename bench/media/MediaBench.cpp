@@ -3,7 +3,12 @@
 //              against `ffmpeg -i in.mp4 -c:v libx264 -preset veryfast -b:v 25M out.mp4`
 //   gif        a 10 s 640x360 15 fps clip to GIF, against ffmpeg's palettegen/paletteuse: SSIM to
 //              the source frames, file sizes and times
-// Usage: zelvo_bench_media [transcode|gif|all] [--runs N] [--seconds S] [--keep DIR]
+//   finish     the stop of a screen recording (1920x1080 60 fps, the screen writer's settings, S s
+//              long, 60 unless --seconds): from finishWriting to the finished file, written crash-safe
+//              (fragments, rewritten into the ordinary layout at the finish) against written in one
+//              piece; and `ffmpeg -i fragments.mov -c copy` beside it, of the same movie cut into
+//              fragments the same way by ffmpeg
+// Usage: zelvo_bench_media [transcode|gif|finish|all] [--runs N] [--seconds S] [--keep DIR]
 
 #include "platform/core/MediaTime.h"
 #include "platform/media/FFmpegHandles.h"
@@ -47,6 +52,7 @@ struct Options {
     std::string which = "all";
     int runs = 5;
     int transcodeSeconds = 5;
+    int finishSeconds = 60;
     fs::path keep;
     GifWriterSettings gif;
 };
@@ -179,6 +185,24 @@ FrameRate decodeToBgra(const fs::path& path,
     return {rate.num, rate.den};
 }
 
+// Writes the pictures of `in` through a movie writer with `settings`; returns the seconds from
+// finishWriting to the finished file.
+double writeMovieOf(const fs::path& in, const fs::path& out, const MovieWriterSettings& settings) {
+    MovieWriter writer(out, settings);
+    if (!writer.startWriting()) throw std::runtime_error(writer.error()->description());
+    writer.startSession(MediaTime::zero());
+    decodeToBgra(in, [&](PixelBufferRef frame, const MediaTime& time) {
+        return writer.waitUntilReady(MediaKind::Video) && writer.appendVideo(std::move(frame), time);
+    });
+    writer.markAsFinished(MediaKind::Video);
+    const double t = now();
+    writer.finishWriting();
+    if (writer.waitUntilDone() != MovieWriter::Status::Completed) {
+        throw std::runtime_error(writer.error() ? writer.error()->description() : "writer did not complete");
+    }
+    return now() - t;
+}
+
 void transcodeOurs(const fs::path& in, const fs::path& out, int width, int height, FrameRate rate) {
     MovieWriterSettings settings;
     settings.container = MovieContainer::Mp4;
@@ -190,17 +214,7 @@ void transcodeOurs(const fs::path& in, const fs::path& out, int width, int heigh
     video.averageBitRate = 25'000'000;
     video.preset = H264Preset::Veryfast;
     settings.video = video;
-    MovieWriter writer(out, settings);
-    if (!writer.startWriting()) throw std::runtime_error(writer.error()->description());
-    writer.startSession(MediaTime::zero());
-    decodeToBgra(in, [&](PixelBufferRef frame, const MediaTime& time) {
-        return writer.waitUntilReady(MediaKind::Video) && writer.appendVideo(std::move(frame), time);
-    });
-    writer.markAsFinished(MediaKind::Video);
-    writer.finishWriting();
-    if (writer.waitUntilDone() != MovieWriter::Status::Completed) {
-        throw std::runtime_error(writer.error() ? writer.error()->description() : "writer did not complete");
-    }
+    writeMovieOf(in, out, settings);
 }
 
 void gifOurs(const fs::path& in, const fs::path& out, double fps, const GifWriterSettings& settings) {
@@ -265,6 +279,52 @@ void benchTranscode(const Options& options, const fs::path& work) {
                 fs::file_size(work / "ffmpeg.mp4") / 1e6);
 }
 
+// Writes the movie `in` as the screen writer does and returns the seconds its finish takes.
+double recordAndFinish(const fs::path& in, const fs::path& out, bool fragmented) {
+    MovieWriterSettings settings;
+    settings.container = MovieContainer::Mov;
+    settings.fragmented = fragmented;
+    VideoSettings video;
+    video.width = 1920;
+    video.height = 1080;
+    video.frameRate = {60, 1};
+    video.averageBitRate = 25'000'000;
+    video.preset = H264Preset::Ultrafast;
+    video.expectsMediaDataInRealTime = true;
+    video.maxKeyFrameInterval = 60;
+    settings.video = video;
+    settings.videoQueueLimit = 16;
+    return writeMovieOf(in, out, settings);
+}
+
+void benchFinish(const Options& options, const fs::path& work) {
+    const fs::path in = work / "screen-source.mp4";
+    std::cout << "finish: generating " << options.finishSeconds << " s of 1920x1080 60 fps H.264 (testsrc2)\n";
+    mustRun({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+             "testsrc2=size=1920x1080:rate=60", "-t", std::to_string(options.finishSeconds), "-c:v", "libx264",
+             "-preset", "ultrafast", "-b:v", "25M", "-pix_fmt", "yuv420p", in.string()});
+    std::vector<double> fragmented, whole, remux;
+    for (int r = 0; r < options.runs; ++r) {
+        const fs::path fragments = work / "fragments.mov";
+        fragmented.push_back(recordAndFinish(in, work / "fragmented.mov", true));
+        whole.push_back(recordAndFinish(in, work / "whole.mov", false));
+        mustRun({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i", (work / "whole.mov").string(),
+                 "-c", "copy", "-movflags", "+frag_keyframe+empty_moov+default_base_moof", "-frag_duration",
+                 "1000000", fragments.string()});
+        const double t = now();
+        mustRun({"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i", fragments.string(),
+                 "-c", "copy", (work / "remuxed.mov").string()});
+        remux.push_back(now() - t);
+        std::printf("  run %d: finish crash-safe %.3f s, in one piece %.3f s; ffmpeg -c copy %.3f s\n", r + 1,
+                    fragmented.back(), whole.back(), remux.back());
+    }
+    const double size = static_cast<double>(fs::file_size(work / "fragmented.mov"));
+    std::printf("finish: median crash-safe %.3f s, in one piece %.3f s, difference %.3f s for %d s (%.0f MB); "
+                "ffmpeg's copy %.3f s, ratio of the difference to it %.3f\n",
+                median(fragmented), median(whole), median(fragmented) - median(whole), options.finishSeconds,
+                size / 1e6, median(remux), (median(fragmented) - median(whole)) / median(remux));
+}
+
 void benchGif(const Options& options, const fs::path& work) {
     const fs::path source = work / "clip.mp4";
     std::cout << "gif: generating 10 s of 640x360 15 fps (testsrc2, near-lossless H.264)\n";
@@ -303,12 +363,12 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (a == "transcode" || a == "gif" || a == "all") {
+        if (a == "transcode" || a == "gif" || a == "finish" || a == "all") {
             options.which = a;
         } else if (a == "--runs" && hasValue) {
             options.runs = std::max(1, std::atoi(argv[++i]));
         } else if (a == "--seconds" && hasValue) {
-            options.transcodeSeconds = std::max(1, std::atoi(argv[++i]));
+            options.transcodeSeconds = options.finishSeconds = std::max(1, std::atoi(argv[++i]));
         } else if (a == "--keep" && hasValue) {
             options.keep = argv[++i];
         } else if (a == "--gif-dithering" && hasValue) {
@@ -321,7 +381,7 @@ int main(int argc, char** argv) {
             options.gif.quantizingThreads = std::atoi(argv[++i]);
         } else {
             std::cerr
-                << "usage: zelvo_bench_media [transcode|gif|all] [--runs N] [--seconds S] [--keep DIR]\n"
+                << "usage: zelvo_bench_media [transcode|gif|finish|all] [--runs N] [--seconds S] [--keep DIR]\n"
                    "       [--gif-dithering D] [--gif-speed S] [--gif-colours N] [--gif-threads N]\n";
             return 2;
         }
@@ -342,8 +402,9 @@ int main(int argc, char** argv) {
         fs::create_directories(work);
     }
     try {
-        if (options.which != "gif") benchTranscode(options, work);
-        if (options.which != "transcode") benchGif(options, work);
+        if (options.which == "transcode" || options.which == "all") benchTranscode(options, work);
+        if (options.which == "gif" || options.which == "all") benchGif(options, work);
+        if (options.which == "finish" || options.which == "all") benchFinish(options, work);
     } catch (const std::exception& e) {
         std::cerr << "bench failed: " << e.what() << "\n";
         if (options.keep.empty()) fs::remove_all(work);

@@ -1,6 +1,7 @@
 #include "app/FoundTakeNotice.h"
 
 #include <QtCore/QDateTime>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
 namespace zelvo {
@@ -28,7 +29,12 @@ FoundTakeNotice::FoundTakeNotice(RecordingSession take, std::function<void(const
     if (take_.capturedSources.empty())
         detail += QStringLiteral("\n\nNo screen or camera file in it can be played.");
     setInformativeText(detail);
-    setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // The folder's name is the user's own text, and is there to be copied.
+    if (auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+        label->setTextFormat(Qt::PlainText);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        label->setMinimumWidth(420);  // a session folder's path on as few lines as it takes
+    }
     openButton_ = addButton(QStringLiteral("Open in Editor"), QMessageBox::AcceptRole);
     openButton_->setEnabled(!take_.capturedSources.empty());
     setDefaultButton(static_cast<QPushButton*>(openButton_));

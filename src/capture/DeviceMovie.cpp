@@ -19,7 +19,8 @@ std::unique_ptr<MovieWriter> makeDeviceMovie(const std::filesystem::path& url, i
     video.preset = H264Preset::Ultrafast;
     video.allowFrameReordering = false;
     video.expectsMediaDataInRealTime = true;
-    // Keyframes about each second at the rates cameras deliver, for the crash-safe fragments.
+    // Keyframes about each second at the rates cameras deliver; the writer adds one where frames come
+    // slower, for the crash-safe fragments.
     video.maxKeyFrameInterval = 30;
     settings.video = video;
     settings.fragmented = true;

@@ -30,7 +30,6 @@ namespace {
 
 constexpr int kPermissionAttempts = 3;
 constexpr std::chrono::seconds kRetryWait{1};
-constexpr MediaTime kMinimumFrameInterval{1, 60};
 
 [[gnu::format(printf, 1, 2)]] std::string formatted(const char* format, ...) {
     char text[512];
@@ -53,13 +52,6 @@ struct TimerAwaiter {
     }
     void await_resume() const noexcept {}
 };
-
-// Frames per second of a minimum frame interval, rounded half away from zero; 60 below one tick.
-int framesPerSecond(const MediaTime& interval) {
-    if (!interval.isNumeric() || interval.value() < 1) return 60;
-    return static_cast<int>(
-        std::lround(static_cast<double>(interval.timescale()) / static_cast<double>(interval.value())));
-}
 
 int scaledPixels(double points, double scale) {
     return std::max(2, static_cast<int>(std::trunc(points * scale)));
@@ -358,10 +350,10 @@ QCoro::Task<StartedScreenStream> ScreenCaptureService::startStream(ScreenContent
     QPointer<ScreenCaptureService> self(this);
     const bool withAudio = captureSystemAudio_;
     const std::string shortID = shortSourceID(sourceID);
-    configuration.minimumFrameInterval = kMinimumFrameInterval;
+    configuration.minimumFrameInterval = MediaTime(1, framesPerSecond_);
     configuration.showsCursor = showCursorInCapture_;
     if (withAudio) log("[ScreenCapture] Audio capture enabled for stream ", shortID);
-    const int fps = framesPerSecond(configuration.minimumFrameInterval);
+    const int fps = framesPerSecond_;
 
     // The backend prepares the source on a worker: a desktop portal may ask the user which screen
     // or window to share, and tells the size of a window only it knows.

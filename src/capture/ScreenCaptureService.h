@@ -17,6 +17,7 @@
 #include <qcoro/qcorotask.h>
 #include <QtCore/QObject>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -75,6 +76,10 @@ public:
     void setCaptureSystemAudio(bool on) { captureSystemAudio_ = on; }
     bool showCursorInCapture() const { return showCursorInCapture_; }
     void setShowCursorInCapture(bool on) { showCursorInCapture_ = on; }
+    // The rate streams started from now on capture and write at: 60 frames a second unless changed
+    // (the capture benchmark measures other rates).
+    int framesPerSecond() const { return framesPerSecond_; }
+    void setFramesPerSecond(int fps) { framesPerSecond_ = std::clamp(fps, 1, 240); }
     std::shared_ptr<AtomicPauseFlag> pauseFlag() const;
     void setPauseFlag(std::shared_ptr<AtomicPauseFlag> flag);
     // The sink and its source id change together, so no frame of another source reaches a sink.
@@ -147,6 +152,7 @@ private:
     bool hasRequestedPermission_ = false;
     bool captureSystemAudio_ = false;
     bool showCursorInCapture_ = false;
+    int framesPerSecond_ = 60;
     std::vector<std::shared_ptr<RunningStream>> streams_;
     std::shared_ptr<Routing> routing_;
     std::map<Uuid, std::filesystem::path> finishedSystemAudioURLs_;

@@ -111,6 +111,7 @@ RecordingSession DesktopRecordingCoordinator::startedSession() const {
         source.nativeSize = entry.nativeSize;
         if (const auto origin = take_.origins.find(id); origin != take_.origins.end())
             source.screenOrigin = origin->second;
+        source.isDeviceRecording = take_.deviceSourceID && id == *take_.deviceSourceID;
         started.capturedSources.push_back(std::move(source));
     }
     if (take_.cameraURL) {

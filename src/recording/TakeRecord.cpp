@@ -23,12 +23,29 @@ namespace {
 // ".<name>.XXXXXX.part" names the file "<name>".
 constexpr std::size_t kPartialTail = 12;
 
-std::optional<double> playableSeconds(const fs::path& file) {
+struct FileProbe {
+    double seconds = 0;
+    Size upright;  // of the first picture track, turned as it is shown; empty without one
+};
+
+std::optional<FileProbe> probeFile(const fs::path& file) {
     try {
-        return Asset::open(file)->duration().seconds();
+        const auto asset = Asset::open(file);
+        FileProbe found{asset->duration().seconds(), {}};
+        if (const auto tracks = asset->tracks(MediaType::Video); !tracks.empty()) {
+            const AssetTrack& track = tracks.front();
+            const bool turned = track.rotationDegrees() % 180 != 0;
+            found.upright = turned ? Size{track.naturalSize.height, track.naturalSize.width} : track.naturalSize;
+        }
+        return found;
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+std::optional<double> playableSeconds(const fs::path& file) {
+    const auto found = probeFile(file);
+    return found ? std::optional<double>(found->seconds) : std::nullopt;
 }
 
 // A killed writer leaves its file under a partial name; a writer killed while it finished may have
@@ -86,10 +103,14 @@ RecordingSession takeIn(RecordingSession session, const fs::path& folder) {
     restorePartialFiles(folder);
     session.temporaryDirectory = folder;
     double longest = 0;
-    std::erase_if(session.capturedSources, [&](const CapturedSource& source) {
-        const auto seconds = source.fileURL ? playableSeconds(*source.fileURL) : std::nullopt;
-        if (seconds) longest = std::max(longest, *seconds);
-        return !seconds;
+    std::erase_if(session.capturedSources, [&](CapturedSource& source) {
+        const auto found = source.fileURL ? probeFile(*source.fileURL) : std::nullopt;
+        if (!found) return true;
+        longest = std::max(longest, found->seconds);
+        // A capture device tells its size only in its frames, as a stop finds it.
+        if (source.isDeviceRecording && found->upright.width > 0 && found->upright.height > 0)
+            source.nativeSize = found->upright;
+        return false;
     });
     if (session.microphoneAudioURL) {
         const auto seconds = playableSeconds(*session.microphoneAudioURL);

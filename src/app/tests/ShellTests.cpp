@@ -289,6 +289,13 @@ TEST_F(ShellTest, StartUpTellsOfATakeThatNeverFinishedAndOpensItInTheEditor) {
     EXPECT_EQ(state().phase().kind, AppPhase::Kind::editing);
     EXPECT_TRUE(std::filesystem::exists(take / "screen_a.mov"));
     EXPECT_TRUE(takeInUnfinishedTakes(folders.temporary()).empty());  // told once
+
+    // Leaving the editor for a new take leaves the folder as it is.
+    state().discardAndReset();
+    settle();
+    EXPECT_EQ(state().phase().kind, AppPhase::Kind::setup);
+    EXPECT_TRUE(std::filesystem::exists(take / "screen_a.mov"));
+    EXPECT_TRUE(std::filesystem::exists(take / "take-found.json"));
 }
 
 TEST_F(ShellTest, MenuItemsFollowThePhaseAndActOnlyInTheirs) {

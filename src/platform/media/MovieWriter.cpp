@@ -1,5 +1,6 @@
 #include "platform/media/MovieWriter.h"
 
+#include "platform/core/Log.h"
 #include "platform/core/MediaTimeAV.h"
 #include "platform/media/BgraToYuv420.h"
 #include "platform/media/FFmpegHandles.h"
@@ -17,6 +18,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cmath>
 #include <condition_variable>
@@ -80,6 +82,9 @@ constexpr struct {
 constexpr int kTicksPerFrame = 100;
 // Audio that starts later than the samples already written leaves a gap filled with silence.
 constexpr double kAudioGapToleranceSeconds = 0.05;
+// A crash-safe file whose media stopped coming (a pause, a still screen) has its last fragment
+// written after this long, not only when the next media arrives.
+constexpr std::chrono::milliseconds kIdleFragmentCut{500};
 constexpr int kMaxDimension = 16384;
 
 const ContainerInfo& containerInfo(MovieContainer container) {
@@ -265,6 +270,7 @@ struct MovieWriter::Impl {
     int scalerSourceWidth = 0;
     int scalerSourceHeight = 0;
     std::int64_t lastVideoPts = AV_NOPTS_VALUE;
+    std::int64_t lastForcedKeyPts = AV_NOPTS_VALUE;
     bool straightAlpha = false;
     std::vector<std::uint8_t> straightPixels;
     ff::CodecContextPtr audioCodec;
@@ -283,6 +289,7 @@ struct MovieWriter::Impl {
         int count = 0;
     };
     std::vector<GivenStamps> firstStamps;
+    bool fragmentOpen = false;  // packets written since the last cut made on idle
 
     std::string quotedName() const { return "\"" + destination.filename().string() + "\""; }
 
@@ -524,7 +531,19 @@ struct MovieWriter::Impl {
     void run() {
         for (;;) {
             std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return cancelRequested || !converted.empty(); });
+            const auto ready = [&] { return cancelRequested || !converted.empty(); };
+            if (!fragmentOpen) {
+                changed.wait(lock, ready);
+            } else if (!changed.wait_for(lock, kIdleFragmentCut, ready)) {
+                lock.unlock();
+                try {
+                    cutFragment();
+                } catch (const Error& e) {
+                    settle(Status::Failed, e);
+                    return;
+                }
+                continue;
+            }
             if (cancelRequested) {
                 lock.unlock();
                 settle(Status::Cancelled, std::nullopt);
@@ -636,6 +655,18 @@ struct MovieWriter::Impl {
         if (rc < 0)
             throw ffmpegWriterError(WriterErrorCode::WriteFailed,
                                     "The movie " + quotedName() + " could not be written", rc);
+        fragmentOpen = settings.fragmented;
+    }
+
+    // Writes what the muxer holds as a fragment of its own: the packets waiting to be interleaved,
+    // then the fragment under way.
+    void cutFragment() {
+        int rc = av_interleaved_write_frame(output.get(), nullptr);
+        if (rc >= 0) rc = av_write_frame(output.get(), nullptr);
+        if (rc < 0)
+            throw ffmpegWriterError(WriterErrorCode::WriteFailed,
+                                    "The movie " + quotedName() + " could not be written", rc);
+        fragmentOpen = false;
     }
 
     void prepareScaler(int sourceWidth, int sourceHeight) {
@@ -740,6 +771,14 @@ struct MovieWriter::Impl {
         }
         out->pts = pts;
         lastVideoPts = pts;
+        // Frames may come slower than the rate (a camera in low light, a still screen): a keyframe
+        // at least each second of media lets every crash-safe fragment start on one.
+        if (settings.fragmented &&
+            (lastForcedKeyPts == AV_NOPTS_VALUE ||
+             pts - lastForcedKeyPts >= av_rescale_q(1, AVRational{1, 1}, videoCodec->time_base))) {
+            out->pict_type = AV_PICTURE_TYPE_I;
+            lastForcedKeyPts = pts;
+        }
         return out;
     }
 
@@ -916,8 +955,9 @@ struct MovieWriter::Impl {
         try {
             if (settings.fragmented) rewriteOrdinary();
         } catch (const Error& e) {
-            settle(Status::Failed, e);
-            return;
+            // The fragments play: a copy that cannot be made (a disk too full for it) costs the
+            // take only its faster seeking, never the take.
+            log("[MovieWriter] ", quotedName(), " stays in fragments: ", e.description());
         }
         releaseEncoders();
         try {

@@ -75,9 +75,11 @@ struct MovieWriterSettings {
     std::optional<VideoSettings> video;
     std::optional<AudioSettings> audio;
     std::vector<MetadataItem> metadata;
-    // Written as fragments of at most a second (cut on keyframes for video where they fall) while
-    // recording, so a killed process leaves a file that plays up to its last fragment. Finishing
-    // rewrites it into the ordinary layout, which opens and seeks as fast as any other movie.
+    // Written as fragments of at most a second while recording (video gets a keyframe at least each
+    // second of media and each fragment starts on one; the fragment in hand is also written once no
+    // media came for half a second), so a killed process leaves a file that plays up to its last
+    // fragment. Finishing rewrites it into the ordinary layout, which opens and seeks as fast as any
+    // other movie; where that copy cannot be made (a disk too full for it), the fragments are kept.
     bool fragmented = false;
     // Appends waiting for the encoder before an input reports that it is not ready.
     int videoQueueLimit = 4;

@@ -31,8 +31,12 @@ TEST(TakeRecord, AKilledTakeIsFoundOnceWithTheFilesThatPlay) {
     RecordingSession started;
     started.temporaryDirectory = take;
     started.recordedAt = 800'000'000;
+    // A capture device's size is known only once its frames come: the record holds the planned one.
+    CapturedSource device = sourceAt(take / "device_e.mov", CapturedSourceType::screen);
+    device.isDeviceRecording = true;
+    device.nativeSize = {1920, 1080};
     started.capturedSources = {sourceAt(take / "screen_a.mov", CapturedSourceType::screen),
-                               sourceAt(take / "camera_b.mov", CapturedSourceType::camera)};
+                               sourceAt(take / "camera_b.mov", CapturedSourceType::camera), device};
     started.microphoneAudioURL = take / "audio_c.m4a";
     writeTakeRecord(started);
     ASSERT_TRUE(fs::exists(take / "take.json"));
@@ -44,6 +48,9 @@ TEST(TakeRecord, AKilledTakeIsFoundOnceWithTheFilesThatPlay) {
     fixture::writeMovie(take / ".screen_a.mov.AbCdEf.part", screen);
     std::ofstream(take / ".screen_a.mov.XyZabc.part") << "cut short";
     std::ofstream(take / ".camera_b.mov.QwErTy.part") << "no fragment yet";
+    fixture::MovieSpec turnedDevice;
+    turnedDevice.rotationDegrees = 90;  // a phone held upright
+    fixture::writeMovie(take / ".device_e.mov.PoIuYt.part", turnedDevice);
     fixture::MovieSpec sound;
     sound.video = fixture::VideoCodec::None;
     sound.audio = {fixture::ToneTrack{}};
@@ -60,8 +67,10 @@ TEST(TakeRecord, AKilledTakeIsFoundOnceWithTheFilesThatPlay) {
     ASSERT_EQ(found.size(), 1u);
     const RecordingSession& session = found[0];
     EXPECT_EQ(session.temporaryDirectory, take);
-    ASSERT_EQ(session.capturedSources.size(), 1u);
+    ASSERT_EQ(session.capturedSources.size(), 2u);
     EXPECT_EQ(session.capturedSources[0].fileURL, take / "screen_a.mov");
+    EXPECT_EQ(session.capturedSources[1].fileURL, take / "device_e.mov");
+    EXPECT_EQ(session.capturedSources[1].nativeSize, (Size{36, 64}));
     EXPECT_NEAR(session.duration, 1.5, 0.05);
     EXPECT_EQ(session.microphoneAudioURL, take / "audio_c.m4a");
     EXPECT_EQ(session.systemAudioURL, take / "sysaudio_d.m4a");

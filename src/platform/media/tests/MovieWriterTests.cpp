@@ -723,43 +723,147 @@ TEST(MovieWriter, FragmentedWritingFinishesAsTheMovieWrittenInOnePiece) {
 }
 
 // A recording killed mid-take keeps every whole fragment: its partial file plays up to at most a
-// second before the kill, with the stream's parameters in the file.
+// second before the kill, with the stream's parameters in the file. Media that stopped coming (a
+// pause, a still screen) reaches the file without waiting for more.
 TEST(MovieWriter, AKilledFragmentedWriterLeavesAMoviePlayableToItsLastFragment) {
-    TestFolder folder;
-    const auto path = folder.file("screen.mov");
-    constexpr int kFrames = 150;  // 5 s
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        MovieWriterSettings settings = videoOnly(MovieContainer::Mov);
-        settings.fragmented = true;
-        MovieWriter writer(path, settings);
-        if (!writer.startWriting()) ::_exit(2);
-        writer.startSession(MediaTime::zero());
-        for (int k = 0; k < kFrames; ++k) {
-            if (!writer.waitUntilReady(MediaKind::Video)) ::_exit(3);
-            writer.appendVideo(colourFrame(64, 36, frameColour(k)), MediaTime(k, 30));
+    struct Case {
+        const char* what;
+        bool video;          // else sound alone, as the microphone and system audio are written
+        int blocks;          // thirtieths of a second handed to the writer before the kill
+        std::size_t wholeFragments;  // on disk when the kill comes
+        bool stopped;                // nothing followed: the last fragment is cut on idle
+    };
+    const Case cases[] = {
+        {"picture, still coming", true, 150, 4, false},
+        {"picture, stopped coming", true, 45, 2, true},
+        {"sound, still coming", false, 150, 4, false},
+        {"sound, stopped coming", false, 45, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestFolder folder;
+        const std::string name = c.video ? "screen.mov" : "audio.m4a";
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            MovieWriterSettings settings;
+            if (c.video) {
+                VideoSettings video = smallVideo();
+                video.expectsMediaDataInRealTime = true;  // as the capture writers encode
+                settings = videoOnly(MovieContainer::Mov, video);
+            } else {
+                settings.container = MovieContainer::M4a;
+                settings.audio = AudioSettings{};
+            }
+            settings.fragmented = true;
+            MovieWriter writer(folder.file(name), settings);
+            if (!writer.startWriting()) ::_exit(2);
+            writer.startSession(MediaTime::zero());
+            const MediaKind kind = c.video ? MediaKind::Video : MediaKind::Audio;
+            for (int k = 0; k < c.blocks; ++k) {
+                if (!writer.waitUntilReady(kind)) ::_exit(3);
+                if (c.video) {
+                    writer.appendVideo(colourFrame(64, 36, frameColour(k)), MediaTime(k, 30));
+                } else {
+                    const auto tone = sine(1600, 2, 48000, 1000, 0.5, k * 1600);
+                    writer.appendAudio(tone.data(), 1600, MediaTime(k, 30));
+                }
+            }
+            // Killed with the writer still writing, once that many fragments are whole on disk.
+            const auto partial = partialFilesOf(folder.path(), name);
+            if (partial.size() != 1) ::_exit(4);
+            for (int tries = 0; tries < 20000; ++tries) {
+                if (countOf(topLevelBoxes(folder.path() / partial[0]), "mdat") >= c.wholeFragments)
+                    ::raise(SIGKILL);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            ::_exit(5);
         }
-        // Killed once four fragments have begun, so three are whole; the writer is still writing.
-        const auto partial = partialFilesOf(folder.path(), "screen.mov");
-        if (partial.size() != 1) ::_exit(4);
-        for (int tries = 0; tries < 20000; ++tries) {
-            if (countOf(topLevelBoxes(folder.path() / partial[0]), "moof") >= 4) ::raise(SIGKILL);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ::_exit(5);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "child exit " << WEXITSTATUS(status);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "child exit " << WEXITSTATUS(status);
 
-    const auto partial = partialFilesOf(folder.path(), "screen.mov");
-    ASSERT_EQ(partial.size(), 1u);
-    const auto media = decoded::decode(folder.path() / partial[0]);
-    ASSERT_GE(media.pictures.size(), 90u);  // the three whole fragments
-    ASSERT_LE(media.pictures.size(), static_cast<std::size_t>(kFrames));
-    for (std::size_t k = 0; k < media.pictures.size(); ++k)
-        ASSERT_EQ(frameIndexOfColour(media.pictures[k].pixels->pixel(32, 18)), static_cast<int>(k));
+        const auto partial = partialFilesOf(folder.path(), name);
+        ASSERT_EQ(partial.size(), 1u);
+        const auto media = decoded::decode(folder.path() / partial[0]);
+        const double given = c.blocks / 30.0;
+        if (c.video) {
+            // Within a second of what was given; where nothing followed, all but what the encoder
+            // itself still held.
+            const double played = static_cast<double>(media.pictures.size()) / 30;
+            EXPECT_GE(played, given - 1.0);
+            if (c.stopped) {
+                EXPECT_GE(played, given - 0.2);
+            }
+            ASSERT_LE(media.pictures.size(), static_cast<std::size_t>(c.blocks));
+            for (std::size_t k = 0; k < media.pictures.size(); ++k)
+                ASSERT_EQ(frameIndexOfColour(media.pictures[k].pixels->pixel(32, 18)), static_cast<int>(k));
+        } else {
+            ASSERT_EQ(media.audioChannels, 2);
+            const double played = static_cast<double>(media.audio.size()) / 2 / media.audioSampleRate;
+            EXPECT_GE(played, given - 1.0);
+            if (c.stopped) {
+                EXPECT_GE(played, given - 0.1);
+            }
+            EXPECT_LE(played, given + 0.05);
+            EXPECT_NEAR(decoded::rms(media.audio, 2, 0, 4800, 19200), 0.354, 0.02);
+        }
+    }
+}
+
+// Each fragment of a crash-safe movie starts on a keyframe, also where frames come slower than the
+// movie's rate or at uneven times: keyframes are at most a second apart in media time.
+TEST(MovieWriter, FragmentedMoviesHaveAKeyframeAtLeastEachSecond) {
+    struct Case {
+        const char* what;
+        double step;  // seconds between frames; 0: uneven
+        int maxKeyFrameInterval;
+    };
+    const Case cases[] = {
+        {"at the rate, encoder's own interval", 1.0 / 30, 0},
+        {"a slow camera, interval in frames", 1.0 / 8, 30},
+        {"uneven, as a still screen sends", 0, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestFolder folder;
+        VideoSettings video = smallVideo();
+        video.expectsMediaDataInRealTime = true;
+        video.maxKeyFrameInterval = c.maxKeyFrameInterval;
+        MovieWriterSettings settings = videoOnly(MovieContainer::Mov, video);
+        settings.fragmented = true;
+        MovieWriter writer(folder.file("camera.mov"), settings);
+        ASSERT_TRUE(writer.startWriting());
+        writer.startSession(MediaTime::zero());
+        // Uneven: bursts of seven frames a thirtieth apart, each followed by a gap of 0.3 to 0.9 s.
+        const double gaps[] = {0.3, 0.5, 0.7, 0.9};
+        std::vector<double> times;
+        for (double t = 0; t < 6.0;) {
+            times.push_back(t);
+            const std::size_t n = times.size();
+            t += c.step > 0 ? c.step : n % 7 == 0 ? gaps[(n / 7) % 4] : 1.0 / 30;
+        }
+        for (std::size_t k = 0; k < times.size(); ++k) {
+            ASSERT_TRUE(writer.waitUntilReady(MediaKind::Video));
+            ASSERT_TRUE(writer.appendVideo(colourFrame(64, 36, frameColour(static_cast<int>(k))),
+                                           MediaTime(std::llround(times[k] * 3000), 3000)));
+        }
+        writer.markAsFinished(MediaKind::Video);
+        writer.finishWriting();
+        ASSERT_EQ(writer.waitUntilDone(), Status::Completed);
+
+        const auto media = decoded::decode(folder.file("camera.mov"));
+        ASSERT_EQ(media.pictures.size(), times.size());
+        ASSERT_TRUE(media.pictures.front().keyFrame);
+        double lastKey = 0;
+        for (const auto& picture : media.pictures) {
+            if (picture.keyFrame) lastKey = picture.time;
+            if (picture.time - lastKey > 1.0 + 1e-6) {
+                ADD_FAILURE() << "no keyframe for a second by " << picture.time;
+                break;
+            }
+        }
+    }
 }
 
 TEST(MovieWriter, FailsToStartWhereNoFileCanBeMade) {
@@ -820,6 +924,44 @@ TEST(MovieWriterDeathTest, FullDiskFailsTheRunAndKeepsTheOldFile) {
     TestFolder folder;
     writeText(folder.file("full.mov"), "old");
     EXPECT_EXIT(std::exit(writeUntilTheDiskIsFull(folder.path())), testing::ExitedWithCode(0), "");
+}
+
+// Finishes a crash-safe movie of 45 frames when no file can be opened any more, so the copy into the
+// ordinary layout cannot be made; 0 when the fragments became the movie.
+int finishWithoutNewFiles(const std::filesystem::path& folder) {
+    MovieWriterSettings settings = videoOnly(MovieContainer::Mov);
+    settings.fragmented = true;
+    MovieWriter writer(folder / "screen.mov", settings);
+    if (!writer.startWriting()) return 10;
+    writer.startSession(MediaTime::zero());
+    for (int k = 0; k < 45; ++k) {
+        if (!writer.waitUntilReady(MediaKind::Video)) return 11;
+        writer.appendVideo(colourFrame(64, 36, frameColour(k)), MediaTime(k, 30));
+    }
+    writer.markAsFinished(MediaKind::Video);
+    rlimit before{};
+    getrlimit(RLIMIT_NOFILE, &before);
+    const rlimit none{0, before.rlim_max};
+    if (setrlimit(RLIMIT_NOFILE, &none) != 0) return 12;
+    writer.finishWriting();
+    const Status status = writer.waitUntilDone();
+    setrlimit(RLIMIT_NOFILE, &before);
+    if (status != Status::Completed) return 13;
+    if (fileCount(folder) != 1) return 14;
+    if (countOf(topLevelBoxes(folder / "screen.mov"), "moof") == 0) return 15;
+    const auto media = decoded::decode(folder / "screen.mov");
+    if (media.pictures.size() != 45) return 16;
+    for (std::size_t k = 0; k < media.pictures.size(); ++k)
+        if (frameIndexOfColour(media.pictures[k].pixels->pixel(32, 18)) != static_cast<int>(k)) return 17;
+    return 0;
+}
+
+// A take is never lost to its finish: where the ordinary copy cannot be made, the fragments it
+// played from become the movie.
+TEST(MovieWriterDeathTest, AFragmentedMovieThatCannotBeCopiedIsKeptInFragments) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TestFolder folder;
+    EXPECT_EXIT(std::exit(finishWithoutNewFiles(folder.path())), testing::ExitedWithCode(0), "");
 }
 
 TEST(MovieWriter, ProRes4444KeepsStraightAlpha) {

@@ -1,0 +1,71 @@
+// The notice at launch for a take that never finished, on the test display: what it says, its
+// button, and its picture written into the test's working folder.
+#include "FlowTestSupport.h"
+#include "app/FoundTakeNotice.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QPointer>
+#include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QLabel>
+
+#include <optional>
+
+namespace zelvo {
+namespace {
+
+RecordingSession takeIn(const std::filesystem::path& folder, bool playable) {
+    RecordingSession take;
+    take.temporaryDirectory = folder;
+    take.recordedAt = 787'000'000;
+    if (playable) {
+        CapturedSource screen;
+        screen.type = CapturedSourceType::screen;
+        screen.fileURL = folder / "screen_a.mov";
+        screen.nativeSize = {1920, 1080};
+        take.capturedSources = {screen};
+    }
+    return take;
+}
+
+TEST(FoundTakeNotice, TellsWhereTheTakeIsKeptAndOpensItWhenItHasSomethingToPlay) {
+    // A folder name that looks like markup is shown as it is.
+    const std::filesystem::path folder = "/home/ana/.cache/zelvo/tmp/Zelvo_<b>1</b>";
+    for (const bool playable : {true, false}) {
+        SCOPED_TRACE(playable);
+        std::optional<RecordingSession> opened;
+        auto* notice = new FoundTakeNotice(takeIn(folder, playable),
+                                           [&](const RecordingSession& take) { opened = take; });
+        QPointer<FoundTakeNotice> alive(notice);
+        notice->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(notice));
+        EXPECT_EQ(notice->text(), "A recording was interrupted");
+        auto* detail = notice->findChild<QLabel*>("qt_msgbox_informativelabel");
+        ASSERT_NE(detail, nullptr);
+        EXPECT_EQ(detail->textFormat(), Qt::PlainText);
+        EXPECT_TRUE(detail->text().contains(QString::fromStdString(folder.string())));
+        EXPECT_EQ(detail->text().contains("No screen or camera file in it can be played."), !playable);
+        EXPECT_EQ(notice->openButton()->isEnabled(), playable);
+        if (playable) {
+            QTest::qWait(100);
+            ASSERT_TRUE(notice->grab().save("found-take-notice.png"));
+            QTest::mouseClick(notice->openButton(), Qt::LeftButton);
+            ASSERT_TRUE(opened);
+            EXPECT_EQ(opened->temporaryDirectory, folder);
+        } else {
+            notice->close();
+            EXPECT_FALSE(opened);
+        }
+        // It closes with its button and goes.
+        EXPECT_TRUE(test::waitUntil(
+            [&] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return alive.isNull();
+            },
+            5000));
+    }
+}
+
+}  // namespace
+}  // namespace zelvo
