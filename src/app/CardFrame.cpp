@@ -43,10 +43,13 @@ CardButton::CardButton(QString text, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFocusPolicy(Qt::StrongFocus);
+    // Painted text: a screen reader has only this name to read.
+    setAccessibleName(text_);
 }
 
 void CardButton::setText(QString text) {
     text_ = std::move(text);
+    setAccessibleName(text_);
     update();
 }
 

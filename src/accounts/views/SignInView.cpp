@@ -61,6 +61,9 @@ SignInProviderRow::SignInProviderRow(QString icon, QString title, QString subtit
     : QWidget(parent), icon_(std::move(icon)), title_(std::move(title)), subtitle_(std::move(subtitle)) {
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(60);
+    // Painted text: a screen reader has only these to read.
+    setAccessibleName(title_);
+    setAccessibleDescription(subtitle_);
     spinner_ = new QTimer(this);
     spinner_->setInterval(80);
     connect(spinner_, &QTimer::timeout, this, [this] {
