@@ -210,6 +210,13 @@ ZelvoApplication::ZelvoApplication(ApplicationSetup setup, QObject* parent)
         window_->updateCommands(state_->phase());
         rebuildTrayMenu();
         openPendingDocuments();
+        // The floating camera belongs to setting up and recording a take; over the editor or the
+        // result card it would only cover them.
+        const AppPhase::Kind kind = state_->phase().kind;
+        if ((kind == AppPhase::Kind::editing || kind == AppPhase::Kind::exporting ||
+             kind == AppPhase::Kind::instantResult) &&
+            controlBarSources_.cameraBubble)
+            controlBarSources_.cameraBubble(false);
         if (quitAfterStop_ && state_->phase().kind != AppPhase::Kind::recording) {
             quitAfterStop_ = false;
             finishQuit();

@@ -225,6 +225,7 @@ TEST_F(RecordingOverlayFlow, StrokesDrawnDuringATakeReachItsDrawingTrackWithoutT
     stroke({120, 90});
     app.timers.advance(100ms);  // the shown time moves on at the next tick
     const double recorded = coordinator->elapsedTime();
+    panels->cameraBubble().show(coordinator->cameraService());
 
     QTest::mouseClick(recordingBar->stopButton(), Qt::LeftButton);
     for (const auto& stream : screen->streams)
@@ -233,6 +234,9 @@ TEST_F(RecordingOverlayFlow, StrokesDrawnDuringATakeReachItsDrawingTrackWithoutT
                                         FrameStatus::Complete});
     ASSERT_TRUE(turnUntil([&] { return shell->appState().phase().kind == AppPhase::Kind::editing; }));
     EXPECT_FALSE(drawing.isActive());
+    // Nothing of the take stays over the editor.
+    QWidget* bubble = panels->cameraBubble().panel();
+    EXPECT_TRUE(bubble == nullptr || !bubble->isVisible());
     const Timeline& timeline = shell->appState().editorState().timeline();
     ASSERT_EQ(timeline.drawingStrokes().size(), 2u);
     const auto drawingTrack = std::find_if(timeline.tracks().begin(), timeline.tracks().end(),
