@@ -123,6 +123,11 @@ void RootView::showScreen(RootScreen screen, bool animate) {
             animation->setStartValue(0.0);
             animation->setEndValue(1.0);
             animation->setEasingCurve(QEasingCurve::InOutQuad);
+            // Once faded in, the screen paints directly again: an effect left in place draws every
+            // child through its own cached picture, which can go stale and leave the screen dim.
+            connect(
+                animation, &QAbstractAnimation::finished, next, [next] { next->setGraphicsEffect(nullptr); },
+                Qt::QueuedConnection);
             animation->start(QAbstractAnimation::DeleteWhenStopped);
         }
     }

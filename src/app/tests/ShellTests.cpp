@@ -26,6 +26,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QPointer>
 #include <QtGui/QAction>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
@@ -33,6 +34,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
+#include <QtTest/QTest>
 
 namespace zelvo {
 namespace {
@@ -342,6 +344,9 @@ TEST_F(ShellTest, RootViewKeepsTheCountdownBarAndRebuildsOnPhaseChange) {
     EXPECT_EQ(root.currentWidget(), countdownBar);
     state().setPhase(AppPhase::editing());
     EXPECT_GE(root.currentWidget()->minimumWidth(), 1100);
+    // The cross-fade runs on Qt's animation clock; once in, the editor paints without its effect.
+    QPointer<QWidget> editor = root.currentWidget();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor && editor->graphicsEffect() == nullptr; }, 5000));
     EXPECT_EQ(shell->mainWindow().appliedStyle().level, WindowLevel::normal);
     state().setIsUpdateRequired(true);
     EXPECT_EQ(root.currentScreen(), RootScreen::forceUpdate);
@@ -700,8 +705,10 @@ TEST_F(ShellTest, ShowingTheWindowAgainInSetupRestartsTheCameraPreviewAndTheBubb
     settle();
     EXPECT_EQ(camera->streams.size(), 1u);
 
-    // Outside setup no camera is touched.
+    // Outside setup no camera is touched; entering the editor only closes the bubble.
     state().setPhase(AppPhase::editing());
+    EXPECT_EQ(bubble, std::vector<bool>{false});
+    bubble.clear();
     chosen = "cam-a";
     shell->showMainWindow();
     shell->hideMainWindow();
