@@ -2,6 +2,9 @@
 
 #include <QtGui/QAction>
 #include <QtGui/QCloseEvent>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 
@@ -45,6 +48,7 @@ void MainWindow::updateCommands(const AppPhase& phase) {
 
 void MainWindow::applyStyle(const WindowStyle& style) {
     const bool levelChanged = !styled_ || style.level != style_.level;
+    const bool leavesBar = styled_ && levelChanged && style.level == WindowLevel::normal;
     style_ = style;
     styled_ = true;
     if (levelChanged) {
@@ -54,6 +58,8 @@ void MainWindow::applyStyle(const WindowStyle& style) {
         setWindowFlags(flags);
         setAttribute(Qt::WA_TranslucentBackground, style.level == WindowLevel::floating);
         menuBar()->setVisible(style.level == WindowLevel::normal);
+        // Placed while hidden, so the window manager maps it where it is asked to be.
+        if (leavesBar && wasVisible) fitToScreen();
         if (wasVisible) {
             restyling_ = true;
             show();
@@ -65,6 +71,32 @@ void MainWindow::applyStyle(const WindowStyle& style) {
     else if (style.level == WindowLevel::floating)
         setMinimumSize(0, 0);
     if (style.level == WindowLevel::floating) adjustSize();
+}
+
+void MainWindow::fitToScreen() {
+    // The bar's screen is the one the user is on.
+    QScreen* on = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+    if (on == nullptr) return;
+    // The new screen's minimum is known once the layouts have taken it in.
+    if (QWidget* central = centralWidget(); central != nullptr) {
+        if (central->layout() != nullptr) central->layout()->activate();
+        central->updateGeometry();
+    }
+    if (layout() != nullptr) layout()->activate();
+    const QSize inner = size().expandedTo(minimumSizeHint()).expandedTo(minimumSize());
+    // The frame the window manager drew last; none is known before the first map.
+    const QRect frame = frameGeometry();
+    const QRect client = geometry();
+    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
+                           frame.right() - client.right(), frame.bottom() - client.bottom());
+    const QRect area = on->availableGeometry();
+    const Rect placed = documentWindowFrame(
+        Rect(area.x(), area.y(), area.width(), area.height()),
+        Size{double(inner.width() + margins.left() + margins.right()),
+             double(inner.height() + margins.top() + margins.bottom())});
+    setGeometry(QRect(int(placed.x()) + margins.left(), int(placed.y()) + margins.top(),
+                      int(placed.width()) - margins.left() - margins.right(),
+                      int(placed.height()) - margins.top() - margins.bottom()));
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

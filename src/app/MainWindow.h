@@ -41,6 +41,8 @@ protected:
 
 private:
     void buildMenus();
+    // Sizes the window to what its screen needs, within the available area, and centres it there.
+    void fitToScreen();
 
     std::function<void(AppCommand)> handler_;
     std::map<AppCommand, QAction*> actions_;

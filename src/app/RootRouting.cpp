@@ -1,6 +1,8 @@
 #include "app/RootRouting.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace zelvo {
 namespace {
@@ -86,6 +88,13 @@ const char* screenName(RootScreen screen) {
 
 Point mainWindowOrigin(const Rect& available, const Size& size) {
     return Point{available.origin.x + available.size.width / 2 - size.width / 2, available.origin.y + 20};
+}
+
+Rect documentWindowFrame(const Rect& available, const Size& size) {
+    const double width = std::min(size.width, available.size.width);
+    const double height = std::min(size.height, available.size.height);
+    return Rect(available.origin.x + std::floor((available.size.width - width) / 2),
+                available.origin.y + std::floor((available.size.height - height) / 2), width, height);
 }
 
 }  // namespace zelvo

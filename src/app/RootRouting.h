@@ -52,4 +52,8 @@ const char* screenName(RootScreen screen);
 // centred horizontally, its top 20 points below the top. Floating or borderless windows stay.
 Point mainWindowOrigin(const Rect& available, const Size& size);
 
+// Where a window that turns from the floating bar into a document window (the editor after a
+// take) goes: its frame of `size`, shrunk to the available area where larger, centred on it.
+Rect documentWindowFrame(const Rect& available, const Size& size);
+
 }  // namespace zelvo

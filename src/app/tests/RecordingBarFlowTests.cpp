@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QElapsedTimer>
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLabel>
@@ -273,6 +274,8 @@ TEST_F(RecordingBarFlow, ATakeWithAPauseOpensInTheEditorAndADiscardedTakeLeavesN
         return displays && displays->cards().front()->hasSnapshot();
     }, 20000));
     look("recording-flow-setup.png");
+    // The bar where the user dragged it, low on the right: the editor must not open from there.
+    shell->mainWindow().move(995, 400);
 
     // First take: 3 s, a pause of a second, 1 s more.
     QElapsedTimer span;
@@ -297,6 +300,17 @@ TEST_F(RecordingBarFlow, ATakeWithAPauseOpensInTheEditorAndADiscardedTakeLeavesN
     ASSERT_NE(editor, nullptr);
     ASSERT_EQ(state.phase().kind, AppPhase::Kind::editing);
     EXPECT_EQ(state.errorMessage(), std::nullopt);
+    // The editor opens wholly on the bar's screen, centred, with its top bar's right end in reach.
+    {
+        QWidget& window = shell->mainWindow();
+        const QRect area = window.screen()->availableGeometry();
+        EXPECT_TRUE(waitUntil([&] { return area.contains(window.frameGeometry()); }, 2000))
+            << "window at " << window.frameGeometry().x() << "," << window.frameGeometry().y() << " "
+            << window.frameGeometry().width() << "x" << window.frameGeometry().height();
+        EXPECT_GE(window.width(), EditorView::kMinimumSize.width());
+        EXPECT_NEAR(window.frameGeometry().center().x(), area.center().x(), 1);
+        EXPECT_TRUE(area.contains(editor->mapToGlobal(QPoint(editor->width() - 1, 0))));
+    }
 
     // The editor holds the take: the display and the camera.
     const EditorState& take = state.editorState();

@@ -130,6 +130,25 @@ TEST(WindowPlacement, CentresHorizontallyTwentyPointsBelowTheTop) {
     EXPECT_EQ(origin.y, 50);
 }
 
+TEST(WindowPlacement, ADocumentWindowIsCentredAndShrunkToTheAvailableArea) {
+    struct Case {
+        Rect available;
+        Size size;
+        Rect frame;
+    };
+    const Case cases[] = {
+        {Rect(0, 0, 1920, 1050), Size{1100, 730}, Rect(410, 160, 1100, 730)},
+        {Rect(1920, 30, 1280, 994), Size{1100, 730}, Rect(2010, 162, 1100, 730)},  // the second screen
+        {Rect(0, 27, 1024, 741), Size{1100, 730}, Rect(0, 32, 1024, 730)},          // too wide
+        {Rect(0, 0, 800, 600), Size{1100, 730}, Rect(0, 0, 800, 600)},              // too big
+    };
+    for (const Case& c : cases) {
+        const Rect frame = documentWindowFrame(c.available, c.size);
+        EXPECT_EQ(frame.origin, c.frame.origin) << c.available.x() << "," << c.available.y();
+        EXPECT_EQ(frame.size, c.frame.size) << c.available.x() << "," << c.available.y();
+    }
+}
+
 TEST(CommandTable, EnablingFollowsThePhase) {
     using C = AppCommand;
     const std::map<C, std::optional<Kind>> onlyIn{
