@@ -198,7 +198,10 @@ std::optional<std::filesystem::path> InstantLiveCompositor::finishNow() {
 QCoro::Task<std::optional<std::filesystem::path>> InstantLiveCompositor::finish() {
     if (!writer_) co_return std::nullopt;
     const auto self = shared_from_this();
-    co_return co_await runOnWorker([self] { return self->finishNow(); });
+    // Named, not a temporary inside the co_await: GCC 12 destroys such temporaries twice, and this
+    // one holds a reference to the compositor.
+    auto finishing = runOnWorker([self] { return self->finishNow(); });
+    co_return co_await std::move(finishing);
 }
 
 std::shared_ptr<const PixelBuffer> InstantLiveCompositor::latestPreview() const {

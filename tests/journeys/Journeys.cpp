@@ -533,9 +533,8 @@ TEST_F(Journey, ATakeKilledFourSecondsInIsOfferedAtTheNextLaunchAndOpensInTheEdi
     EXPECT_NEAR(length, 4, 1.5);
 }
 
-// Off until the program survives the end of an Instant take: it aborts there on a corrupted heap
-// ("corrupted double-linked list") before the result card shows.
-TEST_F(Journey, DISABLED_AnInstantTakeReachesTheResultCardAndIsSaved) {
+// An Instant take from its setup screen to the result card, then saved where the user chooses.
+TEST_F(Journey, AnInstantTakeReachesTheResultCardAndIsSaved) {
     test::LoadedModule tone("module-sine-source source_name=journey_tone rate=48000 frequency=440");
     Session session("instant");
     START_SESSION(session);

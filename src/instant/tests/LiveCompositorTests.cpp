@@ -1,12 +1,15 @@
 // The live compositor and its movie writer with real small encodes: what the frames show, what the
 // movie holds, and which frames the gates refuse.
 
+#include "editor/shell/tests/ShellTestSupport.h"
 #include "instant/InstantLiveCompositor.h"
 #include "instant/LiveCompositeWriter.h"
 #include "platform/media/tests/DecodedMedia.h"
 #include "recording/InstantCompositionBuilder.h"
 
 #include "InstantTestMovie.h"
+
+#include <qcoro/qcorotask.h>
 
 #include <QtCore/QTemporaryDir>
 
@@ -177,6 +180,22 @@ TEST(LiveCompositor, LiveStrokesAreDrawnOverTheScreen) {
     ASSERT_TRUE(record(*compositor, 3));
     const Rgb drawn = rgbAt(*compositor->latestPreview(), 0.1 + 0.8 * 0.3, 0.5);
     EXPECT_FALSE(near(drawn, {0, 0, 255})) << drawn.r << "," << drawn.g << "," << drawn.b;
+}
+
+// The stop awaits finish() and then lets go of the compositor: a reference lost on the way frees it
+// under the caller's feet.
+TEST(LiveCompositor, AwaitedFinishLeavesTheCallersReferenceTheOnlyOne) {
+    testing::application();
+    QTemporaryDir dir;
+    const fs::path movie = fs::path(dir.path().toStdString()) / "instant.mov";
+    auto compositor = std::make_shared<InstantLiveCompositor>(smallComposition(false));
+    compositor->start(movie, {});
+    compositor->ingestScreenFrame({solidFrame(320, 180, kScreenBlue), MediaTime::fromSeconds(50)});
+    ASSERT_TRUE(spinUntil([&] { return compositor->drawnFrames() >= 1; }));
+    EXPECT_EQ(QCoro::waitFor(compositor->finish()), movie);
+    // The worker's task may still be letting go of its own reference.
+    EXPECT_TRUE(spinUntil([&] { return compositor.use_count() <= 1; }));
+    EXPECT_EQ(compositor.use_count(), 1);
 }
 
 TEST(LiveCompositor, FinishWithoutFramesLeavesNoFile) {
