@@ -14,7 +14,8 @@ zelvo_test(zelvo_capture_screen_recording_tests
     ${ZELVO_SOURCE_ROOT}/platform/capture/tests/X11TestWindows.cpp
     ${ZELVO_SOURCE_ROOT}/platform/media/tests/DecodedMedia.cpp
   DEPS zelvo_capture PkgConfig::FFMPEG PkgConfig::XCB PkgConfig::PULSE_SIMPLE PkgConfig::PULSE
-  LABEL integration)
+  LABEL integration
+  LOCK desktop)
 if(TARGET zelvo_capture_screen_recording_tests)
   target_include_directories(zelvo_capture_screen_recording_tests PRIVATE
     ${ZELVO_SOURCE_ROOT}/platform/capture/tests)
