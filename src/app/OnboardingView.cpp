@@ -69,7 +69,9 @@ OnboardingView::OnboardingView(PermissionServices services, UserDefaults& defaul
                    card->content());
     lead->setWordWrap(true);
     lead->setAlignment(Qt::AlignHCenter);
-    lead->setMaximumWidth(400);
+    // A wrapped label placed by alignment gets the height of its one-line hint unless its width is
+    // known, and its second line is cut off.
+    lead->setFixedWidth(400);
     lead->setFont(signin::subheadlineFont());
     lead->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 0.55);"));
     column->addWidget(lead, 0, Qt::AlignHCenter);

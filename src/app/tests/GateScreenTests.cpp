@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
 #include <QtWidgets/QLabel>
 
 namespace zelvo {
@@ -110,6 +111,15 @@ TEST_F(GateScreenTest, OnboardingWithNothingGrantedIsSkipped) {
     EXPECT_EQ(view.finishButton()->style(), CardButton::Style::outlined);
     EXPECT_FALSE(view.missingHintLabel()->isHidden());
     EXPECT_TRUE(view.warningLabel()->isHidden());
+    // The wrapped lead shows whole.
+    QCoreApplication::processEvents();
+    int leads = 0;
+    for (const QLabel* label : view.findChildren<QLabel*>()) {
+        if (!label->text().startsWith("You'll need to turn on")) continue;
+        ++leads;
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    }
+    EXPECT_EQ(leads, 1);
 
     view.completeOnboarding();
     EXPECT_EQ(
