@@ -18,6 +18,7 @@
 #include "InstantTestMovie.h"
 
 #include <QtCore/QMimeData>
+#include <QtCore/QThreadPool>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QSlider>
@@ -221,6 +222,8 @@ TEST_F(ResultCardTest, ASoundLongerThanThePictureSetsTheLengthAndPlaysToItsEndBe
 }
 
 struct SetupTest : ::testing::Test, testing::ShellFixture {
+    // The previews render on the shared pool; none may outlive the test that started it.
+    ~SetupTest() override { QThreadPool::globalInstance()->waitForDone(); }
     bool camera = true;
     std::unique_ptr<InstantSetupView> setup() {
         InstantSetupServices services;
