@@ -276,7 +276,8 @@ void ExportLayerInfo::prepareParts(Size renderSize, const ViewKeyframe::LayerSta
 }
 
 LayerParts ExportLayerInfo::renderParts(const Image& source, Size renderSize,
-                                        const ViewKeyframe::LayerState* ov, double time) const {
+                                        const ViewKeyframe::LayerState* ov, double time,
+                                        std::optional<double> effectTime) const {
     if (ov && !ov->isVisible) return {};
     const double H = renderSize.height;
 
@@ -314,7 +315,7 @@ LayerParts ExportLayerInfo::renderParts(const Image& source, Size renderSize,
     // The editor's effects work on the picture before the mask cuts it.
     if (!layer.effects.empty()) {
         const double ref = cornerRadiusReferenceHeight > 0 ? cornerRadiusReferenceHeight : 1080;
-        img = applyLayerEffects(layer.effects, img, H / ref, time);
+        img = applyLayerEffects(layer.effects, img, H / ref, effectTime.value_or(time));
     }
 
     const MadeParts made = madeParts(*this, box, H, ov, time);

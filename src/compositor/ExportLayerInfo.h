@@ -58,8 +58,10 @@ struct ExportLayerInfo {
                  double time) const;
     // The same as parts, so that a frame can draw them in place. Masks, borders and shadows that do
     // not change from frame to frame are made once and kept (shared by copies of the record).
+    // `effectTime` picks the animated effects' patterns; none: `time`.
     LayerParts renderParts(const Image& source, Size renderSize,
-                           const ViewKeyframe::LayerState* keyframeOverride, double time) const;
+                           const ViewKeyframe::LayerState* keyframeOverride, double time,
+                           std::optional<double> effectTime = std::nullopt) const;
     // Makes and keeps the masks, borders and shadows renderParts will want for the same arguments,
     // which need no picture, so that a first frame does not wait for them.
     void prepareParts(Size renderSize, const ViewKeyframe::LayerState* keyframeOverride, double time) const;

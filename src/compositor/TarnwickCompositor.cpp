@@ -107,7 +107,8 @@ void TarnwickCompositor::prepareFrame(const TarnwickInstruction& ins, Size size,
 }
 
 void TarnwickCompositor::compositeFrameInto(const TarnwickInstruction& ins, const SourceFrames& sources,
-                                            Size size, double t, PixelBuffer& frame) {
+                                            Size size, double t, PixelBuffer& frame,
+                                            std::optional<double> effectTime) {
     const double W = size.width, H = size.height;
     const Rect frameRect{0, 0, W, H};
     if (backgroundChangesOverTime(ins.background) && frame.width() == std::lround(W) &&
@@ -137,7 +138,7 @@ void TarnwickCompositor::compositeFrameInto(const TarnwickInstruction& ins, cons
             bubbleSource = &source->second;  // shown in the cursor bubble instead
             continue;
         }
-        LayerParts parts = info.renderParts(source->second, size, ov, t);
+        LayerParts parts = info.renderParts(source->second, size, ov, t, effectTime);
         // Entrance and exit animations, as the editor plays them.
         const auto animation = layerAnimationState(info.layer, t, ins.timeRange().duration.seconds());
         const bool hold = zooming && !info.isScreen;

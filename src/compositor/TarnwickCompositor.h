@@ -8,6 +8,7 @@
 #include "platform/media/VideoComposition.h"
 
 #include <map>
+#include <optional>
 
 namespace zelvo {
 
@@ -25,9 +26,12 @@ public:
     static Image compositeFrame(const TarnwickInstruction& instruction, const SourceFrames& sources,
                                 Size renderSize, double time);
     // The same drawn straight into `target` (its pixel (0, 0) is the frame's top-left corner); every
-    // element is laid onto it in place, without a copy of the frame per element.
+    // element is laid onto it in place, without a copy of the frame per element. `effectTime` picks
+    // the patterns of the layers' noise, grain and glitch (none: `time`), so that a still preview
+    // can keep them moving.
     static void compositeFrameInto(const TarnwickInstruction& instruction, const SourceFrames& sources,
-                                   Size renderSize, double time, PixelBuffer& target);
+                                   Size renderSize, double time, PixelBuffer& target,
+                                   std::optional<double> effectTime = std::nullopt);
     // Makes what the frame at `time` needs that no source picture goes into (the still background,
     // the layers' masks, borders and shadows) and keeps it in the instruction, so the frame is
     // drawn sooner once the pictures are decoded. Each layer on a thread of its own.

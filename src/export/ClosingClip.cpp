@@ -1,5 +1,7 @@
 #include "export/ClosingClip.h"
 
+#include "platform/core/Log.h"
+
 #include <algorithm>
 #include <array>
 
@@ -31,11 +33,29 @@ ClosingTiming closingTiming(const MediaTime& totalDuration, const MediaTime& clo
     return timing;
 }
 
+void placeClosingClip(TarnwickInstruction& instruction, std::int32_t track, const ClosingTiming& timing,
+                      Size renderSize) {
+    instruction.setTimeRange({MediaTime::zero(), timing.closingEnd});
+    instruction.setCloserOverlay(track, timing.insertionTime.seconds(), renderSize);
+    instruction.setFadeOutDuration(0);
+}
+
 std::optional<std::filesystem::path> closingSource(const CloserSettings& settings,
                                                    const std::optional<std::filesystem::path>& bundledURL) {
     if (!settings.isEnabled) return std::nullopt;
     if (settings.videoURL) return settings.videoURL;
     return bundledURL;
+}
+
+std::optional<AssetTrack> closingVideoTrack(const Asset& asset) {
+    const std::vector<AssetTrack> videoTracks = asset.tracks(MediaType::Video);
+    if (videoTracks.empty()) return std::nullopt;
+    const AssetTrack& video = videoTracks.front();
+    if (!isClosingCodecAccepted(video.formatCode)) {
+        log("[ExportService] ⚠️ Closer video uses unsupported codec '", video.formatName(), "' — skipping");
+        return std::nullopt;
+    }
+    return video;
 }
 
 bool isClosingCodecAccepted(std::optional<std::uint32_t> formatCode) {

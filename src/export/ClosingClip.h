@@ -1,8 +1,10 @@
 #pragma once
 // When the closing clip starts over the end of the export and where the export then ends.
 
+#include "compositor/TarnwickInstruction.h"
 #include "model/CloserSettings.h"
 #include "platform/core/MediaTime.h"
+#include "platform/media/Asset.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -21,10 +23,19 @@ struct ClosingTiming {
 // the export never ends before its own content.
 ClosingTiming closingTiming(const MediaTime& totalDuration, const MediaTime& closingDuration);
 
+// The clip on `track` over the frame from its insertion time; the model then runs to its end, and
+// the clip takes the place of the fade to black. The export and the editor's preview both place it so.
+void placeClosingClip(TarnwickInstruction& instruction, std::int32_t track, const ClosingTiming& timing,
+                      Size renderSize);
+
 // The closing movie: the custom one when chosen (a missing custom file does not fall back), else the
 // application's own; none when the closing clip is off.
 std::optional<std::filesystem::path> closingSource(const CloserSettings& settings,
                                                    const std::optional<std::filesystem::path>& bundledURL);
+
+// The closing movie's picture track: its first video track, none without one or when its codec is
+// refused (logged).
+std::optional<AssetTrack> closingVideoTrack(const Asset& asset);
 
 // False for the old QuickTime codecs (Animation, Cinepak, Video, Graphics) the closing clip leaves out.
 bool isClosingCodecAccepted(std::optional<std::uint32_t> formatCode);

@@ -312,14 +312,9 @@ struct Builder {
         } catch (const Error&) {
             return;  // the closing clip is optional
         }
-        const std::vector<AssetTrack> videoTracks = asset->tracks(MediaType::Video);
-        if (videoTracks.empty()) return;
-        const AssetTrack& video = videoTracks.front();
-        if (!isClosingCodecAccepted(video.formatCode)) {
-            log("[ExportService] ⚠️ Closer video uses unsupported codec '", video.formatName(),
-                "' — skipping");
-            return;
-        }
+        const std::optional<AssetTrack> closing = closingVideoTrack(*asset);
+        if (!closing) return;
+        const AssetTrack& video = *closing;
         const MediaTimeRange closingRange = video.timeRange;
         const ClosingTiming timing = closingTiming(out.totalDuration, closingRange.duration);
         CompositionTrack* videoTrack = out.composition.addMutableTrack(MediaType::Video);
@@ -350,9 +345,7 @@ struct Builder {
                     out.composition.removeTrack(audioTrack->trackID());
             }
         }
-        out.instruction->setTimeRange({MediaTime::zero(), timing.closingEnd});
-        out.instruction->setCloserOverlay(videoTrack->trackID(), timing.insertionTime.seconds(), renderSize);
-        out.instruction->setFadeOutDuration(0);
+        placeClosingClip(*out.instruction, videoTrack->trackID(), timing, renderSize);
         out.closerTrackID = videoTrack->trackID();
         out.totalDuration = timing.closingEnd;
         log("[ExportService] Closer overlay: ", fixedDecimals(closingRange.duration.seconds(), 2),

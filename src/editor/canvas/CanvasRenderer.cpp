@@ -55,6 +55,8 @@ void CanvasRenderer::run() {
         frame.generation = request.generation;
         frame.serial = serial;
         frame.pictureTimes = std::move(request.pictureTimes);
+        frame.closingPictureTime = request.closingPictureTime;
+        frame.effectTime = request.effectTime;
         try {
             const int w = int(request.size.width), h = int(request.size.height);
             if (request.instruction && w >= 1 && h >= 1) {
@@ -68,7 +70,7 @@ void CanvasRenderer::run() {
                     std::shared_ptr<PixelBuffer> pixels = Image::acquireBuffer(w, h);
                     if (pixels) {
                         TarnwickCompositor::compositeFrameInto(*request.instruction, request.sources, request.size,
-                                                               request.time, *pixels);
+                                                               request.time, *pixels, request.effectTime);
                         frame.image = Image::fromPixels(std::move(pixels));
                     }
                 } else {
@@ -78,7 +80,8 @@ void CanvasRenderer::run() {
                         std::shared_ptr<PixelBuffer> scene = Image::acquireBuffer(w, h);
                         if (scene) {
                             TarnwickCompositor::compositeFrameInto(*request.instruction, request.sources,
-                                                                   request.size, request.time, *scene);
+                                                                   request.size, request.time, *scene,
+                                                                   request.effectTime);
                             sceneImage_ = Image::fromPixels(std::move(scene));
                             lastScene_ = request.scene;
                         }

@@ -37,6 +37,9 @@ struct CanvasFrameRequest {
     double time = 0;           // project seconds
     std::uint64_t generation = 0;  // of the document the instruction was built from
     std::map<Uuid, double> pictureTimes;  // source seconds of each layer's picture in `sources`
+    std::optional<double> closingPictureTime;  // source seconds of the closing clip's picture, if any
+    // The time the layers' noise, grain and glitch are drawn for; none: `time`.
+    std::optional<double> effectTime;
     std::optional<CanvasBackdrop> backdrop;
     // Requests of one scene serial differ in their backdrop alone: its composed scene is reused.
     std::uint64_t scene = 0;
@@ -49,6 +52,8 @@ struct CanvasFrame {
     std::uint64_t generation = 0;
     std::uint64_t serial = 0;  // of the request
     std::map<Uuid, double> pictureTimes;
+    std::optional<double> closingPictureTime;
+    std::optional<double> effectTime;
 };
 
 class CanvasRenderer : public QObject {

@@ -6,12 +6,16 @@
 #include "editor/player/PlayerCoordinator.h"
 #include "editor/player/PreviewPlayer.h"
 #include "editor/player/SourcePlayhead.h"
+#include "export/ClosingClip.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Error.h"
 #include "platform/core/Log.h"
 #include "platform/image/Fonts.h"
 #include "platform/image/SymbolGlyphs.h"
 #include "state/AppState.h"
 #include "state/RightPanelMode.h"
+#include "state/BundleResources.h"
+#include "state/EditorPreferences.h"
 #include "state/EditorState.h"
 #include "state/SystemSounds.h"
 #include "ui/Theme.h"
@@ -45,6 +49,11 @@ constexpr double kSelectionWidth = 1.5;
 // screen, followed smoothly.
 constexpr double kLongestLead = EditorState::kTickInterval;
 constexpr double kLeadSmoothing = 0.2;
+// The closing clip's pictures arrive on a track no layer uses.
+constexpr std::int32_t kClosingTrack = -1;
+// How often the moving effects' patterns change (noise and grain, glitch).
+constexpr double kNoiseInterval = 0.1;
+constexpr double kGlitchInterval = 0.15;
 
 QColor withAlpha(QColor color, double alpha) {
     color.setAlphaF(float(alpha));
@@ -95,6 +104,25 @@ QPainterPath selectionPath(const VideoLayer& layer, const Rect& rect, const Rect
     }
 }
 
+// `work` on a thread of its own, then `done` with its result on the main thread, only while `alive`
+// is held: posted to the application, so that the canvas is touched only there and only while it is.
+template <class Work, class Done>
+void offMainThread(std::weak_ptr<int> alive, Work work, Done done) {
+    std::thread([alive = std::move(alive), work = std::move(work), done = std::move(done)]() mutable {
+        auto result = work();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [alive, done = std::move(done), result = std::move(result)]() mutable {
+                if (!alive.expired()) done(std::move(result));
+            },
+            Qt::QueuedConnection);
+    }).detach();
+}
+
+std::pair<std::int64_t, std::int64_t> effectSteps(double time) {
+    return {std::int64_t(std::floor(time / kNoiseInterval)), std::int64_t(std::floor(time / kGlitchInterval))};
+}
+
 }  // namespace
 
 struct CanvasView::LayerPlayer {
@@ -133,7 +161,10 @@ CanvasView::CanvasView(EditorState& editor, CanvasDeps deps, QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     animationTimer_->setTimerType(Qt::PreciseTimer);
     connect(animationTimer_, &QTimer::timeout, this, [this] {
-        if (!renderer_->isBusy()) requestFrame(true);  // a tick that finds a frame in flight waits for the next
+        if (renderer_->isBusy()) return;  // a tick that finds a frame in flight waits for the next
+        // The effects' patterns change a few times a second: the scene is composed again only then.
+        if (movingEffects_ && effectSteps(pausedEffectTime()) != effectSteps_) return requestFrame();
+        if (backdrop_) requestFrame(true);
     });
     setMouseTracking(false);
     setMinimumSize(160, 120);
@@ -153,6 +184,7 @@ CanvasView::CanvasView(EditorState& editor, CanvasDeps deps, QWidget* parent)
 
 CanvasView::~CanvasView() {
     players_.clear();  // their threads stop before the renderer's
+    closingPlayer_.reset();
 }
 
 double CanvasView::hostNow() const { return clock_->nowSeconds(); }
@@ -232,9 +264,11 @@ void CanvasView::hideEvent(QHideEvent* event) {
 
 bool CanvasView::isAnimating() const { return animationTimer_->isActive(); }
 
-// While playing, the players' pictures ask for frames, each with the backdrop as of then.
+// While playing, the players' pictures ask for frames, each with the backdrop and effects as of then.
 void CanvasView::updateAnimation() {
-    const bool animate = backdrop_ && !editor_.isPlaying() && isVisible();
+    const bool paused = !editor_.isPlaying() && isVisible();
+    movingEffects_ = paused && showsMovingEffect();
+    const bool animate = (backdrop_ || movingEffects_) && paused;
     if (animate == animationTimer_->isActive()) return;
     if (!animate) return animationTimer_->stop();
     const double rate = screen() && screen()->refreshRate() > 1 ? screen()->refreshRate() : 60;
@@ -307,19 +341,49 @@ void CanvasView::loadBackground() {
     backgroundImage_.reset();
     if (!url) return;
     // Decoded off the main thread; a result for a file no longer asked for is dropped.
-    std::thread([this, url, alive = std::weak_ptr<int>(alive_)] {
-        std::optional<Image> image = decodedImageFile(url);
-        // Posted to the application, so that `this` is touched only on the main thread and only
-        // while it is alive.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [this, url, image = std::move(image), alive]() mutable {
-                if (alive.expired() || url != backgroundURL_) return;
-                backgroundImage_ = std::move(image);
-                scheduleRebuild();
-            },
-            Qt::QueuedConnection);
-    }).detach();
+    offMainThread(
+        alive_, [url] { return decodedImageFile(url); },
+        [this, url](std::optional<Image> image) {
+            if (url != backgroundURL_) return;
+            backgroundImage_ = std::move(image);
+            scheduleRebuild();
+        });
+}
+
+// The export's closing movie, read for its length as the export reads it; its player is made once
+// the movie is known to be shown.
+void CanvasView::loadClosing() {
+    std::optional<std::filesystem::path> movie =
+        closingSource(document_.closerSettings, editor_.preferences().bundle().bundledCloserURL());
+    if (!fileExists(movie)) movie.reset();
+    if (closingRequested_ && movie == closingMovie_) return;
+    closingRequested_ = true;
+    closingMovie_ = movie;
+    closingLength_.reset();
+    closingPlayer_.reset();
+    if (!movie) return;
+    offMainThread(
+        alive_,
+        [file = *movie]() -> std::optional<MediaTime> {
+            try {
+                if (const auto video = closingVideoTrack(*Asset::open(file))) return video->timeRange.duration;
+            } catch (const Error&) {
+                // An unreadable closing movie is left out, as the export leaves it out.
+            }
+            return std::nullopt;
+        },
+        [this, movie](std::optional<MediaTime> length) {
+            if (movie != closingMovie_ || !length || !(length->seconds() > 0)) return;
+            closingLength_ = length;
+            closingPlayer_ = std::make_unique<LayerPlayer>();
+            closingPlayer_->movie = *movie;
+            closingPlayer_->player = std::make_unique<PreviewPlayer>(*movie, *clock_);
+            closingPlayer_->coordinator = std::make_unique<PlayerCoordinator>(*closingPlayer_->player);
+            connect(closingPlayer_->player.get(), &PreviewPlayer::pictureChanged, this, [this] {
+                if (closingStart_ && frameTime() >= *closingStart_) scheduleFrame();
+            });
+            scheduleRebuild();
+        });
 }
 
 std::int32_t CanvasView::trackIDFor(const Uuid& layerID) {
@@ -332,6 +396,7 @@ void CanvasView::rebuild() {
     ++generation_;
     document_ = editor_.document();
     loadBackground();
+    loadClosing();
     if (document_.logoOverlay != logoFor_ || document_.logoSets != logoSetsFor_) {
         logoFor_ = document_.logoOverlay;
         logoSetsFor_ = document_.logoSets;
@@ -383,6 +448,15 @@ void CanvasView::rebuild() {
             for (const ExportLayerInfo& old : instruction_->layerInfos)
                 if (old.layer.id == info.layer.id) info.partCache = old.partCache;
         }
+    }
+    // The closing clip over the end, placed as the export places it.
+    closingStart_.reset();
+    if (closingPlayer_ && closingLength_ && document_.timeline.duration > 0) {
+        const ClosingTiming timing =
+            closingTiming(MediaTime::fromSeconds(document_.timeline.duration), *closingLength_);
+        placeClosingClip(*instruction, kClosingTrack, timing, pixels);
+        closingStart_ = timing.insertionTime.seconds();
+        closingPlayer_->player->setDrawnSize(QSize(int(pixels.width), int(pixels.height)));
     }
     instruction_ = std::move(instruction);
     updatePlayers();
@@ -468,6 +542,12 @@ void CanvasView::updatePlayers() {
         entry->player->setLead(lead_);
         entry->coordinator->update(mapped.time, playing && !mapped.inGap, now);
     }
+    // Before its start the closing clip waits on its first picture.
+    if (closingPlayer_ && closingStart_) {
+        const bool inside = playhead >= *closingStart_;
+        closingPlayer_->player->setLead(lead_);
+        closingPlayer_->coordinator->update(inside ? playhead - *closingStart_ : 0, playing && inside, now);
+    }
 }
 
 // While playing, how long a frame takes from its request to the screen; frames are composed for the
@@ -498,6 +578,7 @@ void CanvasView::playheadChanged() {
     }
     if (QString::fromStdString(formatTimeLabel(playhead)) != before) update(labelRect());
     scheduleFrame();
+    updateAnimation();  // a layer with moving effects may have come or gone
 }
 
 double CanvasView::frameTime() const {
@@ -588,8 +669,48 @@ void CanvasView::requestFrame(bool backdropOnly) {
             request.pictureTimes[layer.id] = picture.time;
         }
     }
+    if (closingPlayer_ && closingStart_ && request.time >= *closingStart_) {
+        const PreviewPlayer& player = *closingPlayer_->player;
+        const PreviewPlayer::Picture picture = playing ? player.pictureFor(request.time - *closingStart_)
+                                                       : PreviewPlayer::Picture{player.latestPicture(), player.pictureTime()};
+        if (picture.image) {
+            request.sources[kClosingTrack] = *picture.image;
+            request.closingPictureTime = picture.time;
+        }
+    }
+    if (movingEffects_) {
+        request.effectTime = pausedEffectTime();
+        effectSteps_ = effectSteps(*request.effectTime);
+    }
     requestedAt_ = hostNow();
     lastRequest_ = renderer_->request(std::move(request));
+}
+
+double CanvasView::pausedEffectTime() const {
+    return editor_.playhead() + std::max(hostNow() - lastPlayheadHost_, 0.0);
+}
+
+bool CanvasView::showsMovingEffect() const {
+    if (!instruction_) return false;
+    using Type = VideoEffect::EffectType;
+    const double t = editor_.playhead();
+    const auto states = instruction_->interpolatedLayerStates(t);
+    const CursorSettings& cursor = instruction_->cursorSettings;
+    const bool bubble = cursor.isVisible && cursor.cameraCursorEnabled;
+    return std::any_of(instruction_->layerInfos.begin(), instruction_->layerInfos.end(),
+                       [&](const ExportLayerInfo& info) {
+                           if (!info.layer.isVisible || info.isHiddenAt(t) || (bubble && !info.isScreen)) return false;
+                           if (states) {
+                               const auto it = states->find(info.layer.id);
+                               if (it != states->end() && !it->second.isVisible) return false;
+                           }
+                           return std::any_of(info.layer.effects.begin(), info.layer.effects.end(),
+                                              [](const VideoEffect& e) {
+                                                  return e.isEnabled && e.intensity > 0 &&
+                                                         (e.type == Type::noise || e.type == Type::filmGrain ||
+                                                          e.type == Type::glitch);
+                                              });
+                       });
 }
 
 bool CanvasView::isIdle() const {
@@ -689,7 +810,10 @@ void CanvasView::paintEvent(QPaintEvent*) {
         image.setDevicePixelRatio(devicePixelRatioF());
         // Pixel for pixel when the frame is of the canvas's size; scaled while a new size is composed.
         if (fits) {
+            // Copied, not blended: the frame is opaque, as the movie is, so nothing under it shows.
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
             painter.drawImage(QPointF(canvas.x(), canvas.y()), image);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         } else {
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
             painter.drawImage(canvasRect, image);

@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 class QPainter;
 class QTimer;
@@ -70,8 +71,12 @@ public:
     // the touch panel is closed or no gesture of the timeline is selected.
     std::vector<GestureHandle> touchGestureHandles() const;
     // Frames are asked for at the display's rate while something runs on with the playhead still
-    // (an animated gradient background), and only then.
+    // (an animated gradient background, or the noise, grain or glitch of a layer on show), and only
+    // then.
     bool isAnimating() const;
+    // The closing clip's start on the timeline, as the export places it; none while no closing
+    // clip is shown (switched off, its movie missing or unreadable, or not yet read).
+    std::optional<double> closingStart() const { return closingStart_; }
 
 signals:
     // A frame composed after the last change has been painted.
@@ -111,6 +116,11 @@ private:
     void playheadChanged();
     void fitChanged();
     void loadBackground();
+    void loadClosing();
+    // Whether a layer on show at the playhead has noise, film grain or glitch, whose patterns move.
+    bool showsMovingEffect() const;
+    // While paused, the time the moving effects are drawn for: they run on from the playhead.
+    double pausedEffectTime() const;
     double frameTime() const;
     double hostNow() const;
     Size canvasPoints() const { return canvasFrame().size; }
@@ -157,6 +167,8 @@ private:
     std::optional<CanvasBackdrop> backdrop_;  // the animated gradient, drawn under the scene
     double madeAt_ = 0;                       // host seconds; the gradient runs from here
     QTimer* animationTimer_ = nullptr;
+    bool movingEffects_ = false;                         // showsMovingEffect() as of the last check
+    std::optional<std::pair<std::int64_t, std::int64_t>> effectSteps_;  // of the last frame asked for
 
     std::map<Uuid, std::unique_ptr<LayerPlayer>> players_;
     std::map<Uuid, std::int32_t> trackIDs_;
@@ -175,6 +187,13 @@ private:
     bool backgroundRequested_ = false;
     std::optional<Image> backgroundImage_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    // The closing clip: its movie, read off the main thread once per file for its length (none:
+    // it cannot be shown), and its player, kept on the playhead's place in the clip.
+    std::optional<std::filesystem::path> closingMovie_;
+    bool closingRequested_ = false;
+    std::optional<MediaTime> closingLength_;
+    std::unique_ptr<LayerPlayer> closingPlayer_;
+    std::optional<double> closingStart_;
     std::optional<LogoOverlay> logoFor_;
     std::vector<LogoVariantSet> logoSetsFor_;
     DocumentPictures logoPictures_;

@@ -2,6 +2,7 @@
 
 #include "compositor/RenderModel.h"
 #include "compositor/TarnwickCompositor.h"
+#include "export/ClosingClip.h"
 #include "editor/canvas/tests/StandardScene.h"
 #include "platform/core/testing/LogCapture.h"
 #include "platform/core/testing/ManualClock.h"
@@ -100,13 +101,14 @@ protected:
                 if (frame.generation != view.generation()) return false;
                 for (const VideoLayer& layer : editor_->layers())
                     if (!view.showsPlaceholder(layer.id) && !frame.pictureTimes.contains(layer.id)) return false;
-                return true;
+                const auto closing = view.closingStart();
+                return !closing || frame.time < *closing || frame.closingPictureTime.has_value();
             },
             kWaitMs);
     }
 
     // The export's way to the frame on show: the document's render model at 1280 x 720, the sources
-    // decoded whole at the frame's picture times.
+    // decoded whole at the frame's picture times, the closing clip placed over the end.
     QImage exportedFrame(const CanvasFrame& frame) const {
         const ProjectDocument document = editor_->document();
         RenderModelRequest request;
@@ -125,6 +127,18 @@ protected:
             sources[track++] = Image::fromPixels(picture.pixels);
         }
         const auto instruction = buildRenderModel(document, std::move(request));
+        // Placed, the clip also turns the fade to black off before it starts.
+        if (document.closerSettings.isEnabled) {
+            const AssetRef closing = Asset::open(*document.closerSettings.videoURL);
+            const auto video = closingVideoTrack(*closing);
+            placeClosingClip(*instruction, track,
+                             closingTiming(MediaTime::fromSeconds(document.timeline.duration), video->timeRange.duration),
+                             {1280, 720});
+            if (frame.closingPictureTime) {
+                sources[track] = Image::fromPixels(
+                    ImageGenerator(closing).copyImage(MediaTime::fromSeconds(*frame.closingPictureTime)).pixels);
+            }
+        }
         return TarnwickCompositor::compositeFrame(*instruction, sources, {1280, 720}, frame.time)
             .toQImage()
             .convertToFormat(QImage::Format_ARGB32);
@@ -144,21 +158,52 @@ protected:
     std::unique_ptr<EditorState> editor_;
 };
 
+// Also over the end, where a closing clip of 1.5 s covers the last second of the 2 s scene, as the
+// export places it (a 4:3 movie on the 16:9 frame, cut at the edges).
 TEST_F(CanvasViewTest, DrawsWhatTheExportWritesOutsideTheInteractiveLayer) {
-    editor_->setPlayhead(1.0);
-    auto view = show();
-    EXPECT_EQ(view->canvasFrame(), (Rect{40, 40, 1280, 720}));
-    EXPECT_EQ(editor_->editorCanvasHeight(), 720);
-    const QImage shot = view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    const CanvasFrame frame = view->paintedFrame();
-    ASSERT_FALSE(frame.image.isEmpty());
-    const QImage exported = exportedFrame(frame);
-    ASSERT_EQ(exported.size(), QSize(1280, 720));
-    const QImage canvas = shot.copy(40, 40, 1280, 720);
-    // The canvas outline covers its outermost two pixels.
-    EXPECT_GE(psnr(canvas, exported, QRect(2, 2, 1276, 716)), 35.0);
-    // The time label and the veil stay outside the canvas.
-    EXPECT_EQ(QColor(shot.pixel(10, 10)).rgb(), QColor::fromRgbF(0.08f, 0.08f, 0.08f).rgb());
+    fixture::MovieSpec spec;
+    spec.width = 240;
+    spec.height = 180;
+    spec.frameCount = 45;
+    spec.firstIndex = 500;
+    spec.markCorner = true;
+    const auto closingMovie = folder_.file("closing.mov");
+    fixture::writeMovie(closingMovie, spec);
+    struct Case {
+        bool closing;
+        double time;
+        bool closingShown;
+    };
+    for (const Case c : {Case{false, 1.0, false}, Case{true, 0.9, false}, Case{true, 1.6, true}}) {
+        SCOPED_TRACE(::testing::Message() << "closing clip " << c.closing << " at " << c.time);
+        CloserSettings closer;
+        closer.isEnabled = c.closing;
+        closer.videoURL = closingMovie;
+        editor_->setCloserSettings(closer);
+        editor_->setPlayhead(c.time);
+        auto view = show();
+        if (c.closing) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return view->closingStart().has_value(); }, kWaitMs));
+            EXPECT_DOUBLE_EQ(*view->closingStart(), 1.0);
+            ASSERT_TRUE(settle(*view));
+        }
+        EXPECT_EQ(view->canvasFrame(), (Rect{40, 40, 1280, 720}));
+        EXPECT_EQ(editor_->editorCanvasHeight(), 720);
+        const QImage shot = view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const CanvasFrame frame = view->paintedFrame();
+        ASSERT_FALSE(frame.image.isEmpty());
+        EXPECT_EQ(frame.closingPictureTime.has_value(), c.closingShown);
+        if (frame.closingPictureTime) {
+            EXPECT_NEAR(*frame.closingPictureTime, c.time - 1.0, 0.15);
+        }
+        const QImage exported = exportedFrame(frame);
+        ASSERT_EQ(exported.size(), QSize(1280, 720));
+        const QImage canvas = shot.copy(40, 40, 1280, 720);
+        // The canvas outline covers its outermost two pixels.
+        EXPECT_GE(psnr(canvas, exported, QRect(2, 2, 1276, 716)), 35.0);
+        // The time label and the veil stay outside the canvas.
+        EXPECT_EQ(QColor(shot.pixel(10, 10)).rgb(), QColor::fromRgbF(0.08f, 0.08f, 0.08f).rgb());
+    }
 }
 
 TEST_F(CanvasViewTest, AClickSelectsAndAMoveDragIsOneUndoStep) {
@@ -481,6 +526,52 @@ TEST_F(CanvasViewTest, AnAnimatedBackgroundRunsOnWhilePausedAndOnlyThen) {
     background.animatedGradient.reset();
     editor_->setBackground(background);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !view->isAnimating(); }, kWaitMs));
+}
+
+// Noise, film grain and glitch move on while paused, as the export's do with time: the scene is
+// composed again at each change of their pattern, the playhead still; a layer that is not shown,
+// or playing, asks for no frames of its own.
+TEST_F(CanvasViewTest, MovingEffectsRunOnWhilePausedWhileTheirLayerIsShown) {
+    using Type = VideoEffect::EffectType;
+    for (const Type type : {Type::noise, Type::filmGrain, Type::glitch}) {
+        SCOPED_TRACE(int(type));
+        zelvo::testing::ManualClock clock(100);
+        std::vector<VideoLayer> layers = editor_->layers();
+        VideoEffect effect;
+        effect.type = type;
+        layers[0].effects = {effect};
+        layers[0].isVisible = true;
+        editor_->setLayers(layers);
+        editor_->setPlayhead(0.5);
+        auto view = std::make_unique<CanvasView>(*editor_, CanvasDeps{nullptr, &clock});
+        view->resize(kArea);
+        view->show();
+        ASSERT_TRUE(settle(*view));
+        EXPECT_TRUE(view->isAnimating());
+        const CanvasFrame first = view->paintedFrame();
+        ASSERT_TRUE(first.effectTime.has_value());
+        const QImage before = first.image.toQImage().copy();
+        clock.advance(std::chrono::milliseconds(400));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return view->paintedFrame().effectTime > *first.effectTime + 0.3 && view->isIdle(); }, kWaitMs));
+        const CanvasFrame later = view->paintedFrame();
+        EXPECT_EQ(later.time, 0.5);
+        EXPECT_EQ(later.pictureTimes, first.pictureTimes);  // the same pictures under another pattern
+        EXPECT_NE(later.image.toQImage(), before);
+
+        editor_->play();
+        EXPECT_FALSE(view->isAnimating());
+        editor_->pause();
+        EXPECT_TRUE(view->isAnimating());
+        layers[0].isVisible = false;
+        editor_->setLayers(layers);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !view->isAnimating(); }, kWaitMs));
+        layers[0].isVisible = true;
+        layers[0].effects[0].intensity = 0;
+        editor_->setLayers(layers);
+        ASSERT_TRUE(settle(*view));
+        EXPECT_FALSE(view->isAnimating());
+    }
 }
 
 }  // namespace
