@@ -290,8 +290,17 @@ LayerParts ExportLayerInfo::renderParts(const Image& source, Size renderSize,
     const BoxPlacement& box = *placement;
     const double tw = box.target.width, th = box.target.height;
 
-    // Fit: cover the box (or the crop reference box) and cut the excess evenly.
-    if (!layer.cropReferenceSize) {
+    // A picture decoded at its box's size (as the editor's preview players decode it) is laid on the
+    // pixel grid as it is: resampling it by less than a pixel would only soften it, at the cost of a
+    // pass over all of it on every frame. It is centred on the box, which the mask then trims.
+    const bool atBoxSize = box.direct && !layer.cropReferenceSize && w >= tw - 1e-6 && w < tw + 1.5 &&
+                           h >= th - 1e-6 && h < th + 1.5;
+    if (atBoxSize) {
+        const double x0 = std::floor(box.ox), y0 = std::floor(box.oy);
+        img = img.translated(std::round(box.ox + (tw - w) / 2), std::round(box.oy + (th - h) / 2))
+                  .cropped({x0, y0, std::ceil(box.ox + tw) - x0, std::ceil(box.oy + th) - y0});
+    } else if (!layer.cropReferenceSize) {
+        // Fit: cover the box (or the crop reference box) and cut the excess evenly.
         const double s = std::max(tw / w, th / h);
         img = placedAtOrigin(img.transformed(AffineTransform::scale(s, s)));
         const double ws = img.extent().width(), hs = img.extent().height();
@@ -307,8 +316,10 @@ LayerParts ExportLayerInfo::renderParts(const Image& source, Size renderSize,
         const double x = layer.anchorPoint.x * (w2 - tw), y = layer.anchorPoint.y * (h2 - th);
         img = img.cropped({std::max(x, 0.0), std::max(y, 0.0), std::min(w2, tw), std::min(h2, th)});
     }
-    img = placedAtOrigin(img);
-    if (box.direct) img = img.translated(box.ox, box.oy);
+    if (!atBoxSize) {
+        img = placedAtOrigin(img);
+        if (box.direct) img = img.translated(box.ox, box.oy);
+    }
 
     // The green screen keys the camera's own colours, before anything changes them.
     if (layer.chromaKey.isEnabled) img = applyChromaKey(layer.chromaKey, img);
