@@ -157,7 +157,8 @@ CanvasView::CanvasView(EditorState& editor, CanvasDeps deps, QWidget* parent)
                         : (editor.services().clock ? editor.services().clock : &HostClock::shared())),
       renderer_(new CanvasRenderer(this)),
       madeAt_(clock_->nowSeconds()),
-      animationTimer_(new QTimer(this)) {
+      animationTimer_(new QTimer(this)),
+      labelFont_(monospacedSystemFont(kLabelFontSize)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     animationTimer_->setTimerType(Qt::PreciseTimer);
     connect(animationTimer_, &QTimer::timeout, this, [this] {
@@ -740,7 +741,7 @@ std::vector<bool> CanvasView::layersTakingInput() const {
 }
 
 QRect CanvasView::labelRect() const {
-    const QFontMetricsF metrics(monospacedSystemFont(kLabelFontSize));
+    const QFontMetricsF metrics(labelFont_);
     const double h = metrics.height();
     return QRectF(0, height() - kLabelBottom - h - 1, width(), h + 2).toAlignedRect();
 }
@@ -838,7 +839,7 @@ void CanvasView::paintEvent(QPaintEvent*) {
     paintSelection(painter, canvas);
     paintTouchEditing(painter);
 
-    painter.setFont(monospacedSystemFont(kLabelFontSize));
+    painter.setFont(labelFont_);
     painter.setPen(withAlpha(Qt::white, 0.5));
     painter.drawText(labelRect(), Qt::AlignHCenter | Qt::AlignVCenter,
                      QString::fromStdString(formatTimeLabel(editor_.playhead())));

@@ -16,6 +16,7 @@
 #include "compositor/RenderModel.h"
 #include "model/ProjectDocument.h"
 
+#include <QtGui/QFont>
 #include <QtGui/QRegion>
 #include <QtWidgets/QWidget>
 
@@ -167,6 +168,7 @@ private:
     std::optional<CanvasBackdrop> backdrop_;  // the animated gradient, drawn under the scene
     double madeAt_ = 0;                       // host seconds; the gradient runs from here
     QTimer* animationTimer_ = nullptr;
+    QFont labelFont_;  // looked up once: a lookup asks the font configuration every time
     bool movingEffects_ = false;                         // showsMovingEffect() as of the last check
     std::optional<std::pair<std::int64_t, std::int64_t>> effectSteps_;  // of the last frame asked for
 
