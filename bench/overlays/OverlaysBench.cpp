@@ -4,10 +4,11 @@
 //           grid; peer: one plain QPainter fill of the whole screen
 //   hover   the window picker's hover moving between windows among 100 top-level windows, from the
 //           pointer event to the repainted panel (goal <= 2 ms); peer: the same panel painted whole
-//   draw    one refresh of the live drawing (the listener handed its list, as the Instant
-//           compositor's hand-over copies it, and the panel repainted) with 1,000 visible strokes of
-//           200 points (goal <= 4 ms), and the same after 10,000 faded strokes; peer: a plain QPainter
-//           fill of the panel
+//   draw    one refresh of the live drawing (the listener handed its list, kept as the Instant
+//           compositor's hand-over keeps it, and the panel repainted) with 1,000 visible strokes of
+//           200 points (goal <= 4 ms), and the same after 10,000 faded strokes; also one pointer move
+//           drawing a new stroke over them, and a refresh while the take is paused; peer: a plain
+//           QPainter fill of the panel
 // The screen is 3840 x 2160 through the offscreen platform's screen description.
 // Usage: zelvo_bench_overlays [select|hover|draw|all] [--runs N]
 
@@ -174,7 +175,7 @@ struct DrawingBench {
     testing::ManualClock clock{0};
     testing::ManualTimerSource timers{clock};
     DrawingOverlay overlay{DrawingOverlayOptions{&clock, &timers, {}}};
-    std::shared_ptr<const std::vector<DrawingStroke>> handedOver;
+    StrokeList handedOver;
 
     DrawingBench(int faded, int visible) {
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -196,10 +197,8 @@ struct DrawingBench {
         for (int i = 0; i < faded; ++i) scribble(50, 0.0002);
         clock.advance(std::chrono::seconds(100));
         for (int i = 0; i < visible; ++i) scribble(200, 0.000005);
-        // As the Instant compositor's hand-over does: the list copied into the shared store.
-        overlay.setOnStrokesChanged([this](const std::vector<DrawingStroke>& strokes) {
-            handedOver = std::make_shared<const std::vector<DrawingStroke>>(strokes);
-        });
+        // As the Instant compositor's hand-over does: the shared list kept in its store.
+        overlay.setOnStrokesChanged([this](const StrokeList& strokes) { handedOver = strokes; });
         timers.advance(std::chrono::milliseconds(100));
         flush();
     }
@@ -212,17 +211,49 @@ struct DrawingBench {
         runs = saved;
         return t;
     }
+
+    // One pointer move of a new stroke over the others, from the event to the repainted panel.
+    double move() {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        Point p{screen.center().x() + 0.0, screen.center().y() + 0.0};
+        overlay.beginStroke(p);
+        flush();
+        const double t = perEvent([&](int i) {
+            p.x += (i % 2) ? 3 : -2;
+            p.y += 1;
+            overlay.continueStroke(p);
+        });
+        overlay.finishCurrentStroke();
+        flush();
+        return t;
+    }
+
+    // One refresh while the take is paused: nothing fades, nothing is drawn.
+    double paused() {
+        overlay.setPaused(true);
+        flush();
+        timers.advance(DrawingOverlay::kRefreshInterval);
+        flush();
+        const double t = perEvent([&](int) { timers.advance(DrawingOverlay::kRefreshInterval); });
+        overlay.setPaused(false);
+        return t;
+    }
 };
 
 void draw() {
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
     const double peer = plainFill(screen);
-    double fresh = 0, afterFaded = 0;
+    double fresh = 0, afterFaded = 0, move = 0, paused = 0;
     std::size_t reported = 0;
     {
         DrawingBench bench(0, 1000);
         fresh = bench.refresh();
         reported = bench.handedOver ? bench.handedOver->size() : 0;
+    }
+    {
+        DrawingBench bench(0, 1000);
+        move = bench.move();
+        paused = bench.paused();
     }
     std::size_t reportedAfter = 0;
     {
@@ -231,9 +262,10 @@ void draw() {
         reportedAfter = bench.handedOver ? bench.handedOver->size() : 0;
     }
     std::printf("draw   1,000 strokes of 200 points on %dx%d: refresh %.3f ms (goal <= 4), after 10,000 faded strokes "
-                "%.3f ms (flat: %.2f); strokes handed over %zu / %zu; peer panel fill %.3f ms; ratio %.2f\n",
+                "%.3f ms (flat: %.2f); strokes handed over %zu / %zu; peer panel fill %.3f ms; ratio %.2f\n"
+                "       pointer move over them %.3f ms; refresh while paused %.3f ms\n",
                 screen.width(), screen.height(), fresh, afterFaded, afterFaded / fresh, reported, reportedAfter, peer,
-                fresh / peer);
+                fresh / peer, move, paused);
 }
 
 }  // namespace

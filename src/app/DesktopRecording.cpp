@@ -48,11 +48,14 @@ private:
 // The in-recording bar's drawing button over the live drawing panel.
 class OverlayDrawingMode final : public DrawingModeControl {
 public:
-    explicit OverlayDrawingMode(overlays::DrawingOverlay& overlay) : overlay_(overlay) {}
+    OverlayDrawingMode(overlays::DrawingOverlay& overlay, const DesktopRecordingCoordinator& coordinator)
+        : overlay_(overlay), coordinator_(coordinator) {}
 
     void show(Request request) override {
         overlay_.setSelectedPalette(request.palette);
         overlay_.setRecordingRegion(request.region);
+        // A full-display take draws on the displays it records, not on every screen.
+        overlay_.setRecordedDisplays(request.region ? std::vector<Rect>{} : coordinator_.recordedDisplayFrames());
         overlay_.setOnDismiss(std::move(request.onDismiss));
         overlay_.setElapsedTime(
             std::chrono::duration<double>(std::chrono::system_clock::now() - request.recordingStartTime).count());
@@ -63,6 +66,7 @@ public:
 
 private:
     overlays::DrawingOverlay& overlay_;
+    const DesktopRecordingCoordinator& coordinator_;
 };
 
 }  // namespace
@@ -147,11 +151,18 @@ void attachOverlayHooks(ApplicationSetup& setup, DesktopRecordingCoordinator& co
     RecordingOverlayHooks& hooks = setup.overlays;
     hooks.countdown = &overlays.countdown();
     hooks.drawing = &overlays.drawing();
-    hooks.drawingMode = std::make_shared<OverlayDrawingMode>(overlays.drawing());
+    hooks.drawingMode = std::make_shared<OverlayDrawingMode>(overlays.drawing(), coordinator);
     hooks.launchWindowPicker = [&overlays](std::vector<WindowInfo> windows, WindowChoice done) {
         overlays.showWindowPicker(std::move(windows), std::move(done));
     };
-    hooks.launchRegionSelector = [&overlays](RegionChoice done) { overlays.showRegionSelector(std::move(done)); };
+    hooks.launchRegionSelector = [&overlays, &coordinator](RegionChoice done) {
+        overlays.showRegionSelector([&coordinator, done = std::move(done)](std::optional<Rect> area, bool start,
+                                                                           int countdown) {
+            // Set before the answer, which may start the take at once.
+            if (area && start) coordinator.setAreaCountdown(countdown);
+            if (done) done(area, start);
+        });
+    };
     // Strokes carry the take's time: the drawing clock stands still while the take is paused.
     overlays::DrawingOverlay& drawing = overlays.drawing();
     QObject::connect(&coordinator, &RecordingCoordinator::changed, &drawing,

@@ -37,24 +37,21 @@ protected:
     void paintEvent(QPaintEvent* event) override {
         QPainter p(this);
         p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.fillRect(event->rect(), Qt::transparent);
+        for (const QRect& part : event->region()) p.fillRect(part, Qt::transparent);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        const Rect f = overlay_.frame_;
-        const QRectF area(f.x() - geometry().x(), f.y() - geometry().y(), f.width(), f.height());
+        const DrawingStore& store = overlay_.store_;
         const auto visible = overlay_.visibleStrokes(overlay_.drawingTime());
-        painter_.paint(p, visible, overlay_.store_.strokes().size(), area, devicePixelRatioF());
+        painter_.paint(p, event->region(), visible, store.strokes().size(), store.currentRevision(), area(), rect(),
+                       devicePixelRatioF());
     }
 
 public:
-    // Only what was drawn last time and the stroke being drawn can change: the rest stays clear.
-    void refreshStrokes() {
-        QRectF dirty = painter_.painted();
-        if (const auto& current = overlay_.store_.current()) {
-            const Rect f = overlay_.frame_;
-            dirty |= liveStrokeBounds(*current, QRectF(f.x() - geometry().x(), f.y() - geometry().y(), f.width(), f.height()));
-        }
-        const QRect area = dirty.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(rect());
-        if (!area.isEmpty()) update(area);
+    // Only the strokes that appeared, went or changed their opacity are painted again.
+    void refreshStrokes(std::span<const VisibleStroke> visible) {
+        const DrawingStore& store = overlay_.store_;
+        const QRegion dirty = painter_.changes(visible, store.strokes().size(), store.currentRevision(), area(), rect(),
+                                               devicePixelRatioF());
+        if (!dirty.isEmpty()) update(dirty);
     }
 
     // The strokes' pictures are known by their place in the list, which starts again when emptied.
@@ -64,6 +61,12 @@ public:
     }
 
 private:
+    // The drawn-on area in this panel's coordinates.
+    QRectF area() const {
+        const Rect f = overlay_.frame_;
+        return QRectF(f.x() - geometry().x(), f.y() - geometry().y(), f.width(), f.height());
+    }
+
     DrawingOverlay& overlay_;
     LiveStrokePainter painter_;
 };
@@ -100,6 +103,11 @@ void DrawingOverlay::setPaused(bool paused) {
 
 Rect DrawingOverlay::overlayFrame() const {
     if (region_) return region_->standardized();
+    if (!displays_.empty()) {
+        Rect frame = displays_.front().standardized();
+        for (const Rect& display : displays_) frame = frame.unionWith(display.standardized());
+        return frame;
+    }
     if (auto desktop = desktopFrame()) return *desktop;
     return kFallbackFrame;
 }
@@ -115,12 +123,21 @@ void DrawingOverlay::show() {
     active_ = true;
     frame_ = overlayFrame();
     const QRect area = toOuterQRect(frame_);
-    // One panel per screen the area crosses, each with that screen's own geometry.
-    for (QScreen* screen : orderedScreens()) {
-        const QRect part = area.intersected(screen->geometry());
-        if (part.isEmpty()) continue;
-        panels_.push_back(std::make_unique<DrawingCanvas>(*this, part));
+    // Only what is recorded is drawn on: the region, else each recorded display (the frame spans
+    // them all, but the screens between them are not recorded).
+    std::vector<QRect> covered;
+    if (region_ || displays_.empty()) {
+        covered.push_back(area);
+    } else {
+        for (const Rect& display : displays_) covered.push_back(toOuterQRect(display.standardized()));
     }
+    // One panel per screen each covered part crosses, each with that screen's own geometry.
+    for (const QRect& part : covered)
+        for (QScreen* screen : orderedScreens()) {
+            const QRect piece = part.intersected(screen->geometry());
+            if (piece.isEmpty()) continue;
+            panels_.push_back(std::make_unique<DrawingCanvas>(*this, piece));
+        }
     if (panels_.empty()) panels_.push_back(std::make_unique<DrawingCanvas>(*this, area));
     for (const auto& panel : panels_) panel->show();
     panels_.front()->activateWindow();
@@ -176,8 +193,11 @@ std::vector<DrawingStroke> DrawingOverlay::takeStrokes() {
 }
 
 void DrawingOverlay::refresh() {
-    if (onStrokesChanged_) onStrokesChanged_(store_.reported(drawingTime()));
-    for (const auto& panel : panels_) panel->refreshStrokes();
+    const double now = drawingTime();
+    if (onStrokesChanged_) onStrokesChanged_(store_.reported(now));
+    if (panels_.empty()) return;
+    const auto visible = store_.visibleStrokes(now);
+    for (const auto& panel : panels_) panel->refreshStrokes(visible);
 }
 
 }  // namespace zelvo::overlays

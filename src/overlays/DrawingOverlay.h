@@ -53,8 +53,12 @@ public:
 
     void setSelectedPalette(DrawingPalette palette) { palette_ = palette; }
     DrawingPalette selectedPalette() const { return palette_; }
-    // The recorded window's or region's rectangle (global desktop coordinates); none: all screens.
+    // The recorded window's or region's rectangle (global desktop coordinates); none: the recorded
+    // displays.
     void setRecordingRegion(std::optional<Rect> region) { region_ = region; }
+    // The frames of the displays a full-display take records (global desktop coordinates); without a
+    // region the panels cover only these, and without them every screen.
+    void setRecordedDisplays(std::vector<Rect> frames) { displays_ = std::move(frames); }
     // The zero of the drawing clock, so that its time is the recording's elapsed time now.
     void setElapsedTime(double elapsedSeconds);
     // The drawing clock stands still while the recording is paused, so strokes keep the recording's
@@ -73,7 +77,7 @@ public:
     void finishCurrentStroke();
     std::vector<VisibleStroke> visibleStrokes(double time) { return store_.visibleStrokes(time); }
 
-    // The area drawn on: the region, else every screen, else the fallback.
+    // The area drawn on: the region, else the recorded displays, else every screen, else the fallback.
     Rect overlayFrame() const;
     double drawingTime() const;
     std::vector<QWidget*> panels() const;
@@ -95,6 +99,7 @@ private:
     DrawingStore store_;
     DrawingPalette palette_ = DrawingPalette::brand;
     std::optional<Rect> region_;
+    std::vector<Rect> displays_;
     double origin_ = 0;  // host seconds at drawing-clock zero
     bool paused_ = false;
     double pausedAt_ = 0;  // host seconds when the pause began

@@ -69,9 +69,8 @@ std::vector<DrawingStroke> DrawingStore::take() {
     current_.reset();
     firstLive_ = 0;
     liveSince_ = -1e300;
-    reported_.clear();
+    reported_.reset();
     reportedIndices_.clear();
-    reportHasCurrent_ = false;
     ++currentRevision_;
     return out;
 }
@@ -94,33 +93,17 @@ std::vector<VisibleStroke> DrawingStore::visibleStrokes(double time) {
     return out;
 }
 
-const std::vector<DrawingStroke>& DrawingStore::reported(double time) {
+const StrokeList& DrawingStore::reported(double time) {
     std::vector<std::size_t> indices;
     for (std::size_t i = firstLiveIndex(time); i < strokes_.size(); ++i)
         if (time <= goneAfter(strokes_[i])) indices.push_back(i);
-    if (indices != reportedIndices_) {
-        if (reportHasCurrent_) reported_.pop_back();
-        reportHasCurrent_ = false;
-        reportedCurrent_ = ~std::uint64_t(0);
-        // Finished strokes never change: those already in the report move over, only new ones are copied.
-        std::vector<DrawingStroke> next;
-        next.reserve(indices.size() + 1);
-        std::size_t j = 0;
-        for (const std::size_t i : indices) {
-            while (j < reportedIndices_.size() && reportedIndices_[j] < i) ++j;
-            if (j < reportedIndices_.size() && reportedIndices_[j] == i) {
-                next.push_back(std::move(reported_[j]));
-            } else {
-                next.push_back(strokes_[i]);
-            }
-        }
+    if (!reported_ || indices != reportedIndices_ || reportedCurrent_ != currentRevision_) {
+        auto next = std::make_shared<std::vector<DrawingStroke>>();
+        next->reserve(indices.size() + 1);
+        for (const std::size_t i : indices) next->push_back(strokes_[i]);
+        if (current_) next->push_back(*current_);
         reported_ = std::move(next);
         reportedIndices_ = std::move(indices);
-    }
-    if (reportedCurrent_ != currentRevision_) {
-        if (reportHasCurrent_) reported_.pop_back();
-        reportHasCurrent_ = current_.has_value();
-        if (current_) reported_.push_back(*current_);
         reportedCurrent_ = currentRevision_;
     }
     return reported_;

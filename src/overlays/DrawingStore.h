@@ -8,11 +8,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
 
 namespace zelvo::overlays {
+
+using StrokeList = std::shared_ptr<const std::vector<DrawingStroke>>;
 
 struct VisibleStroke {
     const DrawingStroke* stroke;
@@ -44,14 +47,17 @@ public:
 
     const std::vector<DrawingStroke>& strokes() const { return strokes_; }
     const std::optional<DrawingStroke>& current() const { return current_; }
+    // Changes whenever the stroke in progress does.
+    std::uint64_t currentRevision() const { return currentRevision_; }
 
     // What shows at `time`: each finished stroke whose opacity is above 0.01, in order, then the
     // stroke in progress at opacity 1.
     std::vector<VisibleStroke> visibleStrokes(double time);
-    // The finished strokes that a listener still needs at `time`, then the stroke in progress. The
-    // list is kept between calls: only strokes that join it are copied into it.
-    const std::vector<DrawingStroke>& reported(double time);
-    std::vector<DrawingStroke> reportedStrokes(double time) { return reported(time); }
+    // The finished strokes that a listener still needs at `time`, then the stroke in progress, as one
+    // list shared with the listeners: it is made anew only when a stroke joins or leaves it or the
+    // stroke in progress changes, so a refresh that changes nothing hands over the same list.
+    const StrokeList& reported(double time);
+    std::vector<DrawingStroke> reportedStrokes(double time) { return *reported(time); }
     // The index of the first finished stroke that may still be shown or reported at `time`.
     std::size_t firstLiveIndex(double time);
 
@@ -65,9 +71,8 @@ private:
 
     // The kept report: copies of the finished strokes at `reportedIndices_`, then the stroke in
     // progress as it was at `reportedCurrent_`.
-    std::vector<DrawingStroke> reported_;
+    StrokeList reported_;
     std::vector<std::size_t> reportedIndices_;
-    bool reportHasCurrent_ = false;
     std::uint64_t currentRevision_ = 0;
     std::uint64_t reportedCurrent_ = ~std::uint64_t(0);
 };

@@ -95,48 +95,144 @@ QRectF liveStrokeBounds(const DrawingStroke& stroke, const QRectF& area) {
     return QRectF(QPointF(minX - r, minY - r), QPointF(maxX + r, maxY + r));
 }
 
-void LiveStrokePainter::paint(QPainter& painter, std::span<const VisibleStroke> visible, std::size_t finishedCount,
-                              const QRectF& area, qreal ratio) {
-    if (area != cachedArea_ || ratio != cachedRatio_) {
-        cache_.clear();
-        cachedArea_ = area;
-        cachedRatio_ = ratio;
+namespace {
+
+// Marks the whole tiles a rectangle touches; the marked tiles make a region of few rectangles
+// however many strokes changed.
+class TileMarks {
+public:
+    static constexpr int kTile = 64;
+
+    explicit TileMarks(const QRect& panel)
+        : panel_(panel), columns_((panel.width() + kTile - 1) / kTile), rows_((panel.height() + kTile - 1) / kTile),
+          marks_(std::size_t(std::max(columns_, 0) * std::max(rows_, 0)), false) {}
+
+    void mark(const QRectF& r) {
+        const QRect hit = r.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(panel_);
+        if (hit.isEmpty()) return;
+        const int x0 = (hit.left() - panel_.left()) / kTile, x1 = (hit.right() - panel_.left()) / kTile;
+        const int y0 = (hit.top() - panel_.top()) / kTile, y1 = (hit.bottom() - panel_.top()) / kTile;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) marks_[std::size_t(y * columns_ + x)] = true;
+        any_ = true;
     }
+
+    QRegion region() const {
+        if (!any_) return {};
+        // Runs of marked tiles, row by row: banded as QRegion keeps its rectangles.
+        std::vector<QRect> runs;
+        for (int y = 0; y < rows_; ++y)
+            for (int x = 0; x < columns_;) {
+                if (!marks_[std::size_t(y * columns_ + x)]) {
+                    ++x;
+                    continue;
+                }
+                const int start = x;
+                while (x < columns_ && marks_[std::size_t(y * columns_ + x)]) ++x;
+                runs.push_back(QRect(panel_.left() + start * kTile, panel_.top() + y * kTile, (x - start) * kTile, kTile)
+                                   .intersected(panel_));
+            }
+        QRegion out;
+        out.setRects(runs.data(), int(runs.size()));
+        return out;
+    }
+
+private:
+    QRect panel_;
+    int columns_, rows_;
+    std::vector<bool> marks_;
+    bool any_ = false;
+};
+
+}  // namespace
+
+bool LiveStrokePainter::sameLayout(const QRectF& area, const QRect& panel, qreal ratio) {
+    if (area == cachedArea_ && panel == cachedPanel_ && ratio == cachedRatio_) return true;
+    clear();
+    cachedArea_ = area;
+    cachedPanel_ = panel;
+    cachedRatio_ = ratio;
+    return false;
+}
+
+LiveStrokePainter::Picture& LiveStrokePainter::picture(const VisibleStroke& v, const QRectF& area, const QRect& panel,
+                                                       qreal ratio) {
+    auto it = cache_.find(v.index);
+    if (it != cache_.end()) return it->second;
+    const DrawingStroke& stroke = *v.stroke;
+    Picture picture;
+    // Only the part inside the panel is ever seen.
+    picture.bounds = liveStrokeBounds(stroke, area).intersected(area).intersected(QRectF(panel));
+    if (!picture.bounds.isEmpty()) {
+        picture.image = QImage(int(std::ceil(picture.bounds.width() * ratio)), int(std::ceil(picture.bounds.height() * ratio)),
+                               QImage::Format_ARGB32_Premultiplied);
+        picture.image.setDevicePixelRatio(ratio);
+        picture.image.fill(Qt::transparent);
+        QPainter p(&picture.image);
+        p.translate(-picture.bounds.topLeft());
+        paintLiveStroke(p, stroke, area, 1.0);
+    } else {
+        picture.bounds = {};
+    }
+    return cache_.emplace(v.index, std::move(picture)).first->second;
+}
+
+QRegion LiveStrokePainter::changes(std::span<const VisibleStroke> visible, std::size_t finishedCount,
+                                   std::uint64_t currentRevision, const QRectF& area, const QRect& panel, qreal ratio) {
+    if (!sameLayout(area, panel, ratio)) return QRegion(panel);
+    TileMarks marks(panel);
     for (auto& [index, picture] : cache_) picture.used = false;
-    painted_ = {};
+    bool currentVisible = false;
     for (const VisibleStroke& v : visible) {
-        const DrawingStroke& stroke = *v.stroke;
         if (v.index >= finishedCount) {
-            paintLiveStroke(painter, stroke, area, v.opacity);
-            painted_ |= liveStrokeBounds(stroke, area).intersected(area);
+            currentVisible = true;
+            if (!current_.shown || current_.revision != currentRevision) {
+                if (current_.shown) marks.mark(current_.bounds);
+                marks.mark(liveStrokeBounds(*v.stroke, area).intersected(area));
+            }
             continue;
         }
-        auto it = cache_.find(v.index);
-        if (it == cache_.end()) {
-            if (stroke.points.size() < 2) continue;
-            // Only the part inside the panel is ever seen.
-            const QRectF bounds = liveStrokeBounds(stroke, area).intersected(area);
-            Picture picture;
-            picture.origin = bounds.topLeft();
-            if (!bounds.isEmpty()) {
-                picture.image = QImage(int(std::ceil(bounds.width() * ratio)), int(std::ceil(bounds.height() * ratio)),
-                                       QImage::Format_ARGB32_Premultiplied);
-                picture.image.setDevicePixelRatio(ratio);
-                picture.image.fill(Qt::transparent);
-                QPainter p(&picture.image);
-                p.translate(-bounds.topLeft());
-                paintLiveStroke(p, stroke, area, 1.0);
-            }
-            it = cache_.emplace(v.index, std::move(picture)).first;
-        }
-        it->second.used = true;
-        if (it->second.image.isNull()) continue;
-        painter.setOpacity(v.opacity);
-        painter.drawImage(it->second.origin, it->second.image);
-        painter.setOpacity(1);
-        painted_ |= QRectF(it->second.origin, it->second.image.deviceIndependentSize());
+        Picture& p = picture(v, area, panel, ratio);
+        p.used = true;
+        if (p.shownOpacity != v.opacity) marks.mark(p.bounds);
     }
-    std::erase_if(cache_, [](const auto& entry) { return !entry.second.used; });
+    if (!currentVisible && current_.shown) marks.mark(current_.bounds);
+    // Strokes no longer shown: their place is cleared, their pictures go.
+    std::erase_if(cache_, [&](const auto& entry) {
+        if (entry.second.used) return false;
+        if (entry.second.shownOpacity >= 0) marks.mark(entry.second.bounds);
+        return true;
+    });
+    return marks.region();
+}
+
+void LiveStrokePainter::paint(QPainter& painter, const QRegion& region, std::span<const VisibleStroke> visible,
+                              std::size_t finishedCount, std::uint64_t currentRevision, const QRectF& area,
+                              const QRect& panel, qreal ratio) {
+    sameLayout(area, panel, ratio);
+    const QRect box = region.boundingRect();
+    const bool whole = region.rectCount() == 1;
+    const auto reaches = [&](const QRectF& bounds) {
+        const QRect r = bounds.toAlignedRect();
+        return r.intersects(box) && (whole || region.intersects(r));
+    };
+    bool currentPainted = false;
+    for (const VisibleStroke& v : visible) {
+        if (v.index >= finishedCount) {
+            const QRectF bounds = liveStrokeBounds(*v.stroke, area).intersected(area);
+            if (reaches(bounds)) paintLiveStroke(painter, *v.stroke, area, v.opacity);
+            current_ = {true, currentRevision, bounds};
+            currentPainted = true;
+            continue;
+        }
+        Picture& p = picture(v, area, panel, ratio);
+        if (p.image.isNull() || !reaches(p.bounds)) continue;
+        painter.setOpacity(v.opacity);
+        painter.drawImage(p.bounds.topLeft(), p.image);
+        p.shownOpacity = v.opacity;
+    }
+    painter.setOpacity(1);
+    if (!currentPainted) current_ = {};
 }
 
 }  // namespace zelvo::overlays

@@ -1,16 +1,16 @@
 #pragma once
 // Draws the live drawing panel's strokes: a glowing line coloured along its length, or for the fun
-// palette a trail of coloured dots. A finished stroke no longer changes but for its opacity, so it is
-// drawn once into a picture of its own and laid on at its opacity afterwards; pictures of strokes that
-// are no longer shown are let go. Thread: main thread.
+// palette a trail of coloured dots. Thread: main thread.
 
 #include "overlays/DrawingStore.h"
 
 #include <QtCore/QPointF>
 #include <QtCore/QRectF>
 #include <QtGui/QImage>
+#include <QtGui/QRegion>
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <unordered_map>
 
@@ -24,29 +24,47 @@ void paintLiveStroke(QPainter& painter, const DrawingStroke& stroke, const QRect
 // Where that drawing reaches, in the painter's coordinates (empty for fewer than two points).
 QRectF liveStrokeBounds(const DrawingStroke& stroke, const QRectF& area);
 
+// One panel's strokes. A finished stroke no longer changes but for its opacity, so it is drawn once
+// into a picture of its own and laid on at its opacity afterwards; pictures of strokes no longer shown
+// are let go. What was last laid on is remembered, so that only the strokes that appeared, went or
+// changed since are painted again: strokes at rest (a paused take) cost nothing.
 class LiveStrokePainter {
 public:
-    // Paints `visible` over `area` (the panel's rectangle, in the painter's coordinates) at the given
-    // device pixel ratio; entries with an index of `finishedCount` or more are still being drawn.
-    void paint(QPainter& painter, std::span<const VisibleStroke> visible, std::size_t finishedCount,
-               const QRectF& area, qreal devicePixelRatio);
+    // The part of the panel to paint again for `visible` (entries with an index of `finishedCount` or
+    // more are the stroke in progress, in its state `currentRevision`). `area` is the drawn-on area
+    // and `panel` the panel's rectangle, both in the panel's coordinates.
+    QRegion changes(std::span<const VisibleStroke> visible, std::size_t finishedCount, std::uint64_t currentRevision,
+                    const QRectF& area, const QRect& panel, qreal devicePixelRatio);
+    // Paints the strokes of `visible` that reach into `region`, the part being painted.
+    void paint(QPainter& painter, const QRegion& region, std::span<const VisibleStroke> visible,
+               std::size_t finishedCount, std::uint64_t currentRevision, const QRectF& area, const QRect& panel,
+               qreal devicePixelRatio);
     void clear() {
         cache_.clear();
-        painted_ = {};
+        current_ = {};
     }
-    // What the last paint covered, so that the next one need only clear that and the new strokes.
-    QRectF painted() const { return painted_; }
     std::size_t cachedCount() const { return cache_.size(); }
 
 private:
     struct Picture {
         QImage image;
-        QPointF origin;  // in area coordinates
+        QRectF bounds;             // in panel coordinates, within the panel
+        double shownOpacity = -1;  // as last laid on; none yet
         bool used = false;
     };
+    struct Current {
+        bool shown = false;
+        std::uint64_t revision = 0;
+        QRectF bounds;
+    };
+    // Forgets every picture when the area, the panel or the pixel ratio changed.
+    bool sameLayout(const QRectF& area, const QRect& panel, qreal ratio);
+    Picture& picture(const VisibleStroke& v, const QRectF& area, const QRect& panel, qreal ratio);
+
     std::unordered_map<std::size_t, Picture> cache_;
+    Current current_;
     QRectF cachedArea_;
-    QRectF painted_;
+    QRect cachedPanel_;
     qreal cachedRatio_ = 0;
 };
 

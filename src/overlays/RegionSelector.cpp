@@ -472,7 +472,7 @@ void RegionSelectorOverlay::show(Completion completion) {
                 // Only what lies on the screen can be recorded.
                 global = global->intersection(screenRect);
             }
-            finish(global, start);
+            finish(global, start, chosen);
         };
         auto canvas = std::make_unique<RegionSelectorCanvas>(Size{double(frame.width()), double(frame.height())},
                                                              std::move(completionForScreen), local, countdown,
@@ -518,12 +518,12 @@ void RegionSelectorOverlay::close() {
     panels_.clear();
 }
 
-void RegionSelectorOverlay::finish(std::optional<Rect> rect, bool startRecording) {
+void RegionSelectorOverlay::finish(std::optional<Rect> rect, bool startRecording, int countdown) {
     close();
     Completion completion = std::move(completion_);
     completion_ = nullptr;
-    QTimer::singleShot(0, [completion = std::move(completion), rect, startRecording, self = this] {
-        if (completion) completion(rect, startRecording);
+    QTimer::singleShot(0, [completion = std::move(completion), rect, startRecording, countdown, self = this] {
+        if (completion) completion(rect, startRecording, countdown);
         if (activeSlot().get() == self) activeSlot().reset();
     });
 }

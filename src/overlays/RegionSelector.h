@@ -133,9 +133,9 @@ public:
     static constexpr const char* kLastDisplayKey = "regionSelector.lastDisplayID";
     static constexpr const char* kCountdownKey = "regionSelector.countdown";
     static constexpr int kDefaultCountdown = 3;
-    // The rectangle in global desktop coordinates and whether to start recording; none and false for
-    // Escape. Called once, after every panel is gone.
-    using Completion = std::function<void(std::optional<Rect> rect, bool startRecording)>;
+    // The rectangle in global desktop coordinates, whether to start recording and the countdown that
+    // take is to have; none and false for Escape. Called once, after every panel is gone.
+    using Completion = std::function<void(std::optional<Rect> rect, bool startRecording, int countdown)>;
 
     explicit RegionSelectorOverlay(RegionSelectorOptions options = {});
     ~RegionSelectorOverlay() override;
@@ -159,7 +159,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void finish(std::optional<Rect> rect, bool startRecording);
+    void finish(std::optional<Rect> rect, bool startRecording, int countdown = 0);
     void close();
 
     RegionSelectorOptions options_;

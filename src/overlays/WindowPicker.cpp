@@ -179,6 +179,15 @@ private:
 
 }  // namespace
 
+namespace {
+
+struct NoWindows final : WindowStack {
+    std::vector<StackedWindow> none;
+    const std::vector<StackedWindow>& frontToBack() const override { return none; }
+};
+
+}  // namespace
+
 std::string windowSizeText(const Rect& bounds) { return numberText(bounds.width()) + " \u00d7 " + numberText(bounds.height()); }
 
 // One screen's panel of the picker.
@@ -309,14 +318,8 @@ WindowPickerOverlay::WindowPickerOverlay(std::unique_ptr<WindowStack> stack) : s
         const QScreen* primary = QGuiApplication::primaryScreen();
         stack_ = makeWindowStackX11(primary ? primary->devicePixelRatio() : 1);
     }
-    if (!stack_) {
-        // No X display: nothing can be hovered, only Escape or a click ends the picker.
-        struct NoWindows final : WindowStack {
-            std::vector<StackedWindow> none;
-            const std::vector<StackedWindow>& frontToBack() const override { return none; }
-        };
-        stack_ = std::make_unique<NoWindows>();
-    }
+    // No X display: nothing can be hovered, only Escape or a click ends the picker.
+    if (!stack_) stack_ = std::make_unique<NoWindows>();
     stack_->onChanged = [this] {
         for (const auto& panel : panels_) panel->stackChanged();
     };
@@ -392,6 +395,11 @@ void WindowPickerOverlay::finish(std::optional<std::uint32_t> windowID, bool sta
     if (windowID)
         if (const WindowInfo* found = info(*windowID)) window = found->scWindow;
     close();
+    // The choice is made: the offered windows and the desktop's stack (with its connection) go now,
+    // not when the picker itself goes.
+    infos_ = {};
+    known_ = {};
+    stack_ = std::make_unique<NoWindows>();
     Completion completion = std::move(completion_);
     completion_ = nullptr;
     QTimer::singleShot(0, [completion = std::move(completion), window, startRecording, self = this] {

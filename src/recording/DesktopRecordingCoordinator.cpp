@@ -93,7 +93,6 @@ void DesktopRecordingCoordinator::settingChanged() {
     }
 
 ZELVO_SETTING_SETTER(setRecordingMode, recordingMode, RecordingMode)
-ZELVO_SETTING_SETTER(setCountdownSeconds, countdownSeconds, int)
 ZELVO_SETTING_SETTER(setSelectedCameraDeviceID, selectedCameraDeviceID, std::optional<std::string>)
 ZELVO_SETTING_SETTER(setIsCapturingCursor, isCapturingCursor, bool)
 ZELVO_SETTING_SETTER(setHideDesktopIcons, hideDesktopIcons, bool)
@@ -103,6 +102,13 @@ ZELVO_SETTING_SETTER(setOpenShareAfterRecording, openShareAfterRecording, bool)
 ZELVO_SETTING_SETTER(setSystemAudioMode, systemAudioMode, SystemAudioMode)
 
 #undef ZELVO_SETTING_SETTER
+
+void DesktopRecordingCoordinator::setCountdownSeconds(int seconds) {
+    areaCountdown_.reset();
+    if (settings_.countdownSeconds == seconds) return;
+    settings_.countdownSeconds = seconds;
+    settingChanged();
+}
 
 void DesktopRecordingCoordinator::setScreenSourceMode(ScreenSourceMode mode) {
     if (sourceMode_ == mode) return;

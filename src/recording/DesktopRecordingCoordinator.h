@@ -90,7 +90,13 @@ public:
     ~DesktopRecordingCoordinator() override;
 
     // --- RecordingCoordinator
-    int countdownSeconds() const override { return settings_.countdownSeconds; }
+    int countdownSeconds() const override {
+        return areaCountdown_ && sourceMode_.kind() == ScreenSourceKind::customRegion ? *areaCountdown_
+                                                                                     : settings_.countdownSeconds;
+    }
+    // The countdown the area selector chose for the take its Record button starts. It holds while an
+    // area stays the source, until a take starts or the bar's own countdown is chosen.
+    void setAreaCountdown(std::optional<int> seconds) { areaCountdown_ = seconds; }
     RecordingMode recordingMode() const override { return settings_.recordingMode; }
     void setRecordingMode(RecordingMode mode) override;
     ScreenSourceKind sourceMode() const override { return sourceMode_.kind(); }
@@ -99,6 +105,9 @@ public:
     void setSourceMode(ScreenSourceKind kind) override;
     bool highlightRecordedArea() const override { return settings_.highlightRecordedArea; }
     Rect captureRect() const override { return captureRect_; }
+    // The frames of the displays a full-display take records (global top-left points); empty for
+    // the other sources.
+    const std::vector<Rect>& recordedDisplayFrames() const { return recordedDisplays_; }
     std::shared_ptr<LiveCompositor> liveCompositor() const override { return running_.compositor; }
     std::optional<double> availableDiskGB() const override;
     QCoro::Task<void> startRecording() override;
@@ -264,6 +273,8 @@ private:
     MediaTime hostStartTime_;
     std::optional<std::filesystem::path> temporaryDirectory_;
     std::chrono::system_clock::time_point recordingStartTime_;
+    std::optional<int> areaCountdown_;
+    std::vector<Rect> recordedDisplays_;
     Rect captureRect_;
     TakeState take_;
     RunningParts running_;

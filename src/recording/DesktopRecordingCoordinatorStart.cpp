@@ -82,6 +82,7 @@ QCoro::Task<void> DesktopRecordingCoordinator::startRecording() {
     co_await waitUntil([this] { return activity_ == Activity::idle && teardowns_ == 0; });
     if (!self) co_return;
     activity_ = Activity::starting;
+    areaCountdown_.reset();  // the area selector's countdown was for this take only
     const std::uint64_t take = ++takeNumber_;
     activityTake_ = take;
     std::exception_ptr failure;
@@ -201,6 +202,7 @@ QCoro::Task<void> DesktopRecordingCoordinator::runStart(std::uint64_t take) {
 QCoro::Task<void> DesktopRecordingCoordinator::startSource(std::uint64_t take, const fs::path& folder) {
     QPointer<DesktopRecordingCoordinator> self(this);
     const auto& mode = sourceMode_.value;
+    recordedDisplays_.clear();
     if (std::holds_alternative<ScreenSourceMode::FullDisplay>(mode)) {
         std::vector<CaptureDisplay> displays;
         for (const auto& display : screenService_->availableDisplays())
@@ -223,6 +225,7 @@ QCoro::Task<void> DesktopRecordingCoordinator::startSource(std::uint64_t take, c
             take_.origins[entry.stream.sourceID] = entry.display.frame.origin;
             if (i == 0) take_.primarySourceID = entry.stream.sourceID;
             area = area.unionWith(entry.display.frame);
+            recordedDisplays_.push_back(entry.display.frame);
         }
         captureRect_ = area;
         std::string ids;
@@ -355,10 +358,10 @@ void DesktopRecordingCoordinator::startInstantCompositor(const fs::path& folder)
         if (auto c = weak.lock()) c->cameraSlot().store(frame.image);
     });
     if (options_.drawingOverlay)
-        options_.drawingOverlay->setOnStrokesChanged([weak](const std::vector<DrawingStroke>& strokes) {
-            if (auto c = weak.lock())
-                c->eventStore().store(std::make_shared<const std::vector<DrawingStroke>>(strokes));
-        });
+        options_.drawingOverlay->setOnStrokesChanged(
+            [weak](const std::shared_ptr<const std::vector<DrawingStroke>>& strokes) {
+                if (auto c = weak.lock()) c->eventStore().store(strokes);
+            });
     log("[RC] Instant test compositor started \u2192 ", movie.filename().string(),
         " render=", static_cast<int>(composition.renderSize.width), "x",
         static_cast<int>(composition.renderSize.height), " camera=", composition.cameraLayer ? 1 : 0);

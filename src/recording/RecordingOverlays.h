@@ -4,6 +4,7 @@
 // ones. Thread: main thread.
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "model/DrawingStroke.h"
@@ -14,7 +15,9 @@ class CameraService;
 
 class DrawingOverlayWindow {
 public:
-    using StrokesObserver = std::function<void(const std::vector<DrawingStroke>&)>;
+    // The list is shared and never changes once handed over; a refresh that changed nothing hands
+    // over the same list again.
+    using StrokesObserver = std::function<void(const std::shared_ptr<const std::vector<DrawingStroke>>&)>;
 
     virtual ~DrawingOverlayWindow() = default;
     // The strokes finished during the recording, in drawing order; the list is left empty and the

@@ -180,11 +180,18 @@ TEST_F(RecordingOverlayFlow, ThePickedWindowAndTheSelectedAreaBecomeTheRecording
     QTest::mouseMove(canvas, QPoint(300, 230));
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(300, 230));
     ASSERT_TRUE(canvas->confirmedRect());
+    canvas->chooseCountdown(5);
     canvas->record();
+    // The take counts down as the toolbar said, not as the bar's setting (none) says.
+    ASSERT_TRUE(turnUntil([&] { return shell->appState().phase().isCountdown(); }));
+    EXPECT_EQ(shell->appState().phase(), AppPhase::countdown(5));
     ASSERT_TRUE(turnUntil([&] { return shell->appState().phase().kind == AppPhase::Kind::recording; }));
     ASSERT_EQ(coordinator->sourceMode(), ScreenSourceKind::customRegion);
     const Rect region = std::get<ScreenSourceMode::CustomRegion>(coordinator->screenSourceMode().value).rect;
     EXPECT_EQ(region, Rect(desktop.x() + 100, desktop.y() + 80, 200, 150));
+    // It was that take's: the next one has the bar's again.
+    EXPECT_EQ(coordinator->countdownSeconds(), 0);
+    EXPECT_EQ(coordinator->settings().countdownSeconds, 0);
 }
 
 TEST_F(RecordingOverlayFlow, StrokesDrawnDuringATakeReachItsDrawingTrackWithoutThePause) {
@@ -206,6 +213,10 @@ TEST_F(RecordingOverlayFlow, StrokesDrawnDuringATakeReachItsDrawingTrackWithoutT
     overlays::DrawingOverlay& drawing = panels->drawing();
     QTest::mouseClick(recordingBar->drawButton(), Qt::LeftButton);
     ASSERT_TRUE(drawing.isActive());
+    // A full-display take draws on the display it records.
+    ASSERT_EQ(drawing.panels().size(), 1u);
+    EXPECT_EQ(drawing.panels()[0]->geometry(), desktop);
+    EXPECT_EQ(drawing.overlayFrame(), Rect(desktop.x(), desktop.y(), desktop.width(), desktop.height()));
     QWidget* canvas = drawing.panels().at(0);
     const auto stroke = [&](QPoint from) {
         QTest::mousePress(canvas, Qt::LeftButton, {}, from);

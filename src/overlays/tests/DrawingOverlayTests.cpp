@@ -94,10 +94,10 @@ protected:
     testing::ManualTimerSource timers{clock};
     int completed = 0;
     DrawingOverlay overlay{DrawingOverlayOptions{&clock, &timers, [this] { ++completed; }}};
-    std::vector<std::vector<DrawingStroke>> reports;
+    std::vector<StrokeList> reports;
 
     void SetUp() override {
-        overlay.setOnStrokesChanged([this](const std::vector<DrawingStroke>& s) { reports.push_back(s); });
+        overlay.setOnStrokesChanged([this](const StrokeList& s) { reports.push_back(s); });
         overlay.setRecordingRegion(Rect(100, 200, 400, 300));
         overlay.setElapsedTime(10);
         overlay.show();
@@ -130,15 +130,20 @@ TEST_F(DrawingPanel, TheListenerHearsOfEveryChangeAndTenTimesASecond) {
     QWidget* panel = overlay.panels()[0];
     QTest::mousePress(panel, Qt::LeftButton, {}, QPoint(10, 10));
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports.back().size(), 1u);  // the stroke in progress
+    EXPECT_EQ(reports.back()->size(), 1u);  // the stroke in progress
     QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(10, 10));
     const std::size_t afterRelease = reports.size();
     timers.advance(1s);
     EXPECT_EQ(reports.size(), afterRelease + 10);
-    EXPECT_EQ(reports.back().size(), 1u);
+    EXPECT_EQ(reports.back()->size(), 1u);
+    // Nothing joined or left: every tick handed over the list the release made, not a copy.
+    EXPECT_NE(reports[afterRelease - 1], reports[afterRelease - 2]);
+    EXPECT_EQ(reports.back(), reports[afterRelease - 1]);
+    ASSERT_EQ(reports.back()->at(0).points.size(), 2u);
+    EXPECT_EQ(reports[0]->at(0).points.size(), 1u);  // a list handed over never changes
     // Once faded (and the listener's margin passed) the stroke is no longer reported.
     timers.advance(4s);
-    EXPECT_TRUE(reports.back().empty());
+    EXPECT_TRUE(reports.back()->empty());
     EXPECT_EQ(overlay.store().strokes().size(), 1u);
 }
 

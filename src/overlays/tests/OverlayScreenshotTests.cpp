@@ -207,7 +207,7 @@ TEST(OverlayScreenshot, RegionSelectorWithASelection) {
     QTemporaryDir folder;
     UserDefaults defaults(std::filesystem::path(folder.path().toStdString()) / "zelvo.conf");
     auto* selector = new RegionSelectorOverlay(RegionSelectorOptions{&defaults, {}});
-    selector->show([](std::optional<Rect>, bool) {});
+    selector->show([](std::optional<Rect>, bool, int) {});
     RegionSelectorCanvas* canvas = selector->canvases().at(0);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(canvas));
     QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(480, 260));
@@ -220,7 +220,7 @@ TEST(OverlayScreenshot, RegionSelectorWithASelection) {
     // The empty state, with its hint.
     auto* fresh = new RegionSelectorOverlay(RegionSelectorOptions{&defaults, {}});
     defaults.remove(RegionSelectorOverlay::kLastRectKey);
-    fresh->show([](std::optional<Rect>, bool) {});
+    fresh->show([](std::optional<Rect>, bool, int) {});
     ASSERT_TRUE(QTest::qWaitForWindowExposed(fresh->canvases().at(0)));
     save(over(fresh->canvases().at(0), primaryScreen()), "region-selector-hint");
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace zelvo::overlays {
 namespace {
 
@@ -137,10 +139,10 @@ protected:
     static constexpr std::optional<std::uint32_t> kDisplay = 7;
     QTemporaryDir folder;
     UserDefaults defaults{std::filesystem::path(folder.path().toStdString()) / "zelvo.conf"};
-    std::vector<std::pair<std::optional<Rect>, bool>> results;
+    std::vector<std::tuple<std::optional<Rect>, bool, int>> results;
     RegionSelectorOverlay* open() {
         auto* overlay = new RegionSelectorOverlay(RegionSelectorOptions{&defaults, [](const QScreen&) { return kDisplay; }});
-        overlay->show([this](std::optional<Rect> r, bool s) { results.emplace_back(r, s); });
+        overlay->show([this](std::optional<Rect> r, bool s, int countdown) { results.emplace_back(r, s, countdown); });
         return overlay;
     }
     QRect screen() const { return QGuiApplication::primaryScreen()->geometry(); }
@@ -157,7 +159,8 @@ TEST_F(Selector, RecordRemembersTheRectangleAndReportsItAfterThePanelsAreGone) {
     EXPECT_TRUE(results.empty());  // delivered from the event loop
     ASSERT_TRUE(QTest::qWaitFor([&] { return !results.empty(); }, 1000));
     const QPoint origin = screen().topLeft();
-    EXPECT_EQ(results[0], std::make_pair(std::optional<Rect>(Rect(origin.x() + 100, origin.y() + 100, 300, 200)), true));
+    // The take the button starts has the countdown chosen here.
+    EXPECT_EQ(results[0], std::make_tuple(std::optional<Rect>(Rect(origin.x() + 100, origin.y() + 100, 300, 200)), true, 10));
     EXPECT_EQ(RegionSelectorOverlay::active(), nullptr);
     EXPECT_EQ(defaults.intValue(RegionSelectorOverlay::kCountdownKey, -1), 10);
 
@@ -169,7 +172,8 @@ TEST_F(Selector, RecordRemembersTheRectangleAndReportsItAfterThePanelsAreGone) {
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(restored, &escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return results.size() == 2; }, 1000));
-    EXPECT_EQ(results[1], std::make_pair(std::optional<Rect>(), false));
+    EXPECT_EQ(std::get<0>(results[1]), std::nullopt);
+    EXPECT_FALSE(std::get<1>(results[1]));
 }
 
 TEST_F(Selector, RememberedDataThatDoesNotReadOffersNothing) {
@@ -201,7 +205,7 @@ TEST_F(Selector, ASecondShowWhileOpenIsIgnored) {
     RegionSelectorOverlay* overlay = open();
     const auto panels = overlay->canvases().size();
     bool secondCalled = false;
-    overlay->show([&](std::optional<Rect>, bool) { secondCalled = true; });
+    overlay->show([&](std::optional<Rect>, bool, int) { secondCalled = true; });
     EXPECT_EQ(overlay->canvases().size(), panels);
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(overlay->canvases().at(0), &escape);

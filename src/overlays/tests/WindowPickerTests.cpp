@@ -16,7 +16,11 @@ namespace {
 
 class ScriptedStack final : public WindowStack {
 public:
+    ~ScriptedStack() override {
+        if (gone) *gone = true;
+    }
     std::vector<StackedWindow> windows;
+    bool* gone = nullptr;
     const std::vector<StackedWindow>& frontToBack() const override { return windows; }
     void set(std::vector<StackedWindow> w) {
         windows = std::move(w);
@@ -59,6 +63,7 @@ WindowInfo info(std::uint32_t id, std::string app, std::string title, Rect bound
 class Picker : public ::testing::Test {
 protected:
     ScriptedStack* stack = nullptr;
+    bool stackGone = false;
     WindowPickerOverlay* picker = nullptr;
     std::vector<std::pair<std::optional<CaptureWindow>, bool>> results;
     QPoint origin = QGuiApplication::primaryScreen()->geometry().topLeft();
@@ -66,6 +71,7 @@ protected:
     void SetUp() override {
         auto owned = std::make_unique<ScriptedStack>();
         stack = owned.get();
+        stack->gone = &stackGone;
         stack->windows = {{1, {100, 100, 300, 200}}, {2, {50, 50, 600, 400}}};
         picker = new WindowPickerOverlay(std::move(owned));
         picker->show({info(1, "Editor", "notes.txt", {100, 100, 300, 200}), info(2, "Browser", "Browser", {50, 50, 600, 400})},
@@ -101,6 +107,11 @@ TEST_F(Picker, HoveringShowsTheCardOverTheWindowAndAClickPicksIt) {
     EXPECT_FALSE(card()->isVisible());
     QTest::mouseClick(panel(), Qt::LeftButton, {}, QPoint(150, 120) - origin);
     EXPECT_TRUE(picker->panels().empty());
+    // Once chosen, the offered windows and the desktop's stack are let go at once.
+    EXPECT_TRUE(stackGone);
+    EXPECT_TRUE(picker->stack().frontToBack().empty());
+    EXPECT_TRUE(picker->knownWindowIDs().empty());
+    EXPECT_EQ(picker->info(1), nullptr);
     waitForResult();
     ASSERT_TRUE(results[0].first);
     EXPECT_EQ(results[0].first->windowID, 1u);

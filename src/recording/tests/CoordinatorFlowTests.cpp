@@ -86,9 +86,10 @@ TEST(DesktopCoordinator, InstantStartRunsEverySourceAndTheStopEndsThemInOrder) {
         ScreenFrame{PixelBuffer::create(64, 36), MediaTime(90000, 90000), FrameStatus::Complete});
     EXPECT_EQ(compositor->frames, 1);
     ASSERT_TRUE(h.drawing.observer);
-    h.drawing.observer({DrawingStroke{}});
-    ASSERT_TRUE(compositor->eventStore().strokes());
-    EXPECT_EQ(compositor->eventStore().strokes()->size(), 1u);
+    const auto handed = std::make_shared<const std::vector<DrawingStroke>>(1);
+    h.drawing.observer(handed);
+    // The list goes over as it is, without a copy.
+    EXPECT_EQ(compositor->eventStore().strokes(), handed);
 
     // Microphone with captions, camera with its bubble.
     ASSERT_EQ(h.audio->streams.size(), 1u);
