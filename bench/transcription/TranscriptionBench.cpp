@@ -128,12 +128,16 @@ void processorTime(const Engine& engine, const std::vector<testing::SpeechClip>&
                    const std::filesystem::path& folder) {
     std::vector<std::int16_t> sound;
     const std::vector<std::int16_t> pause(kSpeechSampleRate, 0);
-    while (sound.size() < static_cast<std::size_t>(600 * kSpeechSampleRate))
+    constexpr auto kLength = static_cast<std::size_t>(600 * kSpeechSampleRate);
+    // Where each clip begins, so the words heard can be told against the clip at their time.
+    std::vector<std::pair<double, const testing::SpeechClip*>> starts;
+    while (sound.size() < kLength)
         for (const auto& clip : clips) {
+            starts.emplace_back(static_cast<double>(sound.size()) / kSpeechSampleRate, &clip);
             sound.insert(sound.end(), clip.samples.begin(), clip.samples.end());
             sound.insert(sound.end(), pause.begin(), pause.end());
         }
-    sound.resize(static_cast<std::size_t>(600 * kSpeechSampleRate));
+    sound.resize(kLength);
     const auto path = folder / "ten-minutes.wav";
     fixture::writeWav(path, kSpeechSampleRate, 1, sound);
     SpeechTranscriptionService service({.models = engine.models, .timers = nullptr, .threads = 2});
@@ -141,9 +145,20 @@ void processorTime(const Engine& engine, const std::vector<testing::SpeechClip>&
     const double cpu0 = processSeconds(), wall0 = wallSeconds();
     awaitTask(service.transcribe(path, "en-US"));
     const double cpu = processSeconds() - cpu0, wall = wallSeconds() - wall0;
+    // The whole clips only; a word counts for the clip it starts in, so words heard at the wrong
+    // time count as errors.
+    testing::ErrorRate rate;
+    const std::vector<SpeechWord> heard = speechWords(service.segments());
+    for (std::size_t i = 0; i + 1 < starts.size() && starts[i + 1].first <= 600; ++i) {
+        std::vector<SpeechWord> words;
+        for (const auto& word : heard)
+            if (word.start >= starts[i].first && word.start < starts[i + 1].first) words.push_back(word);
+        rate.add(starts[i].second->reference, testing::normalizedWords(words));
+    }
     std::printf("%s: 10-minute recording on 2 threads: %.1f s of processor time (%.3f per second of sound), "
-                "%.1f s wall, %.3f of its length (goal: at most 60 s, a tenth); load %s\n",
-                engine.name.c_str(), cpu, cpu / 600, wall, wall / 600, loadAverage().c_str());
+                "%.1f s wall, %.3f of its length (goal: at most 60 s, a tenth); WER %.1f%% (%d/%d); load %s\n",
+                engine.name.c_str(), cpu, cpu / 600, wall, wall / 600, 100 * rate.rate(), rate.errors, rate.words,
+                loadAverage().c_str());
 }
 
 void fillerRemoval() {

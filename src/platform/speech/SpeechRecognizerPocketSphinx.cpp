@@ -22,7 +22,10 @@ namespace {
 // settings get 28% of the words wrong on whole files; more Gaussians per frame, a wide flat-lexicon
 // pass with its own language weight bring it under 20%. Its word beam, the phone-loop lookahead
 // and the caps on active models and words per frame halve the processor time at the same error.
-constexpr std::array<std::pair<const char*, const char*>, 7> kTunedSearch{{
+// Its own voice detector stays off: the frames it drops are not counted in the words' times, so
+// every word after a long pause came out early. Pauses are shortened here instead.
+constexpr std::array<std::pair<const char*, const char*>, 8> kTunedSearch{{
+    {"-remove_silence", "no"},
     {"-topn", "16"},
     {"-fwdflatbeam", "1e-80"},
     {"-fwdflatwbeam", "1e-35"},
@@ -35,6 +38,8 @@ constexpr std::array<std::pair<const char*, const char*>, 7> kTunedSearch{{
 // File recognition hears at most this much at once; longer sound is cut at its pauses.
 constexpr UtteranceSplitterOptions kWholeSoundSplit{
     .minPause = 0.3, .minLength = 20, .maxLength = 30, .leadIn = 0.25};
+// Longer pauses inside an utterance are shortened to this before it is heard.
+constexpr double kLongestPause = 0.3;
 // A stream ends an utterance at every pause of half a second.
 constexpr UtteranceSplitterOptions kStreamSplit{
     .minPause = 0.5, .minLength = 0, .maxLength = 30, .leadIn = 0.25};
@@ -170,12 +175,13 @@ private:
 
     void appendUtterance(std::span<const std::int16_t> samples, double offset, std::vector<SpeechWord>& out) {
         if (samples.empty()) return;
+        const ShortenedPauses sound = shortenPauses(samples, kLongestPause);
         check(ps_start_utt(decoder_), "start");
         inUtterance_ = true;
-        check(ps_process_raw(decoder_, samples.data(), samples.size(), FALSE, TRUE), "decode");
+        check(ps_process_raw(decoder_, sound.samples.data(), sound.samples.size(), FALSE, TRUE), "decode");
         inUtterance_ = false;
         check(ps_end_utt(decoder_), "end");
-        std::vector<SpeechWord> found = words(offset);
+        std::vector<SpeechWord> found = words(offset, &sound);
         out.insert(out.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
     }
 
@@ -204,23 +210,28 @@ private:
         ps_end_utt(decoder_);
     }
 
-    // The words of the current or last utterance, shifted by `offset` seconds.
-    std::vector<SpeechWord> words(double offset) {
+    // The words of the current or last utterance, shifted by `offset` seconds; `heard` is what
+    // the decoder was given of the sound when its pauses were shortened.
+    std::vector<SpeechWord> words(double offset, const ShortenedPauses* heard = nullptr) {
+        const auto frameTime = [&](int frame) {
+            const std::int64_t sample = static_cast<std::int64_t>(frame) * kSpeechSampleRate / frameRate_;
+            return seconds(heard ? heard->originalSample(sample) : sample);
+        };
         std::vector<SpeechWord> out;
         for (ps_seg_t* seg = ps_seg_iter(decoder_); seg != nullptr; seg = ps_seg_next(seg)) {
             const char* text = ps_seg_word(seg);
             if (text == nullptr || isFiller(text)) continue;
             int first = 0, last = 0;
             ps_seg_frames(seg, &first, &last);
-            out.push_back({spelling(text), offset + static_cast<double>(first) / frameRate_,
-                           static_cast<double>(std::max(0, last - first + 1)) / frameRate_});
+            const double start = frameTime(first), end = frameTime(std::max(first, last)) + 1.0 / frameRate_;
+            out.push_back({spelling(text), offset + start, end - start});
         }
         return out;
     }
 
     cmd_ln_t* config_ = nullptr;
     ps_decoder_t* decoder_ = nullptr;
-    double frameRate_ = 100;
+    int frameRate_ = 100;
     bool inUtterance_ = false;
     SpeechStreamOptions options_;
     UtteranceSplitter splitter_{kStreamSplit};

@@ -29,6 +29,12 @@ double frameDb(std::span<const std::int16_t> samples) {
     return mean > 0 ? std::max(kSilenceDb, 10 * std::log10(mean)) : kSilenceDb;
 }
 
+// Whether a frame this loud is speech, following the room's noise level `floor` as it goes.
+bool heardAsSpeech(double db, double& floor) {
+    floor = std::min(floor + kFloorRisePerFrame, db);
+    return db > std::max(floor + kSpeechAboveFloorDb, kSpeechMinimumDb);
+}
+
 std::int64_t framesOf(double seconds) {
     return static_cast<std::int64_t>(
         std::llround(seconds * kSpeechSampleRate / UtteranceSplitter::kFrameSamples));
@@ -64,8 +70,7 @@ void UtteranceSplitter::frame(std::span<const std::int16_t> samples, std::vector
     const std::int64_t frameStart = pushed_;
     pushed_ += kFrameSamples;
     const double db = frameDb(samples);
-    floor_ = std::min(floor_ + kFloorRisePerFrame, db);
-    const bool speech = db > std::max(floor_ + kSpeechAboveFloorDb, kSpeechMinimumDb);
+    const bool speech = heardAsSpeech(db, floor_);
     energies_.push_back(static_cast<float>(db));
     speechFlags_.push_back(speech);
     if (speech) {
@@ -117,6 +122,53 @@ std::vector<UtteranceRange> splitUtterances(std::span<const std::int16_t> sample
     const auto end = static_cast<std::int64_t>(samples.size());
     if (begin < end) ranges.push_back({begin, end, splitter.openUtteranceHasSpeech()});
     return ranges;
+}
+
+ShortenedPauses shortenPauses(std::span<const std::int16_t> samples, double longestPause) {
+    constexpr auto kFrame = static_cast<std::size_t>(UtteranceSplitter::kFrameSamples);
+    const std::int64_t keptFrames = std::max<std::int64_t>(2, framesOf(longestPause));
+    ShortenedPauses out;
+    out.samples.reserve(samples.size());
+    double floor = kInitialFloorDb;
+    std::int64_t quietFrom = -1;  // first frame of the quiet run going on
+    std::int64_t copied = 0;      // frames of the original up to here are copied or dropped
+    const auto frames = static_cast<std::int64_t>(samples.size() / kFrame);
+    const auto keep = [&](std::int64_t from, std::int64_t to) {
+        if (to <= from) return;
+        out.stretches.push_back({static_cast<std::int64_t>(out.samples.size()), from * static_cast<std::int64_t>(kFrame)});
+        out.samples.insert(out.samples.end(), samples.begin() + from * static_cast<std::ptrdiff_t>(kFrame),
+                           samples.begin() + to * static_cast<std::ptrdiff_t>(kFrame));
+    };
+    // A quiet run of frames [from, to): its middle goes when it is longer than kept.
+    const auto endQuiet = [&](std::int64_t from, std::int64_t to) {
+        if (to - from <= keptFrames) return;
+        keep(copied, from + keptFrames / 2);
+        copied = to - (keptFrames - keptFrames / 2);
+    };
+    for (std::int64_t f = 0; f < frames; ++f) {
+        const bool speech = heardAsSpeech(frameDb(samples.subspan(static_cast<std::size_t>(f) * kFrame, kFrame)), floor);
+        if (!speech && quietFrom < 0) quietFrom = f;
+        if (speech && quietFrom >= 0) {
+            endQuiet(quietFrom, f);
+            quietFrom = -1;
+        }
+    }
+    if (quietFrom >= 0) endQuiet(quietFrom, frames);
+    keep(copied, frames);
+    // Less than a frame at the end stays, after the last stretch kept.
+    if (frames * static_cast<std::int64_t>(kFrame) < static_cast<std::int64_t>(samples.size())) {
+        if (out.stretches.empty()) out.stretches.push_back({0, 0});
+        out.samples.insert(out.samples.end(), samples.begin() + frames * static_cast<std::ptrdiff_t>(kFrame), samples.end());
+    }
+    return out;
+}
+
+std::int64_t ShortenedPauses::originalSample(std::int64_t sample) const {
+    const auto after = std::upper_bound(stretches.begin(), stretches.end(), sample,
+                                        [](std::int64_t s, const Stretch& stretch) { return s < stretch.start; });
+    if (after == stretches.begin()) return sample;
+    const Stretch& stretch = *std::prev(after);
+    return stretch.originalStart + (sample - stretch.start);
 }
 
 }  // namespace zelvo

@@ -63,4 +63,20 @@ private:
 std::vector<UtteranceRange> splitUtterances(std::span<const std::int16_t> samples,
                                             UtteranceSplitterOptions options);
 
+// Sound with its long pauses shortened to `longestPause` seconds (their middles taken out), and the
+// way back to the times of the original. The decoder spends as long on a second of quiet as on one
+// of speech, and hears no better for it.
+struct ShortenedPauses {
+    struct Stretch {
+        std::int64_t start = 0;          // samples into the shortened sound
+        std::int64_t originalStart = 0;  // samples into the original
+    };
+    std::vector<std::int16_t> samples;
+    std::vector<Stretch> stretches;  // the stretches of the original kept, in order
+
+    // Where a sample of the shortened sound was in the original.
+    std::int64_t originalSample(std::int64_t sample) const;
+};
+ShortenedPauses shortenPauses(std::span<const std::int16_t> samples, double longestPause);
+
 }  // namespace zelvo

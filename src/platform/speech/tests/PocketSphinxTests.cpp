@@ -57,6 +57,29 @@ TEST_F(PocketSphinx, FilesAreHeardWithinTheCeilingAndTheirWordsAreInOrderInsideT
     EXPECT_LE(rate.rate(), kFileCeiling) << rate.errors << " errors in " << rate.words << " words";
 }
 
+TEST_F(PocketSphinx, WordsAfterALongPauseAreHeardAtTheirTime) {
+    // Two clips with 4 s of quiet between them: one utterance, whose pause the decoder hears shortened.
+    auto recognizer = model_->makeRecognizer();
+    const auto& first = clips_.at(0);
+    const auto& second = clips_.at(3);
+    const std::vector<SpeechWord> alone = recognizer->recognize(second.samples);
+    ASSERT_FALSE(alone.empty());
+    std::vector<std::int16_t> sound = first.samples;
+    sound.resize(sound.size() + 4 * kSpeechSampleRate, 0);
+    const double offset = static_cast<double>(sound.size()) / kSpeechSampleRate;
+    sound.insert(sound.end(), second.samples.begin(), second.samples.end());
+
+    std::vector<SpeechWord> later;
+    for (const auto& word : recognizer->recognize(sound))
+        if (word.start > offset - 1) later.push_back(word);
+    ASSERT_FALSE(later.empty());
+    // Heard after the first clip the words may differ; the last one is the same, where it was.
+    EXPECT_GE(later.front().start, alone.front().start + offset - 0.3);
+    EXPECT_EQ(later.back().text, alone.back().text);
+    EXPECT_NEAR(later.back().start, alone.back().start + offset, 0.1);
+    EXPECT_NEAR(later.back().end(), alone.back().end() + offset, 0.1);
+}
+
 TEST_F(PocketSphinx, OneWarmStreamOfTwentyMillisecondPiecesHearsAsWellAsTheFiles) {
     auto recognizer = model_->makeRecognizer();
     testing::ErrorRate rate;

@@ -104,6 +104,41 @@ TEST(UtteranceSplitter, CutsInPausesOnceLongEnoughAndPartsQuietStretches) {
     EXPECT_GT(seconds(longer.front().end), 3.8);
 }
 
+TEST(UtteranceSplitter, LongPausesAreShortenedAndEverySampleKeptMapsBackToItsPlace) {
+    // 1 s speech, 2 s quiet, 0.5 s speech, 0.2 s pause, 0.5 s speech, 1 s quiet and 50 samples more.
+    std::vector<std::int16_t> sound = tone(1, 0.3);
+    append(sound, tone(2, 0.0005));
+    append(sound, tone(0.5, 0.3));
+    append(sound, tone(0.2, 0.0005));
+    append(sound, tone(0.5, 0.3));
+    append(sound, tone(1, 0.0005));
+    append(sound, std::vector<std::int16_t>(50, 7));
+
+    const ShortenedPauses shortened = shortenPauses(sound, 0.3);
+    // Both long pauses keep 0.3 s; the short one stays whole.
+    EXPECT_NEAR(seconds(static_cast<std::int64_t>(shortened.samples.size())), 1 + 0.3 + 0.5 + 0.2 + 0.5 + 0.3,
+                0.021);
+    for (std::size_t i = 0; i < shortened.samples.size(); ++i) {
+        const std::int64_t original = shortened.originalSample(static_cast<std::int64_t>(i));
+        ASSERT_LT(original, static_cast<std::int64_t>(sound.size()));
+        ASSERT_EQ(shortened.samples[i], sound[static_cast<std::size_t>(original)]) << i;
+        if (i > 0) {
+            ASSERT_GT(original, shortened.originalSample(static_cast<std::int64_t>(i) - 1));
+        }
+    }
+    // The speech after the first pause is where it was.
+    const auto afterPause = static_cast<std::int64_t>(1.3 * kSpeechSampleRate);
+    EXPECT_NEAR(seconds(shortened.originalSample(afterPause)), 3.0, 0.021);
+
+    // Sound without a long pause, and less than a frame of it, come back whole.
+    for (const auto& whole : {tone(2, 0.3), std::vector<std::int16_t>(100, 3)}) {
+        const ShortenedPauses same = shortenPauses(whole, 0.3);
+        EXPECT_EQ(same.samples, whole);
+        EXPECT_EQ(same.originalSample(static_cast<std::int64_t>(whole.size()) - 1),
+                  static_cast<std::int64_t>(whole.size()) - 1);
+    }
+}
+
 TEST(UtteranceSplitter, UnbrokenSpeechIsCutAtItsQuietestMomentAtTheMaximum) {
     std::vector<std::int16_t> sound = tone(7, 0.3);
     append(sound, tone(0.05, 0.01));  // a dip, too short for a pause
