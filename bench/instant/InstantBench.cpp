@@ -171,13 +171,15 @@ int main(int argc, char** argv) {
     // One ffmpeg take; its CPU seconds and the frames in its movie.
     const auto ffmpeg = [&](const fs::path& movie, bool passthrough, long& frames, long& drop, long& dup) {
         const fs::path log = work / "ffmpeg.log";
-        std::vector<std::string> args{"ffmpeg", "-y", "-nostdin", "-f", "x11grab", "-framerate", "60", "-video_size",
-                                      "1920x1080", "-i", display, "-stream_loop", "-1", "-re", "-i",
-                                      cameraMovie.string(), "-loop", "1", "-i", mask.string(), "-filter_complex",
-                                      filter, "-map", "[out]", "-t", std::to_string(seconds)};
+        std::vector<std::string> args{"ffmpeg", "-y", "-nostdin"};
+        args.insert(args.end(),
+                    {"-f", "x11grab", "-framerate", "60", "-video_size", "1920x1080", "-i", display});
+        args.insert(args.end(), {"-stream_loop", "-1", "-re", "-i", cameraMovie.string()});
+        args.insert(args.end(), {"-loop", "1", "-i", mask.string()});
+        args.insert(args.end(), {"-filter_complex", filter, "-map", "[out]", "-t", std::to_string(seconds)});
         if (passthrough) args.insert(args.end(), {"-fps_mode", "passthrough"});
-        args.insert(args.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-b:v", "25M", "-pix_fmt", "yuv420p",
-                                 movie.string()});
+        args.insert(args.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-b:v", "25M", "-pix_fmt",
+                                 "yuv420p", movie.string()});
         const double cpu = reap(spawn(pinned(args), log));
         const std::string text = readAll(log);
         frames = packetsIn(movie);
@@ -199,30 +201,37 @@ int main(int argc, char** argv) {
             const long inMovie = packetsIn(folder / "instant.mov");
             ours.push_back(cpu / seconds);
             oursPerFrame.push_back(inMovie > 0 ? cpu * 1000 / inMovie : 0);
-            std::printf("zelvo  round %d: %.3f CPU s per recorded s, %.2f CPU ms per frame, %ld frames in the movie "
-                        "of %ld expected (%ld delivered by the grab, %ld skipped by the grab, %ld dropped at the "
-                        "gates)\n",
-                        round + 1, cpu / seconds, oursPerFrame.back(), inMovie, expected, delivered, grab, gate);
+            std::printf(
+                "zelvo  round %d: %.3f CPU s per recorded s, %.2f CPU ms per frame, %ld frames in the movie "
+                "of %ld expected (%ld delivered by the grab, %ld skipped by the grab, %ld dropped at the "
+                "gates)\n",
+                round + 1, cpu / seconds, oursPerFrame.back(), inMovie, expected, delivered, grab, gate);
         }
         {
             long frames = 0, drop = 0, dup = 0;
-            const double cpu = ffmpeg(work / ("ffmpeg-" + std::to_string(round) + ".mov"), false, frames, drop, dup);
+            const double cpu =
+                ffmpeg(work / ("ffmpeg-" + std::to_string(round) + ".mov"), false, frames, drop, dup);
             theirs.push_back(cpu / seconds);
-            std::printf("ffmpeg round %d: %.3f CPU s per recorded s, %ld frames in the movie of %ld expected "
-                        "(drop=%ld, dup=%ld: %ld composited)\n",
-                        round + 1, cpu / seconds, frames, expected, drop, dup, frames - std::max(dup, 0L) + std::max(drop, 0L));
+            std::printf(
+                "ffmpeg round %d: %.3f CPU s per recorded s, %ld frames in the movie of %ld expected "
+                "(drop=%ld, dup=%ld: %ld composited)\n",
+                round + 1, cpu / seconds, frames, expected, drop, dup,
+                frames - std::max(dup, 0L) + std::max(drop, 0L));
         }
         {
             long frames = 0, drop = 0, dup = 0;
-            const double cpu = ffmpeg(work / ("ffmpeg-vfr-" + std::to_string(round) + ".mov"), true, frames, drop, dup);
+            const double cpu =
+                ffmpeg(work / ("ffmpeg-vfr-" + std::to_string(round) + ".mov"), true, frames, drop, dup);
             theirsPerFrame.push_back(frames > 0 ? cpu * 1000 / frames : 0);
-            std::printf("ffmpeg round %d, frames as they come: %.3f CPU s per recorded s, %.2f CPU ms per frame, "
-                        "%ld frames in the movie of %ld expected\n",
-                        round + 1, cpu / seconds, theirsPerFrame.back(), frames, expected);
+            std::printf(
+                "ffmpeg round %d, frames as they come: %.3f CPU s per recorded s, %.2f CPU ms per frame, "
+                "%ld frames in the movie of %ld expected\n",
+                round + 1, cpu / seconds, theirsPerFrame.back(), frames, expected);
         }
         std::fflush(stdout);
     }
-    std::printf("raw ratio of medians (zelvo / ffmpeg CPU per recorded second): %.3f\n", median(ours) / median(theirs));
+    std::printf("raw ratio of medians (zelvo / ffmpeg CPU per recorded second): %.3f\n",
+                median(ours) / median(theirs));
     std::printf("fair ratio of medians (zelvo / ffmpeg CPU per composited frame): %.3f%s\n",
                 median(oursPerFrame) / median(theirsPerFrame), loadText().c_str());
     fs::remove_all(work);

@@ -139,7 +139,8 @@ Swatch* pictureSwatch(const fs::path& file, PreviewWorkers& workers, QWidget* pa
         *thumbnail = watcher->result();
         swatch->update();
     });
-    watcher->setFuture(workers.run([file](const PreviewWorkers::Stopping&) { return decodedPicture(file, QSize(92, 58)); }));
+    watcher->setFuture(
+        workers.run([file](const PreviewWorkers::Stopping&) { return decodedPicture(file, QSize(92, 58)); }));
     return swatch;
 }
 
@@ -734,7 +735,8 @@ void InstantPreviewCanvas::renderBackground() {
         update();
     });
     // The picture files and the blur take their time: drawn on a worker.
-    watcher->setFuture(view_.previewWorkers().run([background, pixels](const PreviewWorkers::Stopping& stopping) -> QImage {
+    watcher->setFuture(view_.previewWorkers().run([background, pixels](
+                                                      const PreviewWorkers::Stopping& stopping) -> QImage {
         const Size size{double(pixels.width()), double(pixels.height())};
         const bool picture = background.type == Type::wallpaper || background.type == Type::image;
         std::optional<Image> image;

@@ -301,10 +301,12 @@ TEST_F(SetupTest, AMissingWallpaperPreviewsAsTheMovieWillDrawIt) {
     ASSERT_TRUE(testing::waitUntil([&] { return view->canvas()->isBackgroundReady(); }));
     const QImage shown = view->canvas()->grab().toImage();
     const QImage movie =
-        renderBackground(look, std::nullopt, 0, {double(shown.width()), double(shown.height())}, 0).toQImage();
+        renderBackground(look, std::nullopt, 0, {double(shown.width()), double(shown.height())}, 0)
+            .toQImage();
     for (const QPoint at : {QPoint(4, shown.height() / 2), QPoint(shown.width() - 5, shown.height() / 2)}) {
         const QColor a = shown.pixelColor(at), b = movie.pixelColor(at);
-        EXPECT_LE(std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()), 6)
+        EXPECT_LE(
+            std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()), 6)
             << a.name().toStdString() << " instead of " << b.name().toStdString();
     }
 }

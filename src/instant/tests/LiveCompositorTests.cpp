@@ -117,8 +117,10 @@ TEST(LiveCompositor, TheCameraFillsItsRoundBubbleFromThePicturesCentre) {
         for (int y = 0; y < height; ++y) {
             auto* row = reinterpret_cast<std::uint32_t*>(camera->row(y));
             for (int x = 0; x < width; ++x)
-                if (3 * x < width) row[x] = yellow;
-                else if (3 * x >= 2 * width) row[x] = magenta;
+                if (3 * x < width)
+                    row[x] = yellow;
+                else if (3 * x >= 2 * width)
+                    row[x] = magenta;
         }
         compositor->cameraSlot().store(camera);
         ASSERT_TRUE(record(*compositor, 3));
