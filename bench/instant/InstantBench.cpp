@@ -6,8 +6,10 @@
 //          -loop 1 -i mask.png -filter_complex "scale screen into the content area, pad on the
 //          background colour; camera scaled to the bubble, alpha-merged with the circle, overlaid"
 //          -c:v libx264 -preset ultrafast -b:v 25M -pix_fmt yuv420p
-// in turns, on an Xvfb of its own. Prints each run's CPU seconds per recorded second, frames in the
-// movie and frames dropped, and the ratio of the medians.
+// in turns, on an Xvfb of its own, and ffmpeg again passing its frames through as they come
+// (-fps_mode passthrough). Prints each run's CPU seconds per recorded second and per frame, frames
+// in the movie and frames dropped, the raw ratio of the medians per recorded second, and the fair
+// one per composited frame.
 // Usage: zelvo_bench_instant [rounds=2] [seconds=20] [cores=0]
 // cores > 0 pins both to the first that many processors (taskset), as on a small machine.
 // (internal modes: --animate DISPLAY, --record DISPLAY SECONDS FOLDER)
@@ -154,12 +156,37 @@ int main(int argc, char** argv) {
         ",format=yuva420p[cam];[2:v]format=gray[mask];[cam][mask]alphamerge[bubble];"
         "[screen][bubble]overlay=" + std::to_string(bubbleX) + ":" + std::to_string(bubbleY) + ":shortest=0[out]";
 
-    std::vector<double> ours, theirs;
+    // Two ratios. The raw one is CPU per recorded second against ffmpeg writing a constant 60 fps.
+    // That peer is unfair: its one-thread filter graph holds only part of the rate, so x11grab's
+    // frames come late and the output repeats the last picture to fill the gaps (most of its movie is
+    // duplicates, encoded for almost nothing, and the frames lost are never composited). The fair
+    // one is CPU per composited frame, against a second ffmpeg run that passes its frames through
+    // as they come (no duplicates, no fill): what each composited, encoded and wrote for its time.
+    std::vector<double> ours, theirs, oursPerFrame, theirsPerFrame;
     const long expected = std::lround(seconds * kFps);
     std::printf("instant benchmark: %d x %d at %d fps with a 1280 x 720 camera, %.0f s per run, %d rounds, display %s, "
                 "%u cores%s\n",
                 kWidth, kHeight, kFps, seconds, rounds, display.c_str(), std::thread::hardware_concurrency(),
                 cores > 0 ? (", both pinned to " + std::to_string(cores)).c_str() : "");
+    // One ffmpeg take; its CPU seconds and the frames in its movie.
+    const auto ffmpeg = [&](const fs::path& movie, bool passthrough, long& frames, long& drop, long& dup) {
+        const fs::path log = work / "ffmpeg.log";
+        std::vector<std::string> args{"ffmpeg", "-y", "-nostdin"};
+        args.insert(args.end(),
+                    {"-f", "x11grab", "-framerate", "60", "-video_size", "1920x1080", "-i", display});
+        args.insert(args.end(), {"-stream_loop", "-1", "-re", "-i", cameraMovie.string()});
+        args.insert(args.end(), {"-loop", "1", "-i", mask.string()});
+        args.insert(args.end(), {"-filter_complex", filter, "-map", "[out]", "-t", std::to_string(seconds)});
+        if (passthrough) args.insert(args.end(), {"-fps_mode", "passthrough"});
+        args.insert(args.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-b:v", "25M", "-pix_fmt",
+                                 "yuv420p", movie.string()});
+        const double cpu = reap(spawn(pinned(args), log));
+        const std::string text = readAll(log);
+        frames = packetsIn(movie);
+        drop = lastNumberAfter(text, "drop=");
+        dup = lastNumberAfter(text, "dup=");
+        return cpu;
+    };
     for (int round = 0; round < rounds; ++round) {
         {
             const fs::path folder = work / ("zelvo-" + std::to_string(round));
@@ -173,32 +200,40 @@ int main(int argc, char** argv) {
             const long gate = lastNumberAfter(text, " gate=");
             const long inMovie = packetsIn(folder / "instant.mov");
             ours.push_back(cpu / seconds);
-            std::printf("zelvo  round %d: %.3f CPU s per recorded s, %ld frames in the movie of %ld expected "
-                        "(%ld delivered by the grab, %ld skipped by the grab, %ld dropped at the gates)\n",
-                        round + 1, cpu / seconds, inMovie, expected, delivered, grab, gate);
+            oursPerFrame.push_back(inMovie > 0 ? cpu * 1000 / inMovie : 0);
+            std::printf(
+                "zelvo  round %d: %.3f CPU s per recorded s, %.2f CPU ms per frame, %ld frames in the movie "
+                "of %ld expected (%ld delivered by the grab, %ld skipped by the grab, %ld dropped at the "
+                "gates)\n",
+                round + 1, cpu / seconds, oursPerFrame.back(), inMovie, expected, delivered, grab, gate);
         }
         {
-            const fs::path movie = work / ("ffmpeg-" + std::to_string(round) + ".mov");
-            const fs::path log = work / "ffmpeg.log";
-            const pid_t pid = spawn(
-                pinned({"ffmpeg", "-y", "-nostdin", "-f", "x11grab", "-framerate", "60", "-video_size", "1920x1080",
-                        "-i", display, "-stream_loop", "-1", "-re", "-i", cameraMovie.string(), "-loop", "1", "-i",
-                        mask.string(), "-filter_complex", filter, "-map", "[out]", "-t", std::to_string(seconds),
-                        "-c:v", "libx264", "-preset", "ultrafast", "-b:v", "25M", "-pix_fmt", "yuv420p",
-                        movie.string()}),
-                log);
-            const double cpu = reap(pid);
-            const std::string text = readAll(log);
+            long frames = 0, drop = 0, dup = 0;
+            const double cpu =
+                ffmpeg(work / ("ffmpeg-" + std::to_string(round) + ".mov"), false, frames, drop, dup);
             theirs.push_back(cpu / seconds);
-            std::printf("ffmpeg round %d: %.3f CPU s per recorded s, %ld frames in the movie of %ld expected "
-                        "(drop=%ld, dup=%ld)\n",
-                        round + 1, cpu / seconds, packetsIn(movie), expected, lastNumberAfter(text, "drop="),
-                        lastNumberAfter(text, "dup="));
+            std::printf(
+                "ffmpeg round %d: %.3f CPU s per recorded s, %ld frames in the movie of %ld expected "
+                "(drop=%ld, dup=%ld: %ld composited)\n",
+                round + 1, cpu / seconds, frames, expected, drop, dup,
+                frames - std::max(dup, 0L) + std::max(drop, 0L));
+        }
+        {
+            long frames = 0, drop = 0, dup = 0;
+            const double cpu =
+                ffmpeg(work / ("ffmpeg-vfr-" + std::to_string(round) + ".mov"), true, frames, drop, dup);
+            theirsPerFrame.push_back(frames > 0 ? cpu * 1000 / frames : 0);
+            std::printf(
+                "ffmpeg round %d, frames as they come: %.3f CPU s per recorded s, %.2f CPU ms per frame, "
+                "%ld frames in the movie of %ld expected\n",
+                round + 1, cpu / seconds, theirsPerFrame.back(), frames, expected);
         }
         std::fflush(stdout);
     }
-    std::printf("ratio of medians (zelvo / ffmpeg CPU per recorded second): %.3f%s\n", median(ours) / median(theirs),
-                loadText().c_str());
+    std::printf("raw ratio of medians (zelvo / ffmpeg CPU per recorded second): %.3f\n",
+                median(ours) / median(theirs));
+    std::printf("fair ratio of medians (zelvo / ffmpeg CPU per composited frame): %.3f%s\n",
+                median(oursPerFrame) / median(theirsPerFrame), loadText().c_str());
     fs::remove_all(work);
     return 0;
 }

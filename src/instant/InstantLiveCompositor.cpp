@@ -16,13 +16,24 @@ namespace {
 
 constexpr double kModelSpan = 10 * 3600;  // seconds: longer than any take
 
-// The camera's picture shrunk to whole pixels just covering `shown` (the bubble's size in the
-// movie), keeping its proportions; as it is when it is no more than a third larger.
-Image cameraPictureFor(const PixelBufferRef& frame, Size shown) {
+// The camera's picture made ready for a bubble of `shown` pixels, once per camera picture: when the
+// compositor cuts the centre out to fill the bubble (`cutToShape`), that cut is made here first, so
+// the shrinking reads and writes only what shows; then shrunk to whole pixels just covering the
+// bubble, keeping its proportions; as it is when it is no more than a third larger.
+Image cameraPictureFor(const PixelBufferRef& frame, Size shown, bool cutToShape) {
     Image picture = Image::fromPixels(frame);
-    const double w = frame->width(), h = frame->height();
+    double w = frame->width(), h = frame->height();
     const double cover = std::max(shown.width / w, shown.height / h);
-    if (!std::isfinite(cover) || !(cover > 0) || cover > 0.75) return picture;
+    if (!std::isfinite(cover) || !(cover > 0)) return picture;
+    if (cutToShape) {
+        const double cw = std::min(w, std::ceil(shown.width / cover));
+        const double ch = std::min(h, std::ceil(shown.height / cover));
+        const double x = std::floor((w - cw) / 2), y = std::floor((h - ch) / 2);
+        picture = picture.cropped({x, y, cw, ch}).translated(-x, -y);
+        w = cw;
+        h = ch;
+    }
+    if (cover > 0.75) return picture;
     const double width = std::ceil(w * cover), height = std::ceil(h * cover);
     return picture.transformed(AffineTransform::scale(width / w, height / h)).cropped({0, 0, width, height}).rendered();
 }
@@ -140,8 +151,11 @@ void InstantLiveCompositor::drawFrame(const ScreenFrame& frame) {
         const VideoLayer& layer = *composition_.cameraLayer;
         const double inner = 1 - 2 * std::max(layer.padding, 0.0);
         cameraFrame_ = camera;
-        cameraPicture_ = cameraPictureFor(camera, {composition_.renderSize.width * layer.size.width * inner,
-                                                   composition_.renderSize.height * layer.size.height * inner});
+        // Without a crop reference the compositor fills the bubble from the picture's centre.
+        cameraPicture_ = cameraPictureFor(camera,
+                                          {composition_.renderSize.width * layer.size.width * inner,
+                                           composition_.renderSize.height * layer.size.height * inner},
+                                          !layer.cropReferenceSize);
     }
     const Size screenSize{double(frame.image->width()), double(frame.image->height())};
     const PixelRect cameraBounds = cameraPicture_.pixelBounds();

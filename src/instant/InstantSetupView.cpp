@@ -18,7 +18,6 @@
 #include "state/EditorState.h"
 #include "ui/Theme.h"
 
-#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QBuffer>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLineF>
@@ -126,7 +125,7 @@ private:
 QSize swatchSize() { return {kSwatchWidth, static_cast<int>(std::lround(kSwatchWidth / 1.6))}; }
 
 // A swatch showing a picture file, decoded off the main thread.
-Swatch* pictureSwatch(const fs::path& file, QWidget* parent) {
+Swatch* pictureSwatch(const fs::path& file, PreviewWorkers& workers, QWidget* parent) {
     auto thumbnail = std::make_shared<QImage>();
     auto* swatch = new Swatch(
         swatchSize(), 5,
@@ -140,7 +139,8 @@ Swatch* pictureSwatch(const fs::path& file, QWidget* parent) {
         *thumbnail = watcher->result();
         swatch->update();
     });
-    watcher->setFuture(QtConcurrent::run([file] { return decodedPicture(file, QSize(92, 58)); }));
+    watcher->setFuture(
+        workers.run([file](const PreviewWorkers::Stopping&) { return decodedPicture(file, QSize(92, 58)); }));
     return swatch;
 }
 
@@ -356,7 +356,8 @@ InstantSetupView::InstantSetupView(AppState& state, InstantSetupServices service
     refreshControls();
 }
 
-InstantSetupView::~InstantSetupView() = default;
+// The previews' work may use what the program tears down after the screen: it ends here.
+InstantSetupView::~InstantSetupView() { previewWorkers_.stop(); }
 
 bool InstantSetupView::hasCamera() const { return services_.hasCamera && services_.hasCamera(); }
 
@@ -553,7 +554,7 @@ void InstantSetupView::rebuildOptions() {
             }
             for (const fs::path& file : services_.wallpapers) {
                 if (index >= kMaxWallpapers) break;
-                auto* swatch = pictureSwatch(file, options_);
+                auto* swatch = pictureSwatch(file, previewWorkers_, options_);
                 swatch->setToolTip(QString::fromStdString(file.stem().string()));
                 swatch->setSelected(bg.type == Type::wallpaper && bg.imageURL == file);
                 connect(swatch, &QAbstractButton::clicked, this, [this, file] {
@@ -604,7 +605,7 @@ void InstantSetupView::rebuildOptions() {
             });
             optionsGrid_->addWidget(choose, 0, 0, 1, 3);
             if (bg.imageURL) {
-                optionsGrid_->addWidget(pictureSwatch(*bg.imageURL, options_), 0, 3);
+                optionsGrid_->addWidget(pictureSwatch(*bg.imageURL, previewWorkers_, options_), 0, 3);
                 auto* name = plainLabel(QString::fromStdString(bg.imageURL->filename().string()), options_, 0.6);
                 optionsGrid_->addWidget(name, 0, 4, 1, 5);
             }
@@ -734,20 +735,15 @@ void InstantPreviewCanvas::renderBackground() {
         update();
     });
     // The picture files and the blur take their time: drawn on a worker.
-    watcher->setFuture(QtConcurrent::run([background, pixels]() -> QImage {
+    watcher->setFuture(view_.previewWorkers().run([background, pixels](
+                                                      const PreviewWorkers::Stopping& stopping) -> QImage {
         const Size size{double(pixels.width()), double(pixels.height())};
         const bool picture = background.type == Type::wallpaper || background.type == Type::image;
         std::optional<Image> image;
         if (picture) image = decodedImageFile(background.imageURL);
-        if (picture && !image) {
-            QImage fallback(pixels, QImage::Format_ARGB32_Premultiplied);
-            QPainter p(&fallback);
-            QLinearGradient g(0, 0, 0, pixels.height());
-            g.setColorAt(0, grey(0.22));
-            g.setColorAt(1, grey(0.1));
-            p.fillRect(fallback.rect(), g);
-            return fallback;
-        }
+        if (stopping()) return {};
+        // A picture that is missing (a bundled wallpaper not installed) or does not decode is drawn
+        // as the movie will draw it, by the same renderer: its fallback, not a dark box of our own.
         try {
             const double blur = background.backgroundBlur * size.height / 1080;
             return zelvo::renderBackground(background, image, blur, size, 0)

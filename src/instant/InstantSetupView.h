@@ -3,9 +3,10 @@
 // (background, screen placeholder, the camera bubble that can be dragged and resized) above the
 // background, padding, shadow, camera shape and click-highlight controls, with Back or Cancel and
 // Start Recording or Save Default. Controls write their preference as they change.
-// Thread: main thread (the preview's background is drawn on a worker).
+// Thread: main thread (the preview pictures are drawn on the screen's own workers).
 
 #include "instant/InstantLayout.h"
+#include "instant/PreviewWorkers.h"
 #include "platform/cloud/AnalyticsClient.h"
 #include "platform/media/PixelBuffer.h"
 
@@ -70,6 +71,8 @@ public:
     InstantPreviewCanvas* canvas() const { return canvas_; }
     QWidget* cornerRadiusRow() const;
     QWidget* cameraSection() const { return cameraSection_; }
+    // Stopped and joined when the screen goes.
+    PreviewWorkers& previewWorkers() { return previewWorkers_; }
 
     // The screen's actions.
     void chooseBackgroundType(BackgroundSettings::BackgroundType type);
@@ -124,6 +127,7 @@ private:
     controls::PanelToggleRow* clickHighlight_ = nullptr;
     QWidget* leftButton_ = nullptr;
     QWidget* rightButton_ = nullptr;
+    PreviewWorkers previewWorkers_;  // last: its work is stopped and joined first
 };
 
 // The scaled recording canvas: background, screen placeholder and the camera bubble.

@@ -9,6 +9,8 @@
 #include "app/ZelvoApplication.h"
 #include "capture/CameraService.h"
 #include "documents/ProjectPackage.h"
+#include "instant/InstantSetupView.h"
+#include "instant/tests/HeldPreview.h"
 #include "platform/capture/CaptureError.h"
 #include "platform/capture/testing/FakeCapture.h"
 #include "platform/core/testing/LogCapture.h"
@@ -451,6 +453,20 @@ TEST_F(ShellTest, QuittingAsksDuringARecordingAndStopsTheTakeFirst) {
     shell->requestQuit();
     EXPECT_EQ(asked.back(), QuitQuestion::exportInProgress);
     EXPECT_EQ(terminated, 3);
+}
+
+TEST_F(ShellTest, QuittingWhileTheInstantSetupDrawsAPreviewStopsAndWaitsForIt) {
+    testing::HeldPreview held;
+    signInAndOnboard();
+    state().setPhase(AppPhase::instantSetup());
+    auto* setup = qobject_cast<InstantSetupView*>(shell->rootView().currentWidget());
+    ASSERT_NE(setup, nullptr);
+    ASSERT_TRUE(held.holdOn(setup->previewWorkers()));
+    shell->requestQuit();
+    EXPECT_EQ(terminated, 1);
+    shell.reset();  // as main() ends once the event loop has quit
+    EXPECT_TRUE(held.ended);
+    EXPECT_TRUE(held.toldToStop);
 }
 
 TEST_F(ShellTest, DocumentsOpenByKindAndWaitForARunningTake) {

@@ -1,6 +1,7 @@
 // The Instant views offscreen: the result card's actions and player texts, the setup screen's
 // controls and writes, and the live preview panel's pulling.
 
+#include "compositor/BackgroundRenderer.h"
 #include "editor/controls/PanelControls.h"
 #include "editor/controls/ToggleSwitch.h"
 #include "editor/player/PreviewPlayer.h"
@@ -15,10 +16,10 @@
 #include "recording/InstantMovieFinish.h"
 #include "ui/Theme.h"
 
+#include "HeldPreview.h"
 #include "InstantTestMovie.h"
 
 #include <QtCore/QMimeData>
-#include <QtCore/QThreadPool>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QSlider>
@@ -222,8 +223,6 @@ TEST_F(ResultCardTest, ASoundLongerThanThePictureSetsTheLengthAndPlaysToItsEndBe
 }
 
 struct SetupTest : ::testing::Test, testing::ShellFixture {
-    // The previews render on the shared pool; none may outlive the test that started it.
-    ~SetupTest() override { QThreadPool::globalInstance()->waitForDone(); }
     bool camera = true;
     std::unique_ptr<InstantSetupView> setup() {
         InstantSetupServices services;
@@ -279,6 +278,37 @@ TEST_F(SetupTest, TheChosenBackgroundKindTheSlidersAndTheSwitchesWearTheBrandCol
     EXPECT_TRUE(brandLike(track)) << track.name().toStdString();
     EXPECT_EQ(view->findChild<controls::ValueSlider*>()->slider()->palette().color(QPalette::Highlight),
               Theme::brandPrimary());
+}
+
+TEST_F(SetupTest, LeavingTheScreenStopsTheRunningPreviewAndWaitsForIt) {
+    testing::HeldPreview held;
+    auto view = setup();
+    view->show();
+    ASSERT_TRUE(held.holdOn(view->previewWorkers()));
+    view.reset();
+    EXPECT_TRUE(held.ended);  // joined, not left running
+    EXPECT_TRUE(held.toldToStop);
+}
+
+TEST_F(SetupTest, AMissingWallpaperPreviewsAsTheMovieWillDrawIt) {
+    // The bundled wallpapers are not installed everywhere: the stored default may name none.
+    BackgroundSettings look;
+    look.type = BackgroundSettings::BackgroundType::wallpaper;
+    look.imageURL = fs::path(dir.path().toStdString()) / "D1.jpg";
+    preferences().persistBackground(look);
+    auto view = setup();
+    view->show();
+    ASSERT_TRUE(testing::waitUntil([&] { return view->canvas()->isBackgroundReady(); }));
+    const QImage shown = view->canvas()->grab().toImage();
+    const QImage movie =
+        renderBackground(look, std::nullopt, 0, {double(shown.width()), double(shown.height())}, 0)
+            .toQImage();
+    for (const QPoint at : {QPoint(4, shown.height() / 2), QPoint(shown.width() - 5, shown.height() / 2)}) {
+        const QColor a = shown.pixelColor(at), b = movie.pixelColor(at);
+        EXPECT_LE(
+            std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()), 6)
+            << a.name().toStdString() << " instead of " << b.name().toStdString();
+    }
 }
 
 TEST_F(SetupTest, WithoutACameraThereIsNoCameraSection) {

@@ -105,6 +105,44 @@ TEST(LiveCompositor, DrawsScreenAndCameraOverTheBackgroundIntoAMovie) {
     EXPECT_TRUE(near(rgbAt(*media.pictures.back().pixels, 0.75, 0.35), {0, 255, 0}, 60));
 }
 
+TEST(LiveCompositor, TheCameraFillsItsRoundBubbleFromThePicturesCentre) {
+    // Thirds of yellow, green and magenta: the circle shows the picture's middle square, a band of
+    // yellow and of magenta alike on either side of the green.
+    constexpr std::uint32_t yellow = 0xffffff00u, magenta = 0xffff00ffu;
+    for (const auto& [width, height] : {std::pair{1280, 720}, std::pair{96, 54}}) {  // shrunk; as it is
+        QTemporaryDir dir;
+        auto compositor = std::make_shared<InstantLiveCompositor>(smallComposition(true));
+        compositor->start(fs::path(dir.path().toStdString()) / "instant.mov", {});
+        auto camera = solidFrame(width, height, kCameraGreen);
+        for (int y = 0; y < height; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(camera->row(y));
+            for (int x = 0; x < width; ++x)
+                if (3 * x < width)
+                    row[x] = yellow;
+                else if (3 * x >= 2 * width)
+                    row[x] = magenta;
+        }
+        compositor->cameraSlot().store(camera);
+        ASSERT_TRUE(record(*compositor, 3));
+        const auto preview = compositor->latestPreview();
+        ASSERT_TRUE(preview);
+        // Across the bubble's middle row.
+        int yellows = 0, greens = 0, magentas = 0;
+        const auto* row = reinterpret_cast<const std::uint32_t*>(preview->row(63));
+        for (int x = 0; x < 320; ++x) {
+            const Rgb c{int((row[x] >> 16) & 0xff), int((row[x] >> 8) & 0xff), int(row[x] & 0xff)};
+            yellows += near(c, {255, 255, 0});
+            greens += near(c, {0, 255, 0});
+            magentas += near(c, {255, 0, 255});
+        }
+        // The middle square of a 16:9 picture: a fifth of yellow, three fifths of green, a fifth of magenta.
+        const int across = yellows + greens + magentas;
+        EXPECT_GT(across, 40) << width;
+        EXPECT_NEAR(yellows, magentas, 2) << width;
+        EXPECT_NEAR(greens, 0.59 * across, 3) << width;
+    }
+}
+
 TEST(LiveCompositor, ARectangularCameraWithoutAStoredCornerHasRoundedCorners) {
     InstantPreferences prefs;
     prefs.background.type = BackgroundSettings::BackgroundType::color;
