@@ -1,5 +1,7 @@
 #include "app/MainWindow.h"
 
+#include "recording_ui/WindowHelpers.h"
+
 #include <QtGui/QAction>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QGuiApplication>
@@ -70,7 +72,7 @@ void MainWindow::applyStyle(const WindowStyle& style) {
         setMinimumSize(480, 600);
     else if (style.level == WindowLevel::floating)
         setMinimumSize(0, 0);
-    if (style.level == WindowLevel::floating) adjustSize();
+    if (style.level == WindowLevel::floating) fitWindowKeepingCentre(*this);
 }
 
 void MainWindow::fitToScreen() {

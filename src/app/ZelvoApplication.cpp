@@ -272,8 +272,9 @@ void ZelvoApplication::lookForUnfinishedTakes() {
             notice->show();
         }
     });
+    // Takes are kept in the state folder; older versions left them in the temporary one.
     watcher->setFuture(
-        QtConcurrent::run([root = folders_.roots().temporary] { return takeInUnfinishedTakes(root); }));
+        QtConcurrent::run([roots = folders_.takeFolders()] { return takeInUnfinishedTakes(roots); }));
 }
 
 QWidget* ZelvoApplication::makeScreen(RootScreen screen, QWidget* parent) {

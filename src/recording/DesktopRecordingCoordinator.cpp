@@ -75,7 +75,7 @@ std::optional<double> DesktopRecordingCoordinator::availableDiskGB() const {
 
 std::filesystem::path DesktopRecordingCoordinator::sessionRoot() const {
     if (!options_.sessionRoot.empty()) return ensurePrivateFolder(options_.sessionRoot);
-    return PrivateFolders::standard().temporary();
+    return PrivateFolders::standard().takes();
 }
 
 // --- settings

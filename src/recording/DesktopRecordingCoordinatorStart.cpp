@@ -380,7 +380,7 @@ QCoro::Task<void> DesktopRecordingCoordinator::startMicrophoneAndCamera(std::uin
     if (!micPermitted)
         log("[RC] \u26a0\ufe0f Microphone permission not granted \u2014 will try to record anyway");
 
-    // Diagnostics outside a session go to the private temporary folder, never a shared fixed path.
+    // Diagnostics outside a session go beside the sessions, never to a shared fixed path.
     const fs::path looseDiagnostics = sessionRoot();
     take_.audioURL.reset();
     const auto& input = audioService_->selectedInput();

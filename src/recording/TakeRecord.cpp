@@ -151,18 +151,23 @@ void removeTakeRecord(const fs::path& sessionFolder) noexcept {
 }
 
 std::vector<RecordingSession> takeInUnfinishedTakes(const fs::path& root) {
+    return takeInUnfinishedTakes(std::vector<fs::path>{root});
+}
+
+std::vector<RecordingSession> takeInUnfinishedTakes(const std::vector<fs::path>& roots) {
     std::vector<RecordingSession> found;
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(root, ec)) {
-        const fs::path folder = entry.path();
-        if (entry.is_symlink(ec) || !entry.is_directory(ec) ||
-            !folder.filename().string().starts_with("Zelvo_"))
-            continue;
-        const fs::path record = folder / kTakeRecordName;
-        if (fs::is_symlink(record, ec) || !fs::is_regular_file(record, ec)) continue;
-        if (auto session = readRecord(record)) found.push_back(takeIn(std::move(*session), folder));
-        fs::rename(record, folder / kToldTakeRecordName, ec);
-    }
+    for (const fs::path& root : roots)
+        for (const auto& entry : fs::directory_iterator(root, ec)) {
+            const fs::path folder = entry.path();
+            if (entry.is_symlink(ec) || !entry.is_directory(ec) ||
+                !folder.filename().string().starts_with("Zelvo_"))
+                continue;
+            const fs::path record = folder / kTakeRecordName;
+            if (fs::is_symlink(record, ec) || !fs::is_regular_file(record, ec)) continue;
+            if (auto session = readRecord(record)) found.push_back(takeIn(std::move(*session), folder));
+            fs::rename(record, folder / kToldTakeRecordName, ec);
+        }
     std::sort(found.begin(), found.end(), [](const RecordingSession& a, const RecordingSession& b) {
         return a.recordedAt < b.recordedAt;
     });

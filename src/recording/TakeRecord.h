@@ -25,5 +25,7 @@ void removeTakeRecord(const std::filesystem::path& sessionFolder) noexcept;
 // is missing or unreadable leave the session, the duration is the longest file's, and the record is
 // marked as told, so a take is reported once. Nothing is ever removed.
 std::vector<RecordingSession> takeInUnfinishedTakes(const std::filesystem::path& root);
+// The same over several roots, all of their takes oldest first.
+std::vector<RecordingSession> takeInUnfinishedTakes(const std::vector<std::filesystem::path>& roots);
 
 }  // namespace zelvo

@@ -108,8 +108,10 @@ std::vector<MenuItem> cameraMenuItems(const std::vector<VideoDevice>& cameras) {
 }
 
 std::vector<MenuItem> microphoneMenuItems(const std::vector<AudioSource>& inputs) {
-    std::vector<MenuItem> items{action("\U0001F511 Request Microphone Permission\u2026", MenuCommand::requestMicrophone),
-                                divider(), action("No Microphone", MenuCommand::noMicrophone), divider()};
+    MenuItem request = action("Request Microphone Permission\u2026", MenuCommand::requestMicrophone);
+    request.symbol = "lock.shield.fill";
+    std::vector<MenuItem> items{std::move(request), divider(), action("No Microphone", MenuCommand::noMicrophone),
+                                divider()};
     for (const AudioSource& input : inputs)
         items.push_back(action(input.description.empty() ? input.name : input.description, MenuCommand::microphone,
                                input.name));

@@ -64,6 +64,9 @@ struct MenuItem {
     MenuCommand command = MenuCommand::none;
     std::string id;  // the device's unique id, or the system-audio mode's title
     bool checked = false;
+    // A symbol of the shared table shown before the title; no emoji in titles, which the desktop's
+    // fonts may lack.
+    std::string symbol = {};
 
     bool operator==(const MenuItem&) const = default;
 };

@@ -22,6 +22,7 @@
 #include <QtGui/QKeySequence>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
+#include <QtGui/QResizeEvent>
 #include <QtGui/QShortcut>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -370,14 +371,16 @@ QWidget* FloatingBarView::buildRow() {
     row->addWidget(separator(10, holder));
 
     cameraChip_ = new StatusChip(QStringLiteral("video.slash.fill"), QStringLiteral("Camera"), 11, holder);
-    cameraMenu_ = new QMenu(cameraChip_);
+    cameraMenu_ = new QMenu(QStringLiteral("Camera"), cameraChip_);
+    cameraMenu_->setAccessibleName(cameraMenu_->title());
     cameraChip_->setMenu(cameraMenu_);
     connect(cameraMenu_, &QMenu::aboutToShow, this, &FloatingBarView::fillCameraMenu);
     row->addWidget(cameraChip_);
     row->addWidget(separator(8, holder));
 
     microphoneChip_ = new StatusChip(QStringLiteral("mic.slash.fill"), QStringLiteral("No mic"), 11, holder);
-    microphoneMenu_ = new QMenu(microphoneChip_);
+    microphoneMenu_ = new QMenu(QStringLiteral("Microphone"), microphoneChip_);
+    microphoneMenu_->setAccessibleName(microphoneMenu_->title());
     microphoneChip_->setMenu(microphoneMenu_);
     connect(microphoneMenu_, &QMenu::aboutToShow, this, &FloatingBarView::fillMicrophoneMenu);
     micChipModel_ = new MicChip(coordinator.audioService(), *microphoneChip_);
@@ -385,7 +388,8 @@ QWidget* FloatingBarView::buildRow() {
     row->addWidget(separator(8, holder));
 
     systemAudioChip_ = new StatusChip(QStringLiteral("speaker.slash.fill"), QStringLiteral("No system audio"), 22, holder);
-    systemAudioMenu_ = new QMenu(systemAudioChip_);
+    systemAudioMenu_ = new QMenu(QStringLiteral("System Audio"), systemAudioChip_);
+    systemAudioMenu_->setAccessibleName(systemAudioMenu_->title());
     systemAudioChip_->setMenu(systemAudioMenu_);
     connect(systemAudioMenu_, &QMenu::aboutToShow, this, &FloatingBarView::fillSystemAudioMenu);
     row->addWidget(systemAudioChip_);
@@ -405,7 +409,8 @@ QWidget* FloatingBarView::buildRow() {
     row->addWidget(permissionSeparator_);
 
     settingsButton_ = new SettingsButton(holder);
-    settingsMenu_ = new QMenu(settingsButton_);
+    settingsMenu_ = new QMenu(QStringLiteral("Settings"), settingsButton_);
+    settingsMenu_->setAccessibleName(settingsMenu_->title());
     settingsMenu_->setToolTipsVisible(true);
     settingsButton_->setMenu(settingsMenu_);
     connect(settingsMenu_, &QMenu::aboutToShow, this, &FloatingBarView::fillSettingsMenu);
@@ -471,6 +476,9 @@ void fillMenu(QMenu& menu, const std::vector<MenuItem>& items, QObject* context,
             continue;
         }
         QAction* action = menu.addAction(QString::fromStdString(item.title));
+        if (!item.symbol.empty())
+            action->setIcon(bar::symbolPixmap(QString::fromStdString(item.symbol), 12,
+                                              menu.palette().color(QPalette::WindowText)));
         if (item.checked) {
             action->setCheckable(true);
             action->setChecked(true);
@@ -535,6 +543,7 @@ void FloatingBarView::fillSettingsMenu() {
     QMenu& menu = *settingsMenu_;
     menu.clear();
     QMenu* countdown = menu.addMenu(QStringLiteral("Countdown"));
+    countdown->setAccessibleName(countdown->title());
     for (const CountdownChoice& choice : kCountdownChoices) {
         QAction* action = countdown->addAction(QString::fromUtf8(choice.title.data(), qsizetype(choice.title.size())));
         action->setCheckable(true);
@@ -677,7 +686,7 @@ void FloatingBarView::buildPanel() {
         layout->addWidget(holder);
         panelArea_->show();
     }
-    if (QWidget* top = window(); top != this && top->isWindow()) top->adjustSize();
+    // The bar takes its new size at once; its resize brings the window along (see resizeEvent).
     adjustSize();
 }
 
@@ -851,10 +860,20 @@ void FloatingBarView::handleMicChange() {
 void FloatingBarView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // The host window hugs the bar.
-    if (QWidget* top = window(); top != this) top->adjustSize();
+    if (!isWindow()) fitWindowKeepingCentre(*this);
     if (!keeper_ && window() && window()->isWindow()) {
         keeper_ = new EnsureWindowOnScreen(*window(), timers());
         keeper_->setParent(this);
+    }
+}
+
+void FloatingBarView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The panel opening or closing changes the width: the window follows and stays centred.
+    if (!isWindow()) {
+        fitWindowKeepingCentre(*this);
+    } else if (isVisible() && event->oldSize().isValid() && event->oldSize().width() != width()) {
+        move(pos() + QPoint(centreKeepingShift(event->oldSize().width(), width()), 0));
     }
 }
 

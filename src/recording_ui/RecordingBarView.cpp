@@ -257,7 +257,8 @@ RecordingBarView::RecordingBarView(RecordingUiServices services, QWidget* parent
     connect(draw_, &QAbstractButton::clicked, this, &RecordingBarView::toggleDrawing);
     auto* palette = new PaletteButton(card);
     palette_ = palette;
-    paletteMenu_ = new QMenu(palette_);
+    paletteMenu_ = new QMenu(QStringLiteral("Drawing colours"), palette_);
+    paletteMenu_->setAccessibleName(paletteMenu_->title());
     for (DrawingPalette choice : kPalettes) {
         QAction* action = paletteMenu_->addAction(QIcon(swatches(choice, 11, 1, devicePixelRatioF())),
                                                   QString::fromUtf8(enumTable(choice).rawValue(choice).data()));
@@ -400,7 +401,7 @@ void RecordingBarView::stop() {
 
 void RecordingBarView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (QWidget* top = window(); top != this) top->adjustSize();
+    if (!isWindow()) fitWindowKeepingCentre(*this);
     if (recentered_) return;
     recentered_ = true;
     recenterToSavedPosition();

@@ -7,6 +7,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QScreen>
 #include <QtGui/QWindow>
+#include <QtWidgets/QLayout>
 
 #include <cmath>
 #include <cstdio>
@@ -59,6 +60,26 @@ void WindowDragHandle::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void WindowDragHandle::mouseReleaseEvent(QMouseEvent*) { dragOrigin_.reset(); }
+
+int centreKeepingShift(int before, int after) {
+    // Halves are rounded away from zero, so a shrink undoes the grow before it exactly.
+    return static_cast<int>(std::lround((before - after) / 2.0));
+}
+
+void fitWindowKeepingCentre(QWidget& content) {
+    QWidget* window = content.window();
+    // A child's new size reaches its window's layout only when the posted layout requests have run.
+    for (QWidget* w = &content; w != nullptr; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        if (w->layout() != nullptr) w->layout()->activate();
+        if (!w->isWindow()) w->updateGeometry();
+    }
+    if (window->layout() != nullptr) window->layout()->activate();
+    const QRect before = window->geometry();
+    window->adjustSize();
+    const QRect after = window->geometry();
+    if (!window->isVisible() || after.width() == before.width()) return;
+    window->move(window->pos() + QPoint(centreKeepingShift(before.width(), after.width()), 0));
+}
 
 EnsureWindowOnScreen::EnsureWindowOnScreen(QWidget& window, TimerSource& timers, ScreensSource screens)
     : QObject(&window), window_(&window), timers_(timers), screens_(std::move(screens)) {

@@ -101,7 +101,7 @@ std::string randomPart() {
 
 PrivateFolderRoots PrivateFolderRoots::fromEnvironment() {
     return {xdgFolder(XdgFolder::cache) / "zelvo" / "tmp", xdgFolder(XdgFolder::data) / "zelvo",
-            xdgFolder(XdgFolder::state) / "zelvo" / "logs"};
+            xdgFolder(XdgFolder::state) / "zelvo" / "logs", xdgFolder(XdgFolder::state) / "zelvo" / "takes"};
 }
 
 std::filesystem::path ensurePrivateFolder(const std::filesystem::path& folder) {
@@ -172,6 +172,13 @@ std::filesystem::path createUniquePrivateFolder(const std::filesystem::path& par
 }
 
 PrivateFolders::PrivateFolders(PrivateFolderRoots roots) : roots_(std::move(roots)) {}
+
+std::vector<std::filesystem::path> PrivateFolders::takeFolders() const {
+    std::vector<std::filesystem::path> folders;
+    if (!roots_.takes.empty()) folders.push_back(roots_.takes);
+    if (roots_.takes != roots_.temporary) folders.push_back(roots_.temporary);
+    return folders;
+}
 
 const PrivateFolders& PrivateFolders::standard() {
     static const PrivateFolders folders(PrivateFolderRoots::fromEnvironment());

@@ -1,6 +1,6 @@
 #pragma once
-// The user's private folders: temporary files (recording session folders live inside it),
-// application support and logs. Each is made on first use with mode 0700 and checked on every
+// The user's private folders: temporary files, the takes (recording session folders, kept where
+// a cache cleaner does not look), application support and logs. Each is made on first use with mode 0700 and checked on every
 // use: a folder that is a symlink, not a folder or owned by someone else is refused with an Error.
 // Files inside are made with mode 0600 and opened with O_NOFOLLOW | O_CLOEXEC.
 // Usable on any thread.
@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zelvo {
 
@@ -28,6 +29,9 @@ struct PrivateFolderRoots {
     std::filesystem::path temporary;           // $XDG_CACHE_HOME/zelvo/tmp (on disk: recordings are large)
     std::filesystem::path applicationSupport;  // $XDG_DATA_HOME/zelvo
     std::filesystem::path logs;                // $XDG_STATE_HOME/zelvo/logs
+    // $XDG_STATE_HOME/zelvo/takes: a take in progress, or one a crash cut short, is the user's work,
+    // not a cache. Older versions kept takes in `temporary`; none means `temporary` here too.
+    std::filesystem::path takes = {};
 
     static PrivateFolderRoots fromEnvironment();
 };
@@ -74,6 +78,11 @@ public:
         return ensurePrivateFolder(roots_.applicationSupport);
     }
     std::filesystem::path logs() const { return ensurePrivateFolder(roots_.logs); }
+    std::filesystem::path takes() const {
+        return ensurePrivateFolder(roots_.takes.empty() ? roots_.temporary : roots_.takes);
+    }
+    // Where takes may have been left, newest place first (one entry when both are the same).
+    std::vector<std::filesystem::path> takeFolders() const;
 
     PrivateFile createTemporaryFile(std::string_view prefix, std::string_view suffix = {}) const {
         return createUniquePrivateFile(temporary(), prefix, suffix);

@@ -52,9 +52,20 @@ std::vector<std::string> menuTexts(QMenu& menu) {
         else if (action->menu())
             texts.push_back(action->text().toStdString() + " >");
         else
-            texts.push_back((action->isChecked() ? "* " : "") + action->text().toStdString());
+            texts.push_back((action->isChecked() ? "* " : "") + std::string(action->icon().isNull() ? "" : "(icon) ") +
+                            action->text().toStdString());
     }
     return texts;
+}
+
+// The characters of the menu's titles that its font has no glyph for.
+QString missingGlyphs(QMenu& menu) {
+    QString missing;
+    const QFontMetrics metrics(menu.font());
+    for (QAction* action : menu.actions())
+        for (char32_t c : action->text().toUcs4())
+            if (!metrics.inFontUcs4(c)) missing += QString::fromUcs4(&c, 1);
+    return missing;
 }
 
 QAction* actionNamed(QMenu& menu, const QString& text) {
@@ -104,7 +115,7 @@ TEST(BarMenus, FollowTheDeviceLists) {
         std::vector<std::string> cameraMenu;
         std::vector<std::string> microphoneMenu;
     };
-    const std::string request = "\U0001F511 Request Microphone Permission\u2026";
+    const std::string request = "(icon) Request Microphone Permission\u2026";
     const Case cases[] = {
         {{}, {}, {"No Camera", "---"}, {request, "---", "No Microphone", "---"}},
         {{videoDevice("cam-1", "Desk Camera"), videoDevice("synthetic:0", "Synthetic Camera")},
@@ -123,6 +134,8 @@ TEST(BarMenus, FollowTheDeviceLists) {
         bar.rebuildMenus();
         EXPECT_EQ(menuTexts(*bar.cameraMenu()), c.cameraMenu);
         EXPECT_EQ(menuTexts(*bar.microphoneMenu()), c.microphoneMenu);
+        for (QMenu* menu : {bar.cameraMenu(), bar.microphoneMenu(), bar.systemAudioMenu(), bar.settingsMenu()})
+            EXPECT_EQ(missingGlyphs(*menu), QString()) << menu->title().toStdString();
         EXPECT_EQ(menuTexts(*bar.systemAudioMenu()),
                   (std::vector<std::string>{"* Don't record system audio", "Record system audio from all apps",
                                             "Record system audio from selected apps"}));

@@ -97,7 +97,8 @@ TEST(ControlRowMenus, CameraMenuListsNoCameraThenTheCameras) {
 }
 
 TEST(ControlRowMenus, MicrophoneMenuStartsWithThePermissionRequest) {
-    const MenuItem request = item("\U0001F511 Request Microphone Permission\u2026", MenuCommand::requestMicrophone);
+    MenuItem request = item("Request Microphone Permission\u2026", MenuCommand::requestMicrophone);
+    request.symbol = "lock.shield.fill";
     const MenuItem none = item("No Microphone", MenuCommand::noMicrophone);
     EXPECT_EQ(microphoneMenuItems({}), (std::vector<MenuItem>{request, kDivider, none, kDivider}));
     EXPECT_EQ(microphoneMenuItems({input("alsa_input.usb", "USB Microphone"), input("null.monitor", "")}),
