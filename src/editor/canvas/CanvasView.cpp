@@ -784,7 +784,7 @@ void CanvasView::paintSelection(QPainter& painter, const Rect& canvas) {
     }
 }
 
-void CanvasView::paintEvent(QPaintEvent*) {
+void CanvasView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const Rect canvas = canvasFrame();
     const QRectF canvasRect = toQRect(canvas);
@@ -797,14 +797,20 @@ void CanvasView::paintEvent(QPaintEvent*) {
     // Outside the canvas: the area's fill under the veil, surfaceBase at 0.6 over surfaceBase, which
     // is the fill itself; the frame is clipped to the canvas, so nothing else shows there.
     const QColor base = Theme::surfaceBase();
+    // Each fill only where this paint reaches: a frame repaints the canvas alone, and a fill of
+    // the whole band would wake the rasterizer's threads for the few pixels kept.
+    const QRectF dirty = event->rect();
+    const auto fill = [&](const QRectF& area) {
+        const QRectF reached = area.intersected(dirty);
+        if (!reached.isEmpty()) painter.fillRect(reached, base);
+    };
     if (!fits) {
-        painter.fillRect(rect(), base);
+        fill(rect());
     } else {
-        painter.fillRect(QRectF(0, 0, width(), canvasRect.top()), base);
-        painter.fillRect(QRectF(0, canvasRect.bottom(), width(), height() - canvasRect.bottom()), base);
-        painter.fillRect(QRectF(0, canvasRect.top(), canvasRect.left(), canvasRect.height()), base);
-        painter.fillRect(
-            QRectF(canvasRect.right(), canvasRect.top(), width() - canvasRect.right(), canvasRect.height()), base);
+        fill(QRectF(0, 0, width(), canvasRect.top()));
+        fill(QRectF(0, canvasRect.bottom(), width(), height() - canvasRect.bottom()));
+        fill(QRectF(0, canvasRect.top(), canvasRect.left(), canvasRect.height()));
+        fill(QRectF(canvasRect.right(), canvasRect.top(), width() - canvasRect.right(), canvasRect.height()));
     }
     if (!frame.image.isEmpty()) {
         QImage image = frame.image.toQImage();

@@ -6,7 +6,8 @@
 // its outline and the time label, and while the touch panel is open the selected touch gesture's
 // paths and handles. A click selects a layer, a drag moves it (one undo step), the handles resize it;
 // the gesture's handles move it and set a drag's ends; the click sounds of the cursor play as the
-// playhead reaches each click. An animated gradient background runs on by itself, also while paused.
+// playhead reaches each click. An animated gradient background runs on by itself, also while paused,
+// as do the layers' noise, grain and glitch; the closing clip covers the end where the export puts it.
 // Thread: main thread; frames are composed on a thread of their own.
 
 #include "editor/canvas/CanvasGeometry.h"

@@ -173,9 +173,23 @@ TEST_F(CanvasViewTest, DrawsWhatTheExportWritesOutsideTheInteractiveLayer) {
         bool closing;
         double time;
         bool closingShown;
+        bool clickZoom = false;
     };
-    for (const Case c : {Case{false, 1.0, false}, Case{true, 0.9, false}, Case{true, 1.6, true}}) {
-        SCOPED_TRACE(::testing::Message() << "closing clip " << c.closing << " at " << c.time);
+    for (const Case c : {Case{false, 1.0, false}, Case{true, 0.9, false}, Case{true, 1.6, true},
+                         Case{false, 1.2, false, true}}) {
+        SCOPED_TRACE(::testing::Message() << "closing clip " << c.closing << " at " << c.time << ", click zoom "
+                                          << c.clickZoom);
+        CursorSettings cursor = editor_->cursorSettings();
+        cursor.clickZoomEnabled = c.clickZoom;
+        editor_->setCursorSettings(cursor);
+        if (c.clickZoom) {  // well into the zoom of the click at 0.75 s
+            RenderModelRequest request;
+            request.timeRange = {MediaTime::zero(), MediaTime::fromSeconds(2)};
+            request.renderSize = {1280, 720};
+            const auto zoom = buildRenderModel(editor_->document(), std::move(request))->clickZoomState(c.time);
+            ASSERT_TRUE(zoom);
+            EXPECT_GT(zoom->scale, 1.2);
+        }
         CloserSettings closer;
         closer.isEnabled = c.closing;
         closer.videoURL = closingMovie;
