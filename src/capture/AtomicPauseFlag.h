@@ -1,12 +1,16 @@
 #pragma once
-// The one pause state every capture source of a recording consults: while a pause is open buffers
-// are dropped; afterwards their times are moved back by the total length of the closed pauses, so
-// each file runs on without a gap. Times are host-clock times, the clock the buffers are stamped on.
-// Thread: any thread; the main thread opens, closes and resets pauses, capture threads read.
+// The one time line every capture source of a recording consults: the take's start, its pauses
+// and its stop, in host-clock times (the clock the buffers are stamped on). Media stamped before
+// the start, inside a pause or from the stop on is not the take's; the rest is moved back by the
+// pauses before it, so each file runs on without a gap. Sources judge by the stamp, not by when a
+// buffer arrives: a sound server may hand over seconds of sound at once, stamped ahead of the clock.
+// Thread: any thread; the main thread marks and resets, capture threads read.
 
 #include "platform/core/MediaTime.h"
 
 #include <mutex>
+#include <optional>
+#include <vector>
 
 namespace zelvo {
 
@@ -19,10 +23,47 @@ public:
     void markPaused(const MediaTime& hostTime);
     // Closes the open pause; a pause of zero or negative length adds nothing.
     void markResume(const MediaTime& hostTime);
+    // Back to a time line without marks, on which every stamp counts.
     void reset();
+    // A take is being set up: nothing counts until its start is marked.
+    void awaitStart();
+    // The take's time zero; the marks of an earlier take go.
+    void markStarted(const MediaTime& hostTime);
+    void markStopped(const MediaTime& hostTime);
+
+    std::optional<MediaTime> startTime() const;
+    // The stop moved back by the pauses before it: where every file of the take ends.
+    std::optional<MediaTime> adjustedStopTime() const;
 
     // `time` moved back by the offset in force now; unchanged while the offset is zero.
     MediaTime adjustedTime(const MediaTime& time) const;
+
+    // A stretch [from, to) of source time the take keeps, starting at `adjustedFrom` in the files.
+    struct Span {
+        MediaTime from;
+        MediaTime to;
+        MediaTime adjustedFrom;
+    };
+    // The parts of [from, to) the take keeps, in order, as the marks stand now.
+    std::vector<Span> keptSpans(const MediaTime& from, const MediaTime& to) const;
+    // Where a picture stamped `time` goes in the files; none when the take does not keep it.
+    std::optional<MediaTime> keptTime(const MediaTime& time) const;
+    // The stamp lies before the take's start (or the take has not started yet).
+    bool precedesStart(const MediaTime& time) const;
+    // No later mark can change what the take keeps of times before `time`: the take has stopped or
+    // the clock (`now`) has passed it.
+    bool isSettled(const MediaTime& time, const MediaTime& now) const;
+
+    // A copy of the picture at its place in the files, sharing its data; none when the take does
+    // not keep it. `Buffer` as for adjustedBuffer.
+    template <typename Buffer>
+    std::optional<Buffer> keptBuffer(const Buffer& buffer) const {
+        const std::optional<MediaTime> time = keptTime(buffer.presentationTime);
+        if (!time) return std::nullopt;
+        Buffer kept = buffer;
+        kept.presentationTime = *time;
+        return kept;
+    }
 
     // The buffer itself until the first pause has closed; afterwards a copy sharing its data, with
     // the presentation time moved back by the offset. Nothing is clamped: a buffer older than the
@@ -36,10 +77,53 @@ public:
     }
 
 private:
+    struct Pause {
+        MediaTime start;
+        MediaTime end;
+    };
+    enum class Phase { unmarked, awaitingStart, started };
+
     mutable std::mutex lock_;
+    Phase phase_ = Phase::unmarked;
+    MediaTime startTime_;
+    std::optional<MediaTime> stopTime_;
     bool paused_ = false;
     MediaTime pauseStartTime_;
     MediaTime totalPauseOffset_ = MediaTime::zero();
+    std::vector<Pause> pauses_;  // the closed ones, in order
+};
+
+// Holds a source's last picture from before the take's start, so that the take's first picture can
+// be the one the screen or camera showed at the start itself rather than the next one to come.
+// `Frame` as for AtomicPauseFlag::adjustedBuffer. Used on the one queue that feeds it.
+template <typename Frame>
+class OpeningPicture {
+public:
+    // What to write for `frame`, in order: nothing, the frame at its place, or first the held
+    // picture at the start.
+    std::vector<Frame> admit(const Frame& frame, const AtomicPauseFlag& flag) {
+        std::vector<Frame> out;
+        const std::optional<Frame> kept = flag.keptBuffer(frame);
+        if (!kept) {
+            if (!opened_ && flag.precedesStart(frame.presentationTime)) held_ = frame;
+            return out;
+        }
+        if (!opened_) {
+            opened_ = true;
+            const std::optional<MediaTime> start = flag.startTime();
+            if (held_ && start && *start < kept->presentationTime) {
+                held_->presentationTime = *start;
+                out.push_back(std::move(*held_));
+            }
+            held_.reset();
+        }
+        out.push_back(*kept);
+        return out;
+    }
+
+private:
+    std::optional<Frame> held_;
+    bool opened_ = false;
 };
 
 }  // namespace zelvo

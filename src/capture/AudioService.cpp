@@ -21,6 +21,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <system_error>
+#include <utility>
 
 namespace zelvo {
 namespace {
@@ -72,6 +73,9 @@ struct AudioService::WriterState {
     std::int64_t sampleCount = 0;
     bool configured = false;
     int needsDownmix = 0;
+    SoundHold hold;
+    std::optional<MediaTime> takeStart;  // where the file must begin, when the take has one
+    std::optional<MediaTime> firstTime;  // on the take's time line
 };
 
 AudioService::AudioService(std::shared_ptr<AudioCapture> capture, AudioServiceOptions options)
@@ -350,9 +354,21 @@ QCoro::Task<std::optional<std::filesystem::path>> AudioService::stopRecording() 
     // The stream first: once it has stopped no buffer can reach the writer being finished.
     if (session) co_await runOnQueue(*sessionQueue_, [&] { session->stop(); });
     std::unique_ptr<WriterState> state;
-    co_await runOnQueue(*writerQueue_, [&] { state = std::move(writerState_); });
+    std::shared_ptr<AtomicPauseFlag> flag;
+    {
+        std::lock_guard lock(hooksLock_);
+        flag = pauseFlag_;
+    }
+    co_await runOnQueue(*writerQueue_, [&] {
+        // What the input handed over ahead of the clock, up to the stop.
+        if (writerState_ && flag)
+            for (const AudioBuffer& part : writerState_->hold.drain(*flag)) writeRecorded(*writerState_, part, 0);
+        state = std::move(writerState_);
+    });
     writerInstalled_ = false;
+    recordedStartTime_.reset();
     if (!state) co_return std::nullopt;
+    recordedStartTime_ = state->firstTime;
 
     std::shared_ptr<MovieWriter> writer = std::move(state->writer);
     const auto failed = [&] {
@@ -399,18 +415,29 @@ void AudioService::captureOutput(const AudioBuffer& buffer, Session session) {
         flag = pauseFlag_;
         tap = liveAudioTap_;
     }
-    if (flag && flag->isPaused()) return;
-    if (tap) tap(buffer);
-    AudioBuffer retimed = flag ? flag->adjustedBuffer(buffer) : buffer;
-
+    if (tap && !(flag && flag->isPaused())) tap(buffer);
     WriterState* state = writerState_.get();
     if (!state) return;
-    const std::int64_t n = ++state->sampleCount;
-    if (!state->configured && !configureWriter(*state, retimed)) return;
-    MovieWriter* writer = state->writer.get();
+    if (!flag) return writeRecorded(*state, buffer, peak);
+    if (!state->configured) state->takeStart = flag->startTime();
+    for (const AudioBuffer& part : state->hold.take(buffer, *flag, options_.clock->now()))
+        writeRecorded(*state, part, peak);
+}
+
+void AudioService::writeRecorded(WriterState& state, const AudioBuffer& part, float peak) {
+    // An input that began delivering after the take started: the file still begins with the take,
+    // silent until the first sound came.
+    if (!state.configured && state.takeStart) {
+        const MediaTime start = *std::exchange(state.takeStart, std::nullopt);
+        for (AudioBuffer& silence : silenceBetween(start, part)) writeRecorded(state, silence, 0);
+    }
+    AudioBuffer retimed = part;
+    const std::int64_t n = ++state.sampleCount;
+    if (!state.configured && !configureWriter(state, retimed)) return;
+    MovieWriter* writer = state.writer.get();
     if (!writer) return;
-    if (state->needsDownmix != 0) {
-        if (auto reduced = downmixBuffer(retimed, state->needsDownmix, 2)) retimed = std::move(*reduced);
+    if (state.needsDownmix != 0) {
+        if (auto reduced = downmixBuffer(retimed, state.needsDownmix, 2)) retimed = std::move(*reduced);
     }
     const MovieWriter::Status status = writer->status();
     if (status == MovieWriter::Status::Writing) {
@@ -494,6 +521,7 @@ bool AudioService::configureWriter(WriterState& state, const AudioBuffer& first)
         return false;
     }
     writer->startSession(first.presentationTime);
+    state.firstTime = first.presentationTime;
     state.writer = std::move(writer);
     firstSampleHostTime_ = options_.clock->nowSeconds();
     log(format("[AudioService] ✅ Writer configured: AAC %dch %.0fHz, first PTS=%.3fs, latency=%.3fs", output,

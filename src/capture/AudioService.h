@@ -75,6 +75,9 @@ public:
     // Seconds of the host clock; 0 until known. Their difference is the microphone's latency.
     double firstSampleHostTime() const { return firstSampleHostTime_.load(); }
     double recordingRequestHostTime() const { return recordingRequestHostTime_.load(); }
+    // Where the last recording's file starts, on the take's time line (host-clock seconds moved back
+    // by the pauses before it); none without a file. Set by stopRecording().
+    const std::optional<MediaTime>& recordedStartTime() const { return recordedStartTime_; }
     // Why the recorded input stopped delivering before the recording was stopped, if it did.
     const std::optional<Error>& streamError() const { return streamError_; }
 
@@ -101,6 +104,7 @@ private:
 
     void captureOutput(const AudioBuffer& buffer, Session session);
     bool configureWriter(WriterState& state, const AudioBuffer& first);
+    void writeRecorded(WriterState& state, const AudioBuffer& part, float peak);
     void startEngineMonitoringDirect(const std::string& targetUID, std::uint64_t generation);
     void reportMonitor(const std::string& message);
     void setAudioLevel(float level);
@@ -123,6 +127,7 @@ private:
     std::shared_ptr<AudioCaptureStream> captureSession_;
     std::optional<std::filesystem::path> recordingURL_;
     std::optional<Error> streamError_;
+    std::optional<MediaTime> recordedStartTime_;
 
     // Touched only on the writer queue once a recording runs (installed and taken there too).
     std::unique_ptr<WriterState> writerState_;

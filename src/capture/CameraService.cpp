@@ -202,6 +202,7 @@ QCoro::Task<> CameraService::startRecording(const VideoDevice& device, const std
     {
         std::lock_guard lock(writerLock_);
         writer_ = std::move(writer);
+        opening_ = std::make_shared<OpeningPicture<CameraFrame>>();
     }
     {
         std::lock_guard lock(counterLock_);
@@ -230,9 +231,16 @@ QCoro::Task<std::optional<std::filesystem::path>> CameraService::stopRecording()
         writer = std::move(writer_);
         writer_.reset();
     }
+    recordedStartTime_.reset();
     if (!writer) co_return std::nullopt;
-    auto finishing = writer->finish();
+    std::shared_ptr<AtomicPauseFlag> flag;
+    {
+        std::lock_guard lock(hooksLock_);
+        flag = pauseFlag_;
+    }
+    auto finishing = writer->finish(flag ? flag->adjustedStopTime() : std::nullopt);
     std::optional<std::filesystem::path> result = co_await finishing;
+    if (result) recordedStartTime_ = writer->firstTime();
     co_return result;
 }
 
@@ -244,15 +252,20 @@ void CameraService::handleRecordingBuffer(const CameraFrame& frame) {
         flag = pauseFlag_;
         sink = liveCameraSink_;
     }
-    if (flag && flag->isPaused()) return;
-    if (sink) sink(frame);
-    const CameraFrame retimed = flag ? flag->adjustedBuffer(frame) : frame;
+    // Judged by its stamp: a frame delivered late may lie inside a pause or after the stop.
     std::shared_ptr<CameraStreamWriter> writer;
+    std::shared_ptr<OpeningPicture<CameraFrame>> opening;
     {
         std::lock_guard lock(writerLock_);
         writer = writer_;
+        opening = opening_;
     }
-    if (writer) writer->append(retimed);
+    const std::vector<CameraFrame> retimed =
+        flag && opening ? opening->admit(frame, *flag) : std::vector<CameraFrame>{frame};
+    if (retimed.empty()) return;
+    if (sink) sink(frame);
+    if (writer)
+        for (const CameraFrame& kept : retimed) writer->append(kept);
     int count = 0;
     {
         std::lock_guard lock(counterLock_);

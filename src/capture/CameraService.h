@@ -20,6 +20,8 @@
 namespace zelvo {
 
 class AtomicPauseFlag;
+template <typename Frame>
+class OpeningPicture;
 class CameraStreamWriter;
 class SerialQueue;
 class VideoSession;
@@ -67,6 +69,8 @@ public:
     QCoro::Task<> startRecording(const VideoDevice& device, const std::filesystem::path& url,
                                  const Uuid& sourceID);
     QCoro::Task<std::optional<std::filesystem::path>> stopRecording();
+    // Where the last recording's movie starts, on the take's time line; set by stopRecording().
+    const std::optional<MediaTime>& recordedStartTime() const { return recordedStartTime_; }
 
     // Called on the main thread with each new preview image.
     std::function<void(const PixelBufferRef&)> onPreviewFrame;
@@ -104,6 +108,7 @@ private:
     std::optional<std::filesystem::path> outputURL_;
     std::optional<Uuid> sourceID_;
     std::optional<Error> streamError_;
+    std::optional<MediaTime> recordedStartTime_;
 
     mutable std::mutex writerLock_;  // the writer holder
     std::shared_ptr<CameraStreamWriter> writer_;
@@ -111,6 +116,8 @@ private:
     int recordingFrameCounter_ = 0;
     mutable std::mutex hooksLock_;
     std::shared_ptr<AtomicPauseFlag> pauseFlag_;
+    // The take's opening picture, made afresh with each recording's writer (under writerLock_).
+    std::shared_ptr<OpeningPicture<CameraFrame>> opening_;
     std::function<void(const CameraFrame&)> liveCameraSink_;
 
     std::shared_ptr<SerialQueue> sessionQueue_;

@@ -6,6 +6,8 @@
 #include "platform/core/SerialQueue.h"
 #include "platform/core/ThreadReaper.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace zelvo {
@@ -23,6 +25,10 @@ struct CameraStreamWriter::State {
     std::unique_ptr<MovieWriter> writer;
     bool failed = false;  // the movie could not start; every frame is ignored
     bool sessionStarted = false;
+    std::optional<MediaTime> firstTime;
+    MediaTime lastTime;
+    MediaTime lastInterval;  // between the last two frames: the camera's own frame duration
+    PixelBufferRef lastImage;
     std::int64_t frameCount = 0;
 };
 
@@ -66,20 +72,31 @@ void CameraStreamWriter::append(const CameraFrame& frame) {
             if (!state->sessionStarted) {
                 state->sessionStarted = true;
                 writer->startSession(frame.presentationTime);
+                state->firstTime = frame.presentationTime;
                 print(logText("[CameraStreamWriter] session started at ", frame.presentationTime.seconds(),
                               "s"));
             }
             if (writer->isReadyForMoreMediaData(MediaKind::Video) &&
-                writer->appendVideo(frame.image, frame.presentationTime))
+                writer->appendVideo(frame.image, frame.presentationTime)) {
                 ++state->frameCount;
+                if (state->lastTime.isNumeric()) state->lastInterval = frame.presentationTime - state->lastTime;
+                state->lastTime = frame.presentationTime;
+                state->lastImage = frame.image;
+            }
         }
         gate->release();
     });
     if (!queued) backpressure_->release();
 }
 
-QCoro::Task<std::optional<std::filesystem::path>> CameraStreamWriter::finish() {
-    auto finishing = runOnWorker([state = state_, queue = writeQueue_] {
+std::optional<MediaTime> CameraStreamWriter::firstTime() const {
+    std::optional<MediaTime> first;
+    writeQueue_->sync([&] { first = state_->firstTime; });
+    return first;
+}
+
+QCoro::Task<std::optional<std::filesystem::path>> CameraStreamWriter::finish(std::optional<MediaTime> end) {
+    auto finishing = runOnWorker([state = state_, queue = writeQueue_, end] {
         std::optional<std::filesystem::path> result;
         queue->sync([&] {
             MovieWriter* writer = state->writer.get();
@@ -91,6 +108,12 @@ QCoro::Task<std::optional<std::filesystem::path>> CameraStreamWriter::finish() {
                 }
                 return;
             }
+            // A frame's length as the camera delivers them, within reason.
+            const double interval = state->lastInterval.isNumeric() ? state->lastInterval.seconds() : 0;
+            const double frame = std::clamp(interval, 1.0 / 120, 0.1);
+            holdLastPicture(*writer, state->lastImage, state->lastTime, end,
+                            MediaTime(static_cast<std::int64_t>(std::llround(frame * 1e6)), 1'000'000));
+            state->lastImage.reset();
             print(logText("[CameraStreamWriter] finishing ", state->frameCount, " frames → ",
                           state->url.filename().string()));
             writer->markAsFinished(MediaKind::Video);

@@ -27,8 +27,11 @@ public:
     ~CameraStreamWriter();
 
     void append(const CameraFrame& frame);
-    // The movie when it was finished; none without frames or after a failure.
-    QCoro::Task<std::optional<std::filesystem::path>> finish();
+    // The movie when it was finished; none without frames or after a failure. With an `end` (the
+    // take's stop on the frames' time line) the last picture stands until then.
+    QCoro::Task<std::optional<std::filesystem::path>> finish(std::optional<MediaTime> end = std::nullopt);
+    // The time of the movie's first frame once it was written; read after finish().
+    std::optional<MediaTime> firstTime() const;
 
     const std::filesystem::path& outputURL() const { return outputURL_; }
     const FrameBackpressure& backpressure() const { return *backpressure_; }

@@ -7,10 +7,8 @@ set(ZELVO_CAPTURE_DEVICE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/AudioService.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CameraService.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CameraStreamWriter.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/DeviceMovie.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DeviceService.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DeviceStreamWriter.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/MicrophoneBuffers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VideoSession.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WaveformExtractor.cpp)
 set(ZELVO_CAPTURE_DEVICE_PUBLIC_DEPS

@@ -27,6 +27,14 @@ std::unique_ptr<MovieWriter> makeDeviceMovie(const std::filesystem::path& url, i
     return std::make_unique<MovieWriter>(url, settings);
 }
 
+void holdLastPicture(MovieWriter& writer, const PixelBufferRef& picture, const MediaTime& last,
+                     const std::optional<MediaTime>& end, const MediaTime& frameDuration) {
+    if (!end || !picture || !last.isNumeric() || !end->isNumeric()) return;
+    const MediaTime at = *end - frameDuration;
+    if (!(last < at)) return;
+    if (writer.waitUntilReady(MediaKind::Video)) writer.appendVideo(picture, at);
+}
+
 void checkMovieLocation(const std::filesystem::path& url) {
     std::error_code ec;
     const bool usable = !url.filename().empty() && std::filesystem::is_directory(url.parent_path(), ec);

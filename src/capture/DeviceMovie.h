@@ -1,11 +1,12 @@
 #pragma once
-// Private to the camera and device writers: the movie both write, and the check that its folder
-// can take it.
+// Private to the capture writers: the movie the camera and device writers write, the check that its
+// folder can take it, and the last picture held to the take's end.
 
 #include "platform/media/MovieWriter.h"
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace zelvo {
 
@@ -13,6 +14,11 @@ inline constexpr std::int64_t kDeviceMovieBitRate = 20'000'000;
 
 // A QuickTime movie of that size in real time: H.264 ultrafast, 20 Mbit/s, no frame reordering.
 std::unique_ptr<MovieWriter> makeDeviceMovie(const std::filesystem::path& url, int width, int height);
+
+// Appends `picture` once more at `end` less a frame when the last one (at `last`) ends before the
+// take does, so the movie runs to the stop; nothing without an end or a picture.
+void holdLastPicture(MovieWriter& writer, const PixelBufferRef& picture, const MediaTime& last,
+                     const std::optional<MediaTime>& end, const MediaTime& frameDuration);
 
 // Throws the writer's CannotCreateFile error when `url` has no folder to go into.
 void checkMovieLocation(const std::filesystem::path& url);

@@ -194,14 +194,15 @@ void DeviceService::handleRecordingBuffer(const CameraFrame& frame) {
         std::lock_guard lock(hooksLock_);
         flag = pauseFlag_;
     }
-    if (flag && flag->isPaused()) return;
-    const CameraFrame retimed = flag ? flag->adjustedBuffer(frame) : frame;
+    // Judged by its stamp, as the camera's frames are.
+    const std::optional<CameraFrame> retimed = flag ? flag->keptBuffer(frame) : frame;
+    if (!retimed) return;
     std::shared_ptr<DeviceStreamWriter> writer;
     {
         std::lock_guard lock(writerLock_);
         writer = writer_;
     }
-    if (writer) writer->append(retimed);
+    if (writer) writer->append(*retimed);
     handlePreviewBuffer(frame);
 }
 

@@ -21,6 +21,9 @@ constexpr auto kSessionKeys = [](auto& io, auto& s) {
     io("liveTranscriptionSegments", s.liveTranscriptionSegments);
     io.url("instantCompositeURL", s.instantCompositeURL);
     io("instantCompositeWarning", s.instantCompositeWarning);
+    io("sourceStartOffsets", s.sourceStartOffsets);
+    io("microphoneStartOffset", s.microphoneStartOffset);
+    io("systemAudioStartOffset", s.systemAudioStartOffset);
 };
 
 }  // namespace
@@ -33,6 +36,18 @@ std::chrono::system_clock::time_point RecordingSession::dateFromReferenceSeconds
     return std::chrono::system_clock::time_point(
         std::chrono::duration_cast<std::chrono::system_clock::duration>(
             std::chrono::duration<double>(seconds + kReferenceDate)));
+}
+
+double RecordingSession::startOffset(const Uuid& sourceID) const {
+    if (!sourceStartOffsets) return 0;
+    const auto it = sourceStartOffsets->find(sourceID);
+    return it == sourceStartOffsets->end() ? 0 : it->second;
+}
+
+double RecordingSession::microphoneOffset() const {
+    // Not a number counts as none.
+    const double latency = micAudioLatency == micAudioLatency ? micAudioLatency : 0;
+    return microphoneStartOffset.value_or(latency);
 }
 
 void encode(Json& out, const RecordingSession& s) { encodeRecord(out, s, kSessionKeys); }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace zelvo {
@@ -31,6 +32,17 @@ struct RecordingSession {
     std::vector<TranscriptionSegment> liveTranscriptionSegments;
     std::optional<std::filesystem::path> instantCompositeURL;
     std::optional<std::string> instantCompositeWarning;
+    // Seconds from the take's start to the first picture or sample of each file. A file without an
+    // entry, as in takes recorded before these were kept, starts with the take.
+    std::optional<std::unordered_map<Uuid, double>> sourceStartOffsets;  // by captured source id
+    std::optional<double> microphoneStartOffset;
+    std::optional<double> systemAudioStartOffset;
+
+    // Where a file starts on the take's time line, in seconds. The microphone of an older take
+    // starts by its measured latency.
+    double startOffset(const Uuid& sourceID) const;
+    double microphoneOffset() const;
+    double systemAudioOffset() const { return systemAudioStartOffset.value_or(0); }
 
     static double referenceSeconds(std::chrono::system_clock::time_point time);
     static std::chrono::system_clock::time_point dateFromReferenceSeconds(double seconds);

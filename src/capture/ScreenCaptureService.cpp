@@ -68,6 +68,8 @@ struct ScreenCaptureService::Routing final : ScreenSampleRouting {
     std::optional<Uuid> liveSourceID;
     WriterRegistry writerRegistry;
     AudioWriterRegistry audioWriterRegistry;
+    // Each source's picture from before the take's start, used on that source's sample queue.
+    std::map<Uuid, std::shared_ptr<OpeningPicture<ScreenFrame>>> openings;
 
     std::shared_ptr<AtomicPauseFlag> pauseFlag() const override {
         std::lock_guard guard(lock);
@@ -77,19 +79,24 @@ struct ScreenCaptureService::Routing final : ScreenSampleRouting {
     void handleSampleBuffer(const ScreenFrame& frame, const Uuid& sourceID) override {
         std::shared_ptr<AtomicPauseFlag> pause;
         std::shared_ptr<const LiveScreenSink> live;
+        std::shared_ptr<OpeningPicture<ScreenFrame>> opening;
         {
             std::lock_guard guard(lock);
             pause = flag;
             if (liveSourceID && *liveSourceID == sourceID) live = sink;
+            auto& held = openings[sourceID];
+            if (!held) held = std::make_shared<OpeningPicture<ScreenFrame>>();
+            opening = held;
         }
         if (!pause) {
             if (const auto writer = writerRegistry.writer(sourceID)) writer->append(frame);
             return;
         }
-        if (pause->isPaused()) return;
-        const ScreenFrame adjusted = pause->adjustedBuffer(frame);
-        if (live && *live) (*live)(adjusted);
-        if (const auto writer = writerRegistry.writer(sourceID)) writer->append(adjusted);
+        // Judged by its stamp: a frame delivered late may lie inside a pause or after the stop.
+        for (const ScreenFrame& adjusted : opening->admit(frame, *pause)) {
+            if (live && *live) (*live)(adjusted);
+            if (const auto writer = writerRegistry.writer(sourceID)) writer->append(adjusted);
+        }
     }
 };
 
@@ -131,15 +138,25 @@ struct ScreenCaptureService::StopJob {
     std::vector<std::shared_ptr<ScreenStreamWriter>> writers;
     std::vector<std::shared_ptr<SystemAudioWriter>> audioWriters;
 
+    std::optional<MediaTime> end;  // where the take's files end, when it was stopped
+    std::map<std::filesystem::path, MediaTime> starts;  // what run() leaves: each file's first time
+
     void run() {
-        for (const auto& stream : streams) stream->stop();
+        for (const auto& stream : streams) {
+            stream->stop();
+            if (stream->handler) stream->handler->flushAudio();
+        }
         streams.clear();
         std::vector<std::shared_future<void>> movies;
-        for (const auto& writer : writers) movies.push_back(writer->finish());
+        for (const auto& writer : writers) movies.push_back(writer->finish(end));
         for (const auto& movie : movies) movie.wait();
         std::vector<std::shared_future<std::optional<std::filesystem::path>>> sounds;
         for (const auto& writer : audioWriters) sounds.push_back(writer->finish());
         for (const auto& sound : sounds) sound.wait();
+        for (const auto& writer : writers)
+            if (const auto first = writer->firstTime()) starts[writer->outputURL()] = *first;
+        for (const auto& writer : audioWriters)
+            if (const auto first = writer->firstTime()) starts[writer->outputURL()] = *first;
         writers.clear();
         audioWriters.clear();
     }
@@ -147,7 +164,7 @@ struct ScreenCaptureService::StopJob {
 
 void ScreenCaptureService::stopOnWorker(std::vector<std::shared_ptr<RunningStream>> streams) {
     if (streams.empty()) return;
-    auto job = std::make_shared<StopJob>(StopJob{std::move(streams), {}, {}});
+    auto job = std::make_shared<StopJob>(StopJob{std::move(streams), {}, {}, std::nullopt, {}});
     endOffThread([job] { job->run(); });
 }
 
@@ -464,18 +481,24 @@ QCoro::Task<> ScreenCaptureService::stopCapturing() {
 
     auto writers = routing_->writerRegistry.takeAll();
     auto audioWriters = routing_->audioWriterRegistry.takeAll();
+    {
+        std::lock_guard guard(routing_->lock);
+        routing_->openings.clear();
+    }
     finishedSystemAudioURLs_.clear();
+    recordedStartTimes_.clear();
     std::vector<std::filesystem::path> audioURLs;
     for (const auto& writer : audioWriters) audioURLs.push_back(writer->outputURL());
+    const std::shared_ptr<AtomicPauseFlag> flag = routing_->pauseFlag();
+    const std::optional<MediaTime> end = flag ? flag->adjustedStopTime() : std::nullopt;
+    auto job = std::make_shared<StopJob>(StopJob{std::move(streams), std::move(writers), std::move(audioWriters), end, {}});
     // A worker stops the streams (which joins their threads), then each writer finishes on its own
     // queue, all at once, and the worker waits for them and lets them go. (The future is a named
     // local: GCC 12 mishandles lambda temporaries inside a co_await expression.)
-    QFuture<void> finishing = QtConcurrent::run(
-        [job = std::make_shared<StopJob>(StopJob{std::move(streams), std::move(writers), std::move(audioWriters)})] {
-            job->run();
-        });
+    QFuture<void> finishing = QtConcurrent::run([job] { job->run(); });
     co_await finishing;
     if (!self) co_return;
+    recordedStartTimes_ = std::move(job->starts);
 
     for (const auto& url : audioURLs) {
         std::error_code error;

@@ -105,6 +105,9 @@ public:
     QCoro::Task<> stopCapturing();
     // The system-audio file of a source: its writer's while it runs, else the one kept by the last stop.
     std::optional<std::filesystem::path> systemAudioURL(const Uuid& sourceID) const;
+    // Where each file of the last stop starts, on the take's time line (host-clock time moved back
+    // by the pauses before it), by file; set once stopCapturing() has returned.
+    const std::map<std::filesystem::path, MediaTime>& recordedStartTimes() const { return recordedStartTimes_; }
 
     // Why a stream of the current recording stopped by itself; none while it runs or ran to the stop.
     std::optional<Error> streamError(const Uuid& sourceID) const;
@@ -156,6 +159,7 @@ private:
     std::vector<std::shared_ptr<RunningStream>> streams_;
     std::shared_ptr<Routing> routing_;
     std::map<Uuid, std::filesystem::path> finishedSystemAudioURLs_;
+    std::map<std::filesystem::path, MediaTime> recordedStartTimes_;
     std::map<Uuid, Error> streamErrors_;
 };
 

@@ -1,9 +1,12 @@
-# The screen side of capture: the pause flag and frame gate every writer shares, the screen and
-# system-audio writers, the screen capture service and the recording session record.
+# The screen side of capture: the pause flag, the frame gate, the sound cuts and the held last
+# picture every writer shares, the screen and system-audio writers, the screen capture service and
+# the recording session record.
 find_package(QCoro6 REQUIRED COMPONENTS Core)
 set(ZELVO_CAPTURE_SCREEN_SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/AtomicPauseFlag.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/DeviceMovie.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/FrameBackpressure.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/MicrophoneBuffers.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/RecordingSession.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/ScreenCaptureService.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/ScreenCaptureService.h

@@ -1,6 +1,7 @@
 #include "capture/ScreenOutputHandler.h"
 
 #include "capture/SystemAudioWriter.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 
 #include <cstdio>
@@ -31,9 +32,17 @@ void ScreenOutputHandler::didOutputScreenFrame(const ScreenFrame& frame) {
 void ScreenOutputHandler::didOutputAudio(const AudioBuffer& buffer) {
     const auto service = service_.lock();
     const auto flag = service ? service->pauseFlag() : nullptr;
-    if (flag && flag->isPaused()) return;
     if (!audioWriter_) return;
-    audioWriter_->append(flag ? flag->adjustedBuffer(buffer) : buffer);
+    if (!flag) return audioWriter_->append(buffer);
+    for (const AudioBuffer& part : soundHold_.take(buffer, *flag, HostClock::shared().now()))
+        audioWriter_->append(part);
+}
+
+void ScreenOutputHandler::flushAudio() {
+    const auto service = service_.lock();
+    const auto flag = service ? service->pauseFlag() : nullptr;
+    if (!audioWriter_ || !flag) return;
+    for (const AudioBuffer& part : soundHold_.drain(*flag)) audioWriter_->append(part);
 }
 
 }  // namespace zelvo

@@ -1,5 +1,6 @@
 #include "capture/ScreenStreamWriter.h"
 
+#include "capture/DeviceMovie.h"
 #include "capture/WorkerTask.h"
 #include "platform/core/Log.h"
 #include "platform/core/SerialQueue.h"
@@ -47,6 +48,7 @@ std::int64_t ScreenStreamWriter::recommendedBitrate(int width, int height, int f
 ScreenStreamWriter::ScreenStreamWriter(std::filesystem::path outputURL, int width, int height, int fps)
     : outputURL_(std::move(outputURL)),
       fileName_(outputURL_.filename().string()),
+      fps_(std::max(fps, 1)),
       backpressure_(kFramesInFlight, fileName_),
       writeQueue_(std::make_unique<SerialQueue>("com.tarnwick.writer." + fileName_)) {
     const std::int64_t bitrate = recommendedBitrate(width, height, fps);
@@ -127,6 +129,7 @@ void ScreenStreamWriter::appendOnQueue(const ScreenFrame& frame) {
     if (!sessionStarted_) {
         sessionStarted_ = true;
         writer_->startSession(frame.presentationTime);
+        firstTime_ = frame.presentationTime;
         log("[ScreenStreamWriter] session started at ", secondsText(frame.presentationTime), "s → ",
             fileName_);
     }
@@ -134,6 +137,10 @@ void ScreenStreamWriter::appendOnQueue(const ScreenFrame& frame) {
     // so the capture thread sees a full gate and frames are refused (and counted) in one place.
     if (writer_->waitUntilReady(MediaKind::Video)) {
         const bool ok = frame.image && writer_->appendVideo(frame.image, frame.presentationTime);
+        if (ok) {
+            lastTime_ = frame.presentationTime;
+            lastImage_ = frame.image;
+        }
         ++frameCount_;
         if (frameCount_ <= 3) {
             log("[ScreenStreamWriter] append frame #", frameCount_, " ok=", ok ? 1 : 0,
@@ -144,16 +151,17 @@ void ScreenStreamWriter::appendOnQueue(const ScreenFrame& frame) {
     }
 }
 
-std::shared_future<void> ScreenStreamWriter::finish() {
+std::shared_future<void> ScreenStreamWriter::finish(std::optional<MediaTime> end) {
     if (finished_.valid()) return finished_;
     auto done = std::make_shared<std::promise<void>>();
     std::shared_future<void> future = done->get_future().share();
-    if (!writeQueue_->async([this, done] { finishOnQueue(done); })) done->set_value();
+    if (!writeQueue_->async([this, done, end] { finishOnQueue(done, end); })) done->set_value();
     finished_ = future;
     return future;
 }
 
-void ScreenStreamWriter::finishOnQueue(const std::shared_ptr<std::promise<void>>& done) {
+void ScreenStreamWriter::finishOnQueue(const std::shared_ptr<std::promise<void>>& done,
+                                       const std::optional<MediaTime>& end) {
     if (!writer_) {
         done->set_value();
         return;
@@ -166,6 +174,8 @@ void ScreenStreamWriter::finishOnQueue(const std::shared_ptr<std::promise<void>>
         done->set_value();
         return;
     }
+    holdLastPicture(*writer_, lastImage_, lastTime_, end, MediaTime(1, fps_));
+    lastImage_.reset();
     log("[ScreenStreamWriter] finishing ", frameCount_, " frames → ", fileName_);
     writer_->markAsFinished(MediaKind::Video);
     const std::int64_t frames = frameCount_;
@@ -181,6 +191,12 @@ void ScreenStreamWriter::finishOnQueue(const std::shared_ptr<std::promise<void>>
         std::fflush(stdout);
         done->set_value();
     });
+}
+
+std::optional<MediaTime> ScreenStreamWriter::firstTime() const {
+    std::optional<MediaTime> first;
+    writeQueue_->sync([&] { first = firstTime_; });
+    return first;
 }
 
 std::int64_t ScreenStreamWriter::frameCount() const {

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <optional>
 
 namespace zelvo {
 
@@ -44,8 +45,12 @@ public:
     // Never blocks. The first frame that reaches a writing writer starts the movie's time line.
     void append(const ScreenFrame& frame);
     // Runs after every append already queued; ready once the movie is finished, or cancelled when
-    // no frame ever arrived (then no file is left). Called again, it gives the same future.
-    std::shared_future<void> finish();
+    // no frame ever arrived (then no file is left). Called again, it gives the same future. With an
+    // `end` (the take's stop on the frames' time line) the last picture stands until then: a screen
+    // that did not change, or frames refused under load, leave the movie as long as the take.
+    std::shared_future<void> finish(std::optional<MediaTime> end = std::nullopt);
+    // The time of the movie's first frame, once it was written; read after finish().
+    std::optional<MediaTime> firstTime() const;
 
     const FrameBackpressure& backpressure() const { return backpressure_; }
     // Frames handed to the encoder so far (appended or refused by it). Read on the writer's queue.
@@ -53,12 +58,16 @@ public:
 
 private:
     void appendOnQueue(const ScreenFrame& frame);
-    void finishOnQueue(const std::shared_ptr<std::promise<void>>& done);
+    void finishOnQueue(const std::shared_ptr<std::promise<void>>& done, const std::optional<MediaTime>& end);
 
     const std::filesystem::path outputURL_;
     const std::string fileName_;
     std::unique_ptr<MovieWriter> writer_;
+    const int fps_;
     bool sessionStarted_ = false;
+    std::optional<MediaTime> firstTime_;
+    MediaTime lastTime_;
+    PixelBufferRef lastImage_;
     std::int64_t frameCount_ = 0;
     std::shared_future<void> finished_;
     FrameBackpressure backpressure_;

@@ -72,6 +72,7 @@ void SystemAudioWriter::appendOnQueue(const AudioBuffer& buffer) {
     if (!sessionStarted_) {
         sessionStarted_ = true;
         writer_->startSession(buffer.presentationTime);
+        firstTime_ = buffer.presentationTime;
         log("[SystemAudioWriter] session started at ", secondsText(buffer.presentationTime), "s");
     }
     // The encoder's queue is short; waiting here costs the capture nothing (it never waits on this
@@ -117,6 +118,12 @@ void SystemAudioWriter::finishOnQueue(const std::shared_ptr<std::promise<Result>
         log("[SystemAudioWriter] finished → ", fileName_);
         done->set_value(outputURL_);
     });
+}
+
+std::optional<MediaTime> SystemAudioWriter::firstTime() const {
+    std::optional<MediaTime> first;
+    writeQueue_->sync([&] { first = firstTime_; });
+    return first;
 }
 
 std::int64_t SystemAudioWriter::sampleCount() const {

@@ -1,6 +1,7 @@
 #pragma once
 // Writes the system's sound, as a screen stream's audio delivers it, into one AAC file (M4A, 48 kHz
-// stereo, 128 kbit/s) of the session folder. The file's time line starts at its own first buffer.
+// stereo, 128 kbit/s) of the session folder. The file's time line starts at its own first buffer,
+// whose stamp it tells.
 // Buffers arrive as 48 kHz stereo samples; others are dropped (the stream is opened in that form).
 // Thread: created on any thread but the main one (set-up runs synchronously on the writer's queue),
 // or from the main thread through open(); append() from the stream's sample queue; finish() from
@@ -45,6 +46,8 @@ public:
     // (the file is cancelled) or finishing failed. Called again, it gives the same future.
     std::shared_future<std::optional<std::filesystem::path>> finish();
 
+    // The stamp the file starts at, once a buffer was written; read after finish().
+    std::optional<MediaTime> firstTime() const;
     // Buffers handed to the encoder so far. Read on the writer's queue.
     std::int64_t sampleCount() const;
 
@@ -57,6 +60,7 @@ private:
     const std::string fileName_;
     std::unique_ptr<MovieWriter> writer_;
     bool sessionStarted_ = false;
+    std::optional<MediaTime> firstTime_;
     bool formatWarned_ = false;
     std::int64_t sampleCount_ = 0;
     std::shared_future<Result> finished_;

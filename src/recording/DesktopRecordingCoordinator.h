@@ -204,6 +204,8 @@ private:
         std::optional<std::filesystem::path> microphone;
         double microphoneLatency = 0;
         std::vector<TranscriptionSegment> segments;
+        // Seconds from the take's start to each finished file's first picture or sample.
+        std::map<std::filesystem::path, double> startOffsets;
     };
 
     QCoro::Task<void> runStart(std::uint64_t take);

@@ -169,8 +169,10 @@ QCoro::Task<void> DesktopRecordingCoordinator::runStart(std::uint64_t take) {
     const fs::path folder = createPrivateFolder(sessionRoot(), "Zelvo_" + Uuid::random().toString());
     temporaryDirectory_ = folder;
     recordingStartTime_ = options_.wallClock ? options_.wallClock() : std::chrono::system_clock::now();
-    hostStartTime_ = clock_.now();
     resetCaptureState();
+    // Until the take starts, below, what the sources capture is theirs to get ready with, not the
+    // take's.
+    pauseFlag_->awaitStart();
 
     screenService_->setPauseFlag(pauseFlag_);
     screenService_->setShowCursorInCapture(settings_.recordingMode == RecordingMode::instant);
@@ -372,7 +374,7 @@ QCoro::Task<void> DesktopRecordingCoordinator::startMicrophoneAndCamera(std::uin
     QPointer<DesktopRecordingCoordinator> self(this);
     // The meter lets go of the microphone before the recording opens it.
     audioService_->stopLevelMonitoring();
-    pauseFlag_->reset();
+    pauseFlag_->awaitStart();
 
     const bool micPermitted = co_await audioService_->ensureMicPermission();
     if (!self) co_return;
@@ -482,6 +484,9 @@ QCoro::Task<void> DesktopRecordingCoordinator::startMicrophoneAndCamera(std::uin
         }
     }
 
+    // The take starts now that every source runs: its files, its clock and its events share this
+    // zero.
+    hostStartTime_ = clock_.now();
     // The pointer only where the take shows a part of this desktop.
     if (settings_.isCapturingCursor && !captureRect_.isEmpty()) {
         CursorTracker::Recording recording;
@@ -494,7 +499,7 @@ QCoro::Task<void> DesktopRecordingCoordinator::startMicrophoneAndCamera(std::uin
     }
     keyTracker_.start(hostStartTime_, pauseFlag_.get());
 
-    timer_.start();
+    timer_.start(hostStartTime_);
 }
 
 }  // namespace zelvo

@@ -39,6 +39,12 @@ QCoro::Task<DesktopRecordingCoordinator::StoppedFiles> DesktopRecordingCoordinat
     RunningParts parts, StopPurpose purpose) {
     QPointer<DesktopRecordingCoordinator> self(this);
     StoppedFiles files;
+    // The files' first times are on the take's time line, whose zero the pause flag holds until
+    // every source has stopped.
+    const std::optional<MediaTime> takeStart = pauseFlag_->startTime();
+    const auto offsetOf = [&](const fs::path& file, const std::optional<MediaTime>& first) {
+        if (takeStart && first && first->isNumeric()) files.startOffsets[file] = (*first - *takeStart).seconds();
+    };
     // Every part stops whatever the others do, so no writer is left without its index.
     if (parts.screen) {
         try {
@@ -49,6 +55,7 @@ QCoro::Task<DesktopRecordingCoordinator::StoppedFiles> DesktopRecordingCoordinat
             files.screenError = e;
         }
         if (!self) co_return files;
+        for (const auto& [file, first] : screenService_->recordedStartTimes()) offsetOf(file, first);
     }
     if (parts.device) {
         files.device = co_await deviceService_->stopRecording();
@@ -57,6 +64,7 @@ QCoro::Task<DesktopRecordingCoordinator::StoppedFiles> DesktopRecordingCoordinat
     if (parts.camera) {
         files.camera = co_await cameraService_->stopRecording();
         if (!self) co_return files;
+        if (files.camera) offsetOf(*files.camera, cameraService_->recordedStartTime());
     }
     if (parts.microphone) {
         const double first = audioService_->firstSampleHostTime();
@@ -64,6 +72,7 @@ QCoro::Task<DesktopRecordingCoordinator::StoppedFiles> DesktopRecordingCoordinat
         files.microphoneLatency = first > 0 && requested > 0 ? first - requested : 0;
         files.microphone = co_await audioService_->stopRecording();
         if (!self) co_return files;
+        if (files.microphone) offsetOf(*files.microphone, audioService_->recordedStartTime());
         char line[64];
         std::snprintf(line, sizeof line, "[RC] Mic audio latency: %.3fs", files.microphoneLatency);
         log(line);
@@ -151,6 +160,7 @@ QCoro::Task<RecordingSession> DesktopRecordingCoordinator::runStop(std::uint64_t
     input.cursorEvents = std::move(cursorEvents);
     input.keyEvents = std::move(keyEvents);
     input.micAudioLatency = files.microphoneLatency;
+    input.fileStartOffsets = std::move(files.startOffsets);
     input.liveTranscriptionSegments = std::move(files.segments);
 
     SessionAssembly assembly = co_await assembleRecordingSession(std::move(input));

@@ -24,12 +24,14 @@ double RecordingTimer::recordedNow() const {
     return elapsedBeforePause_ + (runStart_ ? (clock_.now() - *runStart_).seconds() : 0);
 }
 
-void RecordingTimer::start() {
+void RecordingTimer::start() { start(clock_.now()); }
+
+void RecordingTimer::start(const MediaTime& at) {
     elapsedBeforePause_ = 0;
     elapsedTime_ = 0;
     isPaused_ = false;
-    pauseFlag_.reset();
-    runStart_ = clock_.now();
+    pauseFlag_.markStarted(at);
+    runStart_ = at;
     ticker_ = timers_.start(kTickInterval, TimerRepeat::repeating, [this] { tick(); });
     changed();
 }
@@ -65,7 +67,9 @@ void RecordingTimer::tick() {
 
 double RecordingTimer::stop() {
     ticker_.reset();
-    elapsedTime_ = recordedNow();
+    const MediaTime now = clock_.now();
+    pauseFlag_.markStopped(now);
+    elapsedTime_ = elapsedBeforePause_ + (runStart_ ? (now - *runStart_).seconds() : 0);
     changed();
     return elapsedTime_;
 }

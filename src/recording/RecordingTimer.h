@@ -27,12 +27,15 @@ public:
     bool isPaused() const { return isPaused_; }
     bool isRunning() const { return ticker_ != nullptr; }
 
-    // A new take: the time starts from zero and the pause state is cleared.
+    // A new take: the time starts from zero at `at` (now unless given), which becomes the take's
+    // start on the pause flag; earlier pauses are cleared.
     void start();
+    void start(const MediaTime& at);
     // False, with no effect, when already paused (or resumed).
     bool pause();
     bool resume();
-    // Ends the take and returns its recorded length, exact to this moment rather than to the last tick.
+    // Ends the take and returns its recorded length, exact to this moment rather than to the last
+    // tick; the moment becomes the take's stop on the pause flag.
     double stop();
     // Forgets the take: the time reads zero and no pause is open.
     void discard();

@@ -243,6 +243,31 @@ QCoro::Task<SessionAudioFiles> resolveSessionAudio(SessionAudioInput input) {
     co_return files;
 }
 
+namespace {
+
+std::optional<double> fileOffset(const std::map<std::filesystem::path, double>& offsets,
+                                 const std::optional<std::filesystem::path>& file) {
+    if (!file) return std::nullopt;
+    const auto it = offsets.find(*file);
+    if (it == offsets.end() || !std::isfinite(it->second)) return std::nullopt;
+    return it->second;
+}
+
+}  // namespace
+
+void placeFiles(RecordingSession& session, const std::map<std::filesystem::path, double>& offsets) {
+    const auto offsetOf = [&](const std::optional<std::filesystem::path>& file) {
+        return fileOffset(offsets, file);
+    };
+    std::unordered_map<Uuid, double> sources;
+    for (const CapturedSource& source : session.capturedSources)
+        if (const auto offset = offsetOf(source.fileURL)) sources[source.id] = *offset;
+    session.sourceStartOffsets = std::move(sources);
+    // A microphone without its own first time keeps its measured latency; a kept one replaces it.
+    session.microphoneStartOffset = offsetOf(session.microphoneAudioURL);
+    session.systemAudioStartOffset = offsetOf(session.systemAudioURL);
+}
+
 QCoro::Task<SessionAssembly> assembleRecordingSession(SessionAssemblyInput input) {
     const auto folder = input.recorded.temporaryDirectory;
     auto recorded = co_await collectRecordedSources(std::move(input.recorded));
@@ -263,7 +288,8 @@ QCoro::Task<SessionAssembly> assembleRecordingSession(SessionAssemblyInput input
         finish.microphoneFile = audio.microphone;
         finish.microphoneExpected = audio.microphoneExpected;
         finish.systemAudioFile = audio.systemAudio;
-        finish.micLatency = input.micAudioLatency;
+        // Where the microphone's file starts on the take, as the editor places it.
+        finish.micLatency = fileOffset(input.fileStartOffsets, audio.microphone).value_or(input.micAudioLatency);
         finish.duration = input.duration;
         finish.sessionFolder = *folder;
         finish.warning = instantWarning;
@@ -289,6 +315,7 @@ QCoro::Task<SessionAssembly> assembleRecordingSession(SessionAssemblyInput input
     session.liveTranscriptionSegments = std::move(input.liveTranscriptionSegments);
     session.instantCompositeURL = instantMovie;
     session.instantCompositeWarning = std::move(instantWarning);
+    placeFiles(session, input.fileStartOffsets);
     assembly.sources = std::move(recorded.sources);
     assembly.deviceSourceID = recorded.deviceSourceID;
     co_return assembly;

@@ -130,6 +130,9 @@ struct SessionAssemblyInput {
     std::vector<KeyEvent> keyEvents;
     double micAudioLatency = 0;  // seconds
     std::vector<TranscriptionSegment> liveTranscriptionSegments;
+    // Seconds from the take's start to each finished file's first picture or sample, by file; they
+    // become the session's offsets of the sources and sound files that name these files.
+    std::map<std::filesystem::path, double> fileStartOffsets;
 };
 
 struct SessionAssembly {
@@ -137,6 +140,9 @@ struct SessionAssembly {
     RecordedSourceMap sources;  // the coordinator's source map after the device changes
     std::optional<Uuid> deviceSourceID;
 };
+
+// Gives the session's sources and its sound files their start offsets, found by their files.
+void placeFiles(RecordingSession& session, const std::map<std::filesystem::path, double>& offsets);
 
 // Recorded sources, audio files, the Instant movie when a compositor ran, and the session record
 // with a fresh id. Throws RecordingError::noTemporaryDirectory; nothing else fails it.

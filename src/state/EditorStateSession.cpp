@@ -2,6 +2,7 @@
 // of several screens, a new timeline with its tracks, and the recording's events.
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "state/EditorState.h"
@@ -44,7 +45,20 @@ ShadowSettings layerShadow(double radius) {
     return shadow;
 }
 
-Track audioTrack(std::string name, Track::TrackType type, std::filesystem::path file, double duration) {
+// A recorded file's clip placed where the file starts on the take's time line: a file that began
+// late starts late and ends with the take; one that began early loses its head.
+void placeClip(Clip& clip, double offset, double takeDuration) {
+    if (!std::isfinite(offset) || offset == 0) return;
+    if (offset > 0) {
+        clip.startTime += std::min(offset, takeDuration);
+        clip.duration = std::max(0.0, clip.duration - offset);
+    } else {
+        clip.trimIn += -offset;
+    }
+}
+
+Track audioTrack(std::string name, Track::TrackType type, std::filesystem::path file, double duration,
+                 double offset) {
     Track track;
     track.name = std::move(name);
     track.type = type;
@@ -54,6 +68,7 @@ Track audioTrack(std::string name, Track::TrackType type, std::filesystem::path 
     Clip clip;
     clip.layerID = Uuid::random();
     clip.duration = duration;
+    placeClip(clip, offset, duration);
     track.clips.push_back(clip);
     return track;
 }
@@ -161,12 +176,20 @@ void EditorState::loadSession(const RecordingSession& session) {
     auto timeline = std::make_unique<Timeline>(session.duration);
     for (const auto& layer : document_.layers) timeline->addTrack(layer);
     std::vector<Track> tracks = timeline->tracks();
+    for (Track& track : tracks) {
+        for (Clip& clip : track.clips) {
+            const auto layer = std::find_if(document_.layers.begin(), document_.layers.end(),
+                                            [&](const VideoLayer& l) { return l.id == clip.layerID; });
+            if (layer != document_.layers.end())
+                placeClip(clip, session.startOffset(layer->source.id), session.duration);
+        }
+    }
     if (session.microphoneAudioURL)
         tracks.push_back(audioTrack("Microphone", Track::TrackType::voiceAudio, *session.microphoneAudioURL,
-                                    session.duration));
+                                    session.duration, session.microphoneOffset()));
     if (session.systemAudioURL)
         tracks.push_back(audioTrack("System Audio", Track::TrackType::systemAudio, *session.systemAudioURL,
-                                    session.duration));
+                                    session.duration, session.systemAudioOffset()));
     timeline->setTracks(std::move(tracks));
 
     std::vector<CursorEvent> events = session.cursorEvents;

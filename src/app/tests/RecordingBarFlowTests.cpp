@@ -95,6 +95,7 @@ std::map<std::string, std::string> contents(const fs::path& folder) {
 
 struct VideoSpan {
     double duration = 0;  // from the first picture's stamp to the end of the last
+    double frame = 0;     // one picture's length at the track's own rate
     int pictures = 0;
     int width = 0;
     int height = 0;
@@ -117,8 +118,8 @@ VideoSpan decodeVideo(const fs::path& movie) {
     const PixelBufferRef picture = decoder.currentFrame(0, 0);
     span.width = picture ? picture->width() : 0;
     span.height = picture ? picture->height() : 0;
-    const double frame = tracks.front().nominalFrameRate > 0 ? 1 / tracks.front().nominalFrameRate : kFrame;
-    span.duration = last.seconds() - first.seconds() + frame;
+    span.frame = tracks.front().nominalFrameRate > 0 ? 1 / tracks.front().nominalFrameRate : kFrame;
+    span.duration = last.seconds() - first.seconds() + span.frame;
     return span;
 }
 
@@ -327,12 +328,15 @@ TEST_F(RecordingBarFlow, ATakeWithAPauseOpensInTheEditorAndADiscardedTakeLeavesN
     const std::optional<fs::path> cameraFile = fileStarting(firstTake.front(), "camera_");
     const std::optional<fs::path> micFile = fileStarting(firstTake.front(), "audio_");
     ASSERT_TRUE(screenFile && cameraFile && micFile);
-    // The editor's clips run exactly the recorded time.
+    // The editor's clips end with the take, each starting where its file starts on the take.
     for (const Track& track : take.timeline().tracks())
-        for (const Clip& clip : track.clips) EXPECT_NEAR(clip.duration, duration, kFrame) << track.name;
-    // Every file decodes. The sources may run on while the stop reaches them (the clips leave that
-    // out) and the sound server may hand over the first microphone buffers late, but no file holds
-    // more than the take's whole span.
+        for (const Clip& clip : track.clips) {
+            EXPECT_NEAR(clip.endTime(), duration, kFrame) << track.name;
+            EXPECT_LT(clip.startTime, kFrame) << track.name;
+        }
+    // Each file holds the recorded time, the paused second left out, and ends where the take
+    // ended: within one of its frames (the screen's 1/60 s, the camera's own) or 1/30 s of sound.
+    // The take's length is the one the recording measured, so a busy machine does not move it.
     const VideoSpan screenMovie = decodeVideo(*screenFile);
     const VideoSpan cameraMovie = decodeVideo(*cameraFile);
     EXPECT_EQ(screenMovie.width, 1920);
@@ -344,16 +348,15 @@ TEST_F(RecordingBarFlow, ATakeWithAPauseOpensInTheEditorAndADiscardedTakeLeavesN
     struct Span {
         const char* file;
         double seconds;
-        double shortest;
+        double within;
     };
     const Span spans[] = {
-        {"screen", screenMovie.duration, duration - kFrame},
-        {"camera", cameraMovie.duration, duration - kFrame},
-        {"microphone", double(mic.audio.size() / mic.audioChannels) / mic.audioSampleRate, 1.0},
+        {"screen", screenMovie.duration, screenMovie.frame},
+        {"camera", cameraMovie.duration, cameraMovie.frame},
+        {"microphone", double(mic.audio.size() / mic.audioChannels) / mic.audioSampleRate, kFrame},
     };
     for (const Span& s : spans) {
-        EXPECT_GE(s.seconds, s.shortest) << s.file;
-        EXPECT_LT(s.seconds, wall) << s.file;
+        EXPECT_NEAR(s.seconds, duration, s.within) << s.file;
         RecordProperty(std::string(s.file) + "_seconds", std::to_string(s.seconds));
     }
     RecordProperty("take_seconds", std::to_string(duration));

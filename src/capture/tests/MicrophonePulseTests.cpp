@@ -100,13 +100,15 @@ TEST(MicrophonePulse, RecordsATestInputWithAPauseLeftOut) {
         return tapped.size();
     };
     const std::size_t beforePause = tappedCount();
-    flag->markPaused(hostTime());
+    const MediaTime pausedAt = hostTime();
+    flag->markPaused(pausedAt);
     const double deadline = hostTimeSeconds() + 5;
     while (levels < 3 && hostTimeSeconds() < deadline)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_GE(levels, 3);
     EXPECT_EQ(tappedCount(), beforePause);
-    flag->markResume(hostTime());
+    const MediaTime resumedAt = hostTime();
+    flag->markResume(resumedAt);
     const int levelsAtResume = levels;
     const double resumeDeadline = hostTimeSeconds() + 5;
     while ((levels < levelsAtResume + 3 || tappedCount() == beforePause) &&
@@ -120,14 +122,15 @@ TEST(MicrophonePulse, RecordsATestInputWithAPauseLeftOut) {
     const decoded::Media media = decoded::decode(*file);
     ASSERT_EQ(media.audioChannels, 2);
     const double seconds = double(media.audio.size()) / 2 / media.audioSampleRate;
-    // The file holds what was let through. (Its timeline without the pause is checked over scripted
-    // inputs: this test input's clock may run ahead of the host clock on a busy machine.)
+    // The file holds what was let through, but for what of it was stamped inside the pause: this
+    // test input hands over its sound in bursts stamped ahead of the host clock, and the file is cut
+    // by the stamps. (Its timeline without the pause is checked over scripted inputs.)
     double letThrough = 0;
     {
         std::lock_guard lock(tappedLock);
         for (const Tapped& buffer : tapped) letThrough += double(buffer.frames) / 48000;
     }
-    EXPECT_GE(seconds, letThrough - 0.1);
+    EXPECT_GE(seconds, letThrough - (resumedAt - pausedAt).seconds() - 0.1);
     std::vector<float> left;
     for (std::size_t i = 0; i < media.audio.size(); i += 2) left.push_back(media.audio[i]);
     const std::int64_t from = media.audioSampleRate / 4;  // the first second, before the pause

@@ -7,6 +7,7 @@
 #include "platform/capture/CaptureError.h"
 #include "platform/capture/testing/FakeCapture.h"
 #include "platform/core/testing/LogCapture.h"
+#include "platform/core/testing/ManualClock.h"
 
 #include "AudioFixtures.h"
 #include "DecodedMedia.h"
@@ -79,6 +80,91 @@ TEST(MicrophoneBuffers, DownmixKeepsTheFirstChannelsOfEveryFrame) {
     shortData.frameCount = 4;  // more frames than the bytes hold
     EXPECT_FALSE(downmixBuffer(shortData, 4, 2));
     EXPECT_FALSE(downmixBuffer(floatBuffer({}, 4), 4, 2));
+}
+
+// 0.2 s of mono sound whose samples count up from `first`, stamped at `at` seconds.
+AudioBuffer countingBuffer(double at, float first = 0) {
+    std::vector<float> samples(9600);
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = first + static_cast<float>(i);
+    return floatBuffer(samples, 1, MediaTime::fromSeconds(at, 1'000'000'000));
+}
+
+TEST(MicrophoneBuffers, KeptPartsAreCutAtTheSampleByTheirStamps) {
+    // Started at 10 s, paused from 10.5 to 11.5 s, stopped at 12 s; 4800 samples are 0.1 s.
+    AtomicPauseFlag flag;
+    flag.awaitStart();
+    flag.markStarted(MediaTime(10, 1));
+    flag.markPaused(MediaTime(105, 10));
+    flag.markResume(MediaTime(115, 10));
+    flag.markStopped(MediaTime(12, 1));
+    struct Part {
+        int firstSample;  // of the buffer
+        int frames;
+        double at;  // in the file
+    };
+    struct Case {
+        const char* name;
+        double stamp;
+        std::vector<Part> parts;
+    };
+    const Case cases[] = {
+        {"before the start", 9.7, {}},
+        {"across the start", 9.9, {{4800, 4800, 10.0}}},
+        {"untouched", 10.1, {{0, 9600, 10.1}}},
+        {"into the pause", 10.4, {{0, 4800, 10.4}}},
+        {"inside the pause", 10.9, {}},
+        {"out of the pause", 11.4, {{4800, 4800, 10.5}}},
+        {"just before the pause", 10.45, {{0, 2400, 10.45}}},
+        {"across the stop", 11.9, {{0, 4800, 10.9}}},
+        {"after the stop", 12.0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const AudioBuffer buffer = countingBuffer(c.stamp);
+        const std::vector<AudioBuffer> parts = keptParts(buffer, flag);
+        ASSERT_EQ(parts.size(), c.parts.size());
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            EXPECT_EQ(parts[i].floats()[0], static_cast<float>(c.parts[i].firstSample));
+            EXPECT_EQ(parts[i].frameCount, c.parts[i].frames);
+            EXPECT_EQ(parts[i].data->size(), static_cast<std::size_t>(parts[i].frameCount) * 4);
+            EXPECT_NEAR(parts[i].presentationTime.seconds(), c.parts[i].at, 1e-6);
+        }
+    }
+    // A buffer that spans a whole pause keeps both sides, back to back in the file.
+    AudioBuffer wide = floatBuffer(std::vector<float>(72000, 1.0f), 1, MediaTime::fromSeconds(10.4, 1000));
+    const std::vector<AudioBuffer> sides = keptParts(wide, flag);
+    ASSERT_EQ(sides.size(), 2u);
+    EXPECT_EQ(sides[0].frameCount, 4800);
+    EXPECT_NEAR(sides[1].presentationTime.seconds(), 10.5, 1e-6);
+    EXPECT_EQ(sides[1].frameCount, 19200);
+    // Untouched by any mark, the buffer shares its data.
+    const AudioBuffer untouched = countingBuffer(10.1);
+    EXPECT_EQ(keptParts(untouched, flag).front().data, untouched.data);
+}
+
+TEST(MicrophoneBuffers, TheHoldWaitsUntilTheClockHasPassedABuffer) {
+    AtomicPauseFlag flag;
+    flag.markStarted(MediaTime(10, 1));
+    SoundHold hold;
+    // Stamped ahead of the clock: held, since a pause may still fall inside.
+    EXPECT_TRUE(hold.take(countingBuffer(10.0), flag, MediaTime::fromSeconds(10.1, 1000)).empty());
+    EXPECT_TRUE(hold.take(countingBuffer(10.2, 9600), flag, MediaTime::fromSeconds(10.1, 1000)).empty());
+    flag.markPaused(MediaTime::fromSeconds(10.3, 1000));
+    // The clock passes the first buffer only.
+    std::vector<AudioBuffer> out = hold.take(countingBuffer(10.4, 19200), flag, MediaTime::fromSeconds(10.3, 1000));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].frameCount, 9600);
+    flag.markResume(MediaTime::fromSeconds(10.5, 1000));
+    flag.markStopped(MediaTime::fromSeconds(10.55, 1000));
+    // At the stop the rest comes out cut: 0.1 s before the pause, 0.05 s after it.
+    out = hold.drain(flag);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].frameCount, 4800);
+    EXPECT_EQ(out[0].floats()[0], 9600.0f);
+    EXPECT_EQ(out[1].frameCount, 2400);
+    EXPECT_EQ(out[1].floats()[0], 19200.0f + 4800);
+    EXPECT_NEAR(out[1].presentationTime.seconds(), 10.3, 1e-6);
+    EXPECT_TRUE(hold.drain(flag).empty());
 }
 
 AudioSource source(std::string name, bool monitor = false, int channels = 2) {
@@ -215,6 +301,51 @@ TEST_F(Microphone, RecordsWithPausesCutOutAndTapsTheCapturedTimes) {
     EXPECT_NEAR(media.audio.size() / 2 / 48000.0, 1.0, 0.05);  // the ten unpaused buffers, no gap
     EXPECT_NEAR(test::probeAudio(*file).bitRate, 128000, 40000);
     EXPECT_FALSE(test::await(service->stopRecording()));
+}
+
+TEST_F(Microphone, SoundHandedOverAheadOfTheClockIsCutByItsStampsAtThePauseAndTheStop) {
+    testing::ManualClock clock(10);
+    AudioServiceOptions options;
+    options.clock = &clock;
+    AudioService bursts(capture, options);
+    bursts.discoverInputs(true);
+    auto flag = std::make_shared<AtomicPauseFlag>();
+    flag->awaitStart();
+    bursts.setPauseFlag(flag);
+    const std::filesystem::path url = folder.file("audio_burst.m4a");
+    test::await(bursts.startRecording(url));
+    auto stream = lastStream();
+    // The take started at 9.8 s, before the input's first sound.
+    flag->markStarted(MediaTime(98, 10));
+    // The input hands over 2 s at once, stamped from 10 s on, while the clock is at 10.1 s.
+    clock.set(10'100ms);
+    std::vector<float> burst;
+    for (float v : test::tone(440, 0.5, 48000, 96000)) burst.insert(burst.end(), {v, v});
+    stream->deliver(floatBuffer(burst, 2, MediaTime(10, 1)));
+    // The user pauses at 11 s and resumes at 11.5 s; the stop comes at 11.8 s.
+    clock.set(11s);
+    flag->markPaused(clock.now());
+    clock.set(11'500ms);
+    flag->markResume(clock.now());
+    clock.set(11'800ms);
+    flag->markStopped(clock.now());
+    const std::optional<std::filesystem::path> file = test::await(bursts.stopRecording());
+    ASSERT_TRUE(file);
+    // Silence from the start, 1 s of sound before the pause and 0.3 s after it; nothing of the
+    // sound stamped after the stop.
+    const decoded::Media media = decoded::decode(*file);
+    EXPECT_NEAR(media.audio.size() / 2 / 48000.0, 1.5, 1.0 / 30);
+    ASSERT_GT(media.audio.size(), 48000u * 2);
+    const auto peakBetween = [&](double from, double to) {
+        float peak = 0;
+        for (auto i = std::size_t(from * 48000) * 2; i < std::size_t(to * 48000) * 2; ++i)
+            peak = std::max(peak, std::abs(media.audio[i]));
+        return peak;
+    };
+    EXPECT_LT(peakBetween(0, 0.15), 0.02f);
+    EXPECT_GT(peakBetween(0.4, 0.6), 0.3f);
+    ASSERT_TRUE(bursts.recordedStartTime());
+    EXPECT_EQ(*bursts.recordedStartTime(), MediaTime(98, 10));
 }
 
 TEST_F(Microphone, ChannelsOfTheFirstBufferDecideTheFile) {

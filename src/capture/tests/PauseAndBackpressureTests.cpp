@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -92,6 +93,98 @@ TEST(AtomicPauseFlagTest, RetimedCopySharesTheMediaAndKeepsTheDuration) {
 
     // Between two pauses buffers move by the first; nothing is clamped at zero.
     EXPECT_EQ(flag.adjustedBuffer(frameAt(1)).presentationTime, seconds(-1));
+}
+
+// A take started at 10 s, paused from 12 to 13 s and from 14 to 14.5 s, stopped at 16 s.
+void markTake(AtomicPauseFlag& flag) {
+    flag.awaitStart();
+    flag.markStarted(seconds(10));
+    flag.markPaused(seconds(12));
+    flag.markResume(seconds(13));
+    flag.markPaused(seconds(14));
+    flag.markResume(seconds(14.5));
+    flag.markStopped(seconds(16));
+}
+
+TEST(AtomicPauseFlagTest, PicturesAreJudgedByTheirStampsAgainstStartPausesAndStop) {
+    AtomicPauseFlag flag;
+    markTake(flag);
+    struct Case {
+        double stamp;
+        std::optional<double> kept;  // the time in the files
+    };
+    const Case cases[] = {
+        {9.99, std::nullopt}, {10, 10},      {11.5, 11.5},        {12, std::nullopt},
+        {12.9, std::nullopt}, {13, 12},      {13.5, 12.5},        {14.2, std::nullopt},
+        {14.5, 13},           {15.9, 14.4},  {16, std::nullopt},  {17.1, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stamp);
+        const std::optional<ScreenFrame> kept = flag.keptBuffer(frameAt(c.stamp));
+        ASSERT_EQ(kept.has_value(), c.kept.has_value());
+        if (kept) {
+            EXPECT_NEAR(kept->presentationTime.seconds(), *c.kept, 1e-9);
+        }
+    }
+    // The files end at the stop less the paused 1.5 s: 4.5 s after the start.
+    ASSERT_TRUE(flag.adjustedStopTime());
+    EXPECT_NEAR(flag.adjustedStopTime()->seconds(), 14.5, 1e-9);
+    EXPECT_EQ(flag.startTime(), seconds(10));
+}
+
+TEST(AtomicPauseFlagTest, MarksDecideWhatCountsAndWhenItIsSettled) {
+    AtomicPauseFlag flag;
+    // Without marks every stamp counts as it is.
+    EXPECT_EQ(flag.keptTime(seconds(3)), seconds(3));
+    EXPECT_FALSE(flag.startTime());
+    // A take being set up keeps nothing yet.
+    flag.awaitStart();
+    EXPECT_FALSE(flag.keptTime(seconds(3)));
+    flag.markStarted(seconds(2));
+    EXPECT_EQ(flag.keptTime(seconds(3)), seconds(3));
+    // An open pause cuts from its start; a stop during it ends the take where the pause began.
+    flag.markPaused(seconds(5));
+    EXPECT_FALSE(flag.keptTime(seconds(6)));
+    EXPECT_FALSE(flag.isSettled(seconds(8), seconds(7)));
+    EXPECT_TRUE(flag.isSettled(seconds(7), seconds(7)));
+    flag.markStopped(seconds(9));
+    EXPECT_TRUE(flag.isSettled(seconds(100), seconds(7)));
+    EXPECT_EQ(flag.adjustedStopTime(), seconds(5));
+    const auto spans = flag.keptSpans(seconds(4), seconds(10));
+    ASSERT_EQ(spans.size(), 1u);
+    EXPECT_EQ(spans[0].to, seconds(5));
+    flag.reset();
+    EXPECT_FALSE(flag.adjustedStopTime());
+    EXPECT_EQ(flag.keptTime(seconds(6)), seconds(6));
+}
+
+TEST(AtomicPauseFlagTest, TheLastPictureBeforeTheStartOpensTheTake) {
+    AtomicPauseFlag flag;
+    flag.awaitStart();
+    OpeningPicture<ScreenFrame> opening;
+    const ScreenFrame early = frameAt(9.9);
+    const ScreenFrame last = frameAt(9.98);
+    EXPECT_TRUE(opening.admit(early, flag).empty());
+    EXPECT_TRUE(opening.admit(last, flag).empty());
+    flag.markStarted(seconds(10));
+    EXPECT_TRUE(opening.admit(frameAt(9.99), flag).empty());  // late, still before the start
+    const std::vector<ScreenFrame> first = opening.admit(frameAt(10.03), flag);
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[0].presentationTime, seconds(10));
+    EXPECT_NE(first[0].image, early.image);
+    EXPECT_EQ(first[1].presentationTime, seconds(10.03));
+    // Once open, each picture stands alone; one inside a pause is dropped, not held.
+    EXPECT_EQ(opening.admit(frameAt(10.05), flag).size(), 1u);
+    flag.markPaused(seconds(10.1));
+    EXPECT_TRUE(opening.admit(frameAt(10.2), flag).empty());
+
+    // A picture exactly at the start needs none before it.
+    OpeningPicture<ScreenFrame> exact;
+    AtomicPauseFlag started;
+    started.awaitStart();
+    EXPECT_TRUE(exact.admit(frameAt(9.9), started).empty());
+    started.markStarted(seconds(10));
+    EXPECT_EQ(exact.admit(frameAt(10), started).size(), 1u);
 }
 
 TEST(AtomicPauseFlagTest, ReadersOnOtherThreadsSeeWholeOffsets) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace zelvo {
 namespace {
 
@@ -35,6 +37,9 @@ RecordingSession fullSession() {
     s.systemAudioURL = "/run/user/1000/zelvo/Zelvo_1/sysaudio_A.m4a";
     s.micAudioLatency = 0.021;
     s.instantCompositeWarning = "The Instant movie could not be finished.";
+    s.sourceStartOffsets = std::unordered_map<Uuid, double>{{screen.id, 0.0125}, {camera.id, 0.29}};
+    s.microphoneStartOffset = 0.004;
+    s.systemAudioStartOffset = 0.01;
     return s;
 }
 
@@ -66,6 +71,11 @@ TEST(RecordingSessionTest, RequiredKeysAndUrlsAreStrict) {
         {"systemAudioURL", nullptr, false, false},  // null reads as absent
         {"instantCompositeWarning", nullptr, true, false},
         {"micAudioLatency", "0.1", false, true},
+        // Takes recorded before the files' offsets were kept.
+        {"sourceStartOffsets", nullptr, true, false},
+        {"microphoneStartOffset", nullptr, true, false},
+        {"systemAudioStartOffset", nullptr, true, false},
+        {"microphoneStartOffset", "late", false, true},
         {"unknownKey", 1, false, false},
     };
     for (const auto& c : cases) {
@@ -82,6 +92,27 @@ TEST(RecordingSessionTest, RequiredKeysAndUrlsAreStrict) {
             EXPECT_NO_THROW(fromJson<RecordingSession>(changed));
         }
     }
+}
+
+TEST(RecordingSessionTest, FilesStartWhereTheirOffsetsSayAndOlderTakesAtTheStart) {
+    const RecordingSession session = fullSession();
+    EXPECT_DOUBLE_EQ(session.startOffset(session.capturedSources[1].id), 0.29);
+    EXPECT_DOUBLE_EQ(session.startOffset(Uuid::random()), 0);
+    EXPECT_DOUBLE_EQ(session.microphoneOffset(), 0.004);
+    EXPECT_DOUBLE_EQ(session.systemAudioOffset(), 0.01);
+
+    Json older = toJson(session);
+    older.erase("sourceStartOffsets");
+    older.erase("microphoneStartOffset");
+    older.erase("systemAudioStartOffset");
+    const RecordingSession read = fromJson<RecordingSession>(older);
+    EXPECT_DOUBLE_EQ(read.startOffset(session.capturedSources[1].id), 0);
+    EXPECT_DOUBLE_EQ(read.systemAudioOffset(), 0);
+    // Its microphone starts by the latency measured at the stop; not a number counts as none.
+    EXPECT_DOUBLE_EQ(read.microphoneOffset(), 0.021);
+    RecordingSession unknown = read;
+    unknown.micAudioLatency = std::nan("");
+    EXPECT_DOUBLE_EQ(unknown.microphoneOffset(), 0);
 }
 
 TEST(RecordingSessionTest, DatesConvertAroundTheReferenceDate) {

@@ -79,11 +79,10 @@ TEST(DesktopCoordinator, InstantStartRunsEverySourceAndTheStopEndsThemInOrder) {
     EXPECT_EQ(compositor->startedAt->parent_path(), folder);
     EXPECT_TRUE(compositor->startedAt->filename().string().starts_with("Zelvo Instant Mode "));
     EXPECT_EQ(c.liveCompositor(), compositor);
-    h.screen->streams[1]->deliver(
-        ScreenFrame{PixelBuffer::create(64, 36), MediaTime(90000, 90000), FrameStatus::Complete});
+    // Frames of the take are stamped from its start on, on the clock the take runs by.
+    h.screen->streams[1]->deliver(ScreenFrame{PixelBuffer::create(64, 36), h.clock.now(), FrameStatus::Complete});
     EXPECT_EQ(compositor->frames, 0);
-    h.screen->streams[0]->deliver(
-        ScreenFrame{PixelBuffer::create(64, 36), MediaTime(90000, 90000), FrameStatus::Complete});
+    h.screen->streams[0]->deliver(ScreenFrame{PixelBuffer::create(64, 36), h.clock.now(), FrameStatus::Complete});
     EXPECT_EQ(compositor->frames, 1);
     ASSERT_TRUE(h.drawing.observer);
     const auto handed = std::make_shared<const std::vector<DrawingStroke>>(1);
@@ -326,12 +325,17 @@ TEST(DesktopCoordinator, AStoppedSourceDoesNotLoseTheOthers) {
     h.run(c.startRecording());
     // The camera is unplugged during the take.
     h.cameras->streams[0]->endWithError(Error("Zelvo.Test", 5, "camera gone"));
-    for (int i = 0; i < 10; ++i) h.deliverScreenFrames(100 + i / 30.0);
+    // The take started at 100 s; the screens' first frames came 20 ms later.
+    for (int i = 0; i < 10; ++i) h.deliverScreenFrames(100.02 + i / 30.0);
     const RecordingSession session = h.run(c.stopRecording());
     EXPECT_TRUE(allStopped(h.screen->streams));
     EXPECT_TRUE(allStopped(h.audio->streams));
     std::size_t screens = 0;
-    for (const auto& source : session.capturedSources) screens += source.type == CapturedSourceType::screen;
+    for (const auto& source : session.capturedSources) {
+        if (source.type != CapturedSourceType::screen) continue;
+        ++screens;
+        EXPECT_NEAR(session.startOffset(source.id), 0.02, 1e-4);
+    }
     EXPECT_EQ(screens, 2u);
 }
 

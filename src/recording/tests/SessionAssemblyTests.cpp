@@ -395,5 +395,33 @@ TEST_F(SessionAssemblyTest, SessionRecordCarriesTheTakeAndItsInstantResult) {
     EXPECT_EQ(Asset::open(movieFile)->tracks(MediaType::Audio).size(), 1u);
 }
 
+TEST_F(SessionAssemblyTest, EachFileStartsWhereItsFirstPictureOrSampleLiesOnTheTake) {
+    const Uuid display = Uuid::random();
+    SessionAssemblyInput input;
+    input.recorded = baseInput();
+    const auto screenFile = movie("screen_S.mov");
+    input.recorded.sources.insert(display, {screenFile, CapturedSourceType::screen, "Main", {64, 36}});
+    input.returnedMicrophoneFile = tone("mic.wav");
+    input.audioRecordingURL = input.returnedMicrophoneFile;
+    input.duration = 3;
+    input.micAudioLatency = 0.3;
+    input.fileStartOffsets = {
+        {screenFile, 0.0125}, {*input.returnedMicrophoneFile, 0.004}, {folder.file("gone.mov"), 1}};
+    const RecordingSession session = run(assembleRecordingSession(input)).session;
+    ASSERT_EQ(session.capturedSources.size(), 1u);
+    ASSERT_TRUE(session.sourceStartOffsets);
+    EXPECT_EQ(session.sourceStartOffsets->size(), 1u);
+    EXPECT_DOUBLE_EQ(session.startOffset(session.capturedSources[0].id), 0.0125);
+    // The microphone's measured first sample places it, not the latency of its start.
+    EXPECT_EQ(session.microphoneStartOffset, 0.004);
+    EXPECT_DOUBLE_EQ(session.microphoneOffset(), 0.004);
+    EXPECT_EQ(session.micAudioLatency, 0.3);
+    EXPECT_FALSE(session.systemAudioStartOffset);
+
+    // A microphone whose first sample was not kept starts by its latency.
+    input.fileStartOffsets.erase(*input.returnedMicrophoneFile);
+    EXPECT_DOUBLE_EQ(run(assembleRecordingSession(input)).session.microphoneOffset(), 0.3);
+}
+
 }  // namespace
 }  // namespace zelvo

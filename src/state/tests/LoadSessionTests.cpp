@@ -51,6 +51,40 @@ TEST(LoadSession, OneLayerPerSourceAndTracksInSourceOrder) {
     EXPECT_EQ(f.editor().audioPlayers().size(), 2u);
 }
 
+TEST(LoadSession, EachClipStartsWhereItsFileStartsOnTheTake) {
+    AppFixture f;
+    RecordingSession s = f.screenSession(12);
+    s.capturedSources.push_back(source(CapturedSourceType::camera, 1280, 720, std::nullopt, "Camera"));
+    s.systemAudioURL = f.fileURL("system.m4a");
+    s.sourceStartOffsets = std::unordered_map<Uuid, double>{{s.capturedSources[1].id, 0.25}};
+    s.microphoneStartOffset = 0.5;
+    s.systemAudioStartOffset = -0.1;  // began before the take: its head is left out
+    s.micAudioLatency = 0.3;
+    f.editor().loadSession(s);
+    struct Expected {
+        double start, duration, trimIn;
+    };
+    const Expected expected[] = {{0, 12, 0}, {0.25, 11.75, 0}, {0.5, 11.5, 0}, {0, 12, 0.1}};
+    const auto& tracks = f.editor().timeline().tracks();
+    ASSERT_EQ(tracks.size(), 4u);
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        SCOPED_TRACE(tracks[i].name);
+        const Clip& clip = tracks[i].clips.at(0);
+        EXPECT_DOUBLE_EQ(clip.startTime, expected[i].start);
+        EXPECT_DOUBLE_EQ(clip.duration, expected[i].duration);
+        EXPECT_DOUBLE_EQ(clip.trimIn, expected[i].trimIn);
+    }
+    EXPECT_EQ(f.editor().timeline().duration(), 12);
+
+    // An older take: its microphone starts by the latency measured at the stop.
+    s.sourceStartOffsets.reset();
+    s.microphoneStartOffset.reset();
+    s.systemAudioStartOffset.reset();
+    f.editor().loadSession(s);
+    EXPECT_DOUBLE_EQ(f.editor().timeline().tracks()[2].clips.at(0).startTime, 0.3);
+    EXPECT_DOUBLE_EQ(f.editor().timeline().tracks()[1].clips.at(0).startTime, 0);
+}
+
 TEST(LoadSession, WithoutSoundFilesOnlyVideoTracks) {
     AppFixture f;
     RecordingSession s;
