@@ -1,6 +1,7 @@
 #pragma once
 // The notice at launch for a take the program never finished (it crashed or was killed): where its
-// files are kept, and a button that opens it in the editor as a recording.
+// files are kept, and a button that opens it in the editor as a recording. It opens centred on its
+// parent window (on the screen when the parent is hidden) in the program's dark look.
 
 #include "capture/RecordingSession.h"
 
@@ -18,6 +19,9 @@ public:
                     QWidget* parent = nullptr);
 
     QAbstractButton* openButton() const { return openButton_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     RecordingSession take_;

@@ -102,6 +102,16 @@ void MainWindow::fitToScreen() {
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
+    // The first time, the program places the window in the middle of its screen; left to the window
+    // manager, a frameless bar lands wherever the pointer happens to be.
+    if (!placed_ && !testAttribute(Qt::WA_Moved) && !event->spontaneous()) {
+        if (const QScreen* on = screen() != nullptr ? screen() : QGuiApplication::primaryScreen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(on->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+    placed_ = true;
     QMainWindow::showEvent(event);
     if (!event->spontaneous() && !restyling_) emit shown();
 }

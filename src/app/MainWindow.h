@@ -49,6 +49,7 @@ private:
     WindowStyle style_;
     bool styled_ = false;
     bool restyling_ = false;
+    bool placed_ = false;
 };
 
 }  // namespace zelvo

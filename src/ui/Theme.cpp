@@ -19,6 +19,35 @@ QColor Theme::textPrimary() { return white(0.75); }
 QColor Theme::textSecondary() { return white(0.50); }
 QColor Theme::textTertiary() { return white(0.40); }
 
+QPalette Theme::palette() {
+    QPalette p;
+    const auto set = [&p](QPalette::ColorRole role, const QColor& color, const QColor& disabled) {
+        p.setColor(QPalette::Active, role, color);
+        p.setColor(QPalette::Inactive, role, color);
+        p.setColor(QPalette::Disabled, role, disabled);
+    };
+    set(QPalette::Window, surfacePrimary(), surfacePrimary());
+    set(QPalette::WindowText, textPrimary(), textTertiary());
+    set(QPalette::Base, surfaceBase(), surfaceBase());
+    set(QPalette::AlternateBase, surfaceSecondary(), surfaceSecondary());
+    set(QPalette::Text, textPrimary(), textTertiary());
+    set(QPalette::PlaceholderText, textTertiary(), textTertiary());
+    set(QPalette::Button, surfaceTertiary(), surfaceSecondary());
+    set(QPalette::ButtonText, textPrimary(), textTertiary());
+    set(QPalette::BrightText, white(1.0), white(1.0));
+    set(QPalette::Light, surfaceElevated(), surfaceElevated());
+    set(QPalette::Midlight, surfaceTertiary(), surfaceTertiary());
+    set(QPalette::Mid, surfaceSecondary(), surfaceSecondary());
+    set(QPalette::Dark, surfaceBase(), surfaceBase());
+    set(QPalette::Shadow, white(0.0), white(0.0));
+    set(QPalette::Highlight, brandPrimary(), surfaceTertiary());
+    set(QPalette::HighlightedText, white(0.0), textTertiary());
+    set(QPalette::ToolTipBase, surfaceElevated(), surfaceElevated());
+    set(QPalette::ToolTipText, textPrimary(), textPrimary());
+    set(QPalette::Link, brandPrimary(), textTertiary());
+    return p;
+}
+
 QColor Theme::trackScreen() { return rgb8(248, 233, 99); }
 QColor Theme::trackCamera() { return rgb8(99, 154, 248); }
 QColor Theme::trackMic() { return rgb8(144, 99, 248); }

@@ -4,6 +4,7 @@
 // constants, usable on any thread.
 
 #include <QtGui/QColor>
+#include <QtGui/QPalette>
 
 #include <array>
 #include <string_view>
@@ -30,6 +31,8 @@ struct Theme {
     static QColor textPrimary();
     static QColor textSecondary();
     static QColor textTertiary();
+    // The dark interface as a widget palette, for the standard dialogs and message boxes.
+    static QPalette palette();
 
     static QColor trackScreen();
     static QColor trackCamera();

@@ -2,14 +2,17 @@
 // button, and its picture written into the test's working folder.
 #include "FlowTestSupport.h"
 #include "app/FoundTakeNotice.h"
+#include "ui/Theme.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QPointer>
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>
 
+#include <algorithm>
 #include <optional>
 
 namespace zelvo {
@@ -58,6 +61,43 @@ TEST(FoundTakeNotice, TellsWhereTheTakeIsKeptAndOpensItWhenItHasSomethingToPlay)
             EXPECT_FALSE(opened);
         }
         // It closes with its button and goes.
+        EXPECT_TRUE(test::waitUntil(
+            [&] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return alive.isNull();
+            },
+            5000));
+    }
+}
+
+// Centred over the window it belongs to (over the screen when that window is hidden), in the
+// program's dark look rather than the desktop's default.
+TEST(FoundTakeNotice, OpensCentredOverItsWindowInTheProgramsLook) {
+    QWidget owner;
+    owner.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    owner.setGeometry(60, 40, 520, 110);
+    for (const bool ownerShown : {true, false}) {
+        SCOPED_TRACE(ownerShown);
+        owner.setVisible(ownerShown);
+        if (ownerShown) {
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+        }
+        auto* notice = new FoundTakeNotice(takeIn("/home/ana/.local/state/zelvo/takes/Zelvo_1", true), {}, &owner);
+        QPointer<FoundTakeNotice> alive(notice);
+        notice->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(notice));
+        const QRect screen = notice->screen()->availableGeometry();
+        QPoint expected = ownerShown ? owner.frameGeometry().center() : screen.center();
+        const QRect frame = notice->frameGeometry();
+        // Kept wholly on the screen.
+        expected.setX(std::clamp(expected.x(), screen.left() + frame.width() / 2, screen.right() - frame.width() / 2));
+        expected.setY(std::clamp(expected.y(), screen.top() + frame.height() / 2, screen.bottom() - frame.height() / 2));
+        EXPECT_LE((frame.center() - expected).manhattanLength(), 2) << frame.x() << "," << frame.y();
+        EXPECT_TRUE(screen.contains(frame));
+        EXPECT_EQ(notice->palette().color(QPalette::Window), Theme::palette().color(QPalette::Window));
+        EXPECT_LT(notice->palette().color(QPalette::Window).lightness(), 60);
+        EXPECT_GT(notice->palette().color(QPalette::WindowText).lightness(), 150);
+        notice->close();
         EXPECT_TRUE(test::waitUntil(
             [&] {
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

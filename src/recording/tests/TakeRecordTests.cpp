@@ -100,5 +100,29 @@ TEST(TakeRecord, AStoppedTakeLeavesNoRecordAndADamagedRecordIsToldNothing) {
     EXPECT_TRUE(takeInUnfinishedTakes(root.path() / "missing").empty());
 }
 
+// Takes now live in the state folder; one an older version left in the temporary folder is still
+// found, and the two places' takes come oldest first together.
+TEST(TakeRecord, TakesAreFoundInTheNewPlaceAndTheOldOneOldestFirst) {
+    fixture::TestFolder root;
+    const fs::path takes = root.path() / "state" / "takes";
+    const fs::path old = root.path() / "cache" / "tmp";
+    const auto leave = [](const fs::path& folder, double recordedAt) {
+        fs::create_directories(folder);
+        RecordingSession started;
+        started.temporaryDirectory = folder;
+        started.recordedAt = recordedAt;
+        writeTakeRecord(started);
+    };
+    leave(takes / "Zelvo_new", 900'000'000);
+    leave(old / "Zelvo_old", 800'000'000);
+    leave(takes / "Zelvo_newest", 950'000'000);
+    const auto found = takeInUnfinishedTakes(std::vector<fs::path>{takes, old, root.path() / "missing"});
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[0].temporaryDirectory, old / "Zelvo_old");
+    EXPECT_EQ(found[1].temporaryDirectory, takes / "Zelvo_new");
+    EXPECT_EQ(found[2].temporaryDirectory, takes / "Zelvo_newest");
+    EXPECT_TRUE(takeInUnfinishedTakes(std::vector<fs::path>{takes, old}).empty());
+}
+
 }  // namespace
 }  // namespace zelvo

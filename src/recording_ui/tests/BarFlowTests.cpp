@@ -18,12 +18,15 @@
 #include "recording_ui/RecordingBarView.h"
 #include "recording_ui/RecordingModeToggle.h"
 #include "recording_ui/SourceWidgets.h"
+#include "recording_ui/WindowHelpers.h"
 
+#include <QtGui/QAccessible>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
 
 namespace zelvo::test {
 namespace {
@@ -233,6 +236,63 @@ TEST_F(BarFlow, TabsOpenAndCloseTheirPanelsAndSetTheSource) {
     EXPECT_EQ(shell, (std::vector<std::string>{"window picker", "region selector"}));
     QTest::mouseClick(bar->closeButton(), Qt::LeftButton);
     EXPECT_EQ(shell.back(), "hide");
+}
+
+TEST_F(BarFlow, ItsMenusHaveNamesForScreenReaders) {
+    open();
+    const std::pair<QMenu*, QString> menus[] = {{bar->cameraMenu(), "Camera"},
+                                                {bar->microphoneMenu(), "Microphone"},
+                                                {bar->systemAudioMenu(), "System Audio"},
+                                                {bar->settingsMenu(), "Settings"}};
+    for (const auto& [menu, name] : menus) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(menu);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->text(QAccessible::Name), name);
+    }
+}
+
+// The bar inside a host window, as the main window holds it: the window hugs the bar, and as the
+// panel opens and closes it stays centred where it was.
+TEST(BarWindow, TheHostWindowFitsTheBarAndStaysCentredAsThePanelOpensAndCloses) {
+    BarFixture f;
+    f.make();
+    QWidget host;
+    host.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    auto* layout = new QVBoxLayout(&host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    host.resize(660, 300);
+    host.move(400, 200);
+    auto* bar = new FloatingBarView(f.services(), false, &host);
+    layout->addWidget(bar);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    ASSERT_TRUE(f.spinUntil([&] { return bar->isPrepared(); }));
+    f.settle();
+    EXPECT_EQ(host.size(), bar->size());
+    const int centre = host.x() + host.width() / 2;
+    const QPoint closed = host.pos();
+    const QSize closedSize = host.size();
+    for (SourceTab tab : {SourceTab::display, SourceTab::importVideo}) {
+        bar->setSelectedTab(tab);
+        f.settle();
+        EXPECT_EQ(host.size(), bar->size());
+        EXPECT_GE(host.width(), FloatingBarView::kPanelWidth + 2 * FloatingBarView::kMargin);
+        EXPECT_NEAR(host.x() + host.width() / 2, centre, 1);
+        EXPECT_EQ(host.y(), closed.y());
+        bar->setSelectedTab(std::nullopt);
+        f.settle();
+        EXPECT_EQ(host.size(), closedSize);
+        EXPECT_EQ(host.pos(), closed);
+    }
+}
+
+TEST(BarWindow, AWidthChangeMovesTheWindowByHalfAndBackExactly) {
+    const std::pair<int, int> cases[] = {{518, 948}, {948, 518}, {517, 948}, {948, 517}, {600, 600}};
+    for (const auto& [before, after] : cases) {
+        const int shift = centreKeepingShift(before, after);
+        EXPECT_NEAR(shift, (before - after) / 2.0, 0.5);
+        EXPECT_EQ(shift + centreKeepingShift(after, before), 0) << before << " " << after;
+    }
 }
 
 TEST_F(BarFlow, TabsAndMenusAreReachableByKeyboard) {
@@ -606,6 +666,28 @@ TEST_F(RecordingBarFlow, PauseAndResumeFollowTheCoordinator) {
     EXPECT_FALSE(coordinator().isPaused());
     EXPECT_EQ(view.pauseButton()->text(), "Pause");
     EXPECT_EQ(eventNames(), (std::vector<std::string>{"Recording Paused", "Recording Resumed"}));
+}
+
+// What a screen reader is told of each control of the bar and of its palette menu.
+QString accessibleName(QObject* object) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(object);
+    return accessible != nullptr ? accessible->text(QAccessible::Name) : QString();
+}
+
+TEST_F(RecordingBarFlow, ItsControlsAndMenuHaveNamesForScreenReaders) {
+    startTake();
+    RecordingBarView& view = *recordingBar;
+    const std::pair<QObject*, QString> named[] = {
+        {view.pauseButton(), "Pause"},          {view.restartButton(), "Restart"},
+        {view.discardButton(), "Delete"},       {view.drawButton(), "Draw"},
+        {view.paletteButton(), "Drawing colours"}, {view.stopButton(), "Stop"},
+        {view.paletteMenu(), "Drawing colours"},
+    };
+    for (const auto& [object, name] : named) EXPECT_EQ(accessibleName(object), name);
+    QTest::mouseClick(view.pauseButton(), Qt::LeftButton);
+    EXPECT_EQ(accessibleName(view.pauseButton()), "Resume");
+    view.toggleDrawing();
+    EXPECT_EQ(accessibleName(view.drawButton()), "Drawing");
 }
 
 TEST_F(RecordingBarFlow, DrawingModeHandsTheOverlayItsClockAndPalette) {

@@ -199,6 +199,10 @@ TEST(PrivateFolderRoots, FollowTheXdgFolders) {
     EXPECT_EQ(roots.temporary, std::filesystem::path("/fast/cache/zelvo/tmp"));
     EXPECT_EQ(roots.applicationSupport, std::filesystem::path("/home/someone/.local/share/zelvo"));
     EXPECT_EQ(roots.logs, std::filesystem::path("/home/someone/.local/state/zelvo/logs"));
+    // Takes are the user's work: out of the cache, where cleaners delete.
+    EXPECT_EQ(roots.takes, std::filesystem::path("/home/someone/.local/state/zelvo/takes"));
+    EXPECT_EQ(PrivateFolders(roots).takeFolders(),
+              (std::vector<std::filesystem::path>{roots.takes, roots.temporary}));
     for (const Saved& s : saved) {
         if (s.set) {
             ::setenv(s.name, s.value.c_str(), 1);
