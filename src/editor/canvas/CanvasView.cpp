@@ -784,6 +784,40 @@ void CanvasView::paintSelection(QPainter& painter, const Rect& canvas) {
     }
 }
 
+// The outline as four bars astride the canvas's edges, made once per place of the canvas: stroking
+// the rectangle, or filling a tall bar, wakes the rasterizer's threads for every row on every frame,
+// where an image of the bar is laid down at once.
+void CanvasView::paintOutline(QPainter& painter, const QRectF& canvasRect) {
+    const double dpr = devicePixelRatioF();
+    if (outlineFor_ != std::pair{canvasRect, dpr}) {
+        outlineFor_ = {canvasRect, dpr};
+        outlineBars_.clear();
+        const QColor outline = withAlpha(Qt::white, 0.15);
+        const double half = kOutlineWidth / 2;
+        const QRectF outer = canvasRect.adjusted(-half, -half, half, half);
+        const double w = kOutlineWidth;
+        const double side = std::max(outer.height() - 2 * w, 0.0);
+        for (const QRectF& bar : {QRectF(outer.left(), outer.top(), outer.width(), w),
+                                  QRectF(outer.left(), outer.bottom() - w, outer.width(), w),
+                                  QRectF(outer.left(), outer.top() + w, w, side),
+                                  QRectF(outer.right() - w, outer.top() + w, w, side)}) {
+            const double x0 = std::floor(bar.left() * dpr), y0 = std::floor(bar.top() * dpr);
+            const QSize pixels(int(std::ceil(bar.right() * dpr) - x0), int(std::ceil(bar.bottom() * dpr) - y0));
+            if (pixels.isEmpty()) continue;
+            QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(dpr);
+            image.fill(Qt::transparent);
+            const QPointF at(x0 / dpr, y0 / dpr);
+            QPainter bars(&image);
+            bars.setRenderHint(QPainter::Antialiasing);
+            bars.fillRect(bar.translated(-at), outline);
+            bars.end();
+            outlineBars_.emplace_back(at, std::move(image));
+        }
+    }
+    for (const auto& [at, image] : outlineBars_) painter.drawImage(at, image);
+}
+
 void CanvasView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const Rect canvas = canvasFrame();
@@ -828,18 +862,8 @@ void CanvasView::paintEvent(QPaintEvent* event) {
         painted_ = frame;
     }
 
-    // The outline as four bars astride the canvas's edges: stroking the rectangle costs the
-    // rasterizer its whole height on every frame.
+    paintOutline(painter, canvasRect);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor outline = withAlpha(Qt::white, 0.15);
-    const double half = kOutlineWidth / 2;
-    const QRectF outer = canvasRect.adjusted(-half, -half, half, half);
-    const double w = kOutlineWidth;
-    const double side = std::max(outer.height() - 2 * w, 0.0);
-    painter.fillRect(QRectF(outer.left(), outer.top(), outer.width(), w), outline);
-    painter.fillRect(QRectF(outer.left(), outer.bottom() - w, outer.width(), w), outline);
-    painter.fillRect(QRectF(outer.left(), outer.top() + w, w, side), outline);
-    painter.fillRect(QRectF(outer.right() - w, outer.top() + w, w, side), outline);
 
     paintGuides(painter, canvas);
     paintSelection(painter, canvas);

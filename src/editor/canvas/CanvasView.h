@@ -18,6 +18,7 @@
 #include "model/ProjectDocument.h"
 
 #include <QtGui/QFont>
+#include <QtGui/QImage>
 #include <QtGui/QRegion>
 #include <QtWidgets/QWidget>
 
@@ -28,6 +29,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 class QPainter;
 class QTimer;
@@ -150,6 +152,7 @@ private:
     QRegion frameRegion() const;
     void paintSelection(QPainter& painter, const Rect& canvas);
     void paintGuides(QPainter& painter, const Rect& canvas);
+    void paintOutline(QPainter& painter, const QRectF& canvasRect);
 
     EditorState& editor_;
     CanvasDeps deps_;
@@ -169,6 +172,8 @@ private:
     std::optional<CanvasBackdrop> backdrop_;  // the animated gradient, drawn under the scene
     double madeAt_ = 0;                       // host seconds; the gradient runs from here
     QTimer* animationTimer_ = nullptr;
+    std::pair<QRectF, double> outlineFor_;  // the canvas rectangle and pixel ratio the bars were made for
+    std::vector<std::pair<QPointF, QImage>> outlineBars_;
     QFont labelFont_;  // looked up once: a lookup asks the font configuration every time
     bool movingEffects_ = false;                         // showsMovingEffect() as of the last check
     std::optional<std::pair<std::int64_t, std::int64_t>> effectSteps_;  // of the last frame asked for
