@@ -132,6 +132,15 @@ public:
                 runs.push_back(QRect(panel_.left() + start * kTile, panel_.top() + y * kTile, (x - start) * kTile, kTile)
                                    .intersected(panel_));
             }
+        // Painting through a clip of many rectangles costs more than the pixels it spares: most of
+        // the box changed, so it is painted whole.
+        QRect box;
+        std::int64_t marked = 0;
+        for (const QRect& r : runs) {
+            box |= r;
+            marked += std::int64_t(r.width()) * r.height();
+        }
+        if (runs.size() <= 1 || 2 * marked >= std::int64_t(box.width()) * box.height()) return QRegion(box);
         QRegion out;
         out.setRects(runs.data(), int(runs.size()));
         return out;
