@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -52,18 +53,25 @@ template <class Task>
 auto awaitTask(Task task) {
     using Result = decltype(task)::value_type;
     std::optional<std::conditional_t<std::is_void_v<Result>, bool, Result>> result;
+    std::exception_ptr failure;  // a run that throws (a time-out on a busy machine) ends the wait too
     auto run = [&]() -> QCoro::Task<void> {
-        if constexpr (std::is_void_v<Result>) {
-            co_await std::move(task);
-            result = true;
-        } else {
-            result = co_await std::move(task);
+        try {
+            if constexpr (std::is_void_v<Result>) {
+                co_await std::move(task);
+                result = true;
+            } else {
+                result = co_await std::move(task);
+            }
+        } catch (...) {
+            failure = std::current_exception();
         }
     };
     auto running = run();
     // Asleep between events: a spinning main thread would take a processor from the recognisers
     // and count its own spin as their processor time.
-    while (!result) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    while (!result && !failure)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    if (failure) std::rethrow_exception(failure);
     return *result;
 }
 

@@ -21,17 +21,23 @@ namespace {
 // Measured on the LibriVox read speech of pocketsphinx-testdata (bench/transcription): the default
 // settings get 28% of the words wrong on whole files; more Gaussians per frame, a wide flat-lexicon
 // pass with its own language weight bring it under 20%. Its word beam, the phone-loop lookahead
-// and the caps on active models and words per frame halve the processor time at the same error.
+// and the caps on active models and words per frame halve the processor time at the same error;
+// narrower word and phone beams in the first pass, and a flat pass that takes fewer word ends from
+// a shorter window, take another fifth off, again at the same error.
 // Its own voice detector stays off: the frames it drops are not counted in the words' times, so
 // every word after a long pause came out early. Pauses are shortened here instead.
-constexpr std::array<std::pair<const char*, const char*>, 8> kTunedSearch{{
+constexpr std::array<std::pair<const char*, const char*>, 12> kTunedSearch{{
     {"-remove_silence", "no"},
     {"-topn", "16"},
+    {"-wbeam", "1e-22"},
+    {"-pbeam", "1e-40"},
     {"-fwdflatbeam", "1e-80"},
-    {"-fwdflatwbeam", "1e-35"},
+    {"-fwdflatwbeam", "1e-30"},
+    {"-fwdflatefwid", "6"},
+    {"-fwdflatsfwin", "15"},
     {"-fwdflatlw", "9"},
     {"-maxhmmpf", "3000"},
-    {"-maxwpf", "5"},
+    {"-maxwpf", "3"},
     {"-pl_window", "7"},
 }};
 
