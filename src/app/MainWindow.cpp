@@ -72,7 +72,7 @@ void MainWindow::applyStyle(const WindowStyle& style) {
         setMinimumSize(480, 600);
     else if (style.level == WindowLevel::floating)
         setMinimumSize(0, 0);
-    if (style.level == WindowLevel::floating) fitWindowKeepingCentre(*this);
+    if (style.level == WindowLevel::floating) fitWindowToContent(*this);
 }
 
 void MainWindow::fitToScreen() {
@@ -102,16 +102,6 @@ void MainWindow::fitToScreen() {
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
-    // The first time, the program places the window in the middle of its screen; left to the window
-    // manager, a frameless bar lands wherever the pointer happens to be.
-    if (!placed_ && !testAttribute(Qt::WA_Moved) && !event->spontaneous()) {
-        if (const QScreen* on = screen() != nullptr ? screen() : QGuiApplication::primaryScreen()) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(on->availableGeometry().center());
-            move(frame.topLeft());
-        }
-    }
-    placed_ = true;
     QMainWindow::showEvent(event);
     if (!event->spontaneous() && !restyling_) emit shown();
 }

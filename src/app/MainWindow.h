@@ -49,7 +49,6 @@ private:
     WindowStyle style_;
     bool styled_ = false;
     bool restyling_ = false;
-    bool placed_ = false;
 };
 
 }  // namespace zelvo

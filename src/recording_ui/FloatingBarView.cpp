@@ -860,7 +860,7 @@ void FloatingBarView::handleMicChange() {
 void FloatingBarView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // The host window hugs the bar.
-    if (!isWindow()) fitWindowKeepingCentre(*this);
+    if (!isWindow()) fitWindowToContent(*this);
     if (!keeper_ && window() && window()->isWindow()) {
         keeper_ = new EnsureWindowOnScreen(*window(), timers());
         keeper_->setParent(this);
@@ -869,12 +869,12 @@ void FloatingBarView::showEvent(QShowEvent* event) {
 
 void FloatingBarView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // The panel opening or closing changes the width: the window follows and stays centred.
-    if (!isWindow()) {
-        fitWindowKeepingCentre(*this);
-    } else if (isVisible() && event->oldSize().isValid() && event->oldSize().width() != width()) {
-        move(pos() + QPoint(centreKeepingShift(event->oldSize().width(), width()), 0));
-    }
+    // The panel opening or closing changes the bar's size: its window follows, and stays centred on
+    // its place on the screen by moving half the change in width.
+    const QSize old = event->oldSize();
+    const bool widthChanged = isVisible() && old.isValid() && old.width() != width();
+    if (!isWindow()) fitWindowToContent(*this);
+    if (widthChanged) window()->move(window()->pos() + QPoint(centreKeepingShift(old.width(), width()), 0));
 }
 
 void FloatingBarView::paintEvent(QPaintEvent*) {

@@ -401,7 +401,7 @@ void RecordingBarView::stop() {
 
 void RecordingBarView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!isWindow()) fitWindowKeepingCentre(*this);
+    if (!isWindow()) fitWindowToContent(*this);
     if (recentered_) return;
     recentered_ = true;
     recenterToSavedPosition();

@@ -66,19 +66,14 @@ int centreKeepingShift(int before, int after) {
     return static_cast<int>(std::lround((before - after) / 2.0));
 }
 
-void fitWindowKeepingCentre(QWidget& content) {
+void fitWindowToContent(QWidget& content) {
     QWidget* window = content.window();
-    // A child's new size reaches its window's layout only when the posted layout requests have run.
     for (QWidget* w = &content; w != nullptr; w = w->isWindow() ? nullptr : w->parentWidget()) {
         if (w->layout() != nullptr) w->layout()->activate();
         if (!w->isWindow()) w->updateGeometry();
     }
     if (window->layout() != nullptr) window->layout()->activate();
-    const QRect before = window->geometry();
     window->adjustSize();
-    const QRect after = window->geometry();
-    if (!window->isVisible() || after.width() == before.width()) return;
-    window->move(window->pos() + QPoint(centreKeepingShift(before.width(), after.width()), 0));
 }
 
 EnsureWindowOnScreen::EnsureWindowOnScreen(QWidget& window, TimerSource& timers, ScreensSource screens)

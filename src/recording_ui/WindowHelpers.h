@@ -36,11 +36,9 @@ private:
     std::optional<QPoint> dragOrigin_;
 };
 
-// Fits the window of `content` to what its content now asks for (the layouts between them are
-// brought up to date first) and, when its width changed while shown, moves it so that the middle of
-// its top edge stays where it was: a floating bar whose panel opens or closes stays centred on its
-// place on the screen.
-void fitWindowKeepingCentre(QWidget& content);
+// Fits the window of `content` to what its content now asks for; the layouts between them are
+// brought up to date first, since a child's new size otherwise reaches the window only later.
+void fitWindowToContent(QWidget& content);
 // The horizontal move that keeps a window centred when its width goes from `before` to `after`;
 // opening and then closing a panel comes back to the same place.
 int centreKeepingShift(int before, int after);

@@ -201,7 +201,8 @@ protected:
     ControlBarSources controlBar;
     PrivateFolders folders{PrivateFolderRoots{app.dir.filePath("tmp").toStdString(),
                                               app.dir.filePath("support").toStdString(),
-                                              app.dir.filePath("logs").toStdString()}};
+                                              app.dir.filePath("logs").toStdString(),
+                                              app.dir.filePath("takes").toStdString()}};
     std::unique_ptr<ZelvoApplication> shell;
 
     static constexpr std::int64_t kOwnProcess = 4242;
@@ -284,7 +285,8 @@ TEST_F(ShellTest, StartUpRemovesWhatKilledExportsLeftInThePrivateTemporaryFolder
     EXPECT_TRUE(std::filesystem::is_directory(tmp / "session"));
 }
 
-// A take killed before its stop is told once at the next launch and opens in the editor.
+// A take killed before its stop is told once at the next launch and opens in the editor; this one
+// an older version left in the temporary folder, before takes moved to their own.
 TEST_F(ShellTest, StartUpTellsOfATakeThatNeverFinishedAndOpensItInTheEditor) {
     const std::filesystem::path take = folders.temporary() / "Zelvo_killed";
     std::filesystem::create_directory(take);

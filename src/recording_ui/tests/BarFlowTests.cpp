@@ -268,6 +268,11 @@ TEST(BarWindow, TheHostWindowFitsTheBarAndStaysCentredAsThePanelOpensAndCloses) 
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     ASSERT_TRUE(f.spinUntil([&] { return bar->isPrepared(); }));
     f.settle();
+    // A row narrower than the panel, as with a compact font: the panel then widens the bar.
+    for (QWidget* chip : std::initializer_list<QWidget*>{bar->cameraChip(), bar->systemAudioChip(), bar->modeToggle()})
+        chip->hide();
+    f.settle();
+    ASSERT_LT(bar->width(), FloatingBarView::kPanelWidth);
     EXPECT_EQ(host.size(), bar->size());
     const int centre = host.x() + host.width() / 2;
     const QPoint closed = host.pos();

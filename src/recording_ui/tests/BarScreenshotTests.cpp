@@ -104,6 +104,13 @@ TEST(BarScreenshot, TheControlBarWithItsDisplayPanelAndCameraMenu) {
     const QPoint button = bar.recordButton()->mapTo(&bar, bar.recordButton()->rect().center()) + bar.pos() - area.topLeft();
     EXPECT_NE(picture.pixelColor(button), picture.pixelColor(QPoint(2, 2)));
     bar.cameraMenu()->close();
+    // The microphone menu's permission item, its key drawn as a symbol rather than an emoji.
+    bar.microphoneMenu()->popup(bar.microphoneChip()->mapToGlobal(QPoint(0, bar.microphoneChip()->height() + 2)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.microphoneMenu()));
+    f.settle();
+    QTest::qWait(200);
+    ASSERT_TRUE(grabArea(bar.microphoneMenu()->frameGeometry().adjusted(-4, -4, 4, 4)).save("recording-microphone-menu.png"));
+    bar.microphoneMenu()->close();
 }
 
 TEST(BarScreenshot, TheInRecordingBar) {
