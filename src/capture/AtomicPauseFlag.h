@@ -94,13 +94,17 @@ private:
 };
 
 // Holds a source's last picture from before the take's start, so that the take's first picture can
-// be the one the screen or camera showed at the start itself rather than the next one to come.
-// `Frame` as for AtomicPauseFlag::adjustedBuffer. Used on the one queue that feeds it.
+// be the one the screen or camera showed at the start itself rather than the next one to come. A
+// source whose first picture came shortly after the start (a camera still waking) shows that one
+// from the start. `Frame` as for AtomicPauseFlag::adjustedBuffer. Used on the one queue that feeds it.
 template <typename Frame>
 class OpeningPicture {
 public:
+    // How far back a first picture may stand in for the start.
+    static constexpr double kFirstPictureReach = 1.0;
+
     // What to write for `frame`, in order: nothing, the frame at its place, or first the held
-    // picture at the start.
+    // picture (or this one) at the start.
     std::vector<Frame> admit(const Frame& frame, const AtomicPauseFlag& flag) {
         std::vector<Frame> out;
         const std::optional<Frame> kept = flag.keptBuffer(frame);
@@ -111,9 +115,11 @@ public:
         if (!opened_) {
             opened_ = true;
             const std::optional<MediaTime> start = flag.startTime();
-            if (held_ && start && *start < kept->presentationTime) {
-                held_->presentationTime = *start;
-                out.push_back(std::move(*held_));
+            if (start && *start < kept->presentationTime &&
+                (held_ || (kept->presentationTime - *start).seconds() <= kFirstPictureReach)) {
+                Frame opening = held_ ? *held_ : *kept;
+                opening.presentationTime = *start;
+                out.push_back(std::move(opening));
             }
             held_.reset();
         }

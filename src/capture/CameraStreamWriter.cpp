@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace zelvo {
 namespace {
@@ -89,16 +90,12 @@ void CameraStreamWriter::append(const CameraFrame& frame) {
     if (!queued) backpressure_->release();
 }
 
-std::optional<MediaTime> CameraStreamWriter::firstTime() const {
-    std::optional<MediaTime> first;
-    writeQueue_->sync([&] { first = state_->firstTime; });
-    return first;
-}
-
 QCoro::Task<std::optional<std::filesystem::path>> CameraStreamWriter::finish(std::optional<MediaTime> end) {
     auto finishing = runOnWorker([state = state_, queue = writeQueue_, end] {
         std::optional<std::filesystem::path> result;
+        std::optional<MediaTime> first;
         queue->sync([&] {
+            first = state->firstTime;
             MovieWriter* writer = state->writer.get();
             if (!state->sessionStarted || !writer) {
                 print("[CameraStreamWriter] ⚠️ no frames received, cancelling");
@@ -126,9 +123,10 @@ QCoro::Task<std::optional<std::filesystem::path>> CameraStreamWriter::finish(std
             print("[CameraStreamWriter] ✅ finished → " + state->url.filename().string());
             result = state->url;
         });
-        return result;
+        return std::pair(result, first);
     });
-    std::optional<std::filesystem::path> result = co_await finishing;
+    const auto [result, first] = co_await finishing;
+    firstTime_ = first;
     co_return result;
 }
 

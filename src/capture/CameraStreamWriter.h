@@ -30,8 +30,8 @@ public:
     // The movie when it was finished; none without frames or after a failure. With an `end` (the
     // take's stop on the frames' time line) the last picture stands until then.
     QCoro::Task<std::optional<std::filesystem::path>> finish(std::optional<MediaTime> end = std::nullopt);
-    // The time of the movie's first frame once it was written; read after finish().
-    std::optional<MediaTime> firstTime() const;
+    // The time of the movie's first frame, known once finish() has returned.
+    const std::optional<MediaTime>& firstTime() const { return firstTime_; }
 
     const std::filesystem::path& outputURL() const { return outputURL_; }
     const FrameBackpressure& backpressure() const { return *backpressure_; }
@@ -43,6 +43,7 @@ private:
     std::shared_ptr<FrameBackpressure> backpressure_;
     std::shared_ptr<State> state_;  // touched on writeQueue_ only
     std::shared_ptr<SerialQueue> writeQueue_;
+    std::optional<MediaTime> firstTime_;  // set by finish(), on its caller's thread
 };
 
 }  // namespace zelvo

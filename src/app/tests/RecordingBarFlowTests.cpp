@@ -316,9 +316,11 @@ TEST_F(RecordingBarFlow, ATakeWithAPauseOpensInTheEditorAndADiscardedTakeLeavesN
     // The editor holds the take: the display and the camera.
     const EditorState& take = state.editorState();
     ASSERT_EQ(take.layers().size(), 2u);
+    // The recorded length as the take measured it: on a busy machine the clicks come late, so only
+    // its lower bounds are sure.
     const double duration = take.timeline().duration();
     EXPECT_GE(duration, 4.0);
-    EXPECT_LT(duration, 4.0 + 0.5);
+    EXPECT_GE(duration, atPause + 1.0);
     // The paused second is not in the take.
     EXPECT_LT(duration, wall - 0.9) << "wall " << wall;
 

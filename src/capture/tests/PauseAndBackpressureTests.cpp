@@ -185,6 +185,17 @@ TEST(AtomicPauseFlagTest, TheLastPictureBeforeTheStartOpensTheTake) {
     EXPECT_TRUE(exact.admit(frameAt(9.9), started).empty());
     started.markStarted(seconds(10));
     EXPECT_EQ(exact.admit(frameAt(10), started).size(), 1u);
+
+    // With nothing from before, a first picture soon after the start stands in for it; a much
+    // later one does not.
+    OpeningPicture<ScreenFrame> waking;
+    const ScreenFrame soon = frameAt(10.2);
+    const std::vector<ScreenFrame> opened = waking.admit(soon, started);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0].presentationTime, seconds(10));
+    EXPECT_EQ(opened[0].image, soon.image);
+    OpeningPicture<ScreenFrame> late;
+    EXPECT_EQ(late.admit(frameAt(12), started).size(), 1u);
 }
 
 TEST(AtomicPauseFlagTest, ReadersOnOtherThreadsSeeWholeOffsets) {

@@ -325,8 +325,9 @@ TEST(DesktopCoordinator, AStoppedSourceDoesNotLoseTheOthers) {
     h.run(c.startRecording());
     // The camera is unplugged during the take.
     h.cameras->streams[0]->endWithError(Error("Zelvo.Test", 5, "camera gone"));
-    // The take started at 100 s; the screens' first frames came 20 ms later.
-    for (int i = 0; i < 10; ++i) h.deliverScreenFrames(100.02 + i / 30.0);
+    // The take started at 100 s; the screens' first frames came 1.5 s later, too late to stand in
+    // for the start.
+    for (int i = 0; i < 10; ++i) h.deliverScreenFrames(101.5 + i / 30.0);
     const RecordingSession session = h.run(c.stopRecording());
     EXPECT_TRUE(allStopped(h.screen->streams));
     EXPECT_TRUE(allStopped(h.audio->streams));
@@ -334,7 +335,7 @@ TEST(DesktopCoordinator, AStoppedSourceDoesNotLoseTheOthers) {
     for (const auto& source : session.capturedSources) {
         if (source.type != CapturedSourceType::screen) continue;
         ++screens;
-        EXPECT_NEAR(session.startOffset(source.id), 0.02, 1e-4);
+        EXPECT_NEAR(session.startOffset(source.id), 1.5, 1e-4);
     }
     EXPECT_EQ(screens, 2u);
 }
