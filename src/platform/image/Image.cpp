@@ -317,12 +317,20 @@ void Image::drawOnto(PixelBuffer& target, int x, int y) const {
         });
         return;
     }
-    const PixelBufferRef src = render(area);
-    if (!src) return;
-    pixels::parallelRows(area.height, area.width, [&](int begin, int end) {
-        for (int row = begin; row < end; ++row)
-            pixels::overRow(reinterpret_cast<const std::uint32_t*>(src->row(row)), targetRow(area.y + row),
-                            area.width);
+    // Resampled a band of rows at a time, each laid over while it is still in the cache, instead of
+    // the whole area written out and read back.
+    constexpr int kBand = 32;
+    if (!pixels::fits(area.width, kBand)) return;
+    const int bands = (area.height + kBand - 1) / kBand;
+    pixels::parallelRows(bands, long(area.width) * kBand, [&](int first, int last) {
+        auto band = pixels::acquireBuffer(area.width, kBand, pixels::Fill::Any);
+        for (int b = first; b < last; ++b) {
+            const int r0 = b * kBand, r1 = std::min(area.height, r0 + kBand);
+            renderInto(*band, area.x, area.y + r0);
+            for (int row = r0; row < r1; ++row)
+                pixels::overRow(reinterpret_cast<const std::uint32_t*>(band->row(row - r0)),
+                                targetRow(area.y + row), area.width);
+        }
     });
 }
 
