@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <future>
+#include <utility>
 
 namespace zelvo {
 
@@ -287,6 +288,18 @@ bool InstantLiveCompositor::drawOverBackdrop(const SourceFrames& sources, double
         drawn.push_back(std::move(parts));
     }
     copyAround(*backdrop_, target, covered);
+    if (!covered.isEmpty()) {
+        // The screen is resampled straight into the frame where it covers it whole, and drawn over
+        // the backdrop on the edges around that.
+        const Image picture = std::exchange(drawn.front().picture, Image());
+        picture.renderInto(target, 0, 0, covered);
+        const PixelRect b = picture.pixelBounds();
+        for (const PixelRect edge : {PixelRect{b.x, b.y, b.width, covered.y - b.y},
+                                     PixelRect{b.x, covered.maxY(), b.width, b.maxY() - covered.maxY()},
+                                     PixelRect{b.x, covered.y, covered.x - b.x, covered.height},
+                                     PixelRect{covered.maxX(), covered.y, b.maxX() - covered.maxX(), covered.height}})
+            if (!edge.isEmpty()) picture.cropped(edge.toRect()).drawOnto(target, 0, 0);
+    }
     for (const LayerParts& parts : drawn) parts.drawOnto(target);
     ins.renderDrawing(t, size, nullptr).drawOnto(target, 0, 0);
     ins.drawOverlays(target, t, size);
