@@ -1,6 +1,8 @@
 #include "instant/InstantLiveCompositor.h"
 
 #include "capture/WorkerTask.h"
+#include "compositor/BackgroundRenderer.h"
+#include "compositor/LayerAnimator.h"
 #include "compositor/RenderModel.h"
 #include "compositor/TarnwickCompositor.h"
 #include "platform/core/Log.h"
@@ -8,7 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <future>
+#include <utility>
 
 namespace zelvo {
 
@@ -36,6 +40,51 @@ Image cameraPictureFor(const PixelBufferRef& frame, Size shown, bool cutToShape)
     if (cover > 0.75) return picture;
     const double width = std::ceil(w * cover), height = std::ceil(h * cover);
     return picture.transformed(AffineTransform::scale(width / w, height / h)).cropped({0, 0, width, height}).rendered();
+}
+
+// A model whose every frame is its still background, its layers' shadows, the layers drawn in
+// place and the drawing: nothing moves but the pictures.
+bool stillExceptPictures(const TarnwickInstruction& ins) {
+    if (backgroundChangesOverTime(ins.background) || ins.cursorSettings.isVisible ||
+        ins.cursorSettings.clickZoomEnabled || !ins.touchGestures.empty() || ins.thumbnailSettings.isEnabled ||
+        ins.closerTrackID() != 0 || ins.interpolatedLayerStates(0))
+        return false;
+    return std::all_of(ins.layerInfos.begin(), ins.layerInfos.end(), [](const ExportLayerInfo& info) {
+        return info.hiddenRanges.empty() && !info.layer.entranceAnimation.isEnabled &&
+               !info.layer.exitAnimation.isEnabled;
+    });
+}
+
+// Pixels of the screen's picture that it covers whole, so nothing under them shows: a screen frame
+// is opaque, and stays so when drawn unturned, unmasked, unbordered, at full opacity and unfiltered.
+PixelRect opaqueInside(const ExportLayerInfo& info, const LayerParts& parts) {
+    const VideoLayer& layer = info.layer;
+    if (!info.isScreen || !parts.mask.isEmpty() || !parts.border.isEmpty() || layer.opacity < 1 ||
+        layer.rotation != 0 || layer.skewX != 0 || layer.skewY != 0 || !layer.effects.empty() ||
+        layer.chromaKey.isEnabled || parts.picture.isInfinite())
+        return {};
+    // The edge pixels are resampled partly from beyond the picture, so partly clear.
+    constexpr int kEdge = 2;
+    const PixelRect b = parts.picture.pixelBounds();
+    return {b.x + kEdge, b.y + kEdge, b.width - 2 * kEdge, b.height - 2 * kEdge};
+}
+
+// The rows of `from` into `to`, but for the columns and rows of `skip`.
+void copyAround(const PixelBuffer& from, PixelBuffer& to, PixelRect skip) {
+    const int width = to.width(), height = to.height();
+    const int x0 = std::clamp(skip.x, 0, width), x1 = std::clamp(skip.maxX(), x0, width);
+    const int y0 = std::clamp(skip.y, 0, height), y1 = std::clamp(skip.maxY(), y0, height);
+    const bool none = skip.isEmpty() || x1 <= x0 || y1 <= y0;
+    for (int row = 0; row < height; ++row) {
+        auto* out = to.row(row);
+        const auto* in = from.row(row);
+        if (none || row < y0 || row >= y1) {
+            std::memcpy(out, in, static_cast<std::size_t>(width) * 4);
+            continue;
+        }
+        std::memcpy(out, in, static_cast<std::size_t>(x0) * 4);
+        std::memcpy(out + x1 * 4, in + x1 * 4, static_cast<std::size_t>(width - x1) * 4);
+    }
 }
 
 }  // namespace
@@ -185,7 +234,8 @@ void InstantLiveCompositor::drawFrame(const ScreenFrame& frame) {
     std::shared_ptr<PixelBuffer> target = Image::acquireBuffer(width, height);
     if (!target) return;
     try {
-        TarnwickCompositor::compositeFrameInto(*instruction_, sources, composition_.renderSize, t, *target);
+        if (!drawOverBackdrop(sources, t, *target))
+            TarnwickCompositor::compositeFrameInto(*instruction_, sources, composition_.renderSize, t, *target);
     } catch (const std::exception& e) {
         log("[LiveCompositor] frame failed: ", e.what());
         return;
@@ -197,6 +247,63 @@ void InstantLiveCompositor::drawFrame(const ScreenFrame& frame) {
     }
     ++drawn_;
     writer_->append(std::move(done), frame.presentationTime);
+}
+
+bool InstantLiveCompositor::drawOverBackdrop(const SourceFrames& sources, double t, PixelBuffer& target) {
+    const TarnwickInstruction& ins = *instruction_;
+    const Size size = composition_.renderSize;
+    if (target.width() != std::lround(size.width) || target.height() != std::lround(size.height)) return false;
+    // The fade to black at the model's end, hours away.
+    const double d = ins.timeRange().duration.seconds(), f = ins.fadeOutDuration;
+    if (f > 0 && d - f < t) return false;
+    if (backdropModel_ != instruction_) {
+        backdrop_ = nullptr;
+        backdropModel_ = instruction_;
+        if (!stillExceptPictures(ins)) return false;
+        std::shared_ptr<PixelBuffer> made = Image::acquireBuffer(target.width(), target.height());
+        if (!made) return false;
+        ins.renderBackground(size, 0).cropped({0, 0, size.width, size.height}).renderInto(*made, 0, 0);
+        // The lowest layer's shadow lies on nothing but the background. It takes the layer's box, not
+        // its picture: any picture of the source's size makes it.
+        if (!ins.layerInfos.empty()) {
+            const ExportLayerInfo& info = ins.layerInfos.front();
+            const Size n = info.naturalSize;
+            const Image stand = Image::solid(Color::black(), {0, 0, std::max(n.width, 1.0), std::max(n.height, 1.0)});
+            info.renderParts(stand, size, nullptr, 0).shadow.drawOnto(*made, 0, 0);
+        }
+        backdrop_ = std::move(made);
+    }
+    if (!backdrop_) return false;
+    std::vector<LayerParts> drawn;
+    PixelRect covered;
+    for (const auto& info : ins.layerInfos) {
+        const auto source = sources.find(info.trackID);
+        if (source == sources.end()) continue;
+        LayerParts parts = info.renderParts(source->second, size, nullptr, t);
+        if (&info == &ins.layerInfos.front()) {
+            parts.shadow = {};  // on the backdrop
+            // Only the lowest layer may hide the backdrop: the others are drawn over it.
+            covered = opaqueInside(info, parts);
+        }
+        drawn.push_back(std::move(parts));
+    }
+    copyAround(*backdrop_, target, covered);
+    if (!covered.isEmpty()) {
+        // The screen is resampled straight into the frame where it covers it whole, and drawn over
+        // the backdrop on the edges around that.
+        const Image picture = std::exchange(drawn.front().picture, Image());
+        picture.renderInto(target, 0, 0, covered);
+        const PixelRect b = picture.pixelBounds();
+        for (const PixelRect edge : {PixelRect{b.x, b.y, b.width, covered.y - b.y},
+                                     PixelRect{b.x, covered.maxY(), b.width, b.maxY() - covered.maxY()},
+                                     PixelRect{b.x, covered.y, covered.x - b.x, covered.height},
+                                     PixelRect{covered.maxX(), covered.y, b.maxX() - covered.maxX(), covered.height}})
+            if (!edge.isEmpty()) picture.cropped(edge.toRect()).drawOnto(target, 0, 0);
+    }
+    for (const LayerParts& parts : drawn) parts.drawOnto(target);
+    ins.renderDrawing(t, size, nullptr).drawOnto(target, 0, 0);
+    ins.drawOverlays(target, t, size);
+    return true;
 }
 
 std::optional<std::filesystem::path> InstantLiveCompositor::finishNow() {

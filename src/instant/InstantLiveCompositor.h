@@ -5,6 +5,7 @@
 // the render queue are refused and counted; the capture thread never waits.
 // Thread: ingestScreenFrame from the capture thread; drawing on the render queue; the rest any.
 
+#include "compositor/TarnwickCompositor.h"
 #include "compositor/TarnwickInstruction.h"
 #include "instant/LiveCompositeWriter.h"
 #include "model/ProjectDocument.h"
@@ -65,6 +66,9 @@ public:
 
 private:
     void drawFrame(const ScreenFrame& frame);
+    // Draws the frame over the backdrop, made again when the model changes; false where the model
+    // asks for more than a still background under still layers (the export's compositor draws it).
+    bool drawOverBackdrop(const SourceFrames& sources, double t, PixelBuffer& target);
 
     const InstantComposition composition_;
     const InstantCompositorOptions options_;
@@ -81,6 +85,9 @@ private:
     std::optional<MediaTime> firstTime_;
     PixelBufferRef cameraFrame_;  // the newest camera picture drawn, and that picture shrunk
     Image cameraPicture_;
+    // What every frame of this model starts from: the background with the layers' shadows on it.
+    std::shared_ptr<const TarnwickInstruction> backdropModel_;
+    PixelBufferRef backdrop_;
 
     mutable std::mutex previewLock_;
     std::shared_ptr<const PixelBuffer> preview_;

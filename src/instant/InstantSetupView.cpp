@@ -77,7 +77,10 @@ QLabel* plainLabel(const QString& text, QWidget* parent, double alpha = 0.7) {
 QImage decodedPicture(const std::optional<fs::path>& file, QSize scaledTo = {}) {
     if (!file) return {};
     try {
-        QImage image = decodeImageFile(*file).toQImage();
+        ImageDecodeLimits limits;
+        limits.coverWidth = scaledTo.width();
+        limits.coverHeight = scaledTo.height();
+        QImage image = decodeImageFile(*file, limits).toQImage();
         if (!scaledTo.isEmpty()) image = image.scaled(scaledTo, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
         return image.copy();
     } catch (const std::exception&) {
@@ -124,9 +127,13 @@ private:
 
 QSize swatchSize() { return {kSwatchWidth, static_cast<int>(std::lround(kSwatchWidth / 1.6))}; }
 
-// A swatch showing a picture file, decoded off the main thread.
-Swatch* pictureSwatch(const fs::path& file, PreviewWorkers& workers, QWidget* parent) {
+using Thumbnails = std::shared_ptr<std::map<fs::path, QImage>>;
+
+// A swatch showing a picture file, decoded at its size off the main thread the first time it shows.
+Swatch* pictureSwatch(const fs::path& file, PreviewWorkers& workers, const Thumbnails& thumbnails, QWidget* parent) {
     auto thumbnail = std::make_shared<QImage>();
+    const auto known = thumbnails->find(file);
+    if (known != thumbnails->end()) *thumbnail = known->second;
     auto* swatch = new Swatch(
         swatchSize(), 5,
         [thumbnail](QPainter& p, const QRectF& box) {
@@ -134,9 +141,11 @@ Swatch* pictureSwatch(const fs::path& file, PreviewWorkers& workers, QWidget* pa
             if (!thumbnail->isNull()) p.drawImage(box, *thumbnail);
         },
         parent);
+    if (known != thumbnails->end()) return swatch;
     auto* watcher = new QFutureWatcher<QImage>(swatch);
-    QObject::connect(watcher, &QFutureWatcher<QImage>::finished, swatch, [watcher, thumbnail, swatch] {
+    QObject::connect(watcher, &QFutureWatcher<QImage>::finished, swatch, [watcher, thumbnail, swatch, thumbnails, file] {
         *thumbnail = watcher->result();
+        (*thumbnails)[file] = *thumbnail;
         swatch->update();
     });
     watcher->setFuture(
@@ -554,7 +563,7 @@ void InstantSetupView::rebuildOptions() {
             }
             for (const fs::path& file : services_.wallpapers) {
                 if (index >= kMaxWallpapers) break;
-                auto* swatch = pictureSwatch(file, previewWorkers_, options_);
+                auto* swatch = pictureSwatch(file, previewWorkers_, thumbnails_, options_);
                 swatch->setToolTip(QString::fromStdString(file.stem().string()));
                 swatch->setSelected(bg.type == Type::wallpaper && bg.imageURL == file);
                 connect(swatch, &QAbstractButton::clicked, this, [this, file] {
@@ -605,7 +614,7 @@ void InstantSetupView::rebuildOptions() {
             });
             optionsGrid_->addWidget(choose, 0, 0, 1, 3);
             if (bg.imageURL) {
-                optionsGrid_->addWidget(pictureSwatch(*bg.imageURL, previewWorkers_, options_), 0, 3);
+                optionsGrid_->addWidget(pictureSwatch(*bg.imageURL, previewWorkers_, thumbnails_, options_), 0, 3);
                 auto* name = plainLabel(QString::fromStdString(bg.imageURL->filename().string()), options_, 0.6);
                 optionsGrid_->addWidget(name, 0, 4, 1, 5);
             }

@@ -17,6 +17,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -127,6 +129,9 @@ private:
     controls::PanelToggleRow* clickHighlight_ = nullptr;
     QWidget* leftButton_ = nullptr;
     QWidget* rightButton_ = nullptr;
+    // The wallpapers' and the picked image's swatch pictures, decoded once for the screen's life.
+    std::shared_ptr<std::map<std::filesystem::path, QImage>> thumbnails_ =
+        std::make_shared<std::map<std::filesystem::path, QImage>>();
     PreviewWorkers previewWorkers_;  // last: its work is stopped and joined first
 };
 

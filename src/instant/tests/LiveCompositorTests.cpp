@@ -34,13 +34,14 @@ using test::rgbAt;
 bool near(Rgb a, Rgb b, int tolerance = 40) { return a.distance(b) <= 3 * tolerance; }
 
 // A 320 x 180 composition over a red background with the camera bubble in the top-right quarter.
-InstantComposition smallComposition(bool withCamera) {
+InstantComposition smallComposition(bool withCamera, double cornerRadius = 0, bool shadows = false) {
     InstantPreferences prefs;
     prefs.background.type = BackgroundSettings::BackgroundType::color;
     prefs.background.color = {1, 0, 0, 1};
     prefs.background.contentPadding = 0.1;
-    prefs.containerShadow = false;
-    prefs.cameraShadow = false;
+    prefs.background.contentCornerRadius = cornerRadius;
+    prefs.containerShadow = shadows;
+    prefs.cameraShadow = shadows;
     prefs.cameraMask = MaskShape(MaskShape::Kind::circle);
     prefs.cameraLayout = std::pair{Point{0.75, 0.35}, Size{0.3, 0.3}};
     InstantComposition composition = buildInstantComposition(prefs, {1920, 1080}, withCamera);
@@ -60,11 +61,12 @@ bool spinUntil(Done done) {
 
 // Hands frames over one at a time (each written before the next), the way a 30 fps capture would on
 // an idle machine, and finishes the movie.
-std::optional<fs::path> record(InstantLiveCompositor& compositor, int frames) {
+std::optional<fs::path> record(InstantLiveCompositor& compositor, int frames, PixelBufferRef screen = nullptr) {
+    if (!screen) screen = solidFrame(320, 180, kScreenBlue);
     for (int i = 0; i < frames; ++i) {
         if (!spinUntil([&] { return compositor.writtenFrames() + compositor.droppedFrames() >= i; }))
             return std::nullopt;
-        compositor.ingestScreenFrame({solidFrame(320, 180, kScreenBlue), MediaTime::fromSeconds(50 + i / 30.0)});
+        compositor.ingestScreenFrame({screen, MediaTime::fromSeconds(50 + i / 30.0)});
     }
     if (!spinUntil([&] { return compositor.drawnFrames() >= frames; })) return std::nullopt;
     return compositor.finishNow();
@@ -103,6 +105,56 @@ TEST(LiveCompositor, DrawsScreenAndCameraOverTheBackgroundIntoAMovie) {
     EXPECT_NEAR(media.durationSeconds, 1.0, 0.05);
     EXPECT_EQ(media.metadata.at("com.zelvo.content-type"), "tutorial");
     EXPECT_TRUE(near(rgbAt(*media.pictures.back().pixels, 0.75, 0.35), {0, 255, 0}, 60));
+}
+
+// A picture whose every pixel differs from its neighbours, so a pixel misplaced or missed shows.
+std::shared_ptr<PixelBuffer> patternFrame(int width, int height) {
+    auto frame = solidFrame(width, height, 0xff000000u);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(frame->row(y));
+        for (int x = 0; x < width; ++x)
+            row[x] = 0xff000000u | std::uint32_t(x * 7 & 0xff) << 16 | std::uint32_t(y * 5 & 0xff) << 8 |
+                     std::uint32_t((x + y) & 0xff);
+    }
+    return frame;
+}
+
+TEST(LiveCompositor, ItsFramesAreTheExportCompositorsPixelForPixel) {
+    // The take draws its frames over a background made once; the movie must not differ from the
+    // project exported. A screen larger than the frame, so it is shrunk into its box.
+    struct Case {
+        const char* name;
+        double cornerRadius;
+        bool shadows;
+        bool camera;
+    };
+    for (const Case& c : {Case{"plain", 0, false, false}, Case{"plain with a camera", 0, false, true},
+                          Case{"rounded and shadowed with a camera", 14, true, true},
+                          Case{"rounded and shadowed", 14, true, false}}) {
+        QTemporaryDir dir;
+        const InstantComposition composition = smallComposition(c.camera, c.cornerRadius, c.shadows);
+        auto compositor = std::make_shared<InstantLiveCompositor>(composition);
+        compositor->start(fs::path(dir.path().toStdString()) / "instant.mov", {});
+        // A camera picture smaller than its bubble is drawn as it is.
+        const auto camera = patternFrame(32, 32);
+        if (c.camera) compositor->cameraSlot().store(camera);
+        const auto screen = patternFrame(400, 240);
+        ASSERT_TRUE(record(*compositor, 3, screen)) << c.name;
+        const auto preview = compositor->latestPreview();
+        ASSERT_TRUE(preview) << c.name;
+
+        const auto model = instantRenderModel(composition, {}, Size{400, 240},
+                                              c.camera ? std::optional(Size{32, 32}) : std::nullopt);
+        SourceFrames sources;
+        sources.emplace(kInstantScreenTrack, Image::fromPixels(screen));
+        if (c.camera) sources.emplace(kInstantCameraTrack, Image::fromPixels(camera));
+        const auto expected = Image::acquireBuffer(320, 180);
+        TarnwickCompositor::compositeFrameInto(*model, sources, composition.renderSize, 2 / 30.0, *expected);
+        int differing = 0;
+        for (int y = 0; y < 180; ++y)
+            for (int x = 0; x < 320; ++x) differing += preview->pixel(x, y) != expected->pixel(x, y);
+        EXPECT_EQ(differing, 0) << c.name;
+    }
 }
 
 TEST(LiveCompositor, TheCameraFillsItsRoundBubbleFromThePicturesCentre) {

@@ -269,6 +269,35 @@ std::shared_ptr<PixelBuffer> Image::acquireBuffer(int width, int height) {
     return pixels::acquireBuffer(width, height);
 }
 
+void Image::renderInto(PixelBuffer& target, int x, int y, const PixelRect& area) const {
+    if (isEmpty()) return;
+    const PixelRect cover = isInfinite() ? PixelRect{x, y, target.width(), target.height()} : coverOf(extent_);
+    // In target pixels: the area, within the target and the image's extent.
+    const int x0 = std::max({area.x, 0, cover.x - x}), y0 = std::max({area.y, 0, cover.y - y});
+    const int x1 = std::min({area.maxX(), target.width(), cover.maxX() - x});
+    const int y1 = std::min({area.maxY(), target.height(), cover.maxY() - y});
+    if (x1 <= x0 || y1 <= y0) return;
+    const PixelRect visible{x0, y0, x1 - x0, y1 - y0};
+    if (pixels_ && !isTranslation() && map_.b == 0 && map_.c == 0 && map_.a > 0 && map_.d > 0 &&
+        outside_ != Outside::Color) {
+        scaleAxisAligned(*pixels_, sub_, map_.inverted(), outside_ == Outside::Clamp, target, x, y, visible);
+        return;
+    }
+    constexpr int kBand = 32;
+    if (!pixels::fits(visible.width, kBand)) return;
+    const int bands = (visible.height + kBand - 1) / kBand;
+    pixels::parallelRows(bands, long(visible.width) * kBand, [&](int first, int last) {
+        auto band = pixels::acquireBuffer(visible.width, kBand, pixels::Fill::Any);
+        for (int b = first; b < last; ++b) {
+            const int r0 = b * kBand, r1 = std::min(visible.height, r0 + kBand);
+            renderInto(*band, x + visible.x, y + visible.y + r0);
+            for (int row = r0; row < r1; ++row)
+                std::memcpy(target.row(visible.y + row) + std::size_t(visible.x) * 4, band->row(row - r0),
+                            std::size_t(visible.width) * 4);
+        }
+    });
+}
+
 void Image::drawOnto(PixelBuffer& target, int x, int y) const {
     if (isEmpty()) return;
     const PixelRect frame{x, y, target.width(), target.height()};
@@ -317,12 +346,20 @@ void Image::drawOnto(PixelBuffer& target, int x, int y) const {
         });
         return;
     }
-    const PixelBufferRef src = render(area);
-    if (!src) return;
-    pixels::parallelRows(area.height, area.width, [&](int begin, int end) {
-        for (int row = begin; row < end; ++row)
-            pixels::overRow(reinterpret_cast<const std::uint32_t*>(src->row(row)), targetRow(area.y + row),
-                            area.width);
+    // Resampled a band of rows at a time, each laid over while it is still in the cache, instead of
+    // the whole area written out and read back.
+    constexpr int kBand = 32;
+    if (!pixels::fits(area.width, kBand)) return;
+    const int bands = (area.height + kBand - 1) / kBand;
+    pixels::parallelRows(bands, long(area.width) * kBand, [&](int first, int last) {
+        auto band = pixels::acquireBuffer(area.width, kBand, pixels::Fill::Any);
+        for (int b = first; b < last; ++b) {
+            const int r0 = b * kBand, r1 = std::min(area.height, r0 + kBand);
+            renderInto(*band, area.x, area.y + r0);
+            for (int row = r0; row < r1; ++row)
+                pixels::overRow(reinterpret_cast<const std::uint32_t*>(band->row(row - r0)),
+                                targetRow(area.y + row), area.width);
+        }
     });
 }
 

@@ -85,6 +85,10 @@ public:
     PixelBufferRef render(const PixelRect& area) const;
     // Draws into `target` (source copy, not over): target pixel (0, 0) is plane pixel (x, y).
     void renderInto(PixelBuffer& target, int x, int y) const;
+    // The same within `area` of `target` alone (what the image covers of it), the rest of the
+    // target left as it is: for a picture opaque there, which a transformed raster is then
+    // resampled straight into.
+    void renderInto(PixelBuffer& target, int x, int y, const PixelRect& area) const;
     // Source-over of this image onto `target`, whose pixel (0, 0) is plane pixel (x, y). Only the
     // pixels the image covers are read and written, so a frame can be built up in place.
     void drawOnto(PixelBuffer& target, int x, int y) const;

@@ -9,6 +9,7 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <cmath>
 
 namespace zelvo {
 
@@ -63,11 +64,20 @@ Image decodeImage(std::span<const std::uint8_t> bytes, const ImageDecodeLimits& 
                                  std::to_string(canvas.height()) + " pixels).");
         }
     }
+    bool scaled = false;
+    if (limits.coverWidth > 0 && limits.coverHeight > 0 && size.isValid() && !size.isEmpty()) {
+        const double cover = std::max(double(limits.coverWidth) / size.width(), double(limits.coverHeight) / size.height());
+        if (cover < 1) {
+            reader.setScaledSize(QSize(std::max(1, int(std::ceil(size.width() * cover))),
+                                       std::max(1, int(std::ceil(size.height() * cover)))));
+            scaled = true;
+        }
+    }
     // An opaque picture whose size the header gives is decoded straight into the raster the image
     // keeps: its bytes are those of premultiplied BGRA already, and a wallpaper then needs no copies.
     std::shared_ptr<PixelBuffer> raster;
     QImage image;
-    if (size.isValid() && !size.isEmpty() && reader.imageFormat() == QImage::Format_RGB32 &&
+    if (!scaled && size.isValid() && !size.isEmpty() && reader.imageFormat() == QImage::Format_RGB32 &&
         reader.transformation() == QImageIOHandler::TransformationNone) {
         raster = Image::acquireBuffer(size.width(), size.height());
         image = QImage(raster->data(), size.width(), size.height(),

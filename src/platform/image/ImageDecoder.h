@@ -19,6 +19,10 @@ namespace zelvo {
 struct ImageDecodeLimits {
     std::int64_t maxPixels = 64'000'000;  // width * height
     int maxSide = 16384;
+    // When both are set, a larger picture is read at about this size instead (its proportions
+    // kept, just covering it), which costs a JPEG a fraction of a full read.
+    int coverWidth = 0;
+    int coverHeight = 0;
 };
 
 // The formats accepted, as Qt names them ("png", "jpeg", ...).
