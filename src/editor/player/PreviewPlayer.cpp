@@ -414,8 +414,11 @@ bool Decoding::preview(const PreviewRequest& r, const MediaTime& wanted, const M
     if (keysFailed_) return false;
     takeAhead();
     const MediaTime start = decoder_->decodingStartFor(wanted);
-    if (!start.isNumeric() || (wanted - tolerance).seconds() - start.seconds() <= kPreviewBeyondSeconds)
-        return false;
+    if (!start.isNumeric()) return false;
+    // A scrub in motion shows the key frame before any decode from it: the next step would abandon
+    // the decode, short as it is.
+    const bool fromKey = scrubbing && start == decoder_->keyFramesAround(wanted).before;
+    if ((wanted - tolerance).seconds() - start.seconds() <= (fromKey ? 0 : kPreviewBeyondSeconds)) return false;
     const MediaTime key = nearestKey(wanted);
     if (!key.isNumeric()) return false;
     const bool within = std::abs(key.seconds() - wanted.seconds()) <= tolerance.seconds();
