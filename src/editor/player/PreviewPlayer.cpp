@@ -20,6 +20,7 @@
 #include <list>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 namespace zelvo::editor {
 
@@ -146,7 +147,10 @@ private:
     bool preview(const PreviewRequest& r, const MediaTime& wanted, const MediaTime& tolerance, bool scrubbing);
     std::optional<KeyPicture> keyPicture(const PreviewRequest& r, const MediaTime& index);
     void openKeys();
+    void keep(const KeyPicture& picture);
+    void takeAhead();
     MediaTime nearestKey(const MediaTime& wanted) const;
+    void prefetchAlong(const PreviewRequest& r, double target);
     bool newerSeekTakesOver() const;
     bool newerSeekWithin(std::chrono::milliseconds wait);
     void playOn(const PreviewRequest& r);
@@ -176,6 +180,7 @@ private:
     bool seekPaused_ = false;
     bool previewed_ = false;  // the seek being served has shown its key frame, previewKey_
     MediaTime previewKey_;
+    std::optional<double> lastPausedTarget_;  // of the paused seek before the one being served
     std::uint64_t sizeTaken_ = 0;
     std::optional<MediaTime> shownStamp_;
     std::optional<MediaTime> shownKey_;  // the picture on show came from keys_, listed at this time
@@ -185,7 +190,26 @@ private:
     std::shared_ptr<const Image> upcomingImage_;
     Work work_ = Work::seek;
     bool ended_ = false;  // at the last picture (or a failure): nothing to play until the next seek
+    // The key frame a scrub in motion comes to next, decoded beside the seek on show by a decoder
+    // of its own, used on ahead_ alone. The queue is last so that it stops before the rest goes.
+    std::unique_ptr<VideoTrackDecoder> aheadKeys_;
+    std::mutex aheadMutex_;
+    std::condition_variable aheadDone_;
+    std::optional<MediaTime> aheadKey_;  // being decoded, for pictures of aheadSize_
+    std::uint64_t aheadSize_ = 0;
+    std::optional<KeyPicture> aheadPicture_;  // decoded, to be kept
+    std::unique_ptr<SerialQueue> ahead_;
 };
+
+// The key frame listed at `index`, on its own, scaled to `width` x `height`; none when no picture came.
+std::optional<std::pair<MediaTime, std::shared_ptr<const Image>>> decodeKey(VideoTrackDecoder& keys,
+                                                                            const MediaTime& index,
+                                                                            int width, int height) {
+    const MediaTime stamp = keys.moveToKeyFrame(index);
+    if (!stamp.isNumeric()) return std::nullopt;
+    return std::pair(stamp, std::make_shared<const Image>(Image::fromPixels(
+                                keys.currentFrame(width, height, {FrameFit::Cover, ScaleFilter::Fast}))));
+}
 
 bool Decoding::open() {
     try {
@@ -313,7 +337,12 @@ void Decoding::seek(const PreviewRequest& r) {
         settle(r);
         return;
     }
+    const std::optional<double> lastTarget =
+        std::exchange(lastPausedTarget_, r.playing ? std::nullopt : std::optional(target));
+    // The next step's key frame decodes beside this one's.
+    if (!r.playing && overtook && lastTarget) prefetchAlong(r, target + (target - *lastTarget));
     if (!r.playing && preview(r, wanted, tolerance, overtook)) return;
+    if (!r.playing && !previewed_ && overtook && s_->latestSeek.load() != seekTaken_) return;
     if (previewed_ && overtook && newerSeekWithin(kScrubRest)) return;
     decoder_->moveTo(wanted, tolerance);
     present(r);
@@ -328,6 +357,54 @@ MediaTime Decoding::nearestKey(const MediaTime& wanted) const {
                                                                                               : keys.before;
 }
 
+// A scrub in motion goes on as it went: the key frame nearest where the next step lands is decoded
+// while the hand moves, so that the next seek finds it ready. One already asked for goes first.
+void Decoding::prefetchAlong(const PreviewRequest& r, double target) {
+    if (keysFailed_) return;
+    takeAhead();
+    const MediaTime key = nearestKey(MediaTime::fromSeconds(std::max(target, 0.0), kTimescale));
+    if (!key.isNumeric() || (shownKey_ == key && shownSize_ == r.sizeGeneration)) return;
+    for (const KeyPicture& p : keyPictures_)
+        if (p.index == key && p.size == r.sizeGeneration) return;
+    {
+        std::lock_guard lock(aheadMutex_);
+        if (aheadKey_) return;  // one at a time
+        aheadKey_ = key;
+        aheadSize_ = r.sizeGeneration;
+    }
+    if (!ahead_) ahead_ = std::make_unique<SerialQueue>("preview.ahead");
+    ahead_->async([this, key, width = r.width, height = r.height, size = r.sizeGeneration] {
+        std::optional<KeyPicture> picture;
+        try {
+            if (!aheadKeys_) aheadKeys_ = std::make_unique<VideoTrackDecoder>(*asset_, trackID_, 1);
+            if (const auto decoded = decodeKey(*aheadKeys_, key, width, height))
+                picture = KeyPicture{key, size, decoded->first, decoded->second};
+        } catch (const std::exception&) {
+            aheadKeys_.reset();  // the seek's own decoder tries again and says what is wrong
+        }
+        {
+            std::lock_guard lock(aheadMutex_);
+            aheadKey_.reset();
+            aheadPicture_ = std::move(picture);
+        }
+        aheadDone_.notify_all();
+    });
+}
+
+// A key frame decoded ahead joins the kept ones.
+void Decoding::takeAhead() {
+    std::optional<KeyPicture> picture;
+    {
+        std::lock_guard lock(aheadMutex_);
+        picture = std::exchange(aheadPicture_, std::nullopt);
+    }
+    // One decoded for pictures of an older size is of no use.
+    if (!picture || picture->size != sizeTaken_) return;
+    for (const KeyPicture& p : keyPictures_)
+        if (p.index == picture->index && p.size == picture->size) return;
+    keep(*picture);
+}
+
 // The key frame nearest the target goes up at once when the exact picture is far to decode and
 // a scrub is in motion, or when it is kept or lies within the tolerance (on either side), where it
 // answers the seek. A lone seek otherwise decodes its exact picture straight away. Returns whether
@@ -335,9 +412,13 @@ MediaTime Decoding::nearestKey(const MediaTime& wanted) const {
 bool Decoding::preview(const PreviewRequest& r, const MediaTime& wanted, const MediaTime& tolerance,
                        bool scrubbing) {
     if (keysFailed_) return false;
+    takeAhead();
     const MediaTime start = decoder_->decodingStartFor(wanted);
-    if (!start.isNumeric() || (wanted - tolerance).seconds() - start.seconds() <= kPreviewBeyondSeconds)
-        return false;
+    if (!start.isNumeric()) return false;
+    // A scrub in motion shows the key frame before any decode from it: the next step would abandon
+    // the decode, short as it is.
+    const bool fromKey = scrubbing && start == decoder_->keyFramesAround(wanted).before;
+    if ((wanted - tolerance).seconds() - start.seconds() <= (fromKey ? 0 : kPreviewBeyondSeconds)) return false;
     const MediaTime key = nearestKey(wanted);
     if (!key.isNumeric()) return false;
     const bool within = std::abs(key.seconds() - wanted.seconds()) <= tolerance.seconds();
@@ -350,6 +431,8 @@ bool Decoding::preview(const PreviewRequest& r, const MediaTime& wanted, const M
         previewKey_ = key;
         return false;
     }
+    // A newer seek asked already: its own key frame is the one to decode.
+    if (!kept && s_->latestSeek.load() != seekTaken_) return false;
     const auto picture = keyPicture(r, key);
     if (!picture) return false;
     previewed_ = true;
@@ -363,6 +446,12 @@ bool Decoding::preview(const PreviewRequest& r, const MediaTime& wanted, const M
 // The key frame listed at `index` at the drawn size: kept from before, or decoded on its own. None
 // when it cannot be had; previews then stop and seeks decode as they would without them.
 std::optional<Decoding::KeyPicture> Decoding::keyPicture(const PreviewRequest& r, const MediaTime& index) {
+    {
+        // The one on its way ahead is nearer done than a decode of its own would be.
+        std::unique_lock lock(aheadMutex_);
+        aheadDone_.wait(lock, [&] { return !aheadKey_ || *aheadKey_ != index || aheadSize_ != r.sizeGeneration; });
+    }
+    takeAhead();
     for (auto it = keyPictures_.begin(); it != keyPictures_.end(); ++it) {
         if (it->index != index || it->size != r.sizeGeneration) continue;
         keyPictures_.splice(keyPictures_.begin(), keyPictures_, it);
@@ -372,22 +461,27 @@ std::optional<Decoding::KeyPicture> Decoding::keyPicture(const PreviewRequest& r
     if (!keys_) openKeys();
     if (!keys_) return std::nullopt;
     try {
-        picture.stamp = keys_->moveToKeyFrame(index);
-        if (!picture.stamp.isNumeric()) return std::nullopt;
-        picture.image = std::make_shared<const Image>(
-            Image::fromPixels(keys_->currentFrame(r.width, r.height, {FrameFit::Cover, ScaleFilter::Fast})));
+        const auto decoded = decodeKey(*keys_, index, r.width, r.height);
+        if (!decoded) return std::nullopt;
+        picture.stamp = decoded->first;
+        picture.image = decoded->second;
     } catch (const std::exception&) {
         keysFailed_ = true;
         keys_.reset();
         return std::nullopt;
     }
+    keep(picture);
+    return picture;
+}
+
+void Decoding::keep(const KeyPicture& picture) {
     const auto bytes = [](const KeyPicture& p) {
         const PixelRect b = p.image->pixelBounds();
         return std::size_t(b.width) * std::size_t(b.height) * 4;
     };
     // Pictures of another size are not shown again.
     for (auto it = keyPictures_.begin(); it != keyPictures_.end();) {
-        if (it->size == r.sizeGeneration) {
+        if (it->size == picture.size) {
             ++it;
             continue;
         }
@@ -400,7 +494,6 @@ std::optional<Decoding::KeyPicture> Decoding::keyPicture(const PreviewRequest& r
         keyPictureBytes_ -= bytes(keyPictures_.back());
         keyPictures_.pop_back();
     }
-    return picture;
 }
 
 void Decoding::openKeys() {

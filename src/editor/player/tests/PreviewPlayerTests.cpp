@@ -168,6 +168,30 @@ TEST_F(PreviewPlayerTest, TheNearestKeyFrameStandsInWhileAFarPictureDecodes) {
     EXPECT_DOUBLE_EQ(player.currentTime(), 9.0);
 }
 
+// A scrub in steady steps has the next step's key frame decoded ahead; a new drawn size mid-scrub
+// leaves no picture of the old size to come after one of the new, and the scrub ends exact.
+TEST_F(PreviewPlayerTest, AScrubInStepsKeepsToTheDrawnSizeAndEndsOnItsExactPicture) {
+    fixture::MovieSpec spec;
+    spec.frameCount = 300;
+    spec.fps = kFps;
+    spec.keyInterval = 30;  // a key frame every second
+    PreviewPlayer player(movie("steps.mov", spec), clock_);
+    player.setDrawnSize({32, 18});
+    std::vector<int> widths;
+    QObject::connect(&player, &PreviewPlayer::pictureChanged,
+                     [&] { widths.push_back(player.latestPicture()->pixelBounds().width); });
+    player.seek(0, 0);
+    ASSERT_TRUE(showsTime(player, 0));
+    for (int i = 1; i <= 4; ++i) player.seek(i + 0.4, 0.15);
+    player.setDrawnSize({20, 20});
+    for (int i = 5; i <= 8; ++i) player.seek(i + 0.4, 0.15);
+    player.seek(8.5, 0);
+    ASSERT_TRUE(showsTime(player, 8.5));
+    EXPECT_EQ(player.latestPicture()->pixelBounds().width, 20);
+    const auto firstNew = std::find(widths.begin(), widths.end(), 20);
+    EXPECT_TRUE(std::all_of(firstNew, widths.end(), [](int w) { return w == 20; }));
+}
+
 // While playing, the picture after the one on show is ready before its time, for a frame composed
 // ahead; with a lead it goes on show that much early.
 TEST_F(PreviewPlayerTest, PlayingHasTheNextPictureReadyAheadOfItsTime) {
