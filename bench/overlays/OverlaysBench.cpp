@@ -176,7 +176,7 @@ void hover() {
 // and repainting the panel with it, without the wait between), the worker's time per composed layer,
 // the time from the step to the repainted panel, and how many steps ended in a repaint.
 struct DrawTiming {
-    double main = 0, layer = 0, shown = 0;
+    double main = 0, request = 0, layer = 0, shown = 0;  // request: the main thread's part before the wait
     int repainted = 0, steps = 0;
 };
 
@@ -226,7 +226,7 @@ struct DrawingBench {
 
     template <typename Step>
     DrawTiming measured(int steps, Step step) {
-        std::vector<double> main, layer, shown;
+        std::vector<double> main, request, layer, shown;
         DrawTiming out;
         for (int i = 0; i < steps; ++i) {
             const int paintsBefore = paints.count;
@@ -239,11 +239,13 @@ struct DrawingBench {
             flush();  // the layer handed over and the panel repainted
             const auto t3 = Steady::now();
             main.push_back(ms(t1 - t0) + ms(t3 - t2));
+            request.push_back(ms(t1 - t0));
             shown.push_back(ms(t3 - t0));
             layer.push_back(overlay.lastLayerSeconds() * 1000);
             if (paints.count > paintsBefore) ++out.repainted;
         }
         out.main = median(main);
+        out.request = median(request);
         out.layer = median(layer);
         out.shown = median(shown);
         out.steps = steps;
@@ -286,8 +288,9 @@ struct DrawingBench {
 };
 
 void print(const char* what, const DrawTiming& t) {
-    std::printf("       %-34s main thread %.3f ms, worker %.3f ms a layer, to the repaint %.3f ms, repainted %d / %d\n",
-                what, t.main, t.layer, t.shown, t.repainted, t.steps);
+    std::printf("       %-30s main thread %.3f ms (request %.3f), worker %.3f ms a layer, to the repaint %.3f ms, "
+                "repainted %d / %d\n",
+                what, t.main, t.request, t.layer, t.shown, t.repainted, t.steps);
 }
 
 void draw() {
