@@ -5,10 +5,11 @@
 //   hover   the window picker's hover moving between windows among 100 top-level windows, from the
 //           pointer event to the repainted panel (goal <= 2 ms); peer: the same panel painted whole
 //   draw    one refresh of the live drawing (the listener handed its list, kept as the Instant
-//           compositor's hand-over keeps it, and the panel repainted) with 1,000 visible strokes of
-//           200 points (goal <= 4 ms), and the same after 10,000 faded strokes; also one pointer move
-//           drawing a new stroke over them, and a refresh while the take is paused; peer: a plain
-//           QPainter fill of the panel
+//           compositor's hand-over keeps it, the layer composed on its worker and the panel repainted
+//           with it) with 1,000 visible strokes of 200 points: the main thread's time (goal <= 4 ms),
+//           apart from the worker's time per layer and the time to the repaint; the same after
+//           10,000 faded strokes; also one pointer move drawing a new stroke over them, and a refresh
+//           while the take is paused; peer: a plain QPainter fill of the panel
 // The screen is 3840 x 2160 through the offscreen platform's screen description.
 // Usage: zelvo_bench_overlays [select|hover|draw|all] [--runs N]
 
@@ -171,11 +172,29 @@ void hover() {
                 100, screen.width(), screen.height(), hoverMs, whole, hoverMs / whole);
 }
 
+// A live-drawing figure: the main thread's time per step (the request, then taking the finished layer
+// and repainting the panel with it, without the wait between), the worker's time per composed layer,
+// the time from the step to the repainted panel, and how many steps ended in a repaint.
+struct DrawTiming {
+    double main = 0, request = 0, layer = 0, shown = 0;  // request: the main thread's part before the wait
+    int repainted = 0, steps = 0;
+};
+
+class PaintCounter final : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++count;
+        return false;
+    }
+};
+
 struct DrawingBench {
     testing::ManualClock clock{0};
     testing::ManualTimerSource timers{clock};
     DrawingOverlay overlay{DrawingOverlayOptions{&clock, &timers, {}}};
     StrokeList handedOver;
+    PaintCounter paints;
 
     DrawingBench(int faded, int visible) {
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -200,50 +219,84 @@ struct DrawingBench {
         // As the Instant compositor's hand-over does: the shared list kept in its store.
         overlay.setOnStrokesChanged([this](const StrokeList& strokes) { handedOver = strokes; });
         timers.advance(std::chrono::milliseconds(100));
+        overlay.waitForLayers();
         flush();
+        overlay.panels().at(0)->installEventFilter(&paints);
+    }
+
+    template <typename Step>
+    DrawTiming measured(int steps, Step step) {
+        std::vector<double> main, request, layer, shown;
+        DrawTiming out;
+        for (int i = 0; i < steps; ++i) {
+            const int paintsBefore = paints.count;
+            const auto t0 = Steady::now();
+            step(i);
+            flush();
+            const auto t1 = Steady::now();
+            overlay.waitForLayers();
+            const auto t2 = Steady::now();
+            flush();  // the layer handed over and the panel repainted
+            const auto t3 = Steady::now();
+            main.push_back(ms(t1 - t0) + ms(t3 - t2));
+            request.push_back(ms(t1 - t0));
+            shown.push_back(ms(t3 - t0));
+            layer.push_back(overlay.lastLayerSeconds() * 1000);
+            if (paints.count > paintsBefore) ++out.repainted;
+        }
+        out.main = median(main);
+        out.request = median(request);
+        out.layer = median(layer);
+        out.shown = median(shown);
+        out.steps = steps;
+        return out;
     }
 
     // One tick of the panel's refresh timer each; 20 ticks stay within the strokes' fade.
-    double refresh() {
-        const int saved = runs;
-        runs = std::min(runs, 20);
-        const double t = perEvent([&](int) { timers.advance(DrawingOverlay::kRefreshInterval); });
-        runs = saved;
-        return t;
+    DrawTiming refresh() {
+        return measured(std::min(runs, 20), [&](int) { timers.advance(DrawingOverlay::kRefreshInterval); });
     }
 
     // One pointer move of a new stroke over the others, from the event to the repainted panel.
-    double move() {
+    DrawTiming move() {
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         Point p{screen.center().x() + 0.0, screen.center().y() + 0.0};
         overlay.beginStroke(p);
+        overlay.waitForLayers();
         flush();
-        const double t = perEvent([&](int i) {
+        const DrawTiming t = measured(runs, [&](int i) {
             p.x += (i % 2) ? 3 : -2;
             p.y += 1;
             overlay.continueStroke(p);
         });
         overlay.finishCurrentStroke();
+        overlay.waitForLayers();
         flush();
         return t;
     }
 
     // One refresh while the take is paused: nothing fades, nothing is drawn.
-    double paused() {
+    DrawTiming paused() {
         overlay.setPaused(true);
-        flush();
         timers.advance(DrawingOverlay::kRefreshInterval);
+        overlay.waitForLayers();
         flush();
-        const double t = perEvent([&](int) { timers.advance(DrawingOverlay::kRefreshInterval); });
+        const DrawTiming t = measured(runs, [&](int) { timers.advance(DrawingOverlay::kRefreshInterval); });
         overlay.setPaused(false);
         return t;
     }
 };
 
+void print(const char* what, const DrawTiming& t) {
+    std::printf("       %-30s main thread %.3f ms (request %.3f), worker %.3f ms a layer, to the repaint %.3f ms, "
+                "repainted %d / %d\n",
+                what, t.main, t.request, t.layer, t.shown, t.repainted, t.steps);
+}
+
 void draw() {
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
     const double peer = plainFill(screen);
-    double fresh = 0, afterFaded = 0, move = 0, paused = 0;
+    DrawTiming fresh, afterFaded, move, paused;
     std::size_t reported = 0;
     {
         DrawingBench bench(0, 1000);
@@ -261,11 +314,15 @@ void draw() {
         afterFaded = bench.refresh();
         reportedAfter = bench.handedOver ? bench.handedOver->size() : 0;
     }
-    std::printf("draw   1,000 strokes of 200 points on %dx%d: refresh %.3f ms (goal <= 4), after 10,000 faded strokes "
-                "%.3f ms (flat: %.2f); strokes handed over %zu / %zu; peer panel fill %.3f ms; ratio %.2f\n"
-                "       pointer move over them %.3f ms; refresh while paused %.3f ms\n",
-                screen.width(), screen.height(), fresh, afterFaded, afterFaded / fresh, reported, reportedAfter, peer,
-                fresh / peer, move, paused);
+    std::printf("draw   1,000 strokes of 200 points on %dx%d: refresh on the main thread %.3f ms (goal <= 4), after "
+                "10,000 faded strokes %.3f ms (flat: %.2f); strokes handed over %zu / %zu; peer panel fill %.3f ms; "
+                "ratio %.2f\n",
+                screen.width(), screen.height(), fresh.main, afterFaded.main, afterFaded.main / fresh.main, reported,
+                reportedAfter, peer, fresh.main / peer);
+    print("refresh:", fresh);
+    print("refresh after 10,000 faded:", afterFaded);
+    print("pointer move over them:", move);
+    print("refresh while paused:", paused);
 }
 
 }  // namespace

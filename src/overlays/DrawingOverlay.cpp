@@ -1,10 +1,14 @@
 #include "overlays/DrawingOverlay.h"
 
 #include "overlays/OverlayScreens.h"
+#include "overlays/StrokeLayerWorker.h"
 #include "platform/core/Clock.h"
 #include "platform/core/TimerSource.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QMetaObject>
+
+#include <algorithm>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -34,31 +38,40 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override {
         if (e->button() == Qt::LeftButton) overlay_.finishCurrentStroke();
     }
+    // Only the finished layer is laid on, pixel for pixel.
     void paintEvent(QPaintEvent* event) override {
         QPainter p(this);
         p.setCompositionMode(QPainter::CompositionMode_Source);
-        for (const QRect& part : event->region()) p.fillRect(part, Qt::transparent);
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        const DrawingStore& store = overlay_.store_;
-        const auto visible = overlay_.visibleStrokes(overlay_.drawingTime());
-        painter_.paint(p, event->region(), visible, store.strokes().size(), store.currentRevision(), area(), rect(),
-                       devicePixelRatioF());
+        const qreal ratio = shown_.devicePixelRatio();
+        for (const QRect& part : event->region()) {
+            if (shown_.isNull()) {
+                p.fillRect(part, Qt::transparent);
+            } else {
+                p.drawImage(QRectF(part), shown_,
+                            QRectF(part.x() * ratio, part.y() * ratio, part.width() * ratio, part.height() * ratio));
+            }
+        }
     }
 
 public:
-    // Only the strokes that appeared, went or changed their opacity are painted again.
-    void refreshStrokes(std::span<const VisibleStroke> visible) {
-        const DrawingStore& store = overlay_.store_;
-        const QRegion dirty = painter_.changes(visible, store.strokes().size(), store.currentRevision(), area(), rect(),
-                                               devicePixelRatioF());
-        if (!dirty.isEmpty()) update(dirty);
+    // The layer is composed on the worker; only what changed in it is painted again when it is taken.
+    void refreshStrokes(const LayerRequest& request) {
+        LayerRequest r = request;
+        r.area = area();
+        r.panel = rect();
+        r.ratio = devicePixelRatioF();
+        worker_.request(std::move(r));
     }
 
-    // The strokes' pictures are known by their place in the list, which starts again when emptied.
-    void forgetPictures() {
-        painter_.clear();
-        update();
+    void takeLayer() {
+        StrokeLayerWorker::Taken taken = worker_.take();
+        if (taken.changed.isEmpty()) return;
+        shown_ = std::move(taken.layer);
+        update(taken.changed);
     }
+
+    void waitForLayer() { worker_.waitIdle(); }
+    double lastLayerSeconds() const { return worker_.lastComposeSeconds(); }
 
 private:
     // The drawn-on area in this panel's coordinates.
@@ -68,7 +81,8 @@ private:
     }
 
     DrawingOverlay& overlay_;
-    LiveStrokePainter painter_;
+    QImage shown_;
+    StrokeLayerWorker worker_{[this] { QMetaObject::invokeMethod(this, [this] { takeLayer(); }, Qt::QueuedConnection); }};
 };
 
 DrawingOverlay::DrawingOverlay(DrawingOverlayOptions options, QObject* parent)
@@ -188,16 +202,61 @@ void DrawingOverlay::finishCurrentStroke() {
 }
 
 std::vector<DrawingStroke> DrawingOverlay::takeStrokes() {
-    for (const auto& panel : panels_) panel->forgetPictures();
-    return store_.take();
+    std::vector<DrawingStroke> out = store_.take();
+    requestLayers(drawingTime(), true);
+    return out;
+}
+
+void DrawingOverlay::waitForLayers() {
+    for (const auto& panel : panels_) panel->waitForLayer();
+}
+
+void DrawingOverlay::finishLayers() {
+    waitForLayers();
+    for (const auto& panel : panels_) panel->takeLayer();
+}
+
+double DrawingOverlay::lastLayerSeconds() const {
+    double most = 0;
+    for (const auto& panel : panels_) most = std::max(most, panel->lastLayerSeconds());
+    return most;
 }
 
 void DrawingOverlay::refresh() {
     const double now = drawingTime();
     if (onStrokesChanged_) onStrokesChanged_(store_.reported(now));
+    requestLayers(now, false);
+}
+
+void DrawingOverlay::requestLayers(double now, bool forget) {
+    if (forget) {
+        shared_.clear();
+        released_ = 0;
+        sharedCurrent_.reset();
+    }
     if (panels_.empty()) return;
-    const auto visible = store_.visibleStrokes(now);
-    for (const auto& panel : panels_) panel->refreshStrokes(visible);
+    const std::vector<DrawingStroke>& strokes = store_.strokes();
+    // Each finished stroke is copied once into a share of its own the workers read; faded ones are let go.
+    shared_.resize(strokes.size());
+    const std::size_t first = store_.firstLiveIndex(now);
+    released_ = std::min(released_, first);
+    for (; released_ < first; ++released_) shared_[released_].reset();
+    LayerRequest request;
+    request.finishedCount = strokes.size();
+    request.currentRevision = store_.currentRevision();
+    request.forget = forget;
+    for (const VisibleStroke& v : store_.visibleStrokes(now)) {
+        std::shared_ptr<const DrawingStroke>* share = &sharedCurrent_;
+        if (v.index < strokes.size()) {
+            share = &shared_[v.index];
+        } else if (sharedRevision_ != request.currentRevision) {
+            sharedCurrent_.reset();
+            sharedRevision_ = request.currentRevision;
+        }
+        if (!*share) *share = std::make_shared<const DrawingStroke>(*v.stroke);
+        request.visible.push_back({*share, v.opacity, v.index});
+    }
+    for (const auto& panel : panels_) panel->refreshStrokes(request);
 }
 
 }  // namespace zelvo::overlays

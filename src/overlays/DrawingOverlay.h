@@ -6,13 +6,13 @@
 // Escape calls the dismiss action. Thread: main thread.
 
 #include "overlays/DrawingStore.h"
-#include "overlays/LiveStrokePainter.h"
 #include "platform/core/Geometry.h"
 #include "recording/RecordingOverlays.h"
 
 #include <QtCore/QObject>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -81,6 +81,12 @@ public:
     Rect overlayFrame() const;
     double drawingTime() const;
     std::vector<QWidget*> panels() const;
+    // The panels' layers are composed on workers. Blocks until each has composed its latest request;
+    // finishLayers also hands the layers to the panels at once rather than through the event loop.
+    void waitForLayers();
+    void finishLayers();
+    // How long the last layer took to compose (the slowest panel), in seconds.
+    double lastLayerSeconds() const;
 
 signals:
     void activeChanged(bool active);
@@ -91,6 +97,7 @@ protected:
 private:
     friend class DrawingCanvas;
     void refresh();
+    void requestLayers(double now, bool forget);
     Point normalised(Point global) const;
 
     DrawingOverlayOptions options_;
@@ -107,6 +114,12 @@ private:
     Rect frame_;
     std::vector<std::unique_ptr<DrawingCanvas>> panels_;
     std::unique_ptr<TimerHandle> timer_;
+    // What the panels' workers draw from: a share of each finished stroke still to be seen, by its
+    // index (none below `released_`), and of the stroke in progress in its state `sharedRevision_`.
+    std::vector<std::shared_ptr<const DrawingStroke>> shared_;
+    std::size_t released_ = 0;
+    std::shared_ptr<const DrawingStroke> sharedCurrent_;
+    std::uint64_t sharedRevision_ = ~std::uint64_t(0);
     std::function<void()> onDismiss_;
     StrokesObserver onStrokesChanged_;
 };

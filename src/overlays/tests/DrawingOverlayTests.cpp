@@ -216,5 +216,46 @@ TEST(DrawingOverlayFrame, WithoutARegionThePanelsCoverEveryScreen) {
     overlay.hide();
 }
 
+// The layer is composed on a worker: what the panel shows follows the strokes through their fade,
+// whether the layer comes by the event loop or is taken at once, and a taken drawing leaves no trace.
+TEST_F(DrawingPanel, ThePanelShowsTheComposedStrokesUntilTheyFadeOrAreTaken) {
+    QWidget* panel = overlay.panels()[0];
+    const auto alphaAt = [&](QPoint at) { return qAlpha(panel->grab().toImage().pixel(at)); };
+    const auto drawLine = [&](int y) {
+        QTest::mousePress(panel, Qt::LeftButton, {}, QPoint(50, y));
+        for (int x = 60; x <= 350; x += 10) QTest::mouseMove(panel, QPoint(x, y));
+        QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(350, y));
+    };
+    drawLine(100);
+    // By the event loop: the worker's layer is announced, then painted.
+    overlay.waitForLayers();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_GT(alphaAt({200, 100}), 200);
+    EXPECT_EQ(alphaAt({200, 250}), 0);
+    // Half faded: fainter but there.
+    timers.advance(1500ms);
+    overlay.finishLayers();
+    const int half = alphaAt({200, 100});
+    EXPECT_GT(half, 60);
+    EXPECT_LT(half, 200);
+    timers.advance(2s);
+    overlay.finishLayers();
+    EXPECT_EQ(alphaAt({200, 100}), 0);
+    drawLine(200);
+    overlay.finishLayers();
+    EXPECT_GT(alphaAt({200, 200}), 200);
+    EXPECT_EQ(overlay.takeStrokes().size(), 2u);
+    overlay.finishLayers();
+    EXPECT_EQ(alphaAt({200, 200}), 0);
+    // The indices start again after the take: the new second stroke is drawn, not the old one's picture.
+    drawLine(250);
+    drawLine(150);
+    overlay.finishLayers();
+    EXPECT_GT(alphaAt({200, 150}), 200);
+    EXPECT_GT(alphaAt({200, 250}), 200);
+    EXPECT_EQ(alphaAt({200, 200}), 0);
+}
+
 }  // namespace
 }  // namespace zelvo::overlays

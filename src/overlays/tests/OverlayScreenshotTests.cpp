@@ -168,6 +168,7 @@ TEST(OverlayScreenshot, LiveDrawing) {
     stroke(DrawingPalette::fun, {260, 560}, 40);
     timers.advance(std::chrono::milliseconds(200));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(drawing.panels().at(0)));
+    drawing.finishLayers();
     save(over(drawing.panels().at(0), screen), "drawing");
     drawing.hide();
 }
