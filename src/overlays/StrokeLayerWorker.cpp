@@ -1,5 +1,7 @@
 #include "overlays/StrokeLayerWorker.h"
 
+#include "platform/core/ThreadReaper.h"
+
 #include <QtGui/QPainter>
 
 #include <chrono>
@@ -7,104 +9,105 @@
 
 namespace zelvo::overlays {
 
-StrokeLayerWorker::StrokeLayerWorker(std::function<void()> ready) : ready_(std::move(ready)) {
-    thread_ = std::thread([this] { run(); });
+StrokeLayerWorker::StrokeLayerWorker(std::function<void()> ready) {
+    core_->ready = std::move(ready);
+    thread_ = std::thread([core = core_] { core->run(); });
 }
 
 StrokeLayerWorker::~StrokeLayerWorker() {
     {
-        std::lock_guard lock(mutex_);
-        stop_ = true;
+        std::lock_guard lock(core_->mutex);
+        core_->stop = true;
+        core_->ready = nullptr;
     }
-    wake_.notify_all();
-    thread_.join();
+    core_->wake.notify_all();
+    joinOffThread(std::move(thread_));
 }
 
 void StrokeLayerWorker::request(LayerRequest request) {
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(core_->mutex);
         // A forgotten list stays forgotten though a newer request replaces the one that said so.
-        if (pending_ && pending_->forget) request.forget = true;
-        pending_ = std::move(request);
+        if (core_->pending && core_->pending->forget) request.forget = true;
+        core_->pending = std::move(request);
     }
-    wake_.notify_one();
+    core_->wake.notify_one();
 }
 
 StrokeLayerWorker::Taken StrokeLayerWorker::take() {
-    std::lock_guard lock(mutex_);
-    announced_ = false;
-    Taken out{published_, std::move(publishedChanges_)};
-    publishedChanges_ = {};
+    std::lock_guard lock(core_->mutex);
+    core_->announced = false;
+    Taken out{core_->published, std::move(core_->publishedChanges)};
+    core_->publishedChanges = {};
     return out;
 }
 
 void StrokeLayerWorker::waitIdle() {
-    std::unique_lock lock(mutex_);
-    idle_.wait(lock, [&] { return !pending_ && !busy_; });
+    std::unique_lock lock(core_->mutex);
+    core_->idle.wait(lock, [&] { return !core_->pending && !core_->busy; });
 }
 
 double StrokeLayerWorker::lastComposeSeconds() const {
-    std::lock_guard lock(mutex_);
-    return composeSeconds_;
+    std::lock_guard lock(core_->mutex);
+    return core_->composeSeconds;
 }
 
-void StrokeLayerWorker::run() {
-    std::unique_lock lock(mutex_);
+void StrokeLayerWorker::Core::run() {
+    std::unique_lock lock(mutex);
     for (;;) {
-        wake_.wait(lock, [&] { return stop_ || pending_; });
-        if (stop_) return;
-        LayerRequest request = std::move(*pending_);
-        pending_.reset();
-        busy_ = true;
+        wake.wait(lock, [&] { return stop || pending; });
+        if (stop) return;
+        LayerRequest request = std::move(*pending);
+        pending.reset();
+        busy = true;
         lock.unlock();
         compose(request);
         lock.lock();
-        busy_ = false;
-        if (!pending_) idle_.notify_all();
+        busy = false;
+        if (!pending) idle.notify_all();
     }
 }
 
-void StrokeLayerWorker::compose(const LayerRequest& r) {
+void StrokeLayerWorker::Core::compose(const LayerRequest& r) {
     const auto t0 = std::chrono::steady_clock::now();
-    if (r.forget) painter_.clear();
+    if (r.forget) painter.clear();
     std::vector<VisibleStroke> visible;
     visible.reserve(r.visible.size());
     for (const LayerRequest::Entry& e : r.visible) visible.push_back({e.stroke.get(), e.opacity, e.index});
     const QSize size(int(std::ceil(r.panel.width() * r.ratio)), int(std::ceil(r.panel.height() * r.ratio)));
-    if (layer_.size() != size || layer_.devicePixelRatio() != r.ratio) {
-        layer_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
-        layer_.setDevicePixelRatio(r.ratio);
-        layer_.fill(Qt::transparent);
-        painter_.clear();
+    if (layer.size() != size || layer.devicePixelRatio() != r.ratio) {
+        layer = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        layer.setDevicePixelRatio(r.ratio);
+        layer.fill(Qt::transparent);
+        painter.clear();
     }
-    QRegion changed =
-        painter_.changes(visible, r.finishedCount, r.currentRevision, r.area, r.panel, r.ratio).translated(-r.panel.topLeft());
+    QRegion changed = painter.changes(visible, r.finishedCount, r.currentRevision, r.area, r.panel, r.ratio)
+                          .translated(-r.panel.topLeft());
     // What was drawn before is no longer known by its strokes: all of it goes.
     if (r.forget) changed = QRegion(QRect(QPoint(0, 0), r.panel.size()));
     if (!changed.isEmpty()) {
         // The main thread may still show the last layer: this one is drawn on a copy of it.
-        layer_.bits();
-        QPainter p(&layer_);
+        layer.bits();
+        QPainter p(&layer);
         p.translate(-r.panel.topLeft());
         p.setClipRegion(changed.translated(r.panel.topLeft()));
         p.setCompositionMode(QPainter::CompositionMode_Source);
         for (const QRect& part : changed) p.fillRect(part.translated(r.panel.topLeft()), Qt::transparent);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter_.paint(p, changed.translated(r.panel.topLeft()), visible, r.finishedCount, r.currentRevision, r.area,
-                       r.panel, r.ratio);
+        painter.paint(p, changed.translated(r.panel.topLeft()), visible, r.finishedCount, r.currentRevision,
+                      r.area, r.panel, r.ratio);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    bool announce = false;
     {
-        std::lock_guard lock(mutex_);
-        composeSeconds_ = seconds;
+        std::lock_guard lock(mutex);
+        composeSeconds = seconds;
         if (changed.isEmpty()) return;
-        published_ = layer_;
-        publishedChanges_ |= changed;
-        announce = !announced_;
-        announced_ = true;
+        published = layer;
+        publishedChanges |= changed;
+        // Under the lock, so no call comes once the worker has gone.
+        if (!announced && ready) ready();
+        announced = true;
     }
-    if (announce) ready_();
 }
 
 }  // namespace zelvo::overlays

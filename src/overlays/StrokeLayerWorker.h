@@ -59,21 +59,26 @@ public:
     double lastComposeSeconds() const;
 
 private:
-    void run();
-    void compose(const LayerRequest& request);
+    // Shared with the thread, so the worker can go without waiting for a layer being composed: the
+    // thread ends, and is joined, on the reaper's thread.
+    struct Core {
+        void run();
+        void compose(const LayerRequest& request);
 
-    std::function<void()> ready_;
-    mutable std::mutex mutex_;
-    std::condition_variable wake_, idle_;
-    std::optional<LayerRequest> pending_;
-    bool busy_ = false, stop_ = false, announced_ = false;
-    QImage published_;
-    QRegion publishedChanges_;
-    double composeSeconds_ = 0;
+        std::function<void()> ready;  // emptied under the lock when the worker goes
+        mutable std::mutex mutex;
+        std::condition_variable wake, idle;
+        std::optional<LayerRequest> pending;
+        bool busy = false, stop = false, announced = false;
+        QImage published;
+        QRegion publishedChanges;
+        double composeSeconds = 0;
 
-    // The worker's own.
-    LiveStrokePainter painter_;
-    QImage layer_;
+        // The thread's own.
+        LiveStrokePainter painter;
+        QImage layer;
+    };
+    std::shared_ptr<Core> core_ = std::make_shared<Core>();
     std::thread thread_;
 };
 
