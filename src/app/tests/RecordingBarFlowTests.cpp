@@ -337,7 +337,8 @@ TEST_F(RecordingBarFlow, ATakeWithAPauseOpensInTheEditorAndADiscardedTakeLeavesN
             EXPECT_LT(clip.startTime, kFrame) << track.name;
         }
     // Each file holds the recorded time, the paused second left out, and ends where the take
-    // ended: within one of its frames (the screen's 1/60 s, the camera's own) or 1/30 s of sound.
+    // ended: within one of its frames (the screen's 1/60 s, the camera's own) or 1/30 s of sound
+    // and the 1,024 samples the sound encoder may pad its last frame with.
     // The take's length is the one the recording measured, so a busy machine does not move it.
     const VideoSpan screenMovie = decodeVideo(*screenFile);
     const VideoSpan cameraMovie = decodeVideo(*cameraFile);
@@ -355,7 +356,8 @@ TEST_F(RecordingBarFlow, ATakeWithAPauseOpensInTheEditorAndADiscardedTakeLeavesN
     const Span spans[] = {
         {"screen", screenMovie.duration, screenMovie.frame},
         {"camera", cameraMovie.duration, cameraMovie.frame},
-        {"microphone", double(mic.audio.size() / mic.audioChannels) / mic.audioSampleRate, kFrame},
+        {"microphone", double(mic.audio.size() / mic.audioChannels) / mic.audioSampleRate,
+         kFrame + 1024.0 / mic.audioSampleRate},
     };
     for (const Span& s : spans) {
         EXPECT_NEAR(s.seconds, duration, s.within) << s.file;
