@@ -1,8 +1,9 @@
 // The window stack of an X display: its own connection watches the root for structure and property
 // changes; the stack is re-read once per burst of changes, all requests sent before any reply is
-// awaited, so a refresh costs one round trip whatever the number of windows.
+// awaited, so a refresh costs three round trips whatever the number of windows.
 #include "overlays/WindowStack.h"
 
+#include "platform/capture/X11WindowManager.h"
 #include "platform/core/Log.h"
 
 #include <QtCore/QObject>
@@ -12,7 +13,6 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
-#include <cstring>
 
 namespace zelvo::overlays {
 namespace {
@@ -30,9 +30,7 @@ struct Disconnect {
 class WindowStackX11 final : public QObject, public WindowStack {
 public:
     WindowStackX11(xcb_connection_t* connection, xcb_window_t root, double scale)
-        : connection_(connection), root_(root), scale_(scale) {
-        stacking_ = atom("_NET_CLIENT_LIST_STACKING");
-        clients_ = atom("_NET_CLIENT_LIST");
+        : connection_(connection), root_(root), scale_(scale), managerLists_(connection, root) {
         const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_change_window_attributes(c(), root_, XCB_CW_EVENT_MASK, &mask);
         refreshTimer_.setSingleShot(true);
@@ -48,12 +46,6 @@ public:
 private:
     xcb_connection_t* c() const { return connection_.get(); }
 
-    xcb_atom_t atom(const char* name) {
-        Reply<xcb_intern_atom_reply_t> r(
-            xcb_intern_atom_reply(c(), xcb_intern_atom(c(), 1, std::uint16_t(std::strlen(name)), name), nullptr));
-        return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-    }
-
     void drainEvents() {
         bool changed = false;
         while (xcb_generic_event_t* raw = xcb_poll_for_event(c())) {
@@ -67,7 +59,7 @@ private:
                 case XCB_CIRCULATE_NOTIFY: changed = true; break;
                 case XCB_PROPERTY_NOTIFY: {
                     const auto* p = reinterpret_cast<xcb_property_notify_event_t*>(event.get());
-                    if (p->atom == stacking_ || p->atom == clients_) changed = true;
+                    if (managerLists_.concerns(p->atom)) changed = true;
                     break;
                 }
                 default: break;
@@ -80,22 +72,11 @@ private:
         if (changed && !refreshTimer_.isActive()) refreshTimer_.start();
     }
 
-    std::optional<std::vector<xcb_window_t>> windowList(xcb_atom_t property) {
-        if (property == XCB_ATOM_NONE) return std::nullopt;
-        Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
-            c(), xcb_get_property(c(), 0, root_, property, XCB_ATOM_WINDOW, 0, 1 << 16), nullptr));
-        if (!r || r->type != XCB_ATOM_WINDOW || r->format != 32) return std::nullopt;
-        const auto* data = static_cast<const xcb_window_t*>(xcb_get_property_value(r.get()));
-        return std::vector<xcb_window_t>(data, data + xcb_get_property_value_length(r.get()) / 4);
-    }
-
     void refresh() {
-        // Bottom to top: the window manager's stacking list, else its client list, else the root's children.
+        // Bottom to top: the running window manager's list, else the root's children.
         std::vector<xcb_window_t> order;
-        if (auto list = windowList(stacking_)) {
-            order = std::move(*list);
-        } else if (auto clients = windowList(clients_)) {
-            order = std::move(*clients);
+        if (auto managed = managerLists_.bottomToTop()) {
+            order = std::move(*managed);
         } else {
             Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c(), xcb_query_tree(c(), root_), nullptr));
             if (tree) {
@@ -135,7 +116,7 @@ private:
     std::unique_ptr<xcb_connection_t, Disconnect> connection_;
     xcb_window_t root_;
     double scale_;
-    xcb_atom_t stacking_ = XCB_ATOM_NONE, clients_ = XCB_ATOM_NONE;
+    x11::WindowManagerLists managerLists_;
     std::unique_ptr<QSocketNotifier> notifier_;
     QTimer refreshTimer_;
     std::vector<StackedWindow> stack_;

@@ -19,6 +19,8 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace zelvo::journey {
 namespace {
@@ -62,6 +64,33 @@ bool hasWindowManager() {
     }
     xcb_disconnect(c);
     return owned;
+}
+
+// A window manager that ended leaves its root properties behind; the tests after the journey expect
+// the bare display they started with.
+void clearWindowManagerProperties() {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c) == 0) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        xcb_list_properties_reply_t* list = xcb_list_properties_reply(c, xcb_list_properties(c, root), nullptr);
+        if (list != nullptr) {
+            const xcb_atom_t* atoms = xcb_list_properties_atoms(list);
+            std::vector<xcb_get_atom_name_cookie_t> names;
+            for (int i = 0; i < xcb_list_properties_atoms_length(list); ++i)
+                names.push_back(xcb_get_atom_name(c, atoms[i]));
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                xcb_get_atom_name_reply_t* name = xcb_get_atom_name_reply(c, names[i], nullptr);
+                if (name == nullptr) continue;
+                const std::string text(xcb_get_atom_name_name(name), std::size_t(xcb_get_atom_name_name_length(name)));
+                if (text.starts_with("_NET_") || text.starts_with("_OB_") || text.starts_with("_OPENBOX"))
+                    xcb_delete_property(c, root, atoms[i]);
+                std::free(name);
+            }
+            std::free(list);
+        }
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    }
+    xcb_disconnect(c);
 }
 
 QString outputRoot() {
@@ -153,6 +182,7 @@ Session::~Session() {
             (*it)->waitForFinished(5000);
         }
     }
+    clearWindowManagerProperties();
 }
 
 QProcess* Session::startService(const QString& program, const QStringList& arguments, const QString& log) {

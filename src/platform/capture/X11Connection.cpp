@@ -68,8 +68,6 @@ Connection::Connection(const std::string& displayName) {
     hasXFixes_ = fixes && fixes->major_version >= 4;
     hasRandrMonitors_ = randr && (randr->major_version > 1 || randr->minor_version >= 5);
 
-    atoms_.netClientListStacking = intern("_NET_CLIENT_LIST_STACKING");
-    atoms_.netClientList = intern("_NET_CLIENT_LIST");
     atoms_.netWmName = intern("_NET_WM_NAME");
     atoms_.utf8String = intern("UTF8_STRING");
     atoms_.netWmPid = intern("_NET_WM_PID");

@@ -28,8 +28,6 @@ template <typename T>
 using Reply = std::unique_ptr<T, FreeDeleter>;
 
 struct Atoms {
-    xcb_atom_t netClientListStacking = XCB_ATOM_NONE;
-    xcb_atom_t netClientList = XCB_ATOM_NONE;
     xcb_atom_t netWmName = XCB_ATOM_NONE;
     xcb_atom_t utf8String = XCB_ATOM_NONE;
     xcb_atom_t netWmPid = XCB_ATOM_NONE;

@@ -1,5 +1,7 @@
 #include "platform/capture/X11ScreenContent.h"
 
+#include "platform/capture/X11WindowManager.h"
+
 #include <xcb/randr.h>
 
 #include <algorithm>
@@ -141,10 +143,8 @@ std::vector<CaptureWindow> readWindows(const Connection& connection, double scal
     auto* c = connection.get();
     const Atoms& atoms = connection.atoms();
     std::vector<xcb_window_t> order;  // bottom to top
-    if (auto list = connection.cardinals(connection.root(), atoms.netClientListStacking, XCB_ATOM_WINDOW)) {
-        order = std::move(*list);
-    } else if (auto clients = connection.cardinals(connection.root(), atoms.netClientList, XCB_ATOM_WINDOW)) {
-        order = std::move(*clients);
+    if (auto managed = WindowManagerLists(c, connection.root()).bottomToTop()) {
+        order = std::move(*managed);
     } else {
         Reply<xcb_query_tree_reply_t> tree(
             xcb_query_tree_reply(c, xcb_query_tree(c, connection.root()), nullptr));

@@ -163,6 +163,39 @@ TEST_F(ScreenCaptureX11Test, ShareableContentListsWindowsWithTitleOwnerAndFrame)
     EXPECT_EQ(capture_->windowImage(0x7FFFFFFF), nullptr);
 }
 
+// A window manager that ended leaves its lists on the root; they name none of the windows made since.
+TEST_F(ScreenCaptureX11Test, WindowListsAreBelievedOnlyWhileTheirWindowManagerRuns) {
+    const std::uint32_t listed = windows_->create(test::square(1620, 600, 40, 40, 0x00FF00));
+    const std::uint32_t unlisted = windows_->create(test::square(1680, 600, 40, 40, 0x0000FF));
+    const std::uint32_t manager = windows_->create(test::square(1740, 600, 10, 10, 0x000000));
+    const char* properties[] = {"_NET_SUPPORTING_WM_CHECK", "_NET_CLIENT_LIST_STACKING", "_NET_CLIENT_LIST"};
+    struct Restore {
+        test::X11TestWindows& windows;
+        const char* const (&names)[3];
+        ~Restore() {
+            for (const char* name : names) windows.setWindowList(0, name, {});
+        }
+    } restore{*windows_, properties};
+    const auto listedNow = [&](std::uint32_t id) {
+        const ShareableContent content = capture_->shareableContent();
+        return std::any_of(content.windows.begin(), content.windows.end(),
+                           [&](const CaptureWindow& w) { return w.windowID == id; });
+    };
+
+    windows_->setWindowList(0, "_NET_CLIENT_LIST_STACKING", {0x7FFFFFF1});
+    windows_->setWindowList(0, "_NET_CLIENT_LIST", {0x7FFFFFF1});
+    windows_->setWindowList(0, "_NET_SUPPORTING_WM_CHECK", {0x7FFFFFF0});  // long gone
+    EXPECT_TRUE(listedNow(listed));
+    EXPECT_TRUE(listedNow(unlisted));
+
+    // A running manager's own window names itself; then its list is the answer.
+    windows_->setWindowList(manager, "_NET_SUPPORTING_WM_CHECK", {manager});
+    windows_->setWindowList(0, "_NET_SUPPORTING_WM_CHECK", {manager});
+    windows_->setWindowList(0, "_NET_CLIENT_LIST_STACKING", {listed});
+    EXPECT_TRUE(listedNow(listed));
+    EXPECT_FALSE(listedNow(unlisted));
+}
+
 TEST_F(ScreenCaptureX11Test, UnknownSourcesAreRefusedAtStart) {
     auto queue = std::make_shared<SerialQueue>("screen.test");
     const auto codeOf = [&](const ScreenContentFilter& filter,

@@ -69,6 +69,18 @@ void X11TestWindows::destroy(std::uint32_t window) {
     sync();
 }
 
+void X11TestWindows::setWindowList(std::uint32_t window, const char* property,
+                                   const std::vector<std::uint32_t>& windows) {
+    const xcb_window_t target = window == 0 ? root_ : window;
+    if (windows.empty()) {
+        xcb_delete_property(connection_, target, atom(connection_, property));
+    } else {
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, target, atom(connection_, property),
+                            XCB_ATOM_WINDOW, 32, static_cast<std::uint32_t>(windows.size()), windows.data());
+    }
+    sync();
+}
+
 void X11TestWindows::sync() {
     std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
 }

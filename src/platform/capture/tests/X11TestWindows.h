@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct xcb_connection_t;
 
@@ -56,6 +57,8 @@ public:
     void move(std::uint32_t window, int x, int y);
     void destroy(std::uint32_t window);
     void raise(std::uint32_t window);
+    // A property of window type on `window` (0: the root); an empty list deletes it.
+    void setWindowList(std::uint32_t window, const char* property, const std::vector<std::uint32_t>& windows);
     void sync();
 
 private:
