@@ -355,14 +355,17 @@ QCoro::Task<std::optional<std::filesystem::path>> AudioService::stopRecording() 
     if (session) co_await runOnQueue(*sessionQueue_, [&] { session->stop(); });
     std::unique_ptr<WriterState> state;
     std::shared_ptr<AtomicPauseFlag> flag;
+    std::function<void(const AudioBuffer&)> tap;
     {
         std::lock_guard lock(hooksLock_);
         flag = pauseFlag_;
+        tap = liveAudioTap_;
     }
     co_await runOnQueue(*writerQueue_, [&] {
         // What the input handed over ahead of the clock, up to the stop.
         if (writerState_ && flag)
-            for (const AudioBuffer& part : writerState_->hold.drain(*flag)) writeRecorded(*writerState_, part, 0);
+            for (const AudioBuffer& part : writerState_->hold.drain(*flag))
+                writeRecorded(*writerState_, part, 0, tap);
         state = std::move(writerState_);
     });
     writerInstalled_ = false;
@@ -415,22 +418,27 @@ void AudioService::captureOutput(const AudioBuffer& buffer, Session session) {
         flag = pauseFlag_;
         tap = liveAudioTap_;
     }
-    if (tap && !(flag && flag->isPaused())) tap(buffer);
     WriterState* state = writerState_.get();
-    if (!state) return;
-    if (!flag) return writeRecorded(*state, buffer, peak);
+    if (!state) {
+        if (tap && !(flag && flag->isPaused())) tap(buffer);
+        return;
+    }
+    if (!flag) return writeRecorded(*state, buffer, peak, tap);
     if (!state->configured) state->takeStart = flag->startTime();
     for (const AudioBuffer& part : state->hold.take(buffer, *flag, options_.clock->now()))
-        writeRecorded(*state, part, peak);
+        writeRecorded(*state, part, peak, tap);
 }
 
-void AudioService::writeRecorded(WriterState& state, const AudioBuffer& part, float peak) {
+// The live tap hears what the file holds, so the live captions' times are the take's.
+void AudioService::writeRecorded(WriterState& state, const AudioBuffer& part, float peak,
+                                 const std::function<void(const AudioBuffer&)>& tap) {
     // An input that began delivering after the take started: the file still begins with the take,
     // silent until the first sound came.
     if (!state.configured && state.takeStart) {
         const MediaTime start = *std::exchange(state.takeStart, std::nullopt);
-        for (AudioBuffer& silence : silenceBetween(start, part)) writeRecorded(state, silence, 0);
+        for (AudioBuffer& silence : silenceBetween(start, part)) writeRecorded(state, silence, 0, tap);
     }
+    if (tap) tap(part);
     AudioBuffer retimed = part;
     const std::int64_t n = ++state.sampleCount;
     if (!state.configured && !configureWriter(state, retimed)) return;

@@ -104,7 +104,8 @@ private:
 
     void captureOutput(const AudioBuffer& buffer, Session session);
     bool configureWriter(WriterState& state, const AudioBuffer& first);
-    void writeRecorded(WriterState& state, const AudioBuffer& part, float peak);
+    void writeRecorded(WriterState& state, const AudioBuffer& part, float peak,
+                       const std::function<void(const AudioBuffer&)>& tap);
     void startEngineMonitoringDirect(const std::string& targetUID, std::uint64_t generation);
     void reportMonitor(const std::string& message);
     void setAudioLevel(float level);

@@ -92,29 +92,28 @@ TEST(MicrophonePulse, RecordsATestInputWithAPauseLeftOut) {
     ASSERT_TRUE(service.isRecording());
     runFor(1.0);
     EXPECT_GT(service.audioLevel(), 0.05f);
-    // While paused the level goes on, but nothing is let through.
+    // While paused the level goes on.
     int levels = 0;
     QObject::connect(&service, &AudioService::audioLevelChanged, [&] { ++levels; });
     const auto tappedCount = [&] {
         std::lock_guard lock(tappedLock);
         return tapped.size();
     };
-    const std::size_t beforePause = tappedCount();
     const MediaTime pausedAt = hostTime();
     flag->markPaused(pausedAt);
     const double deadline = hostTimeSeconds() + 5;
     while (levels < 3 && hostTimeSeconds() < deadline)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_GE(levels, 3);
-    EXPECT_EQ(tappedCount(), beforePause);
     const MediaTime resumedAt = hostTime();
     flag->markResume(resumedAt);
     const int levelsAtResume = levels;
+    const std::size_t tappedAtResume = tappedCount();
     const double resumeDeadline = hostTimeSeconds() + 5;
-    while ((levels < levelsAtResume + 3 || tappedCount() == beforePause) &&
+    while ((levels < levelsAtResume + 3 || tappedCount() == tappedAtResume) &&
            hostTimeSeconds() < resumeDeadline)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_GT(tappedCount(), beforePause);
+    EXPECT_GT(tappedCount(), tappedAtResume);
     const auto file = test::await(service.stopRecording());
     ASSERT_TRUE(file);
     EXPECT_GT(service.firstSampleHostTime(), service.recordingRequestHostTime());
@@ -122,15 +121,15 @@ TEST(MicrophonePulse, RecordsATestInputWithAPauseLeftOut) {
     const decoded::Media media = decoded::decode(*file);
     ASSERT_EQ(media.audioChannels, 2);
     const double seconds = double(media.audio.size()) / 2 / media.audioSampleRate;
-    // The file holds what was let through, but for what of it was stamped inside the pause: this
-    // test input hands over its sound in bursts stamped ahead of the host clock, and the file is cut
-    // by the stamps. (Its timeline without the pause is checked over scripted inputs.)
+    // The live tap heard what the file holds: this test input hands over its sound in bursts
+    // stamped ahead of the host clock, and both are cut by the stamps, not by when a burst came.
+    // (The file may end with the encoder's padding of its last frame.)
     double letThrough = 0;
     {
         std::lock_guard lock(tappedLock);
         for (const Tapped& buffer : tapped) letThrough += double(buffer.frames) / 48000;
     }
-    EXPECT_GE(seconds, letThrough - (resumedAt - pausedAt).seconds() - 0.1);
+    EXPECT_NEAR(seconds, letThrough, 2048.0 / 48000);
     std::vector<float> left;
     for (std::size_t i = 0; i < media.audio.size(); i += 2) left.push_back(media.audio[i]);
     const std::int64_t from = media.audioSampleRate / 4;  // the first second, before the pause

@@ -261,7 +261,7 @@ TEST_F(Microphone, StartWithoutAMicrophoneThrowsAndStaysIdle) {
     EXPECT_FALSE(service->isRecording());
 }
 
-TEST_F(Microphone, RecordsWithPausesCutOutAndTapsTheCapturedTimes) {
+TEST_F(Microphone, RecordsWithPausesCutOutAndTapsWhatTheFileHolds) {
     service->discoverInputs(true);
     auto flag = std::make_shared<AtomicPauseFlag>();
     service->setPauseFlag(flag);
@@ -290,7 +290,7 @@ TEST_F(Microphone, RecordsWithPausesCutOutAndTapsTheCapturedTimes) {
     drainMain();
     EXPECT_GT(service->audioLevel(), 0.4f);
     ASSERT_EQ(tapped.size(), 10u);
-    EXPECT_EQ(tapped[5], MediaTime(10 * 48000 + 15 * 4800, 48000));  // as captured, not shifted
+    EXPECT_EQ(tapped[5], MediaTime(10 * 48000 + 5 * 4800, 48000));  // the pause taken out, as in the file
     EXPECT_GT(service->firstSampleHostTime(), 0);
 
     const std::optional<std::filesystem::path> file = test::await(service->stopRecording());

@@ -27,9 +27,11 @@ TEST(LiveCaptions, ATakesMicrophoneIsHeardWhileItRecordsAndItsCaptionsComeWithTh
     ASSERT_EQ(h.audio->streams.size(), 1u);
     auto mic = h.audio->streams[0];
 
-    // Recognition is held: every buffer still goes through the capture thread at once.
+    // Recognition is held: every buffer still goes through the capture thread at once. The sound
+    // comes as captured sound does, after its time.
     model->hold();
     const auto sound = model->speak({{"hello", 0.5, 0.4}, {"again", 2.0, 0.4}, {"bye", 4.1, 0.3}}, 5);
+    h.clock.advance(std::chrono::milliseconds(5100));
     for (const AudioBuffer& buffer : testing::speechBuffers(sound, 100)) ASSERT_TRUE(mic->deliver(buffer));
     EXPECT_TRUE(h.spinUntil([&] { return model->waitingAtHold.load() == 1; }));
     model->release();
