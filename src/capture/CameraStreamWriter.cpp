@@ -27,9 +27,7 @@ struct CameraStreamWriter::State {
     bool failed = false;  // the movie could not start; every frame is ignored
     bool sessionStarted = false;
     std::optional<MediaTime> firstTime;
-    MediaTime lastTime;
-    MediaTime lastInterval;  // between the last two frames: the camera's own frame duration
-    PixelBufferRef lastImage;
+    HeldPicture last;
     std::int64_t frameCount = 0;
 };
 
@@ -80,9 +78,7 @@ void CameraStreamWriter::append(const CameraFrame& frame) {
             if (writer->isReadyForMoreMediaData(MediaKind::Video) &&
                 writer->appendVideo(frame.image, frame.presentationTime)) {
                 ++state->frameCount;
-                if (state->lastTime.isNumeric()) state->lastInterval = frame.presentationTime - state->lastTime;
-                state->lastTime = frame.presentationTime;
-                state->lastImage = frame.image;
+                state->last.wrote(frame.image, frame.presentationTime);
             }
         }
         gate->release();
@@ -105,12 +101,7 @@ QCoro::Task<std::optional<std::filesystem::path>> CameraStreamWriter::finish(std
                 }
                 return;
             }
-            // A frame's length as the camera delivers them, within reason.
-            const double interval = state->lastInterval.isNumeric() ? state->lastInterval.seconds() : 0;
-            const double frame = std::clamp(interval, 1.0 / 120, 0.1);
-            holdLastPicture(*writer, state->lastImage, state->lastTime, end,
-                            MediaTime(static_cast<std::int64_t>(std::llround(frame * 1e6)), 1'000'000));
-            state->lastImage.reset();
+            state->last.holdUntil(*writer, end);
             print(logText("[CameraStreamWriter] finishing ", state->frameCount, " frames → ",
                           state->url.filename().string()));
             writer->markAsFinished(MediaKind::Video);

@@ -2,6 +2,8 @@
 
 #include "platform/media/WriterError.h"
 
+#include <algorithm>
+#include <cmath>
 #include <system_error>
 
 namespace zelvo {
@@ -33,6 +35,19 @@ void holdLastPicture(MovieWriter& writer, const PixelBufferRef& picture, const M
     const MediaTime at = *end - frameDuration;
     if (!(last < at)) return;
     if (writer.waitUntilReady(MediaKind::Video)) writer.appendVideo(picture, at);
+}
+
+void HeldPicture::wrote(const PixelBufferRef& picture, const MediaTime& at) {
+    if (time.isNumeric()) interval = at - time;
+    time = at;
+    image = picture;
+}
+
+void HeldPicture::holdUntil(MovieWriter& writer, const std::optional<MediaTime>& end) {
+    const double seconds = interval.isNumeric() ? interval.seconds() : 0;
+    const double frame = std::clamp(seconds, 1.0 / 120, 0.1);
+    holdLastPicture(writer, image, time, end, MediaTime(static_cast<std::int64_t>(std::llround(frame * 1e6)), 1'000'000));
+    image.reset();
 }
 
 void checkMovieLocation(const std::filesystem::path& url) {

@@ -20,6 +20,18 @@ std::unique_ptr<MovieWriter> makeDeviceMovie(const std::filesystem::path& url, i
 void holdLastPicture(MovieWriter& writer, const PixelBufferRef& picture, const MediaTime& last,
                      const std::optional<MediaTime>& end, const MediaTime& frameDuration);
 
+// The last picture a camera or device movie was given, to hold it to the take's end at the source's
+// own frame length. Belongs to the writer's queue.
+struct HeldPicture {
+    MediaTime time;
+    MediaTime interval;  // between the last two pictures
+    PixelBufferRef image;
+
+    void wrote(const PixelBufferRef& picture, const MediaTime& at);
+    // holdLastPicture with the source's frame length (within reason); lets go of the picture.
+    void holdUntil(MovieWriter& writer, const std::optional<MediaTime>& end);
+};
+
 // Throws the writer's CannotCreateFile error when `url` has no folder to go into.
 void checkMovieLocation(const std::filesystem::path& url);
 

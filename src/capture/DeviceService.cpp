@@ -154,6 +154,7 @@ QCoro::Task<std::shared_ptr<DeviceStreamWriter>> DeviceService::startRecording(
     {
         std::lock_guard lock(writerLock_);
         writer_ = writer;
+        opening_ = std::make_shared<OpeningPicture<CameraFrame>>();
     }
     co_await sessionStopped();
     buildSession(device, Delegate::Recording);
@@ -182,9 +183,16 @@ QCoro::Task<std::optional<std::filesystem::path>> DeviceService::stopRecording()
         writer = std::move(writer_);
         writer_.reset();
     }
+    recordedStartTime_.reset();
     if (!writer) co_return std::nullopt;
-    auto finishing = writer->finish();
+    std::shared_ptr<AtomicPauseFlag> flag;
+    {
+        std::lock_guard lock(hooksLock_);
+        flag = pauseFlag_;
+    }
+    auto finishing = writer->finish(flag ? flag->adjustedStopTime() : std::nullopt);
     std::optional<std::filesystem::path> result = co_await finishing;
+    if (result) recordedStartTime_ = writer->firstTime();
     co_return result;
 }
 
@@ -194,15 +202,19 @@ void DeviceService::handleRecordingBuffer(const CameraFrame& frame) {
         std::lock_guard lock(hooksLock_);
         flag = pauseFlag_;
     }
-    // Judged by its stamp, as the camera's frames are.
-    const std::optional<CameraFrame> retimed = flag ? flag->keptBuffer(frame) : frame;
-    if (!retimed) return;
+    // Judged by its stamp, as the camera's frames are, and opening with the picture of the start.
     std::shared_ptr<DeviceStreamWriter> writer;
+    std::shared_ptr<OpeningPicture<CameraFrame>> opening;
     {
         std::lock_guard lock(writerLock_);
         writer = writer_;
+        opening = opening_;
     }
-    if (writer) writer->append(*retimed);
+    const std::vector<CameraFrame> retimed =
+        flag && opening ? opening->admit(frame, *flag) : std::vector<CameraFrame>{frame};
+    if (retimed.empty()) return;
+    if (writer)
+        for (const CameraFrame& kept : retimed) writer->append(kept);
     handlePreviewBuffer(frame);
 }
 

@@ -22,6 +22,8 @@ namespace zelvo {
 
 class AtomicPauseFlag;
 class DeviceStreamWriter;
+template <typename Frame>
+class OpeningPicture;
 class SerialQueue;
 class VideoSession;
 
@@ -64,6 +66,8 @@ public:
     QCoro::Task<std::shared_ptr<DeviceStreamWriter>> startRecording(const VideoDevice& device,
                                                                     const std::filesystem::path& url);
     QCoro::Task<std::optional<std::filesystem::path>> stopRecording();
+    // The first frame's time of the last finished movie.
+    const std::optional<MediaTime>& recordedStartTime() const { return recordedStartTime_; }
 
     void setPauseFlag(std::shared_ptr<AtomicPauseFlag> flag);
 
@@ -96,6 +100,8 @@ private:
 
     mutable std::mutex writerLock_;  // the writer holder
     std::shared_ptr<DeviceStreamWriter> writer_;
+    std::shared_ptr<OpeningPicture<CameraFrame>> opening_;
+    std::optional<MediaTime> recordedStartTime_;
     mutable std::mutex hooksLock_;
     std::shared_ptr<AtomicPauseFlag> pauseFlag_;
 

@@ -14,6 +14,8 @@ struct DeviceStreamWriter::State {
     bool configured = false;
     bool failed = false;  // configuration failed; every later frame is ignored
     bool sessionStarted = false;
+    std::optional<MediaTime> firstTime;
+    HeldPicture last;
     std::int64_t frameCount = 0;
     mutable std::mutex sizeLock;
     Size detectedSize;
@@ -71,20 +73,25 @@ void DeviceStreamWriter::append(const CameraFrame& frame) {
             if (!state->sessionStarted) {
                 state->sessionStarted = true;
                 writer->startSession(frame.presentationTime);
+                state->firstTime = frame.presentationTime;
             }
             if (writer->isReadyForMoreMediaData(MediaKind::Video) &&
-                writer->appendVideo(frame.image, frame.presentationTime))
+                writer->appendVideo(frame.image, frame.presentationTime)) {
                 ++state->frameCount;
+                state->last.wrote(frame.image, frame.presentationTime);
+            }
         }
         gate->release();
     });
     if (!queued) backpressure_->release();
 }
 
-QCoro::Task<std::optional<std::filesystem::path>> DeviceStreamWriter::finish() {
-    auto finishing = runOnWorker([state = state_, queue = writeQueue_] {
+QCoro::Task<std::optional<std::filesystem::path>> DeviceStreamWriter::finish(std::optional<MediaTime> end) {
+    auto finishing = runOnWorker([state = state_, queue = writeQueue_, end] {
         std::optional<std::filesystem::path> result;
+        std::optional<MediaTime> first;
         queue->sync([&] {
+            first = state->firstTime;
             MovieWriter* writer = state->writer.get();
             if (!state->sessionStarted || !writer) {
                 if (writer) {
@@ -93,15 +100,17 @@ QCoro::Task<std::optional<std::filesystem::path>> DeviceStreamWriter::finish() {
                 }
                 return;
             }
+            state->last.holdUntil(*writer, end);
             log("[DeviceStreamWriter] finishing ", state->frameCount, " frames → ",
                 state->url.filename().string());
             writer->markAsFinished(MediaKind::Video);
             writer->finishWriting();
             if (writer->waitUntilDone() == MovieWriter::Status::Completed) result = state->url;
         });
-        return result;
+        return std::pair(result, first);
     });
-    std::optional<std::filesystem::path> result = co_await finishing;
+    const auto [result, first] = co_await finishing;
+    firstTime_ = first;
     co_return result;
 }
 

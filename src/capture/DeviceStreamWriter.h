@@ -27,7 +27,10 @@ public:
     ~DeviceStreamWriter();
 
     void append(const CameraFrame& frame);
-    QCoro::Task<std::optional<std::filesystem::path>> finish();
+    // With an `end` (the take's stop on the frames' time line) the last picture stands until then.
+    QCoro::Task<std::optional<std::filesystem::path>> finish(std::optional<MediaTime> end = std::nullopt);
+    // The time of the movie's first frame, known once finish() has returned.
+    const std::optional<MediaTime>& firstTime() const { return firstTime_; }
 
     // The first usable frame's size; zero before it. Any thread.
     Size detectedSize() const;
@@ -42,6 +45,7 @@ private:
     std::shared_ptr<FrameBackpressure> backpressure_;
     std::shared_ptr<State> state_;
     std::shared_ptr<SerialQueue> writeQueue_;
+    std::optional<MediaTime> firstTime_;  // set by finish(), on its caller's thread
 };
 
 }  // namespace zelvo

@@ -60,6 +60,7 @@ QCoro::Task<DesktopRecordingCoordinator::StoppedFiles> DesktopRecordingCoordinat
     if (parts.device) {
         files.device = co_await deviceService_->stopRecording();
         if (!self) co_return files;
+        if (files.device) offsetOf(*files.device, deviceService_->recordedStartTime());
     }
     if (parts.camera) {
         files.camera = co_await cameraService_->stopRecording();

@@ -302,6 +302,10 @@ TEST_F(Device, RecordingPublishesTheDetectedResolution) {
     auto writer = test::await(service->startRecording(phone, folder.file("device_1.mov")));
     auto stream = capture->streams.back();
     EXPECT_FALSE(stream->request().mode);  // the device's own best mode
+    // The take starts between pictures: the one before stands in for its start.
+    const MediaTime start(100 * 30 - 6, 30);
+    flag->markStarted(start);
+    stream->deliver(frame(390, 844, -10));
     for (int i = 0; i < 4; ++i) {
         stream->deliver(frame(390, 844, i));
         while (writer->backpressure().inFlight() > 0) std::this_thread::yield();
@@ -313,13 +317,17 @@ TEST_F(Device, RecordingPublishesTheDetectedResolution) {
         stream->deliver(frame(390, 844, i));
         while (writer->backpressure().inFlight() > 0) std::this_thread::yield();
     }
+    flag->markStopped(MediaTime(100 * 30 + 50, 30));
     const auto file = test::await(service->stopRecording());
     ASSERT_TRUE(file);
     EXPECT_EQ(service->detectedResolution(), (Size{390, 844}));
+    EXPECT_EQ(service->recordedStartTime(), start);
     const decoded::Media media = decoded::decode(*file);
-    ASSERT_GE(media.pictures.size(), 2u);
-    // The movie runs on without the paused second: eight frames' worth at most.
-    EXPECT_LE(media.pictures.back().time, 7.0 / 30 + 0.01);
+    ASSERT_GE(media.pictures.size(), 3u);
+    // The movie runs from the start to the stop without the paused second, its last picture held:
+    // 56 frames less 30, the last one shown from 25/30 s.
+    EXPECT_NEAR(media.pictures.front().time, 0, 1e-3);
+    EXPECT_NEAR(media.pictures.back().time, 25.0 / 30, 0.01);
 }
 
 // The synthetic camera of the capture layer, in real time, into a movie.
