@@ -185,8 +185,8 @@ TEST_F(EditorExportFlow, OpenedProjectExportsToAnMpeg4MovieInTheBackground) {
         return !state.isBackgroundExporting();
     }));
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
-    // A loaded machine may keep the thread waiting for a few scheduler slices; an export step on
-    // the main thread holds it for a whole frame's encoding or the movie's finish.
+    // A loaded machine may keep the thread waiting for a few scheduler slices; an export run on
+    // the main thread would hold it for the whole movie.
     EXPECT_LT(stalls.longestMilliseconds(), 200);
     RecordProperty("longest_stall_ms", int(stalls.longestMilliseconds()));
     EXPECT_FALSE(editor->topBar()->exportButton()->isHidden());
