@@ -2,23 +2,34 @@
 // - word error rate of file and of live recognition (20 ms buffers through the live transcriber) on
 //   the LibriVox clips of pocketsphinx-testdata, for every installed engine;
 // - processor seconds per second of sound for a 10-minute recording made of those clips, on two
-//   threads, and the wall time against the sound's length;
+//   threads, and the wall time against the sound's length; beside it, Debian's
+//   pocketsphinx_continuous at its defaults over the same sound, so the figure reads across machines;
 // - filler removal making 300 cuts on a one-hour project with 216,000 cursor events, against its
 //   peer, one pass copying the events, and the change notices it sends.
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <exception>
 #include <ctime>
+#include <exception>
+#include <sstream>
 #include <string>
 #include <vector>
 
+extern char** environ;
+
 #include "platform/core/UserDefaults.h"
 #include "platform/media/tests/FixtureMedia.h"
+#include "platform/speech/SpeechRecognizerPocketSphinx.h"
 #include "platform/speech/testing/SpeechCorpus.h"
 #include "state/EditorState.h"
 #include "transcription/SpeechLiveTranscriber.h"
@@ -112,6 +123,74 @@ std::vector<Engine> installedEngines() {
     return engines;
 }
 
+// Debian's pocketsphinx_continuous at its default settings over the same model and sound: a figure
+// that reads across machines. Its words come without usable times (its voice detector drops
+// frames), so both are told as one text against the recording's whole reading.
+struct PeerRun {
+    double processorSeconds = 0;
+    double wallSeconds = 0;
+    std::vector<std::string> words;
+};
+
+std::optional<PeerRun> runPeer(const std::filesystem::path& sound, std::string& why) {
+    const auto model = findPocketSphinxModel(defaultSpeechEngineSetup().pocketsphinxModels);
+    if (!model) {
+        why = "no pocketsphinx model";
+        return std::nullopt;
+    }
+    const std::vector<std::string> arguments{"pocketsphinx_continuous", "-infile", sound.string(),
+                                             "-hmm", model->acousticModel.string(),
+                                             "-lm", model->languageModel.string(),
+                                             "-dict", model->dictionary.string(),
+                                             "-logfn", "/dev/null"};
+    std::vector<char*> argv;
+    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    int out[2];
+    if (::pipe(out) != 0) {
+        why = "no pipe";
+        return std::nullopt;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    PeerRun run;
+    const double wall0 = wallSeconds();
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (spawned != 0) {
+        ::close(out[0]);
+        why = "pocketsphinx_continuous did not start";
+        return std::nullopt;
+    }
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    run.wallSeconds = wallSeconds() - wall0;
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
+    run.processorSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        why = "pocketsphinx_continuous failed";
+        return std::nullopt;
+    }
+    std::vector<SpeechWord> heard;
+    std::istringstream words(text);
+    for (std::string word; words >> word;) {
+        if (const auto open = word.find('('); open != std::string::npos && open > 0) word.resize(open);
+        heard.push_back({word, 0, 0});
+    }
+    run.words = testing::normalizedWords(heard);
+    return run;
+}
+
 void errorRates(const Engine& engine, const std::vector<testing::SpeechClip>& clips, const std::filesystem::path& folder) {
     testing::ErrorRate file, live;
     SpeechTranscriptionService service({.models = engine.models, .timers = nullptr, .threads = 2});
@@ -139,12 +218,14 @@ void processorTime(const Engine& engine, const std::vector<testing::SpeechClip>&
     constexpr auto kLength = static_cast<std::size_t>(600 * kSpeechSampleRate);
     // Where each clip begins, so the words heard can be told against the clip at their time.
     std::vector<std::pair<double, const testing::SpeechClip*>> starts;
-    while (sound.size() < kLength)
-        for (const auto& clip : clips) {
-            starts.emplace_back(static_cast<double>(sound.size()) / kSpeechSampleRate, &clip);
-            sound.insert(sound.end(), clip.samples.begin(), clip.samples.end());
-            sound.insert(sound.end(), pause.begin(), pause.end());
-        }
+    // Whole clips with a second between them, and silence to the end: the last clip is not cut.
+    for (std::size_t i = 0;; ++i) {
+        const auto& clip = clips[i % clips.size()];
+        if (sound.size() + clip.samples.size() > kLength) break;
+        starts.emplace_back(static_cast<double>(sound.size()) / kSpeechSampleRate, &clip);
+        sound.insert(sound.end(), clip.samples.begin(), clip.samples.end());
+        sound.insert(sound.end(), pause.begin(), pause.end());
+    }
     sound.resize(kLength);
     const auto path = folder / "ten-minutes.wav";
     fixture::writeWav(path, kSpeechSampleRate, 1, sound);
@@ -153,19 +234,37 @@ void processorTime(const Engine& engine, const std::vector<testing::SpeechClip>&
     const double cpu0 = processSeconds(), wall0 = wallSeconds();
     awaitTask(service.transcribe(path, "en-US"));
     const double cpu = processSeconds() - cpu0, wall = wallSeconds() - wall0;
-    // The whole clips only; a word counts for the clip it starts in, so words heard at the wrong
-    // time count as errors.
-    testing::ErrorRate rate;
+    // A word counts for the clip it starts in, so words heard at the wrong time count as errors.
+    testing::ErrorRate rate, asText;
     const std::vector<SpeechWord> heard = speechWords(service.segments());
-    for (std::size_t i = 0; i + 1 < starts.size() && starts[i + 1].first <= 600; ++i) {
+    std::vector<std::string> reading;
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        const double end = i + 1 < starts.size() ? starts[i + 1].first : 1e9;
         std::vector<SpeechWord> words;
         for (const auto& word : heard)
-            if (word.start >= starts[i].first && word.start < starts[i + 1].first) words.push_back(word);
-        rate.add(starts[i].second->reference, testing::normalizedWords(words));
+            if (word.start >= starts[i].first && word.start < end) words.push_back(word);
+        const auto& reference = starts[i].second->reference;
+        rate.add(reference, testing::normalizedWords(words));
+        reading.insert(reading.end(), reference.begin(), reference.end());
     }
+    asText.add(reading, testing::normalizedWords(heard));
     std::printf("%s: 10-minute recording on 2 threads: %.1f s of processor time (%.3f per second of sound), "
-                "%.1f s wall, %.3f of its length (goal: at most 60 s, a tenth); WER %.1f%% (%d/%d); load %s\n",
-                engine.name.c_str(), cpu, cpu / 600, wall, wall / 600, 100 * rate.rate(), rate.errors, rate.words,
+                "%.1f s wall, %.3f of its length (goal: at most 60 s, a tenth), the threads busy %.0f%% of it; "
+                "WER %.1f%% (%d/%d) by clip, %.1f%% as one text; load %s\n",
+                engine.name.c_str(), cpu, cpu / 600, wall, wall / 600, 100 * cpu / (2 * wall), 100 * rate.rate(),
+                rate.errors, rate.words, 100 * asText.rate(), loadAverage().c_str());
+    if (engine.name != "pocketsphinx") return;
+    std::string why;
+    const auto peer = runPeer(path, why);
+    if (!peer) {
+        std::printf("pocketsphinx_continuous: no figure (%s)\n", why.c_str());
+        return;
+    }
+    testing::ErrorRate peerRate;
+    peerRate.add(reading, peer->words);
+    std::printf("pocketsphinx_continuous at its defaults, one thread: %.1f s of processor time, %.1f s wall, "
+                "WER %.1f%% as one text; ours %.2f of its processor time; load %s\n",
+                peer->processorSeconds, peer->wallSeconds, 100 * peerRate.rate(), cpu / peer->processorSeconds,
                 loadAverage().c_str());
 }
 

@@ -27,6 +27,10 @@ constexpr double kMinimumSeconds = 0.5;
 constexpr double kMaxProgressWhileRunning = 0.99;
 // The pieces handed to the recognisers: whole utterances cut at pauses, about 20 to 30 s long.
 constexpr UtteranceSplitterOptions kPieces{.minPause = 0.3, .minLength = 20, .maxLength = 30, .leadIn = 0.25};
+// The last minute is handed out in shorter pieces, so that neither thread is left hearing a long one
+// alone at the end.
+constexpr double kTailSeconds = 60;
+constexpr UtteranceSplitterOptions kTailPieces{.minPause = 0.3, .minLength = 5, .maxLength = 10, .leadIn = 0.25};
 constexpr std::int64_t kReadFrames = kSpeechSampleRate * 10;
 
 struct Sound {
@@ -78,6 +82,26 @@ struct RecognitionReport {
     std::function<void(std::optional<Error>)> done;
 };
 
+// The speech of the sound in the pieces the threads take in turn.
+std::vector<UtteranceRange> speechPieces(std::span<const std::int16_t> samples, int threads) {
+    std::vector<UtteranceRange> pieces = splitUtterances(samples, kPieces);
+    const auto tailStart = static_cast<std::int64_t>(samples.size()) -
+                           static_cast<std::int64_t>(kTailSeconds * kSpeechSampleRate);
+    const auto tail = std::find_if(pieces.begin(), pieces.end(),
+                                   [&](const UtteranceRange& piece) { return piece.begin >= tailStart; });
+    if (threads > 1 && tail != pieces.end()) {
+        const std::int64_t from = tail->begin;
+        pieces.erase(tail, pieces.end());
+        for (UtteranceRange piece : splitUtterances(samples.subspan(static_cast<std::size_t>(from)), kTailPieces)) {
+            piece.begin += from;
+            piece.end += from;
+            pieces.push_back(piece);
+        }
+    }
+    std::erase_if(pieces, [](const UtteranceRange& piece) { return !piece.speech; });
+    return pieces;
+}
+
 void recognizeSound(std::shared_ptr<const SpeechModels> models, SpeechChoice choice,
                     std::vector<std::int16_t> samples, int threads, std::shared_ptr<std::atomic<bool>> cancelled,
                     RecognitionReport report) {
@@ -89,9 +113,7 @@ void recognizeSound(std::shared_ptr<const SpeechModels> models, SpeechChoice cho
         report.done(e);
         return;
     }
-    std::vector<UtteranceRange> pieces;
-    for (const auto& range : splitUtterances(samples, kPieces))
-        if (range.speech) pieces.push_back(range);
+    std::vector<UtteranceRange> pieces = speechPieces(samples, threads);
 
     std::mutex mutex;
     std::vector<std::optional<std::vector<SpeechWord>>> heard(pieces.size());

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -23,12 +24,18 @@ namespace {
 // pass with its own language weight bring it under 20%. Its word beam, the phone-loop lookahead
 // and the caps on active models and words per frame halve the processor time at the same error;
 // narrower word and phone beams in the first pass, and a flat pass that takes fewer word ends from
-// a shorter window, take another fifth off, again at the same error.
+// a shorter window, take another fifth off, again at the same error. Eight Gaussians in place of
+// sixteen, with a smaller word insertion penalty and likelier silences, take a sixth more off at
+// about the same error; the quiet after each utterance keeps its last word.
+// Measured and left: frame downsampling (-ds 2), four or six Gaussians, one pass without the
+// flat one, other language weights, narrower lookahead or flat-pass beams: each lost clip words.
 // Its own voice detector stays off: the frames it drops are not counted in the words' times, so
 // every word after a long pause came out early. Pauses are shortened here instead.
-constexpr std::array<std::pair<const char*, const char*>, 12> kTunedSearch{{
+constexpr std::array<std::pair<const char*, const char*>, 14> kTunedSearch{{
     {"-remove_silence", "no"},
-    {"-topn", "16"},
+    {"-topn", "8"},
+    {"-wip", "0.5"},
+    {"-silprob", "0.1"},
     {"-wbeam", "1e-22"},
     {"-pbeam", "1e-40"},
     {"-fwdflatbeam", "1e-80"},
@@ -49,6 +56,20 @@ constexpr double kLongestPause = 0.3;
 // A stream ends an utterance at every pause of half a second.
 constexpr UtteranceSplitterOptions kStreamSplit{
     .minPause = 0.5, .minLength = 0, .maxLength = 30, .leadIn = 0.25};
+
+// Quiet heard after each utterance: the decoder finishes its last word more surely when a little
+// follows it, as a recording may stop right after that word. Faint noise, not digital silence,
+// which would drag the utterance's cepstral mean.
+constexpr double kTrailingQuiet = 0.2;
+
+void appendTrailingQuiet(std::vector<std::int16_t>& samples) {
+    std::uint32_t state = 12345;
+    const auto count = static_cast<std::size_t>(kTrailingQuiet * kSpeechSampleRate);
+    for (std::size_t i = 0; i < count; ++i) {
+        state = state * 1664525u + 1013904223u;
+        samples.push_back(static_cast<std::int16_t>(static_cast<int>(state >> 29) - 4));
+    }
+}
 
 // Decoder set-up and tear-down touch the library's global configuration and log state.
 std::mutex& libraryMutex() {
@@ -181,13 +202,15 @@ private:
 
     void appendUtterance(std::span<const std::int16_t> samples, double offset, std::vector<SpeechWord>& out) {
         if (samples.empty()) return;
-        const ShortenedPauses sound = shortenPauses(samples, kLongestPause);
+        ShortenedPauses sound = shortenPauses(samples, kLongestPause);
+        const auto heard = static_cast<std::int64_t>(sound.samples.size());
+        appendTrailingQuiet(sound.samples);
         check(ps_start_utt(decoder_), "start");
         inUtterance_ = true;
         check(ps_process_raw(decoder_, sound.samples.data(), sound.samples.size(), FALSE, TRUE), "decode");
         inUtterance_ = false;
         check(ps_end_utt(decoder_), "end");
-        std::vector<SpeechWord> found = words(offset, &sound);
+        std::vector<SpeechWord> found = words(offset, &sound, heard);
         out.insert(out.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
     }
 
@@ -217,11 +240,13 @@ private:
     }
 
     // The words of the current or last utterance, shifted by `offset` seconds; `heard` is what
-    // the decoder was given of the sound when its pauses were shortened.
-    std::vector<SpeechWord> words(double offset, const ShortenedPauses* heard = nullptr) {
+    // the decoder was given of the sound when its pauses were shortened, of which the first
+    // `heardLength` samples were the sound's own.
+    std::vector<SpeechWord> words(double offset, const ShortenedPauses* heard = nullptr,
+                                  std::int64_t heardLength = 0) {
         const auto frameTime = [&](int frame) {
             const std::int64_t sample = static_cast<std::int64_t>(frame) * kSpeechSampleRate / frameRate_;
-            return seconds(heard ? heard->originalSample(sample) : sample);
+            return seconds(heard ? heard->originalSample(std::min(sample, heardLength)) : sample);
         };
         std::vector<SpeechWord> out;
         for (ps_seg_t* seg = ps_seg_iter(decoder_); seg != nullptr; seg = ps_seg_next(seg)) {

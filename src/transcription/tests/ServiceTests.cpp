@@ -99,16 +99,29 @@ TEST(TranscriptionService, ANewServiceIsNotAuthorizedUntilItAsks) {
 }
 
 TEST(TranscriptionService, HearsTheFileIntoSegmentsWithProgressToTheEnd) {
-    ServiceFixture f;
-    f.allow();
-    // Two pauses of more than 0.5 s part three segments; the sound is long enough to be cut into pieces.
-    const auto path = f.file("talk.wav",
-                             {{"one", 1, 0.3}, {"two", 1.5, 0.3}, {"three", 3, 0.3}, {"four", 40, 0.3}}, 45);
-    EXPECT_EQ(f.transcribe(path), std::nullopt);
-    EXPECT_EQ(texts(f.service.segments()), (std::vector<std::string>{"one two", "three", "four"}));
-    EXPECT_NEAR(f.service.segments()[2].startTime, 40, 1e-3);
-    EXPECT_DOUBLE_EQ(f.service.progress(), 1.0);
-    EXPECT_FALSE(f.service.isTranscribing());
+    // Pauses of more than 0.5 s part the segments. The sound is cut into pieces: its last minute into
+    // shorter ones than the rest, on two threads; on one thread all alike.
+    const struct {
+        double seconds;
+        int threads;
+    } cases[] = {{45, 2}, {150, 2}, {150, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.seconds) + " s on " + std::to_string(c.threads));
+        ServiceFixture f(c.threads);
+        f.allow();
+        std::vector<SpeechWord> words{{"one", 1, 0.3}, {"two", 1.5, 0.3}, {"three", 3, 0.3}, {"four", 40, 0.3}};
+        std::vector<std::string> expected{"one two", "three", "four"};
+        for (double at = 60; at < c.seconds; at += 7) {
+            words.push_back({"w" + std::to_string(static_cast<int>(at)), at, 0.3});
+            expected.push_back(words.back().text);
+        }
+        EXPECT_EQ(f.transcribe(f.file("talk.wav", words, c.seconds)), std::nullopt);
+        ASSERT_EQ(texts(f.service.segments()), expected);
+        for (std::size_t i = 2; i < expected.size(); ++i)
+            EXPECT_NEAR(f.service.segments()[i].startTime, words[i + 1].start, 1e-3) << expected[i];
+        EXPECT_DOUBLE_EQ(f.service.progress(), 1.0);
+        EXPECT_FALSE(f.service.isTranscribing());
+    }
 }
 
 TEST(TranscriptionService, RefusesSoundShorterThanHalfASecondAndFilesWithoutSound) {
