@@ -288,4 +288,34 @@ TEST(OverlayScreenshot, RegionSelectorRepaintsEachDragEventAsPaintingItWholeWoul
     save(shot, "region-selector-after-drags");
 }
 
+TEST(OverlayScreenshot, WindowPickerRepaintsEachHoverChangeAsPaintingItWholeWould) {
+    const QRect screen = primaryScreen();
+    auto stack = std::make_unique<PaintedStack>();
+    std::vector<WindowInfo> offered;
+    for (auto [id, frame] : {std::pair{2u, kWindowB}, std::pair{1u, kWindowA}}) {
+        const QRect global = frame.translated(screen.topLeft());
+        stack->windows.push_back({id, Rect(global.x(), global.y(), global.width(), global.height())});
+        WindowInfo info;
+        info.windowID = id;
+        info.appName = id == 1 ? "Editor" : "Browser";
+        info.title = id == 1 ? "notes.txt" : "A page with a much longer title than the card has room for, cut short";
+        info.bounds = stack->windows.back().frame;
+        info.scWindow.windowID = id;
+        offered.push_back(info);
+    }
+    auto* picker = new WindowPickerOverlay(std::move(stack));
+    picker->show(offered, [](std::optional<CaptureWindow>, bool) {});
+    QWidget* panel = picker->panels().at(0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    ASSERT_FALSE(firstDifference(*panel));
+    // From one window to the other, to none and back, the card moving with each.
+    for (QPoint at : {kWindowA.topLeft() + QPoint(40, 60), kWindowB.center(), QPoint(1500, 900), kWindowA.center()}) {
+        QMouseEvent move(QEvent::MouseMove, at, panel->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(panel, &move);
+        if (auto bad = firstDifference(*panel)) ADD_FAILURE() << "differs at " << bad->x() << "," << bad->y();
+    }
+    picker->cancel();
+    EXPECT_TRUE(QTest::qWaitFor([] { return WindowPickerOverlay::active() == nullptr; }, 1000));
+}
+
 }  // namespace zelvo::overlays
