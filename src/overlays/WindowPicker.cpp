@@ -253,7 +253,7 @@ public:
         if (!owner_) return;
         const QRect now = holeArea(hovered_);
         if (now != hole_) {
-            update(QRegion(hole_) + now);
+            update(changedBetween(hole_, now));
             hole_ = now;
         }
         placeCard();
@@ -333,12 +333,21 @@ private:
         return toOuterQRect(*frame).translated(-geometry().topLeft()).adjusted(-4, -4, 4, 4).intersected(rect());
     }
 
+    // What differs when the hole moves from `before` to `after`: where only one of them lies, and the
+    // rounded edges and rings of both; inside both, the tint stays as it is.
+    static QRegion changedBetween(const QRect& before, const QRect& after) {
+        // The ring and the rounded corners lie within this band along the hole's edge.
+        constexpr int band = 12;
+        const auto edge = [](const QRect& r) { return QRegion(r) - QRegion(r.adjusted(band, band, -band, -band)); };
+        return (QRegion(before) ^ QRegion(after)) + edge(before) + edge(after);
+    }
+
     void setHovered(std::optional<std::uint32_t> id) {
         if (id == hovered_) return;
         hovered_ = id;
         // Only the old and the new hole are painted again, not the whole screen nor the space between.
         const QRect now = holeArea(id);
-        update(QRegion(hole_) + now);
+        update(changedBetween(hole_, now));
         hole_ = now;
         placeCard();
     }
