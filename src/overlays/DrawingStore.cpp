@@ -1,6 +1,7 @@
 #include "overlays/DrawingStore.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace zelvo::overlays {
 namespace {
@@ -69,8 +70,9 @@ std::vector<DrawingStroke> DrawingStore::take() {
     current_.reset();
     firstLive_ = 0;
     liveSince_ = -1e300;
-    reported_.reset();
-    reportedIndices_.clear();
+    reported_ = {};
+    spare_ = {};
+    handed_.reset();
     ++currentRevision_;
     return out;
 }
@@ -97,16 +99,37 @@ const StrokeList& DrawingStore::reported(double time) {
     std::vector<std::size_t> indices;
     for (std::size_t i = firstLiveIndex(time); i < strokes_.size(); ++i)
         if (time <= goneAfter(strokes_[i])) indices.push_back(i);
-    if (!reported_ || indices != reportedIndices_ || reportedCurrent_ != currentRevision_) {
-        auto next = std::make_shared<std::vector<DrawingStroke>>();
-        next->reserve(indices.size() + 1);
-        for (const std::size_t i : indices) next->push_back(strokes_[i]);
-        if (current_) next->push_back(*current_);
+    if (!handed_ || indices != reported_.indices || reported_.current != currentRevision_ ||
+        reported_.hasCurrent != current_.has_value()) {
+        Report next = nextReport(std::move(indices));
+        spare_ = std::move(reported_);
         reported_ = std::move(next);
-        reportedIndices_ = std::move(indices);
-        reportedCurrent_ = currentRevision_;
+        handed_ = reported_.list;
     }
-    return reported_;
+    return handed_;
+}
+
+DrawingStore::Report DrawingStore::nextReport(std::vector<std::size_t> indices) {
+    Report next = std::move(spare_);
+    spare_ = {};
+    // Only this store holds the spare once every listener has let go of it: the count's drop came
+    // from a release on the thread that let go, which the fence orders before the changes below.
+    const bool reusable = next.list && next.list.use_count() == 1 && next.indices == indices;
+    if (reusable) {
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (next.hasCurrent && !current_) next.list->pop_back();
+        if (current_ && next.hasCurrent) next.list->back() = *current_;
+        if (current_ && !next.hasCurrent) next.list->push_back(*current_);
+    } else {
+        next.list = std::make_shared<std::vector<DrawingStroke>>();
+        next.list->reserve(indices.size() + 1);
+        for (const std::size_t i : indices) next.list->push_back(strokes_[i]);
+        if (current_) next.list->push_back(*current_);
+        next.indices = std::move(indices);
+    }
+    next.current = currentRevision_;
+    next.hasCurrent = current_.has_value();
+    return next;
 }
 
 }  // namespace zelvo::overlays

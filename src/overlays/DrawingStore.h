@@ -55,7 +55,9 @@ public:
     std::vector<VisibleStroke> visibleStrokes(double time);
     // The finished strokes that a listener still needs at `time`, then the stroke in progress, as one
     // list shared with the listeners: it is made anew only when a stroke joins or leaves it or the
-    // stroke in progress changes, so a refresh that changes nothing hands over the same list.
+    // stroke in progress changes, so a refresh that changes nothing hands over the same list. A list
+    // never changes while a listener holds it; one they have all let go of is used again, so that a
+    // pointer move copies only the stroke being drawn.
     const StrokeList& reported(double time);
     std::vector<DrawingStroke> reportedStrokes(double time) { return *reported(time); }
     // The index of the first finished stroke that may still be shown or reported at `time`.
@@ -69,12 +71,20 @@ private:
     std::size_t firstLive_ = 0;
     double liveSince_ = -1e300;
 
-    // The kept report: copies of the finished strokes at `reportedIndices_`, then the stroke in
-    // progress as it was at `reportedCurrent_`.
-    StrokeList reported_;
-    std::vector<std::size_t> reportedIndices_;
+    // A list handed over: copies of the finished strokes at `indices`, then the stroke in progress as
+    // it was at `current` when `hasCurrent`.
+    struct Report {
+        std::shared_ptr<std::vector<DrawingStroke>> list;
+        std::vector<std::size_t> indices;
+        std::uint64_t current = ~std::uint64_t(0);
+        bool hasCurrent = false;
+    };
+    // Made anew from the store, or `spare_` brought up to date when no listener holds it any more.
+    Report nextReport(std::vector<std::size_t> indices);
+
+    Report reported_, spare_;  // the list handed over last, and the one before it
+    StrokeList handed_;
     std::uint64_t currentRevision_ = 0;
-    std::uint64_t reportedCurrent_ = ~std::uint64_t(0);
 };
 
 }  // namespace zelvo::overlays

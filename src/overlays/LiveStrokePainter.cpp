@@ -193,6 +193,7 @@ QRegion LiveStrokePainter::changes(std::span<const VisibleStroke> visible, std::
     for (auto& [index, picture] : cache_) picture.used = false;
     bool currentVisible = false;
     for (const VisibleStroke& v : visible) {
+        if (isCancelled()) break;
         if (v.index >= finishedCount) {
             currentVisible = true;
             if (!current_.shown || current_.revision != currentRevision) {
@@ -227,6 +228,7 @@ void LiveStrokePainter::paint(QPainter& painter, const QRegion& region, std::spa
     };
     bool currentPainted = false;
     for (const VisibleStroke& v : visible) {
+        if (isCancelled()) break;
         if (v.index >= finishedCount) {
             const QRectF bounds = liveStrokeBounds(*v.stroke, area).intersected(area);
             if (reaches(bounds)) paintLiveStroke(painter, *v.stroke, area, v.opacity);

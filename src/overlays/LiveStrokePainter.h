@@ -9,6 +9,7 @@
 #include <QtGui/QImage>
 #include <QtGui/QRegion>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -44,6 +45,9 @@ public:
         current_ = {};
     }
     std::size_t cachedCount() const { return cache_.size(); }
+    // Once `cancelled` is set, changes and paint stop at the next stroke: what they leave is not to
+    // be shown. For a painter whose owner is going.
+    void setCancel(const std::atomic<bool>* cancelled) { cancelled_ = cancelled; }
 
 private:
     struct Picture {
@@ -61,6 +65,9 @@ private:
     bool sameLayout(const QRectF& area, const QRect& panel, qreal ratio);
     Picture& picture(const VisibleStroke& v, const QRectF& area, const QRect& panel, qreal ratio);
 
+    bool isCancelled() const { return cancelled_ && cancelled_->load(std::memory_order_relaxed); }
+
+    const std::atomic<bool>* cancelled_ = nullptr;
     std::unordered_map<std::size_t, Picture> cache_;
     Current current_;
     QRectF cachedArea_;

@@ -40,7 +40,11 @@ QColor faded(QColor c, double a) {
 
 QPointF qpoint(Point p) { return {p.x, p.y}; }
 
-QFont labelFont() { return monospacedSystemFont(13, FontFaceWeight::Semibold); }
+// Made once: looking a font up costs more than painting the label.
+const QFont& labelFont() {
+    static const QFont font = monospacedSystemFont(13, FontFaceWeight::Semibold);
+    return font;
+}
 
 // The size label's capsule, centred where the rules put it.
 QRectF sizeLabelRect(const Rect& rect, Size screen) {
@@ -80,7 +84,7 @@ RegionSelectorCanvas::RegionSelectorCanvas(Size screenSize, Completion completio
         draggingInside_ = false;
         moveOffset_ = {};
         refreshControls();
-        update();
+        invalidate();
     });
 }
 
@@ -120,6 +124,8 @@ void RegionSelectorCanvas::showEvent(QShowEvent* event) {
         }
     }
     refreshControls();
+    // What the first paint shows, the hint or the restored selection, is known to go when it changes.
+    invalidate();
 }
 
 void RegionSelectorCanvas::setConfirmed(std::optional<Rect> rect) {
@@ -146,25 +152,61 @@ void RegionSelectorCanvas::refreshControls() {
     }
 }
 
-void RegionSelectorCanvas::invalidate() {
-    // The selection's drawing reaches its handles' hit areas, the size label and the toolbar's
-    // shadow; only that, before and after, is painted again.
-    QRect now;
-    if (auto shown = displayedRect()) {
-        now = toOuterQRect(*shown).adjusted(-24, -24, 24, 24);
-        now |= sizeLabelRect(*shown, screen_).toAlignedRect().adjusted(-2, -2, 2, 2);
-        if (toolbar_->isVisible()) now |= toolbar_->geometry();
+QRegion RegionSelectorCanvas::marksRegion(const Rect& shown) const {
+    // The outline's pen and its antialiasing reach 2 px either side of the edge.
+    const QRectF r = toQRectF(shown);
+    const QRect outer = r.adjusted(-3, -3, 3, 3).toAlignedRect();
+    const QRect inner(QPoint(int(std::ceil(r.left() + 3)), int(std::ceil(r.top() + 3))),
+                      QPoint(int(std::floor(r.right() - 3)) - 1, int(std::floor(r.bottom() - 3)) - 1));
+    QRegion marks = QRegion(outer) - QRegion(inner);
+    for (const Rect& line : gridLines(shown, grid_, toolbar_->gridColsField()->text().toStdString(),
+                                      toolbar_->gridRowsField()->text().toStdString()))
+        marks += toOuterQRect(line).adjusted(-2, -2, 2, 2);
+    for (DragHandle h : kDragHandles) {
+        const Point c = handlePoint(h, shown);
+        const Size s = handleSize(h);
+        marks += QRectF(c.x - s.width / 2, c.y - s.height / 2, s.width, s.height).toAlignedRect().adjusted(-2, -2, 2, 2);
     }
-    if (showsHint()) now = rect();
-    update(painted_ | now);
-    painted_ = now;
+    marks += sizeLabelRect(shown, screen_).toAlignedRect().adjusted(-2, -2, 2, 2);
+    if (toolbar_->isVisible()) {
+        marks += toolbar_->geometry();
+        marks += barShadow_.target.translated(toolbar_->barRect().translated(toolbar_->pos()).topLeft()).toAlignedRect();
+    }
+    return marks.intersected(rect());
+}
+
+const SoftShadow& RegionSelectorCanvas::barShadow() {
+    const QSize size = toolbar_->barRect().size();
+    if (size != barShadowSize_) {
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), 10, 10);
+        barShadow_ = enlargedShadow(softShadow(shape, QColor::fromRgbF(0, 0, 0, 0.4f), 12, {0, 4}), devicePixelRatioF());
+        barShadowSize_ = size;
+    }
+    return barShadow_;
+}
+
+void RegionSelectorCanvas::invalidate() {
+    // Painted again: where the clear inside came or went, and the marks before and after; the veil
+    // elsewhere and the inside both rectangles share stay as they are.
+    QRect hole;
+    QRegion marks;
+    if (auto shown = displayedRect()) {
+        if (toolbar_->isVisible()) barShadow();
+        hole = toOuterQRect(*shown).intersected(rect());
+        marks = marksRegion(*shown);
+    }
+    if (showsHint()) marks = rect();
+    update((QRegion(paintedHole_) ^ QRegion(hole)) | paintedMarks_ | marks);
+    paintedHole_ = hole;
+    paintedMarks_ = std::move(marks);
 }
 
 void RegionSelectorCanvas::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.fillRect(event->rect(), QColor::fromRgbF(0, 0, 0, float(kVeilOpacity)));
+    for (const QRect& part : event->region()) p.fillRect(part, QColor::fromRgbF(0, 0, 0, float(kVeilOpacity)));
     const std::optional<Rect> shown = displayedRect();
     if (shown) {
         const QRectF r = toQRectF(*shown);
@@ -217,11 +259,8 @@ void RegionSelectorCanvas::paintEvent(QPaintEvent* event) {
         }
         drawLabel(*shown);
         // The toolbar's shadow lies on the canvas, since the toolbar takes only its own rectangle.
-        const QRect bar = toolbar_->barRect().translated(toolbar_->pos());
-        QPainterPath barPath;
-        barPath.addRoundedRect(QRectF(bar), 10, 10);
-        const SoftShadow shadow = softShadow(barPath, QColor::fromRgbF(0, 0, 0, 0.4f), 12, {0, 4});
-        paintShadow(p, shadow);
+        const SoftShadow& shadow = barShadow();
+        p.drawImage(shadow.target.translated(toolbar_->barRect().translated(toolbar_->pos()).topLeft()), shadow.image);
     }
     if (showsHint()) {
         const QPixmap symbol = uiSymbolPixmap("cursorarrow.click.2", 22, Qt::white, devicePixelRatioF());

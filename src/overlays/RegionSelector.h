@@ -6,10 +6,12 @@
 // on that display. It only chooses; the caller acts on the result. Thread: main thread.
 
 #include "overlays/RegionGeometry.h"
+#include "overlays/SoftShadow.h"
 #include "platform/core/Geometry.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
+#include <QtGui/QRegion>
 #include <QtWidgets/QWidget>
 
 #include <cstdint>
@@ -93,6 +95,9 @@ private:
     void syncTextFields(const Rect& rect);
     void refreshControls();
     void invalidate();
+    // Where the selection's outline, grid, handles, size label and toolbar (with its shadow) lie.
+    QRegion marksRegion(const Rect& shown) const;
+    const SoftShadow& barShadow();
 
     Size screen_;
     Completion completion_;
@@ -115,7 +120,11 @@ private:
     DragHandle handle_ = DragHandle::topLeft;
     Point pressAt_;
     bool gestureBegan_ = false;
-    QRect painted_;  // what the selection's drawing covered when last painted
+    // The selection's clear inside and its marks when last painted: only what differs is painted again.
+    QRect paintedHole_;
+    QRegion paintedMarks_;
+    SoftShadow barShadow_;  // made again only for another toolbar size
+    QSize barShadowSize_;
     RegionToolbar* toolbar_ = nullptr;
 };
 

@@ -16,6 +16,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QToolButton>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <utility>
@@ -108,7 +109,10 @@ protected:
 
 private:
     static QString label() { return QStringLiteral("Record"); }
-    static QFont labelFont() { return systemFont(13, FontFaceWeight::Semibold); }
+    static const QFont& labelFont() {
+        static const QFont font = systemFont(13, FontFaceWeight::Semibold);
+        return font;
+    }
 };
 
 RegionToolbar::RegionToolbar(RegionSelectorCanvas& canvas) : QWidget(&canvas), canvas_(canvas) {
@@ -217,6 +221,10 @@ QRect RegionToolbar::barRect() const { return rect().adjusted(kShadowRoom, kShad
 void RegionToolbar::refresh() {
     const GridPreset grid = canvas_.gridPreset();
     const AspectRatioPreset aspect = canvas_.aspectRatio();
+    // Called on every drag event: restyling and relaying the menus is costly, so only a change does it.
+    Shown shown{grid, aspect, canvas_.countdown(), cols_->text(), rows_->text(), devicePixelRatioF()};
+    if (shown_ && *shown_ == shown) return;
+    shown_ = std::move(shown);
     gridMenu_->setText(QString::fromStdString(gridLabel(grid, cols_->text().toStdString(), rows_->text().toStdString())));
     const QColor gridTint = grid == GridPreset::none ? white(0.5) : Qt::white;
     gridMenu_->setIcon(uiSymbolPixmap("grid", 10, gridTint, devicePixelRatioF()));
@@ -245,7 +253,11 @@ void RegionToolbar::setNumbers(const QString& w, const QString& h, const QString
 
 void RegionToolbar::placeAt(QPointF centre) {
     adjustSize();
-    move(int(std::lround(centre.x() - width() / 2.0)), int(std::lround(centre.y() - height() / 2.0)));
+    int x = int(std::lround(centre.x() - width() / 2.0));
+    // Wider than the room the placement keeps beside the screen's edges: the bar stays whole on it.
+    const int room = canvas_.width() - (width() - 2 * kShadowRoom);
+    if (room >= 0) x = std::clamp(x, -kShadowRoom, room - kShadowRoom);
+    move(x, int(std::lround(centre.y() - height() / 2.0)));
 }
 
 void RegionToolbar::resizeEvent(QResizeEvent* event) {

@@ -3,7 +3,11 @@
 // countdown menus with their custom editors, and the red "Record" button. It holds no state of its
 // own: every control reads and writes its screen's canvas. Thread: main thread.
 
+#include "overlays/RegionGeometry.h"
+
 #include <QtWidgets/QWidget>
+
+#include <optional>
 
 class QLineEdit;
 class QToolButton;
@@ -55,6 +59,15 @@ private:
     QToolButton *gridMenu_, *aspectMenu_, *countdownMenu_;
     RecordButton* record_;
     bool syncing_ = false;
+    struct Shown {
+        GridPreset grid;
+        AspectRatioPreset aspect;
+        int countdown;
+        QString cols, rows;
+        qreal ratio;
+        bool operator==(const Shown&) const = default;
+    };
+    std::optional<Shown> shown_;  // what the menus were last made for
 };
 
 }  // namespace zelvo::overlays

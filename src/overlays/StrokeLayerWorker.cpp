@@ -11,6 +11,7 @@ namespace zelvo::overlays {
 
 StrokeLayerWorker::StrokeLayerWorker(std::function<void()> ready) {
     core_->ready = std::move(ready);
+    core_->painter.setCancel(&core_->cancelled);
     thread_ = std::thread([core = core_] { core->run(); });
 }
 
@@ -20,6 +21,7 @@ StrokeLayerWorker::~StrokeLayerWorker() {
         core_->stop = true;
         core_->ready = nullptr;
     }
+    core_->cancelled = true;
     core_->wake.notify_all();
     joinOffThread(std::move(thread_));
 }
@@ -85,6 +87,7 @@ void StrokeLayerWorker::Core::compose(const LayerRequest& r) {
                           .translated(-r.panel.topLeft());
     // What was drawn before is no longer known by its strokes: all of it goes.
     if (r.forget) changed = QRegion(QRect(QPoint(0, 0), r.panel.size()));
+    if (cancelled) return;
     if (!changed.isEmpty()) {
         // The main thread may still show the last layer: this one is drawn on a copy of it.
         layer.bits();

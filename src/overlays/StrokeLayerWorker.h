@@ -11,6 +11,7 @@
 #include <QtGui/QImage>
 #include <QtGui/QRegion>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -59,7 +60,8 @@ public:
     double lastComposeSeconds() const;
 
 private:
-    // Shared with the thread, so the worker can go without waiting for a layer being composed: the
+    // Shared with the thread, so the worker can go without waiting for a layer being composed: that
+    // layer stops at its next stroke (no painting then outlives the application for long), and the
     // thread ends, and is joined, on the reaper's thread.
     struct Core {
         void run();
@@ -70,6 +72,7 @@ private:
         std::condition_variable wake, idle;
         std::optional<LayerRequest> pending;
         bool busy = false, stop = false, announced = false;
+        std::atomic<bool> cancelled{false};  // the worker has gone: a layer being composed is dropped
         QImage published;
         QRegion publishedChanges;
         double composeSeconds = 0;

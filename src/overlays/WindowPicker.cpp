@@ -17,6 +17,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtGui/QScreen>
+#include <QtGui/QStaticText>
 #include <QtWidgets/QWidget>
 
 #include <algorithm>
@@ -76,43 +77,22 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.drawImage(shadow_.target.topLeft(), shadow_.image);
-        QPainterPath card;
-        card.addRoundedRect(card_, 14, 14);
-        p.fillPath(card, withAlpha(Theme::surfacePrimary(), 0.92));
-        p.setPen(QPen(withAlpha(Qt::white, 0.12), 0.5));
-        p.drawPath(card);
-
+        p.drawImage(QPointF(0, 0), body_);
         double x = card_.x() + 20;
         if (!icon_.isNull()) {
             icon_.paint(&p, QRect(int(x), int(header_.y() + (header_.height() - 32) / 2), 32, 32));
             x += 32 + 10;
         }
         double y = header_.y();
-        const auto line = [&](const QFont& font, const QColor& color, const QString& text) {
-            const QFontMetricsF m(font);
+        const auto line = [&](const QFont& font, const QColor& color, const QStaticText& text) {
             p.setFont(font);
             p.setPen(color);
-            p.drawText(QPointF(x, y + m.ascent()), m.elidedText(text, Qt::ElideRight, textWidth_));
-            y += m.height() + 2;
+            p.drawStaticText(QPointF(x, y), text);
+            y += QFontMetricsF(font).height() + 2;
         };
-        line(nameFont(), Qt::white, name_);
-        if (!title_.isEmpty()) line(titleFont(), withAlpha(Qt::white, 0.7), title_);
-        line(sizeFont(), withAlpha(Qt::white, 0.5), size_);
-
-        p.drawImage(buttonShadow_.target.topLeft(), buttonShadow_.image);
-        QPainterPath capsule;
-        capsule.addRoundedRect(button_, button_.height() / 2, button_.height() / 2);
-        p.fillPath(capsule, QColor(255, 59, 48));
-        const QFontMetricsF bm(buttonFont());
-        const double labelWidth = 10 + 8 + bm.horizontalAdvance(kLabel());
-        const double lx = button_.center().x() - labelWidth / 2;
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::white);
-        p.drawEllipse(QRectF(lx, button_.center().y() - 5, 10, 10));
-        p.setFont(buttonFont());
-        p.setPen(Qt::white);
-        p.drawText(QPointF(lx + 18, button_.center().y() + (bm.ascent() - bm.descent()) / 2), kLabel());
+        line(nameFont(), Qt::white, lines_[0]);
+        if (!title_.isEmpty()) line(titleFont(), withAlpha(Qt::white, 0.7), lines_[1]);
+        line(sizeFont(), withAlpha(Qt::white, 0.5), lines_[2]);
     }
 
 private:
@@ -131,15 +111,36 @@ private:
         return font;
     }
     static const QFont& buttonFont() { return nameFont(); }
+    // The button's label is the same on every card: measured once.
+    static double buttonLabelWidth() {
+        static const double width = QFontMetricsF(buttonFont()).horizontalAdvance(kLabel());
+        return width;
+    }
+    // A line laid out once for every paint of the card, as the fonts' own placement would draw it.
+    static QStaticText staticLine(const QString& text, const QFont& font) {
+        QStaticText line(text);
+        line.setTextFormat(Qt::PlainText);
+        line.setPerformanceHint(QStaticText::AggressiveCaching);
+        line.prepare(QTransform(), font);
+        return line;
+    }
 
     void layOut() {
         const QFontMetricsF n(nameFont()), t(titleFont()), s(sizeFont()), b(buttonFont());
-        const double textW = std::min(360.0, std::max({n.horizontalAdvance(name_), title_.isEmpty() ? 0.0 : t.horizontalAdvance(title_),
-                                                       s.horizontalAdvance(size_)}));
+        const double nameW = n.horizontalAdvance(name_), titleW = title_.isEmpty() ? 0.0 : t.horizontalAdvance(title_),
+                     sizeW = s.horizontalAdvance(size_);
+        const double textW = std::min(360.0, std::max({nameW, titleW, sizeW}));
         textWidth_ = textW;
+        // Each text is shaped here once for the card's every paint; only a text too wide is shortened.
+        const auto fitted = [&](const QFontMetricsF& m, const QString& text, double width) {
+            return width > textW ? m.elidedText(text, Qt::ElideRight, textW) : text;
+        };
+        lines_[0] = staticLine(fitted(n, name_, nameW), nameFont());
+        lines_[1] = staticLine(fitted(t, title_, titleW), titleFont());
+        lines_[2] = staticLine(fitted(s, size_, sizeW), sizeFont());
         const double textH = n.height() + (title_.isEmpty() ? 0 : 2 + t.height()) + 2 + s.height();
         const double headerW = (icon_.isNull() ? 0 : 32 + 10) + textW, headerH = std::max(textH, icon_.isNull() ? 0.0 : 32.0);
-        const QSizeF buttonSize(24 + 10 + 8 + b.horizontalAdvance(kLabel()) + 24, 12 + b.height() + 12);
+        const QSizeF buttonSize(24 + 10 + 8 + buttonLabelWidth() + 24, 12 + b.height() + 12);
         const double innerW = std::max(headerW, buttonSize.width());
         const QSizeF cardSize(innerW + 40, 20 + headerH + 12 + buttonSize.height() + 20);
         constexpr double margin = 44;  // room for the shadow
@@ -164,10 +165,48 @@ private:
         buttonShadow_.target.translate(button_.topLeft() - buttonShadowAt_);
         buttonShadowAt_ = button_.topLeft();
         resize(int(std::ceil(cardSize.width() + 2 * margin)), int(std::ceil(cardSize.height() + 2 * margin)));
+        if (body_.isNull() || body_.deviceIndependentSize() != QSizeF(size()) || bodyButton_ != button_ ||
+            body_.devicePixelRatio() != devicePixelRatioF())
+            paintBody();
+    }
+
+    // What every card of this size shows alike: the shadows, the card with its edge and the button,
+    // painted once rather than on every hover.
+    void paintBody() {
+        const qreal ratio = devicePixelRatioF();
+        body_ = QImage((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        body_.setDevicePixelRatio(ratio);
+        body_.fill(Qt::transparent);
+        bodyButton_ = button_;
+        QPainter p(&body_);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.drawImage(shadow_.target.topLeft(), shadow_.image);
+        QPainterPath card;
+        card.addRoundedRect(card_, 14, 14);
+        p.fillPath(card, withAlpha(Theme::surfacePrimary(), 0.92));
+        p.setPen(QPen(withAlpha(Qt::white, 0.12), 0.5));
+        p.drawPath(card);
+
+        p.drawImage(buttonShadow_.target.topLeft(), buttonShadow_.image);
+        QPainterPath capsule;
+        capsule.addRoundedRect(button_, button_.height() / 2, button_.height() / 2);
+        p.fillPath(capsule, QColor(255, 59, 48));
+        const QFontMetricsF bm(buttonFont());
+        const double labelWidth = 10 + 8 + bm.horizontalAdvance(kLabel());
+        const double lx = button_.center().x() - labelWidth / 2;
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawEllipse(QRectF(lx, button_.center().y() - 5, 10, 10));
+        p.setFont(buttonFont());
+        p.setPen(Qt::white);
+        p.drawText(QPointF(lx + 18, button_.center().y() + (bm.ascent() - bm.descent()) / 2), kLabel());
     }
 
     std::function<void()> onStart_;
     QString name_, title_, size_;
+    QStaticText lines_[3];  // name, title and size as drawn
+    QImage body_;           // the card without its texts and icon
+    QRectF bodyButton_;     // where the body's button is
     QIcon icon_;
     double textWidth_ = 0;
     QRectF card_, header_, button_;
@@ -214,7 +253,7 @@ public:
         if (!owner_) return;
         const QRect now = holeArea(hovered_);
         if (now != hole_) {
-            update(QRegion(hole_) + now);
+            update(changedBetween(hole_, now));
             hole_ = now;
         }
         placeCard();
@@ -251,9 +290,16 @@ protected:
         for (const QRect& part : veil) p.fillRect(part, withAlpha(Qt::black, 0.65));
         if (frame) {
             {
+                // The inside as one plain fill; only the band along the rounded edge is filled as a
+                // path, which would otherwise be scanned over the whole window.
+                const QRect inside = local.adjusted(6, 6, -6, -6).toAlignedRect().adjusted(1, 1, -1, -1);
+                p.fillRect(inside, withAlpha(kHighlight, 0.25));
+                p.save();
+                p.setClipRegion(QRegion(local.toAlignedRect()) - QRegion(inside));
                 QPainterPath hole;
                 hole.addRoundedRect(local, 6, 6);
                 p.fillPath(hole, withAlpha(kHighlight, 0.25));
+                p.restore();
                 p.setCompositionMode(QPainter::CompositionMode_SourceOver);
                 QPainterPath ring;
                 ring.addRoundedRect(local.adjusted(-1.5, -1.5, 1.5, 1.5), 7, 7);
@@ -263,9 +309,11 @@ protected:
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         // The hint along the top.
         static const QFont font = systemFont(12, FontFaceWeight::Medium);
-        const QFontMetricsF m(font);
-        const QString hint = QString::fromUtf8(WindowPickerOverlay::kHint);
-        const QSizeF pill(m.horizontalAdvance(hint) + 32, m.height() + 16);
+        static const QString hint = QString::fromUtf8(WindowPickerOverlay::kHint);
+        static const QSizeF pill = [] {
+            const QFontMetricsF m(font);
+            return QSizeF(m.horizontalAdvance(hint) + 32, m.height() + 16);
+        }();
         const QRectF pillRect(QPointF((width() - pill.width()) / 2, 16), pill);
         if (pillRect.intersects(event->rect())) {
             QPainterPath capsule;
@@ -285,12 +333,21 @@ private:
         return toOuterQRect(*frame).translated(-geometry().topLeft()).adjusted(-4, -4, 4, 4).intersected(rect());
     }
 
+    // What differs when the hole moves from `before` to `after`: where only one of them lies, and the
+    // rounded edges and rings of both; inside both, the tint stays as it is.
+    static QRegion changedBetween(const QRect& before, const QRect& after) {
+        // The ring and the rounded corners lie within this band along the hole's edge.
+        constexpr int band = 12;
+        const auto edge = [](const QRect& r) { return QRegion(r) - QRegion(r.adjusted(band, band, -band, -band)); };
+        return (QRegion(before) ^ QRegion(after)) + edge(before) + edge(after);
+    }
+
     void setHovered(std::optional<std::uint32_t> id) {
         if (id == hovered_) return;
         hovered_ = id;
         // Only the old and the new hole are painted again, not the whole screen nor the space between.
         const QRect now = holeArea(id);
-        update(QRegion(hole_) + now);
+        update(changedBetween(hole_, now));
         hole_ = now;
         placeCard();
     }

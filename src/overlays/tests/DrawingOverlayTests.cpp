@@ -88,6 +88,41 @@ TEST(DrawingStore, FadedStrokesAreSkippedForGoodAndCountAgainWhenTheClockGoesBac
     EXPECT_TRUE(store.strokes().empty());
 }
 
+TEST(DrawingStore, AListLetGoOfIsUsedAgainWhileAHeldOneNeverChanges) {
+    DrawingStore store;
+    for (int i = 0; i < 3; ++i) {
+        store.begin({0.1 * i, 0}, 0, DrawingPalette::cool);
+        store.finish(0.1);
+    }
+    store.begin({0.5, 0.5}, 0.2, DrawingPalette::warm);
+    // What the listener must see now: the finished strokes, then the stroke in progress.
+    const auto expected = [&] {
+        std::vector<DrawingStroke> all = store.strokes();
+        if (store.current()) all.push_back(*store.current());
+        return all;
+    };
+    const auto step = [&](double x) {
+        store.extend({x, 0.5}, 0.3, DrawingPalette::warm);
+        return store.reported(0.3);
+    };
+    StrokeList held = store.reported(0.2);
+    const std::vector<DrawingStroke> heldThen = *held;
+    StrokeList latest = step(0.6);
+    const std::vector<DrawingStroke>* letGo = latest.get();
+    latest.reset();
+    StrokeList next = step(0.7);  // the list before it is still held: a new one
+    EXPECT_EQ(*next, expected());
+    latest = step(0.8);  // the one let go of, brought up to date
+    EXPECT_EQ(latest.get(), letGo);
+    EXPECT_EQ(*latest, expected());
+    EXPECT_EQ(*held, heldThen);
+    next.reset();
+    store.finish(0.4);  // a stroke joins: made anew
+    EXPECT_EQ(*store.reported(0.4), expected());
+    EXPECT_EQ(store.reported(0.4)->size(), 4u);
+    EXPECT_EQ(*held, heldThen);
+}
+
 class DrawingPanel : public ::testing::Test {
 protected:
     testing::ManualClock clock{100};

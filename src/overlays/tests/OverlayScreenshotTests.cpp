@@ -14,6 +14,7 @@
 #include "platform/core/testing/ManualTimerSource.h"
 
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QBackingStore>
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QEnterEvent>
 #include <QtGui/QGuiApplication>
@@ -32,6 +33,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -227,6 +229,93 @@ TEST(OverlayScreenshot, RegionSelectorWithASelection) {
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(fresh->canvases().at(0), &escape);
     EXPECT_TRUE(QTest::qWaitFor([] { return RegionSelectorOverlay::active() == nullptr; }, 1000));
+}
+
+// The panel as its partial repaints left it against the panel painted whole: the first differing
+// pixel, or none.
+std::optional<QPoint> firstDifference(QWidget& panel) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QPaintDevice* device = panel.backingStore()->paintDevice();
+    if (device->devType() != QInternal::Image) return QPoint(-1, -1);
+    const QImage shown = static_cast<QImage*>(device)->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage whole = panel.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (!shown.hasAlphaChannel() || shown.size() != whole.size()) return QPoint(-2, -2);
+    for (int y = 0; y < whole.height(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(whole.constScanLine(y));
+        for (int x = 0; x < whole.width(); ++x)
+            if (a[x] != b[x]) return QPoint(x, y);
+    }
+    return std::nullopt;
+}
+
+TEST(OverlayScreenshot, RegionSelectorRepaintsEachDragEventAsPaintingItWholeWould) {
+    RegionSharedState shared;
+    const QRect screen = primaryScreen();
+    RegionSelectorCanvas canvas(Size{double(screen.width()), double(screen.height())}, {}, std::nullopt, 3, 0, shared);
+    canvas.move(screen.topLeft());
+    canvas.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+    ASSERT_FALSE(firstDifference(canvas));
+    const auto step = [&](QPoint at) {
+        QTest::mouseMove(&canvas, at);
+        if (auto bad = firstDifference(canvas)) ADD_FAILURE() << "differs at " << bad->x() << "," << bad->y();
+    };
+    // Drawing out, then moving and resizing with a grid at a ratio whose edges fall between pixels,
+    // growing and shrinking so that the veil comes back where the selection was.
+    QTest::mousePress(&canvas, Qt::LeftButton, {}, QPoint(300, 200));
+    for (QPoint at : {QPoint(420, 260), QPoint(700, 520), QPoint(520, 380)}) step(at);
+    QTest::mouseRelease(&canvas, Qt::LeftButton, {}, QPoint(520, 380));
+    canvas.chooseGrid(GridPreset::rule3x3);
+    canvas.chooseAspectRatio(AspectRatioPreset::ratio16x9);
+    ASSERT_FALSE(firstDifference(canvas));
+    const Rect r = *canvas.confirmedRect();
+    const QPoint middle(int(r.midX()), int(r.midY()));
+    QTest::mousePress(&canvas, Qt::LeftButton, {}, middle);
+    for (QPoint d : {QPoint(9, 4), QPoint(160, 70), QPoint(-200, 240)}) step(middle + d);
+    QTest::mouseRelease(&canvas, Qt::LeftButton, {}, middle + QPoint(-200, 240));
+    ASSERT_FALSE(firstDifference(canvas));
+    const Rect m = *canvas.confirmedRect();
+    const QPoint corner(int(std::lround(m.maxX())), int(std::lround(m.maxY())));
+    QTest::mousePress(&canvas, Qt::LeftButton, {}, corner);
+    for (QPoint d : {QPoint(7, 3), QPoint(-120, -80), QPoint(250, 90)}) step(corner + d);
+    QTest::mouseRelease(&canvas, Qt::LeftButton, {}, corner + QPoint(250, 90));
+    EXPECT_FALSE(firstDifference(canvas));
+    EXPECT_NE(*canvas.confirmedRect(), m);
+    QImage shot = desktop(screen.size());
+    QPainter(&shot).drawImage(0, 0, *static_cast<QImage*>(canvas.backingStore()->paintDevice()));
+    save(shot, "region-selector-after-drags");
+}
+
+TEST(OverlayScreenshot, WindowPickerRepaintsEachHoverChangeAsPaintingItWholeWould) {
+    const QRect screen = primaryScreen();
+    auto stack = std::make_unique<PaintedStack>();
+    std::vector<WindowInfo> offered;
+    for (auto [id, frame] : {std::pair{2u, kWindowB}, std::pair{1u, kWindowA}}) {
+        const QRect global = frame.translated(screen.topLeft());
+        stack->windows.push_back({id, Rect(global.x(), global.y(), global.width(), global.height())});
+        WindowInfo info;
+        info.windowID = id;
+        info.appName = id == 1 ? "Editor" : "Browser";
+        info.title = id == 1 ? "notes.txt" : "A page with a much longer title than the card has room for, cut short";
+        info.bounds = stack->windows.back().frame;
+        info.scWindow.windowID = id;
+        offered.push_back(info);
+    }
+    auto* picker = new WindowPickerOverlay(std::move(stack));
+    picker->show(offered, [](std::optional<CaptureWindow>, bool) {});
+    QWidget* panel = picker->panels().at(0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    ASSERT_FALSE(firstDifference(*panel));
+    // From one window to the other, to none and back, the card moving with each.
+    for (QPoint at : {kWindowA.topLeft() + QPoint(40, 60), kWindowB.center(), QPoint(1500, 900), kWindowA.center()}) {
+        QMouseEvent move(QEvent::MouseMove, at, panel->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(panel, &move);
+        if (auto bad = firstDifference(*panel)) ADD_FAILURE() << "differs at " << bad->x() << "," << bad->y();
+    }
+    picker->cancel();
+    EXPECT_TRUE(QTest::qWaitFor([] { return WindowPickerOverlay::active() == nullptr; }, 1000));
 }
 
 }  // namespace zelvo::overlays

@@ -89,6 +89,8 @@ TEST_F(SelectorCanvas, TheInsideMovesWithinTheScreenAndHandlesResize) {
     drag(canvas.get(), {250, 200}, {-1750, 3200}, 8);  // inside: moved, then held at the edges
     EXPECT_EQ(rectOf(*canvas), Rect(0, 700, 300, 200));
     EXPECT_EQ(canvas->toolbar()->xField()->text(), "0");
+    // At the screen's edge the toolbar stays whole on the screen.
+    EXPECT_EQ(canvas->toolbar()->barRect().translated(canvas->toolbar()->pos()).left(), 0);
     drag(canvas.get(), {0, 800}, {500, 800});  // the left handle, 500 to the right
     EXPECT_EQ(rectOf(*canvas), Rect(280, 700, 20, 200));
     // The top-right corner, where the top handle does not lie over it.
