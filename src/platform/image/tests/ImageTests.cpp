@@ -120,7 +120,7 @@ TEST(ImageGeometry, BlockAveragesAreExactAndCountMissingEdgePixelsAsClear) {
         return seed >> 8;
     };
     for (const auto& [width, height, block] :
-         {std::tuple{13, 7, 2}, {37, 21, 5}, {3, 3, 4}, {40, 9, 3}, {40, 33, 16}}) {
+         {std::tuple{13, 7, 2}, {67, 9, 2}, {37, 21, 5}, {3, 3, 4}, {40, 9, 3}, {40, 33, 16}}) {
         auto source = Image::acquireBuffer(width + 3, height + 2);
         for (int y = 0; y < source->height(); ++y)
             for (int x = 0; x < source->width(); ++x) source->setPixel(x, y, next() | 0xff000000u);
