@@ -27,6 +27,8 @@ constexpr double kModelSpan = 10 * 3600;  // seconds: longer than any take
 // the shrinking reads and writes only what shows; then shrunk to whole pixels just covering the
 // bubble, keeping its proportions; as it is when it is no more than a third larger.
 Image cameraPictureFor(const PixelBufferRef& frame, Size shown, bool cutToShape) {
+    // A fraction of a millisecond of work: handing it to the cores would cost more than it saves.
+    const InnerParallelism::Off serial;
     Image picture = Image::fromPixels(frame);
     double w = frame->width(), h = frame->height();
     const double cover = std::max(shown.width / w, shown.height / h);

@@ -197,7 +197,8 @@ void Image::renderInto(PixelBuffer& target, int x, int y) const {
     const int r0 = std::clamp(visible.y - y, 0, height);
     const int r1 = std::clamp(visible.maxY() - y, r0, height);
     const bool aligned = pixels_ && isAligned();
-    if (pixels_ && !isTranslation()) {
+    // Moved by a fraction of a pixel, the raster takes the two-pass resampler's vector rows too.
+    if (pixels_ && (!isTranslation() || (!aligned && outside_ != Outside::Color))) {
         warpInto(target, x, y, PixelRect{c0, r0, c1 - c0, r1 - r0});
         return;
     }
