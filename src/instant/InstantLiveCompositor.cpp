@@ -5,8 +5,10 @@
 #include "compositor/LayerAnimator.h"
 #include "compositor/RenderModel.h"
 #include "compositor/TarnwickCompositor.h"
+#include "platform/core/InnerParallelism.h"
 #include "platform/core/Log.h"
 #include "platform/core/SerialQueue.h"
+#include "platform/image/ParallelRows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +27,8 @@ constexpr double kModelSpan = 10 * 3600;  // seconds: longer than any take
 // the shrinking reads and writes only what shows; then shrunk to whole pixels just covering the
 // bubble, keeping its proportions; as it is when it is no more than a third larger.
 Image cameraPictureFor(const PixelBufferRef& frame, Size shown, bool cutToShape) {
+    // A fraction of a millisecond of work: handing it to the cores would cost more than it saves.
+    const InnerParallelism::Off serial;
     Image picture = Image::fromPixels(frame);
     double w = frame->width(), h = frame->height();
     const double cover = std::max(shown.width / w, shown.height / h);
@@ -69,22 +73,39 @@ PixelRect opaqueInside(const ExportLayerInfo& info, const LayerParts& parts) {
     return {b.x + kEdge, b.y + kEdge, b.width - 2 * kEdge, b.height - 2 * kEdge};
 }
 
-// The rows of `from` into `to`, but for the columns and rows of `skip`.
-void copyAround(const PixelBuffer& from, PixelBuffer& to, PixelRect skip) {
+// Rows [y0, y1) of `from` into `to`, but for the columns and rows of `skip`.
+void copyAround(const PixelBuffer& from, PixelBuffer& to, PixelRect skip, int y0, int y1) {
     const int width = to.width(), height = to.height();
     const int x0 = std::clamp(skip.x, 0, width), x1 = std::clamp(skip.maxX(), x0, width);
-    const int y0 = std::clamp(skip.y, 0, height), y1 = std::clamp(skip.maxY(), y0, height);
-    const bool none = skip.isEmpty() || x1 <= x0 || y1 <= y0;
-    for (int row = 0; row < height; ++row) {
+    const int s0 = std::clamp(skip.y, 0, height), s1 = std::clamp(skip.maxY(), s0, height);
+    const bool none = skip.isEmpty() || x1 <= x0 || s1 <= s0;
+    for (int row = std::max(y0, 0); row < std::min(y1, height); ++row) {
         auto* out = to.row(row);
         const auto* in = from.row(row);
-        if (none || row < y0 || row >= y1) {
+        if (none || row < s0 || row >= s1) {
             std::memcpy(out, in, static_cast<std::size_t>(width) * 4);
             continue;
         }
         std::memcpy(out, in, static_cast<std::size_t>(x0) * 4);
         std::memcpy(out + x1 * 4, in + x1 * 4, static_cast<std::size_t>(width - x1) * 4);
     }
+}
+
+PixelRect intersected(const PixelRect& a, const PixelRect& b) {
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.maxX(), b.maxX()), y1 = std::min(a.maxY(), b.maxY());
+    if (x1 <= x0 || y1 <= y0) return {};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// The layer's parts where they fall on the rows of `band`.
+void drawPartsIn(const LayerParts& parts, PixelBuffer& target, const Rect& band) {
+    parts.shadow.cropped(band).drawOnto(target, 0, 0);
+    if (parts.mask.isEmpty())
+        parts.picture.cropped(band).drawOnto(target, 0, 0);
+    else
+        parts.picture.cropped(band).drawMaskedOnto(target, 0, 0, parts.mask);
+    parts.border.cropped(band).drawOnto(target, 0, 0);
 }
 
 }  // namespace
@@ -287,21 +308,35 @@ bool InstantLiveCompositor::drawOverBackdrop(const SourceFrames& sources, double
         }
         drawn.push_back(std::move(parts));
     }
-    copyAround(*backdrop_, target, covered);
-    if (!covered.isEmpty()) {
-        // The screen is resampled straight into the frame where it covers it whole, and drawn over
-        // the backdrop on the edges around that.
-        const Image picture = std::exchange(drawn.front().picture, Image());
-        picture.renderInto(target, 0, 0, covered);
-        const PixelRect b = picture.pixelBounds();
-        for (const PixelRect edge : {PixelRect{b.x, b.y, b.width, covered.y - b.y},
-                                     PixelRect{b.x, covered.maxY(), b.width, b.maxY() - covered.maxY()},
-                                     PixelRect{b.x, covered.y, covered.x - b.x, covered.height},
-                                     PixelRect{covered.maxX(), covered.y, b.maxX() - covered.maxX(), covered.height}})
-            if (!edge.isEmpty()) picture.cropped(edge.toRect()).drawOnto(target, 0, 0);
-    }
-    for (const LayerParts& parts : drawn) parts.drawOnto(target);
-    ins.renderDrawing(t, size, nullptr).drawOnto(target, 0, 0);
+    // The screen is resampled straight into the frame where it covers it whole, and drawn over the
+    // backdrop on the edges around that.
+    const Image screen = covered.isEmpty() ? Image() : std::exchange(drawn.front().picture, Image());
+    const PixelRect b = screen.pixelBounds();
+    const PixelRect edges[] = {{b.x, b.y, b.width, covered.y - b.y},
+                               {b.x, covered.maxY(), b.width, b.maxY() - covered.maxY()},
+                               {b.x, covered.y, covered.x - b.x, covered.height},
+                               {covered.maxX(), covered.y, b.maxX() - covered.maxX(), covered.height}};
+    const Image drawing = ins.renderDrawing(t, size, nullptr);
+    // A band of rows at a time, each band whole on one thread: one hand-off to the cores per frame
+    // instead of one per layer, and each band's rows stay in the cache from the backdrop to the top.
+    constexpr int kBand = 32;
+    const int width = target.width(), height = target.height();
+    pixels::parallelRows((height + kBand - 1) / kBand, long(width) * kBand, [&](int first, int last) {
+        const InnerParallelism::Off serial;
+        for (int i = first; i < last; ++i) {
+            const PixelRect band{0, i * kBand, width, std::min(kBand, height - i * kBand)};
+            const Rect area = band.toRect();
+            copyAround(*backdrop_, target, covered, band.y, band.maxY());
+            if (!screen.isEmpty()) {
+                screen.renderInto(target, 0, 0, intersected(covered, band));
+                for (const PixelRect& edge : edges)
+                    if (const PixelRect e = intersected(edge, band); !e.isEmpty())
+                        screen.cropped(e.toRect()).drawOnto(target, 0, 0);
+            }
+            for (const LayerParts& parts : drawn) drawPartsIn(parts, target, area);
+            drawing.cropped(area).drawOnto(target, 0, 0);
+        }
+    });
     ins.drawOverlays(target, t, size);
     return true;
 }

@@ -119,6 +119,23 @@ std::shared_ptr<PixelBuffer> patternFrame(int width, int height) {
     return frame;
 }
 
+// A thick yellow line across the middle of the frame, over rows that more than one band draws.
+DrawingStroke yellowStroke() {
+    DrawingStroke stroke;
+    stroke.color = {1, 1, 0, 1};
+    stroke.strokeWidth = 40;
+    for (int i = 0; i <= 4; ++i) {
+        DrawingEvent e;
+        e.timestamp = i * 0.01;
+        e.position = {0.2 + 0.05 * i, 0.5};
+        e.type = i == 0 ? DrawingEvent::EventType::start : i == 4 ? DrawingEvent::EventType::end : DrawingEvent::EventType::move;
+        e.color = stroke.color;
+        e.strokeWidth = 40;
+        stroke.points.push_back(e);
+    }
+    return stroke;
+}
+
 TEST(LiveCompositor, ItsFramesAreTheExportCompositorsPixelForPixel) {
     // The take draws its frames over a background made once; the movie must not differ from the
     // project exported. A screen larger than the frame, so it is shrunk into its box.
@@ -127,10 +144,12 @@ TEST(LiveCompositor, ItsFramesAreTheExportCompositorsPixelForPixel) {
         double cornerRadius;
         bool shadows;
         bool camera;
+        bool stroke = false;
     };
     for (const Case& c : {Case{"plain", 0, false, false}, Case{"plain with a camera", 0, false, true},
                           Case{"rounded and shadowed with a camera", 14, true, true},
-                          Case{"rounded and shadowed", 14, true, false}}) {
+                          Case{"rounded and shadowed", 14, true, false},
+                          Case{"with a camera and a stroke", 0, false, true, true}}) {
         QTemporaryDir dir;
         const InstantComposition composition = smallComposition(c.camera, c.cornerRadius, c.shadows);
         auto compositor = std::make_shared<InstantLiveCompositor>(composition);
@@ -138,12 +157,14 @@ TEST(LiveCompositor, ItsFramesAreTheExportCompositorsPixelForPixel) {
         // A camera picture smaller than its bubble is drawn as it is.
         const auto camera = patternFrame(32, 32);
         if (c.camera) compositor->cameraSlot().store(camera);
+        const std::vector<DrawingStroke> strokes = c.stroke ? std::vector{yellowStroke()} : std::vector<DrawingStroke>{};
+        if (c.stroke) compositor->eventStore().store(std::make_shared<const std::vector<DrawingStroke>>(strokes));
         const auto screen = patternFrame(400, 240);
         ASSERT_TRUE(record(*compositor, 3, screen)) << c.name;
         const auto preview = compositor->latestPreview();
         ASSERT_TRUE(preview) << c.name;
 
-        const auto model = instantRenderModel(composition, {}, Size{400, 240},
+        const auto model = instantRenderModel(composition, strokes, Size{400, 240},
                                               c.camera ? std::optional(Size{32, 32}) : std::nullopt);
         SourceFrames sources;
         sources.emplace(kInstantScreenTrack, Image::fromPixels(screen));
@@ -254,19 +275,7 @@ TEST(LiveCompositor, LiveStrokesAreDrawnOverTheScreen) {
     QTemporaryDir dir;
     auto compositor = std::make_shared<InstantLiveCompositor>(smallComposition(false));
     compositor->start(fs::path(dir.path().toStdString()) / "instant.mov", {});
-    DrawingStroke stroke;
-    stroke.color = {1, 1, 0, 1};
-    stroke.strokeWidth = 40;
-    for (int i = 0; i <= 4; ++i) {
-        DrawingEvent e;
-        e.timestamp = i * 0.01;
-        e.position = {0.2 + 0.05 * i, 0.5};
-        e.type = i == 0 ? DrawingEvent::EventType::start : i == 4 ? DrawingEvent::EventType::end : DrawingEvent::EventType::move;
-        e.color = stroke.color;
-        e.strokeWidth = 40;
-        stroke.points.push_back(e);
-    }
-    compositor->eventStore().store(std::make_shared<const std::vector<DrawingStroke>>(std::vector{stroke}));
+    compositor->eventStore().store(std::make_shared<const std::vector<DrawingStroke>>(std::vector{yellowStroke()}));
     ASSERT_TRUE(record(*compositor, 3));
     const Rgb drawn = rgbAt(*compositor->latestPreview(), 0.1 + 0.8 * 0.3, 0.5);
     EXPECT_FALSE(near(drawn, {0, 0, 255})) << drawn.r << "," << drawn.g << "," << drawn.b;

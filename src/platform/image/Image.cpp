@@ -7,6 +7,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -79,10 +80,18 @@ void scaleAxisAligned(const PixelBuffer& source, const PixelRect& sub, const Aff
         std::vector<pixels::ColumnTap> taps;
         int first = 0, last = 0;  // the source columns the taps read
     };
-    thread_local std::shared_ptr<const Columns> cached;
+    // A few sets are kept: a frame drawn in bands asks for the columns of each of its pictures in turn.
+    thread_local std::array<std::shared_ptr<const Columns>, 4> kept;
+    thread_local std::size_t oldest = 0;
     const int start = x + visible.x;
-    if (!cached || !(cached->a == inv.a && cached->tx == inv.tx && cached->start == start &&
-                     cached->width == visible.width && cached->sourceWidth == w)) {
+    const auto matches = [&](const std::shared_ptr<const Columns>& c) {
+        return c && c->a == inv.a && c->tx == inv.tx && c->start == start && c->width == visible.width &&
+               c->sourceWidth == w;
+    };
+    std::shared_ptr<const Columns> cached;
+    for (const auto& c : kept)
+        if (matches(c)) cached = c;
+    if (!cached) {
         auto made = std::make_shared<Columns>();
         made->a = inv.a;
         made->tx = inv.tx;
@@ -98,10 +107,11 @@ void scaleAxisAligned(const PixelBuffer& source, const PixelRect& sub, const Aff
             made->last = std::max(made->last, std::min(tap.index + 1, w - 1));
         }
         cached = std::move(made);
+        kept[oldest] = cached;
+        oldest = (oldest + 1) % kept.size();
     }
-    const std::shared_ptr<const Columns> kept = cached;
-    const std::vector<pixels::ColumnTap>& columns = kept->taps;
-    const int first = kept->first, last = kept->last;
+    const std::vector<pixels::ColumnTap>& columns = cached->taps;
+    const int first = cached->first, last = cached->last;
     const std::vector<std::uint32_t> clear(static_cast<std::size_t>(w), 0u);
     const auto sourceRow = [&](int r) -> const std::uint32_t* {
         if (r < 0 || r >= h) {
@@ -187,7 +197,8 @@ void Image::renderInto(PixelBuffer& target, int x, int y) const {
     const int r0 = std::clamp(visible.y - y, 0, height);
     const int r1 = std::clamp(visible.maxY() - y, r0, height);
     const bool aligned = pixels_ && isAligned();
-    if (pixels_ && !isTranslation()) {
+    // Moved by a fraction of a pixel, the raster takes the two-pass resampler's vector rows too.
+    if (pixels_ && (!isTranslation() || (!aligned && outside_ != Outside::Color))) {
         warpInto(target, x, y, PixelRect{c0, r0, c1 - c0, r1 - r0});
         return;
     }

@@ -96,12 +96,6 @@ ZELVO_AVX2 inline __m256i mixLanes(__m256i x, __m256i y, __m256i wa, __m256i wb)
     return _mm256_srli_epi16(t, 8);
 }
 
-// The left neighbour's weight in four 16-bit lanes, the right one's in the next four.
-ZELVO_AVX2 inline __m128i tapWeights(const ColumnTap& tap) {
-    return _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(256 - tap.weight)),
-                              _mm_set1_epi16(static_cast<short>(tap.weight)));
-}
-
 ZELVO_AVX2 inline __m128i tapPair(const std::uint32_t* row, const ColumnTap& tap) {
     return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + tap.index));
 }
@@ -149,22 +143,54 @@ ZELVO_AVX2 int blendRowsAvx2(const std::uint32_t* a, const std::uint32_t* b, std
     return i;
 }
 
-ZELVO_AVX2 int blendTapsAvx2(const std::uint32_t* row, const ColumnTap* taps, std::uint32_t* out, int count) {
+// Four output pixels of blendTaps in 16-bit lanes, 0 and 1 in the low lane, 2 and 3 in the high one.
+ZELVO_AVX2 inline __m256i fourTaps(const std::uint32_t* row, const ColumnTap* taps) {
+    static_assert(sizeof(ColumnTap) == 8);
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i half = _mm256_set1_epi16(128);
+    // The taps' words (index, weight) become (256 - weight, weight) where they are; from those each
+    // weight goes into four 16-bit lanes, a lane's first tap for its even pixel, its second for the odd.
+    const __m256i evenOf = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5, 0, 1, 0, 1, 0, 1, 0,
+                                            1, 4, 5, 4, 5, 4, 5, 4, 5);
+    const __m256i oddOf = _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13, 8, 9, 8, 9, 8,
+                                           9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13);
+    const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(taps));
+    const __m256i w =
+        _mm256_blend_epi32(_mm256_srli_epi64(_mm256_sub_epi32(_mm256_set1_epi32(256), t), 32), t, 0xaa);
+    // Pixels 0 and 2 from the low halves of the lanes, 1 and 3 from the high halves.
+    const __m256i v = bothHalves(_mm_unpacklo_epi64(tapPair(row, taps[0]), tapPair(row, taps[1])),
+                                 _mm_unpacklo_epi64(tapPair(row, taps[2]), tapPair(row, taps[3])));
+    const __m256i even = _mm256_mullo_epi16(_mm256_unpacklo_epi8(v, zero), _mm256_shuffle_epi8(w, evenOf));
+    const __m256i odd = _mm256_mullo_epi16(_mm256_unpackhi_epi8(v, zero), _mm256_shuffle_epi8(w, oddOf));
+    const __m256i sum = _mm256_add_epi16(_mm256_unpacklo_epi64(even, odd), _mm256_unpackhi_epi64(even, odd));
+    return _mm256_srli_epi16(_mm256_add_epi16(sum, _mm256_set1_epi16(128)), 8);
+}
+
+ZELVO_AVX2 int blendTapsAvx2(const std::uint32_t* row, const ColumnTap* taps, std::uint32_t* out, int count) {
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        // Packed as pixels 0 1 4 5 | 2 3 6 7.
+        const __m256i packed = _mm256_packus_epi16(fourTaps(row, taps + i), fourTaps(row, taps + i + 4));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permute4x64_epi64(packed, 0xd8));
+    }
+    return i;
+}
+
+// Each 2 x 2 square of rows `a` and `b` averaged, rounded, four output pixels at a step; returns how
+// many of `count` it did.
+ZELVO_AVX2 int averagePairsAvx2(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int count) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i two = _mm256_set1_epi16(2);
     int i = 0;
     for (; i + 4 <= count; i += 4) {
-        // Output pixels 0 and 2 from the low halves of the lanes, 1 and 3 from the high halves.
-        const __m256i v =
-            bothHalves(_mm_unpacklo_epi64(tapPair(row, taps[i]), tapPair(row, taps[i + 1])),
-                       _mm_unpacklo_epi64(tapPair(row, taps[i + 2]), tapPair(row, taps[i + 3])));
-        const __m256i even = _mm256_mullo_epi16(_mm256_unpacklo_epi8(v, zero),
-                                                bothHalves(tapWeights(taps[i]), tapWeights(taps[i + 2])));
-        const __m256i odd = _mm256_mullo_epi16(_mm256_unpackhi_epi8(v, zero),
-                                               bothHalves(tapWeights(taps[i + 1]), tapWeights(taps[i + 3])));
-        __m256i sum = _mm256_add_epi16(_mm256_unpacklo_epi64(even, odd), _mm256_unpackhi_epi64(even, odd));
-        sum = _mm256_srli_epi16(_mm256_add_epi16(sum, half), 8);
-        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(sum, zero), 0x08);
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + 2 * i));
+        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 2 * i));
+        // Pixels 0 1 | 4 5 and 2 3 | 6 7 of both rows, in 16-bit lanes; then each with its neighbour.
+        const __m256i low = _mm256_add_epi16(_mm256_unpacklo_epi8(x, zero), _mm256_unpacklo_epi8(y, zero));
+        const __m256i high = _mm256_add_epi16(_mm256_unpackhi_epi8(x, zero), _mm256_unpackhi_epi8(y, zero));
+        const __m256i lowPairs = _mm256_add_epi16(low, _mm256_shuffle_epi32(low, 0x4e));
+        const __m256i highPairs = _mm256_add_epi16(high, _mm256_shuffle_epi32(high, 0x4e));
+        const __m256i sums = _mm256_srli_epi16(_mm256_add_epi16(_mm256_unpacklo_epi64(lowPairs, highPairs), two), 2);
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(sums, zero), 0x08);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(packed));
     }
     return i;
@@ -325,9 +351,21 @@ void averageBlocks(const PixelBuffer& source, int x, int y, int width, int heigh
         for (int oy = begin; oy < end; ++oy) {
             std::fill(sums.begin(), sums.end(), std::uint16_t{0});
             const int r0 = oy * block, r1 = std::min(height, r0 + block);
+            auto* target = reinterpret_cast<std::uint32_t*>(out.row(oy));
+            // Halving, the most common shrink, averages its squares straight from the two rows; the
+            // rest of the row is summed below.
+            int done = 0;
+#if defined(__x86_64__)
+            if (block == 2 && r1 - r0 == 2 && kAvx2) {
+                const auto rowAt = [&](int r) {
+                    return reinterpret_cast<const std::uint32_t*>(source.row(y + r)) + x;
+                };
+                done = averagePairsAvx2(rowAt(r0), rowAt(r0 + 1), target, width / 2);
+            }
+#endif
             for (int r = r0; r < r1; ++r) {
                 const std::uint8_t* in = source.row(y + r) + std::size_t(x) * 4;
-                std::size_t i = 0;
+                std::size_t i = std::size_t(done) * std::size_t(block) * 4;
 #if defined(__SSE2__)
                 const __m128i zero = _mm_setzero_si128();
                 for (; i + 16 <= channels; i += 16) {
@@ -341,8 +379,7 @@ void averageBlocks(const PixelBuffer& source, int x, int y, int width, int heigh
 #endif
                 for (; i < channels; ++i) sums[i] = static_cast<std::uint16_t>(sums[i] + in[i]);
             }
-            auto* target = reinterpret_cast<std::uint32_t*>(out.row(oy));
-            for (int ox = 0; ox < outWidth; ++ox) {
+            for (int ox = done; ox < outWidth; ++ox) {
                 const int c0 = ox * block, c1 = std::min(width, c0 + block);
 #if defined(__SSE2__)
                 if (block <= 15) {  // 255 * 15 * 15 still fits the 16-bit lanes

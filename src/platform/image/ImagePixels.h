@@ -2,6 +2,7 @@
 // Pixel helpers shared by the Image sources: row-parallel loops, OpenCV views of pixel buffers and
 // premultiplied 8-bit arithmetic. Private to the module.
 
+#include "platform/image/ParallelRows.h"
 #include "platform/media/PixelBuffer.h"
 
 #include <opencv2/core.hpp>
@@ -11,11 +12,6 @@
 #include <memory>
 
 namespace zelvo::pixels {
-
-// Runs `rows(begin, end)` over [0, count) in parallel stripes when the work is large enough to pay
-// for the threads. Each row is computed from its inputs alone, so the result does not depend on how
-// the rows are split.
-void parallelRows(int count, long pixelsPerRow, const std::function<void(int, int)>& rows);
 
 // The largest raster an operation makes (512 MB); larger requests give nothing instead of
 // exhausting memory.

@@ -120,7 +120,7 @@ TEST(ImageGeometry, BlockAveragesAreExactAndCountMissingEdgePixelsAsClear) {
         return seed >> 8;
     };
     for (const auto& [width, height, block] :
-         {std::tuple{13, 7, 2}, {37, 21, 5}, {3, 3, 4}, {40, 9, 3}, {40, 33, 16}}) {
+         {std::tuple{13, 7, 2}, {67, 9, 2}, {37, 21, 5}, {3, 3, 4}, {40, 9, 3}, {40, 33, 16}}) {
         auto source = Image::acquireBuffer(width + 3, height + 2);
         for (int y = 0; y < source->height(); ++y)
             for (int x = 0; x < source->width(); ++x) source->setPixel(x, y, next() | 0xff000000u);
@@ -170,8 +170,9 @@ TEST(ImageGeometry, ClampRepeatsEdgesOutwards) {
 }
 
 TEST(ImageGeometry, AxisAlignedScalingMatchesExactBilinearSampling) {
-    // A premultiplied pattern with varying alpha, scaled and moved by fractional amounts; every pixel
-    // around it, edges included, against bilinear sampling worked out in double precision.
+    // A premultiplied pattern with varying alpha, scaled and moved (or only moved) by fractional
+    // amounts; every pixel around it, edges included, against bilinear sampling worked out in double
+    // precision.
     constexpr int kW = 23, kH = 17;
     const auto pattern = [](int x, int y) {
         const int a = 40 + (x * 37 + y * 11) % 216;
@@ -186,7 +187,9 @@ TEST(ImageGeometry, AxisAlignedScalingMatchesExactBilinearSampling) {
                           {0.6, 0.8, -1.25, 4.4, false},
                           {3.0, 0.55, 0.5, 0.5, false},
                           {1.37, 2.2, 5.9, -3.1, true},
-                          {0.75, 0.75, 0, 0, true}};
+                          {0.75, 0.75, 0, 0, true},
+                          {1, 1, 2.3, -1.6, false},  // moved only
+                          {1, 1, 0.5, 0.25, true}};
     for (const Case& c : cases) {
         const Image base = c.clamp ? source.clampedToExtent() : source;
         const Image scaled = base.transformed(AffineTransform::scale(c.sx, c.sy)).translated(c.tx, c.ty);
