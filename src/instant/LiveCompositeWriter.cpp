@@ -27,7 +27,9 @@ LiveCompositeWriter::LiveCompositeWriter(std::filesystem::path outputURL, LiveCo
             video.preset = s.preset;
             video.allowFrameReordering = true;
             video.expectsMediaDataInRealTime = true;
-            // A keyframe each second, so each crash-safe fragment starts on one.
+            // A keyframe each second, so each crash-safe fragment starts on one. Apart from that,
+            // x264 gets what a plain ffmpeg ultrafast encode at this bit rate gets (frame threads,
+            // no B-frames, no lookahead), so the live movie costs no more to encode than one made by it.
             video.maxKeyFrameInterval = std::max(s.fps, 1);
             MovieWriterSettings settings;
             settings.container = MovieContainer::Mov;
