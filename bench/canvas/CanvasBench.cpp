@@ -504,6 +504,7 @@ int canvasOnce(int argc, char** argv, const fs::path& screen, const fs::path& ca
         if (now() - (start + it->second) > 1.0 / 60) ++late;
     });
     const double cpuBefore = ownCpuSeconds();
+    const std::uint64_t composedBefore = view.composedFrame().serial;
     start = now();
     editor.play();
     QTimer::singleShot(static_cast<int>(seconds * 1000) + 300, &app, &QCoreApplication::quit);
@@ -512,7 +513,9 @@ int canvasOnce(int argc, char** argv, const fs::path& screen, const fs::path& ca
     const long due = std::lround(seconds * 60);
     long within = 0;
     for (const long index : pictures) within += index >= 0 && index < due;
-    std::printf("canvas: %ld of %ld screen pictures shown, %d late, %d paints\n", within, due, late, painted);
+    std::printf("canvas: %ld of %ld screen pictures shown, %d late, %d paints, %llu frames composed\n",
+                within, due, late, painted,
+                static_cast<unsigned long long>(view.composedFrame().serial - composedBefore));
     return 0;
 }
 

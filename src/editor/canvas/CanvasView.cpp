@@ -650,6 +650,7 @@ void CanvasView::requestFrame(bool backdropOnly) {
     request.time = frameTime();
     request.generation = generation_;
     const bool playing = editor_.isPlaying();
+    std::vector<std::shared_ptr<const Image>> pictures;
     for (const VideoLayer& layer : document_.layers) {
         const std::int32_t track = trackIDFor(layer.id);
         const auto found = players_.find(layer.id);
@@ -668,6 +669,7 @@ void CanvasView::requestFrame(bool backdropOnly) {
         if (picture.image) {
             request.sources[track] = *picture.image;
             request.pictureTimes[layer.id] = picture.time;
+            pictures.push_back(picture.image);
         }
     }
     if (closingPlayer_ && closingStart_ && request.time >= *closingStart_) {
@@ -677,7 +679,23 @@ void CanvasView::requestFrame(bool backdropOnly) {
         if (picture.image) {
             request.sources[kClosingTrack] = *picture.image;
             request.closingPictureTime = picture.time;
+            pictures.push_back(picture.image);
         }
+    }
+    // While playing, the editor's ticks and each player's pictures ask for frames apart, often for
+    // the same moment: a frame of the last one's pictures within a display interval of its time
+    // would look the same, and is not composed.
+    if (playing) {
+        const double interval =
+            1 / (screen() && screen()->refreshRate() > 1 ? screen()->refreshRate() : 60.0);
+        PlayingFrame asked{generation_, request.size, request.time, std::move(pictures)};
+        if (lastPlaying_ && lastPlaying_->generation == asked.generation &&
+            lastPlaying_->size == asked.size && lastPlaying_->pictures == asked.pictures &&
+            std::abs(asked.time - lastPlaying_->time) < interval)
+            return;
+        lastPlaying_ = std::move(asked);
+    } else {
+        lastPlaying_.reset();
     }
     if (movingEffects_) {
         request.effectTime = pausedEffectTime();

@@ -177,6 +177,14 @@ private:
     QFont labelFont_;  // looked up once: a lookup asks the font configuration every time
     bool movingEffects_ = false;                         // showsMovingEffect() as of the last check
     std::optional<std::pair<std::int64_t, std::int64_t>> effectSteps_;  // of the last frame asked for
+    // The last frame asked for while playing: what it was drawn from.
+    struct PlayingFrame {
+        std::uint64_t generation = 0;
+        Size size;
+        double time = 0;
+        std::vector<std::shared_ptr<const Image>> pictures;
+    };
+    std::optional<PlayingFrame> lastPlaying_;
 
     std::map<Uuid, std::unique_ptr<LayerPlayer>> players_;
     std::map<Uuid, std::int32_t> trackIDs_;
