@@ -12,8 +12,9 @@
 //   canvas the whole canvas playing the standard scene (the screen recording, the camera, the
 //          compositor benchmark's look, the cursor, a two-line caption and the key row) in a 1280x720
 //          canvas on the X server of $DISPLAY (Xvfb) for 10 s: pictures of the screen recording shown
-//          of the 600 due and how many came late (more than one 60 Hz frame after their time), and
-//          processor time per played second against the same ffmpeg decode (goal <= 2.0)
+//          of the 600 due and how many came late (more than one 60 Hz frame after their time), the
+//          frames composed, and processor time per played second against the same ffmpeg decode
+//          (goal <= 2.0)
 //   change paused, from a change of the content padding to the repainted canvas: median and 95th
 //          percentile of 100 changes (goal: median under 16.7 ms)
 // The recordings are made once by ffmpeg's test sources and kept in the user's cache folder (or the
