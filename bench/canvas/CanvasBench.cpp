@@ -211,6 +211,11 @@ ScrubResult scrubOurs(const fs::path& screen, const std::vector<double>& times) 
     ScrubResult result;
     std::vector<double> issued(times.size(), 0);
     std::size_t next = 0, answered = 0, near = 0;
+    double onShow = player.pictureTime();
+    // A picture within half the key interval of a target is its nearest key frame or nearer.
+    const auto isNear = [](double shown, double target) {
+        return std::abs(shown - target) <= kKeyInterval / 2 + 1.0 / 60;
+    };
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);
     timer.setInterval(1000 / kScrubSeeksPerSecond);
@@ -218,13 +223,18 @@ ScrubResult scrubOurs(const fs::path& screen, const std::vector<double>& times) 
         if (next == times.size()) return;
         issued[next] = now();
         player.seek(times[next], kScrubTolerance);
+        // The picture on show is near this target already: the seek shows it at once.
+        if (isNear(onShow, times[next])) {
+            for (std::size_t k = near; k <= next; ++k) result.firstPictures.push_back(issued[next] - issued[k]);
+            near = next + 1;
+        }
         ++next;
     });
     QObject::connect(&player, &PreviewPlayer::pictureChanged, [&] {
         const double at = now(), shown = player.pictureTime();
-        // A picture within half the key interval of a target is its nearest key frame or nearer.
+        onShow = shown;
         for (std::size_t j = next; j-- > near;) {
-            if (std::abs(shown - times[j]) > kKeyInterval / 2 + 1.0 / 60) continue;
+            if (!isNear(shown, times[j])) continue;
             for (std::size_t k = near; k <= j; ++k) result.firstPictures.push_back(at - issued[k]);
             near = j + 1;
             break;
