@@ -12,8 +12,9 @@
 //   canvas the whole canvas playing the standard scene (the screen recording, the camera, the
 //          compositor benchmark's look, the cursor, a two-line caption and the key row) in a 1280x720
 //          canvas on the X server of $DISPLAY (Xvfb) for 10 s: pictures of the screen recording shown
-//          of the 600 due and how many came late (more than one 60 Hz frame after their time), and
-//          processor time per played second against the same ffmpeg decode (goal <= 2.0)
+//          of the 600 due and how many came late (more than one 60 Hz frame after their time), the
+//          frames composed, and processor time per played second against the same ffmpeg decode
+//          (goal <= 2.0)
 //   change paused, from a change of the content padding to the repainted canvas: median and 95th
 //          percentile of 100 changes (goal: median under 16.7 ms)
 // The recordings are made once by ffmpeg's test sources and kept in the user's cache folder (or the
@@ -210,6 +211,11 @@ ScrubResult scrubOurs(const fs::path& screen, const std::vector<double>& times) 
     ScrubResult result;
     std::vector<double> issued(times.size(), 0);
     std::size_t next = 0, answered = 0, near = 0;
+    double onShow = player.pictureTime();
+    // A picture within half the key interval of a target is its nearest key frame or nearer.
+    const auto isNear = [](double shown, double target) {
+        return std::abs(shown - target) <= kKeyInterval / 2 + 1.0 / 60;
+    };
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);
     timer.setInterval(1000 / kScrubSeeksPerSecond);
@@ -217,13 +223,18 @@ ScrubResult scrubOurs(const fs::path& screen, const std::vector<double>& times) 
         if (next == times.size()) return;
         issued[next] = now();
         player.seek(times[next], kScrubTolerance);
+        // The picture on show is near this target already: the seek shows it at once.
+        if (isNear(onShow, times[next])) {
+            for (std::size_t k = near; k <= next; ++k) result.firstPictures.push_back(issued[next] - issued[k]);
+            near = next + 1;
+        }
         ++next;
     });
     QObject::connect(&player, &PreviewPlayer::pictureChanged, [&] {
         const double at = now(), shown = player.pictureTime();
-        // A picture within half the key interval of a target is its nearest key frame or nearer.
+        onShow = shown;
         for (std::size_t j = next; j-- > near;) {
-            if (std::abs(shown - times[j]) > kKeyInterval / 2 + 1.0 / 60) continue;
+            if (!isNear(shown, times[j])) continue;
             for (std::size_t k = near; k <= j; ++k) result.firstPictures.push_back(at - issued[k]);
             near = j + 1;
             break;
@@ -504,6 +515,7 @@ int canvasOnce(int argc, char** argv, const fs::path& screen, const fs::path& ca
         if (now() - (start + it->second) > 1.0 / 60) ++late;
     });
     const double cpuBefore = ownCpuSeconds();
+    const std::uint64_t composedBefore = view.composedFrame().serial;
     start = now();
     editor.play();
     QTimer::singleShot(static_cast<int>(seconds * 1000) + 300, &app, &QCoreApplication::quit);
@@ -512,7 +524,9 @@ int canvasOnce(int argc, char** argv, const fs::path& screen, const fs::path& ca
     const long due = std::lround(seconds * 60);
     long within = 0;
     for (const long index : pictures) within += index >= 0 && index < due;
-    std::printf("canvas: %ld of %ld screen pictures shown, %d late, %d paints\n", within, due, late, painted);
+    std::printf("canvas: %ld of %ld screen pictures shown, %d late, %d paints, %llu frames composed\n",
+                within, due, late, painted,
+                static_cast<unsigned long long>(view.composedFrame().serial - composedBefore));
     return 0;
 }
 

@@ -329,7 +329,8 @@ LayerParts ExportLayerInfo::renderParts(const Image& source, Size renderSize,
         img = applyLayerEffects(layer.effects, img, H / ref, effectTime.value_or(time));
     }
 
-    const MadeParts made = madeParts(*this, box, H, ov, time);
+    // A turning border turns with the effects.
+    const MadeParts made = madeParts(*this, box, H, ov, effectTime.value_or(time));
     const std::optional<Image>& mask = made.mask;
     if (!isScreen && !didLogCameraMask.exchange(true)) {
         char line[256];
@@ -344,6 +345,7 @@ LayerParts ExportLayerInfo::renderParts(const Image& source, Size renderSize,
     LayerParts parts;
     if (made.shadow) parts.shadow = *made.shadow;
     if (box.direct) {
+        parts.stored = true;
         parts.picture = img;
         if (mask) parts.mask = *mask;
         if (made.border) parts.border = *made.border;

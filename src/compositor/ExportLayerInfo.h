@@ -27,6 +27,9 @@ struct LayerParts {
     Image picture;
     Image mask;  // alpha, aligned with the picture; empty: the picture is drawn whole
     Image border;
+    // The shadow, mask and border are the stored ones of the layer's part cache, made where they
+    // are drawn: the same pixels on every frame while the layer stays put.
+    bool stored = false;
 
     bool isEmpty() const { return shadow.isEmpty() && picture.isEmpty() && border.isEmpty(); }
     // All of it as one image.
@@ -58,7 +61,7 @@ struct ExportLayerInfo {
                  double time) const;
     // The same as parts, so that a frame can draw them in place. Masks, borders and shadows that do
     // not change from frame to frame are made once and kept (shared by copies of the record).
-    // `effectTime` picks the animated effects' patterns; none: `time`.
+    // `effectTime` picks the animated effects' patterns and a turning border's angle; none: `time`.
     LayerParts renderParts(const Image& source, Size renderSize,
                            const ViewKeyframe::LayerState* keyframeOverride, double time,
                            std::optional<double> effectTime = std::nullopt) const;

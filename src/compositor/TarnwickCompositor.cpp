@@ -111,12 +111,17 @@ void TarnwickCompositor::compositeFrameInto(const TarnwickInstruction& ins, cons
                                             std::optional<double> effectTime) {
     const double W = size.width, H = size.height;
     const Rect frameRect{0, 0, W, H};
-    if (backgroundChangesOverTime(ins.background) && frame.width() == std::lround(W) &&
-        frame.height() == std::lround(H))
-        renderAnimatedGradientInto(frame, packedColors(ins.background.gradientColors),
-                                   *ins.background.animatedGradient, t);
-    else
-        replaceWith(frame, ins.renderBackground(size, t).cropped(frameRect));
+    const bool fitsFrame = frame.width() == std::lround(W) && frame.height() == std::lround(H);
+    // The background goes down with the first layer drawn, which may bring its shadow along.
+    bool backgroundDrawn = false;
+    const auto drawBackground = [&] {
+        backgroundDrawn = true;
+        if (backgroundChangesOverTime(ins.background) && fitsFrame)
+            renderAnimatedGradientInto(frame, packedColors(ins.background.gradientColors),
+                                       *ins.background.animatedGradient, t);
+        else
+            replaceWith(frame, ins.renderBackground(size, t).cropped(frameRect));
+    };
     const auto states = ins.interpolatedLayerStates(t);
     const LayerStates* overrides = states ? &*states : nullptr;
     const auto zoom = ins.clickZoomState(t);
@@ -143,9 +148,17 @@ void TarnwickCompositor::compositeFrameInto(const TarnwickInstruction& ins, cons
         const auto animation = layerAnimationState(info.layer, t, ins.timeRange().duration.seconds());
         const bool hold = zooming && !info.isScreen;
         if (animation.isIdentity() && !hold) {
+            if (!backgroundDrawn && parts.stored && !parts.shadow.isEmpty() && fitsFrame &&
+                !backgroundChangesOverTime(ins.background)) {
+                backgroundDrawn = true;
+                replaceWith(frame, ins.renderBackgroundUnder(parts.shadow, size, t));
+                parts.shadow = {};
+            }
+            if (!backgroundDrawn) drawBackground();
             parts.drawOnto(frame);
             continue;
         }
+        if (!backgroundDrawn) drawBackground();
         Image layer = parts.flattened();
         if (!animation.isIdentity()) {
             const Point p = ov ? ov->position : info.layer.position;
@@ -158,6 +171,7 @@ void TarnwickCompositor::compositeFrameInto(const TarnwickInstruction& ins, cons
             layer.drawOnto(frame, 0, 0);
     }
 
+    if (!backgroundDrawn) drawBackground();
     ins.renderCursor(t, size, overrides).drawOnto(frame, 0, 0);
     ins.renderTouchGestures(t, size, overrides).drawOnto(frame, 0, 0);
     ins.renderDrawing(t, size, overrides).drawOnto(frame, 0, 0);

@@ -27,8 +27,8 @@ public:
                                 Size renderSize, double time);
     // The same drawn straight into `target` (its pixel (0, 0) is the frame's top-left corner); every
     // element is laid onto it in place, without a copy of the frame per element. `effectTime` picks
-    // the patterns of the layers' noise, grain and glitch (none: `time`), so that a still preview
-    // can keep them moving.
+    // the patterns of the layers' noise, grain and glitch and the angle of turning borders (none:
+    // `time`), so that a still preview can keep them moving.
     static void compositeFrameInto(const TarnwickInstruction& instruction, const SourceFrames& sources,
                                    Size renderSize, double time, PixelBuffer& target,
                                    std::optional<double> effectTime = std::nullopt);

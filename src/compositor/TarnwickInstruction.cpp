@@ -9,7 +9,10 @@
 #include "compositor/LogoOverlayRenderer.h"
 #include "compositor/TouchOverlayRenderer.h"
 
+#include <QtGui/QImage>
+
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace zelvo {
@@ -60,6 +63,40 @@ Image TarnwickInstruction::renderBackground(Size size, double time) const {
     cache.size = size;
     cache.image = image;
     return image;
+}
+
+namespace {
+
+// Whether two evaluated images are the same pixels in the same place.
+bool samePixels(const Image& a, const Image& b) {
+    if (a.extent() != b.extent()) return false;
+    const QImage x = a.toQImage(), y = b.toQImage();
+    return !x.isNull() && x.constBits() == y.constBits();
+}
+
+}  // namespace
+
+Image TarnwickInstruction::renderBackgroundUnder(const Image& shadow, Size size, double time) const {
+    const Rect frameRect{0, 0, size.width, size.height};
+    auto& cache = *backgroundCache_;
+    {
+        std::lock_guard lock(cache.lock);
+        if (!cache.underShadow.isEmpty() && cache.size == size && samePixels(cache.shadow, shadow))
+            return cache.underShadow;
+    }
+    const Image background = renderBackground(size, time).cropped(frameRect);
+    std::shared_ptr<PixelBuffer> pixels =
+        Image::acquireBuffer(int(std::lround(size.width)), int(std::lround(size.height)));
+    if (!pixels) return background;
+    background.renderInto(*pixels, 0, 0);
+    shadow.drawOnto(*pixels, 0, 0);
+    Image made = Image::fromPixels(std::move(pixels));
+    std::lock_guard lock(cache.lock);
+    if (cache.size == size) {
+        cache.shadow = shadow;
+        cache.underShadow = made;
+    }
+    return made;
 }
 
 Image TarnwickInstruction::renderCursor(double t, Size size, const LayerStates* overrides) const {

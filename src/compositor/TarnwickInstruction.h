@@ -94,6 +94,10 @@ public:
 
     // Per-frame queries.
     Image renderBackground(Size size, double time) const;
+    // The still background with `shadow` (a shadow nothing else lies under) drawn over it, evaluated
+    // over the frame once per size and shadow: the shadow's blend is a pass over most of the frame
+    // that gives the same pixels on every frame while its layer stays put.
+    Image renderBackgroundUnder(const Image& shadow, Size size, double time) const;
     std::optional<LayerStates> interpolatedLayerStates(double time) const;
     std::optional<ClickZoomResult> clickZoomState(double time) const;
     // The union of the screen layers' boxes in frame pixels (top-left origin); the whole frame
@@ -126,6 +130,7 @@ private:
         std::mutex rendering;  // one thread renders a missing background, the others wait for it
         Size size;
         Image image;
+        Image shadow, underShadow;  // the last shadow asked for and the background with it
     };
     std::unique_ptr<BackgroundCache> backgroundCache_ = std::make_unique<BackgroundCache>();
 };

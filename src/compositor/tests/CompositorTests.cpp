@@ -214,5 +214,42 @@ TEST(Compositor, AReusedFrameBufferShowsNothingOfItsLastFrame) {
     EXPECT_EQ(reused->pixel(96, 54), 0xffff0000u);
 }
 
+TEST(Compositor, AShadowFollowsItsLayerFromFrameToFrame) {
+    // The background and the first layer's shadow are laid down together and kept: each frame must
+    // still show the shadow where its layer is now, at the size asked for.
+    auto in = colourScene();
+    auto screen = layer(1, true, {0.3, 0.5}, {0.4, 0.4});
+    screen.layer.shadow.isEnabled = true;
+    screen.layer.shadow.radius = 4;
+    screen.layer.shadow.opacity = 1;
+    screen.layer.shadow.offsetX = 6;
+    screen.layer.shadow.offsetY = 6;
+    in.layerInfos = {screen};
+    ViewKeyframe::LayerState state;
+    state.position = {0.3, 0.5};
+    state.size = {0.4, 0.4};
+    ViewKeyframe here, moved;
+    here.time = 0;
+    here.layerStates[screen.layer.id] = state;
+    moved.time = 5;
+    state.position = {0.7, 0.5};
+    moved.layerStates[screen.layer.id] = state;
+    in.viewKeyframes = {here, moved};
+    const TarnwickInstruction kept(in);
+    const SourceFrames sources{{1, solid({1, 0, 0, 1})}};
+    ASSERT_NE(TarnwickCompositor::compositeFrame(kept, sources, kSize, 1).pixelAt(40, 54),
+              TarnwickCompositor::compositeFrame(kept, sources, kSize, 6).pixelAt(40, 54));
+    const Size small{96, 54};
+    for (const auto& [t, size] : std::vector<std::pair<double, Size>>{
+             {1, kSize}, {6, kSize}, {1, kSize}, {1, small}, {6, small}, {6, kSize}}) {
+        const Image frame = TarnwickCompositor::compositeFrame(kept, sources, size, t);
+        const Image fresh = TarnwickCompositor::compositeFrame(TarnwickInstruction(in), sources, size, t);
+        for (int y = 0; y < int(size.height); ++y)
+            for (int x = 0; x < int(size.width); ++x)
+                ASSERT_EQ(frame.pixelAt(x, y), fresh.pixelAt(x, y))
+                    << t << " s, " << size.width << " wide, " << x << "," << y;
+    }
+}
+
 }  // namespace
 }  // namespace zelvo

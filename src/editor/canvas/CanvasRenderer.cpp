@@ -90,7 +90,7 @@ void CanvasRenderer::run() {
                     if (pixels && !sceneImage_.isEmpty()) {
                         const CanvasBackdrop& backdrop = *request.backdrop;
                         renderAnimatedGradientInto(*pixels, packedColors(backdrop.colors), backdrop.style,
-                                                   backdrop.elapsed);
+                                                   backdrop.time);
                         sceneImage_.drawOnto(*pixels, 0, 0);
                         frame.image = Image::fromPixels(std::move(pixels));
                     }

@@ -23,11 +23,11 @@
 
 namespace zelvo::editor {
 
-// The animated gradient under the scene, `elapsed` seconds after the canvas was made.
+// The animated gradient under the scene, drawn for `time` (timeline seconds).
 struct CanvasBackdrop {
     std::vector<CodableColor> colors;
     BackgroundSettings::AnimatedGradientStyle style = BackgroundSettings::AnimatedGradientStyle::aurora;
-    double elapsed = 0;
+    double time = 0;
 };
 
 struct CanvasFrameRequest {

@@ -156,7 +156,6 @@ CanvasView::CanvasView(EditorState& editor, CanvasDeps deps, QWidget* parent)
       clock_(deps.clock ? deps.clock
                         : (editor.services().clock ? editor.services().clock : &HostClock::shared())),
       renderer_(new CanvasRenderer(this)),
-      madeAt_(clock_->nowSeconds()),
       animationTimer_(new QTimer(this)),
       labelFont_(monospacedSystemFont(kLabelFontSize)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -164,7 +163,9 @@ CanvasView::CanvasView(EditorState& editor, CanvasDeps deps, QWidget* parent)
     connect(animationTimer_, &QTimer::timeout, this, [this] {
         if (renderer_->isBusy()) return;  // a tick that finds a frame in flight waits for the next
         // The effects' patterns change a few times a second: the scene is composed again only then.
-        if (movingEffects_ && effectSteps(pausedEffectTime()) != effectSteps_) return requestFrame();
+        // A turning border turns on every tick, as the backdrop does.
+        if (moving_.borders || (moving_.effects && effectSteps(pausedEffectTime()) != effectSteps_))
+            return requestFrame();
         if (backdrop_) requestFrame(true);
     });
     setMouseTracking(false);
@@ -268,8 +269,8 @@ bool CanvasView::isAnimating() const { return animationTimer_->isActive(); }
 // While playing, the players' pictures ask for frames, each with the backdrop and effects as of then.
 void CanvasView::updateAnimation() {
     const bool paused = !editor_.isPlaying() && isVisible();
-    movingEffects_ = paused && showsMovingEffect();
-    const bool animate = (backdrop_ || movingEffects_) && paused;
+    moving_ = paused ? movingParts() : MovingParts{};
+    const bool animate = (backdrop_ || moving_.effects || moving_.borders) && paused;
     if (animate == animationTimer_->isActive()) return;
     if (!animate) return animationTimer_->stop();
     const double rate = screen() && screen()->refreshRate() > 1 ? screen()->refreshRate() : 60;
@@ -428,8 +429,8 @@ void CanvasView::rebuild() {
     }
     request.pictures = logoPictures_;
     request.pictures.background = backgroundImage_;
-    // An animated gradient runs on by itself under the scene, from the canvas's own clock, as the
-    // live gradient views do; the model's background is left clear for it.
+    // An animated gradient is drawn under the scene, so that it can run on by itself while paused
+    // without the scene composed again; the model's background is left clear for it.
     const BackgroundSettings background = document_.background;
     backdrop_.reset();
     if (backgroundChangesOverTime(background)) {
@@ -641,15 +642,17 @@ void CanvasView::requestFrame(bool backdropOnly) {
     CanvasFrameRequest request;
     if (!backdropOnly) ++scene_;
     request.scene = scene_;
-    if (backdrop_) {
-        request.backdrop = backdrop_;
-        request.backdrop->elapsed = hostNow() - madeAt_;
-    }
     request.instruction = instruction_;
     request.size = devicePixels();
     request.time = frameTime();
+    if (backdrop_) {
+        request.backdrop = backdrop_;
+        // The pattern of the frame's time, as the export draws it; paused, it runs on from the playhead.
+        request.backdrop->time = editor_.isPlaying() ? request.time : pausedEffectTime();
+    }
     request.generation = generation_;
     const bool playing = editor_.isPlaying();
+    std::vector<std::shared_ptr<const Image>> pictures;
     for (const VideoLayer& layer : document_.layers) {
         const std::int32_t track = trackIDFor(layer.id);
         const auto found = players_.find(layer.id);
@@ -668,6 +671,7 @@ void CanvasView::requestFrame(bool backdropOnly) {
         if (picture.image) {
             request.sources[track] = *picture.image;
             request.pictureTimes[layer.id] = picture.time;
+            pictures.push_back(picture.image);
         }
     }
     if (closingPlayer_ && closingStart_ && request.time >= *closingStart_) {
@@ -677,9 +681,25 @@ void CanvasView::requestFrame(bool backdropOnly) {
         if (picture.image) {
             request.sources[kClosingTrack] = *picture.image;
             request.closingPictureTime = picture.time;
+            pictures.push_back(picture.image);
         }
     }
-    if (movingEffects_) {
+    // While playing, the editor's ticks and each player's pictures ask for frames apart, often for
+    // the same moment: a frame of the last one's pictures within a display interval of its time
+    // would look the same, and is not composed.
+    if (playing) {
+        const double interval =
+            1 / (screen() && screen()->refreshRate() > 1 ? screen()->refreshRate() : 60.0);
+        PlayingFrame asked{generation_, request.size, request.time, std::move(pictures)};
+        if (lastPlaying_ && lastPlaying_->generation == asked.generation &&
+            lastPlaying_->size == asked.size && lastPlaying_->pictures == asked.pictures &&
+            std::abs(asked.time - lastPlaying_->time) < interval)
+            return;
+        lastPlaying_ = std::move(asked);
+    } else {
+        lastPlaying_.reset();
+    }
+    if (moving_.effects || moving_.borders) {
         request.effectTime = pausedEffectTime();
         effectSteps_ = effectSteps(*request.effectTime);
     }
@@ -691,27 +711,31 @@ double CanvasView::pausedEffectTime() const {
     return editor_.playhead() + std::max(hostNow() - lastPlayheadHost_, 0.0);
 }
 
-bool CanvasView::showsMovingEffect() const {
-    if (!instruction_) return false;
+CanvasView::MovingParts CanvasView::movingParts() const {
+    if (!instruction_) return {};
     using Type = VideoEffect::EffectType;
     const double t = editor_.playhead();
     const auto states = instruction_->interpolatedLayerStates(t);
     const CursorSettings& cursor = instruction_->cursorSettings;
     const bool bubble = cursor.isVisible && cursor.cameraCursorEnabled;
-    return std::any_of(instruction_->layerInfos.begin(), instruction_->layerInfos.end(),
-                       [&](const ExportLayerInfo& info) {
-                           if (!info.layer.isVisible || info.isHiddenAt(t) || (bubble && !info.isScreen)) return false;
-                           if (states) {
-                               const auto it = states->find(info.layer.id);
-                               if (it != states->end() && !it->second.isVisible) return false;
-                           }
-                           return std::any_of(info.layer.effects.begin(), info.layer.effects.end(),
-                                              [](const VideoEffect& e) {
-                                                  return e.isEnabled && e.intensity > 0 &&
-                                                         (e.type == Type::noise || e.type == Type::filmGrain ||
-                                                          e.type == Type::glitch);
-                                              });
-                       });
+    MovingParts moving;
+    for (const ExportLayerInfo& info : instruction_->layerInfos) {
+        if (!info.layer.isVisible || info.isHiddenAt(t) || (bubble && !info.isScreen)) continue;
+        if (states) {
+            const auto it = states->find(info.layer.id);
+            if (it != states->end() && !it->second.isVisible) continue;
+        }
+        moving.effects =
+            moving.effects ||
+            std::any_of(info.layer.effects.begin(), info.layer.effects.end(), [](const VideoEffect& e) {
+                return e.isEnabled && e.intensity > 0 &&
+                       (e.type == Type::noise || e.type == Type::filmGrain || e.type == Type::glitch);
+            });
+        moving.borders =
+            moving.borders || (info.layer.border.isEnabled &&
+                               info.layer.border.style == BorderSettings::BorderStyle::animatedGradient);
+    }
+    return moving;
 }
 
 bool CanvasView::isIdle() const {

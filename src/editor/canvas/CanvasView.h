@@ -6,8 +6,9 @@
 // its outline and the time label, and while the touch panel is open the selected touch gesture's
 // paths and handles. A click selects a layer, a drag moves it (one undo step), the handles resize it;
 // the gesture's handles move it and set a drag's ends; the click sounds of the cursor play as the
-// playhead reaches each click. An animated gradient background runs on by itself, also while paused,
-// as do the layers' noise, grain and glitch; the closing clip covers the end where the export puts it.
+// playhead reaches each click. An animated gradient background shows the playhead's pattern and runs
+// on from it while paused, as do the layers' noise, grain, glitch and turning borders; the closing
+// clip covers the end where the export puts it.
 // Thread: main thread; frames are composed on a thread of their own.
 
 #include "editor/canvas/CanvasGeometry.h"
@@ -121,9 +122,15 @@ private:
     void fitChanged();
     void loadBackground();
     void loadClosing();
-    // Whether a layer on show at the playhead has noise, film grain or glitch, whose patterns move.
-    bool showsMovingEffect() const;
-    // While paused, the time the moving effects are drawn for: they run on from the playhead.
+    // What moves on by itself on the layers on show at the playhead: noise, film grain or glitch,
+    // whose patterns change a few times a second, and turning gradient borders.
+    struct MovingParts {
+        bool effects = false;
+        bool borders = false;
+    };
+    MovingParts movingParts() const;
+    // While paused, the time the moving effects, turning borders and the animated backdrop are drawn
+    // for: they run on from the playhead.
     double pausedEffectTime() const;
     double frameTime() const;
     double hostNow() const;
@@ -170,13 +177,20 @@ private:
     CanvasFrame painted_;
     std::uint64_t scene_ = 0;
     std::optional<CanvasBackdrop> backdrop_;  // the animated gradient, drawn under the scene
-    double madeAt_ = 0;                       // host seconds; the gradient runs from here
     QTimer* animationTimer_ = nullptr;
     std::pair<QRectF, double> outlineFor_;  // the canvas rectangle and pixel ratio the bars were made for
     std::vector<std::pair<QPointF, QImage>> outlineBars_;
     QFont labelFont_;  // looked up once: a lookup asks the font configuration every time
-    bool movingEffects_ = false;                         // showsMovingEffect() as of the last check
+    MovingParts moving_;  // movingParts() as of the last check, while paused
     std::optional<std::pair<std::int64_t, std::int64_t>> effectSteps_;  // of the last frame asked for
+    // The last frame asked for while playing: what it was drawn from.
+    struct PlayingFrame {
+        std::uint64_t generation = 0;
+        Size size;
+        double time = 0;
+        std::vector<std::shared_ptr<const Image>> pictures;
+    };
+    std::optional<PlayingFrame> lastPlaying_;
 
     std::map<Uuid, std::unique_ptr<LayerPlayer>> players_;
     std::map<Uuid, std::int32_t> trackIDs_;

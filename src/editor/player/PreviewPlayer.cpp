@@ -53,6 +53,8 @@ constexpr double kLeadStep = 0.002;
 // long for the next one before decoding the exact picture, which the next would abandon. The user's
 // hand sets the pace, so this is wall-clock time.
 constexpr std::chrono::milliseconds kScrubRest{40};
+// The share of the scrub's pace so far kept at each step; the rest is the newest step's.
+constexpr double kStepSmoothing = 0.6;
 
 bool isMissingFile(const Error& error) {
     if (error.domain() != kMediaErrorDomain) return false;
@@ -75,6 +77,9 @@ struct PreviewRequest {
     std::uint64_t seekGeneration = 0;  // counts seeks
     double seekTarget = 0;
     double seekTolerance = 0;
+    // Paused: how far a seek moves on from the one before, smoothed over the last few, as a
+    // scrub's hand moves (its steps wobble around its pace).
+    double seekStep = 0;
     bool playing = false;
     double anchorSource = 0;  // while playing: source time = anchorSource + (host now - anchorHost)
     double anchorHost = 0;
@@ -340,7 +345,7 @@ void Decoding::seek(const PreviewRequest& r) {
     const std::optional<double> lastTarget =
         std::exchange(lastPausedTarget_, r.playing ? std::nullopt : std::optional(target));
     // The next step's key frame decodes beside this one's.
-    if (!r.playing && overtook && lastTarget) prefetchAlong(r, target + (target - *lastTarget));
+    if (!r.playing && overtook && lastTarget) prefetchAlong(r, target + r.seekStep);
     if (!r.playing && preview(r, wanted, tolerance, overtook)) return;
     if (!r.playing && !previewed_ && overtook && s_->latestSeek.load() != seekTaken_) return;
     if (previewed_ && overtook && newerSeekWithin(kScrubRest)) return;
@@ -416,9 +421,10 @@ bool Decoding::preview(const PreviewRequest& r, const MediaTime& wanted, const M
     const MediaTime start = decoder_->decodingStartFor(wanted);
     if (!start.isNumeric()) return false;
     // A scrub in motion shows the key frame before any decode from it: the next step would abandon
-    // the decode, short as it is.
+    // the decode, short as it is. One within the tolerance answers the seek, decoded on its own,
+    // which is quicker than the movie's frame threads give out their first picture.
     const bool fromKey = scrubbing && start == decoder_->keyFramesAround(wanted).before;
-    if ((wanted - tolerance).seconds() - start.seconds() <= (fromKey ? 0 : kPreviewBeyondSeconds)) return false;
+    if (!fromKey && (wanted - tolerance).seconds() - start.seconds() <= kPreviewBeyondSeconds) return false;
     const MediaTime key = nearestKey(wanted);
     if (!key.isNumeric()) return false;
     const bool within = std::abs(key.seconds() - wanted.seconds()) <= tolerance.seconds();
@@ -684,6 +690,8 @@ void PreviewPlayer::setDrawnSize(QSize devicePixels) {
 void PreviewPlayer::seek(double sourceSeconds, double toleranceSeconds) {
     if (!std::isfinite(sourceSeconds)) return;
     ask([&](PreviewRequest& q) {
+        const double step = sourceSeconds - q.seekTarget;
+        q.seekStep = q.playing ? 0 : kStepSmoothing * q.seekStep + (1 - kStepSmoothing) * step;
         q.seekTarget = sourceSeconds;
         q.seekTolerance = std::isfinite(toleranceSeconds) ? std::max(0.0, toleranceSeconds) : 0;
         if (q.playing) {

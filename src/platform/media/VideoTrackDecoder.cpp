@@ -130,7 +130,10 @@ MediaTime VideoTrackDecoder::moveToKeyFrame(const MediaTime& indexTime) {
     if (!indexTime.isNumeric())
         throw mediaError(MediaErrorCode::InvalidArgument, "A key frame was asked for at an invalid time.");
     const std::int64_t target = toAVTimestamp(indexTime, timeBase_);
-    if (av_seek_frame(input_->format(), stream_, target, AVSEEK_FLAG_BACKWARD) < 0)
+    // Forward from the index time: a demuxer that takes the time for a presentation time shifts it
+    // back by the reordering delay, where a backward seek would land on the key frame before.
+    if (av_seek_frame(input_->format(), stream_, target, 0) < 0 &&
+        av_seek_frame(input_->format(), stream_, target, AVSEEK_FLAG_BACKWARD) < 0)
         throw mediaError(MediaErrorCode::DecodeFailed,
                          "The file " + quoted(input_->path()) + " could not be searched.");
     forgetPosition();

@@ -159,7 +159,9 @@ protected:
 };
 
 // Also over the end, where a closing clip of 1.5 s covers the last second of the 2 s scene, as the
-// export places it (a 4:3 movie on the 16:9 frame, cut at the edges).
+// export places it (a 4:3 movie on the 16:9 frame, cut at the edges), and with an animated gradient
+// background and a turning border on the camera, drawn for the playhead's time as the export draws
+// them.
 TEST_F(CanvasViewTest, DrawsWhatTheExportWritesOutsideTheInteractiveLayer) {
     fixture::MovieSpec spec;
     spec.width = 240;
@@ -174,11 +176,20 @@ TEST_F(CanvasViewTest, DrawsWhatTheExportWritesOutsideTheInteractiveLayer) {
         double time;
         bool closingShown;
         bool clickZoom = false;
+        bool animated = false;
     };
     for (const Case c : {Case{false, 1.0, false}, Case{true, 0.9, false}, Case{true, 1.6, true},
-                         Case{false, 1.2, false, true}}) {
-        SCOPED_TRACE(::testing::Message() << "closing clip " << c.closing << " at " << c.time << ", click zoom "
-                                          << c.clickZoom);
+                         Case{false, 1.2, false, true}, Case{false, 1.3, false, false, true}}) {
+        SCOPED_TRACE(::testing::Message() << "closing clip " << c.closing << " at " << c.time
+                                          << ", click zoom " << c.clickZoom << ", animated " << c.animated);
+        BackgroundSettings background = editor_->background();
+        background.animatedGradient.reset();
+        if (c.animated) background.animatedGradient = BackgroundSettings::AnimatedGradientStyle::waves;
+        editor_->setBackground(background);
+        std::vector<VideoLayer> layers = editor_->layers();
+        layers[1].border.style =
+            c.animated ? BorderSettings::BorderStyle::animatedGradient : BorderSettings::BorderStyle::solid;
+        editor_->setLayers(layers);
         CursorSettings cursor = editor_->cursorSettings();
         cursor.clickZoomEnabled = c.clickZoom;
         editor_->setCursorSettings(cursor);
@@ -195,7 +206,9 @@ TEST_F(CanvasViewTest, DrawsWhatTheExportWritesOutsideTheInteractiveLayer) {
         closer.videoURL = closingMovie;
         editor_->setCloserSettings(closer);
         editor_->setPlayhead(c.time);
-        auto view = show();
+        // Paused, the animated parts run on from the playhead with this clock, held still here.
+        zelvo::testing::ManualClock clock(100);
+        auto view = show({nullptr, &clock});
         if (c.closing) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return view->closingStart().has_value(); }, kWaitMs));
             EXPECT_DOUBLE_EQ(*view->closingStart(), 1.0);
@@ -215,6 +228,11 @@ TEST_F(CanvasViewTest, DrawsWhatTheExportWritesOutsideTheInteractiveLayer) {
         const QImage canvas = shot.copy(40, 40, 1280, 720);
         // The canvas outline covers its outermost two pixels.
         EXPECT_GE(psnr(canvas, exported, QRect(2, 2, 1276, 716)), 35.0);
+        // The gradient moves slowly: in the corner, far from the layers, the pattern of another time
+        // shows as a small but sure difference.
+        if (c.animated) {
+            EXPECT_GE(psnr(canvas, exported, QRect(2, 2, 24, 24)), 58.0);
+        }
         // The time label and the veil stay outside the canvas.
         EXPECT_EQ(QColor(shot.pixel(10, 10)).rgb(), QColor::fromRgbF(0.08f, 0.08f, 0.08f).rgb());
     }
@@ -542,18 +560,44 @@ TEST_F(CanvasViewTest, AnAnimatedBackgroundRunsOnWhilePausedAndOnlyThen) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !view->isAnimating(); }, kWaitMs));
 }
 
-// Noise, film grain and glitch move on while paused, as the export's do with time: the scene is
-// composed again at each change of their pattern, the playhead still; a layer that is not shown,
+VideoEffect effectOf(VideoEffect::EffectType type) {
+    VideoEffect e;
+    e.type = type;
+    return e;
+}
+
+// Noise, film grain, glitch and a turning border move on while paused, as the export's do with
+// time: the scene is composed again as they change, the playhead still; a layer that is not shown,
 // or playing, asks for no frames of its own.
 TEST_F(CanvasViewTest, MovingEffectsRunOnWhilePausedWhileTheirLayerIsShown) {
     using Type = VideoEffect::EffectType;
-    for (const Type type : {Type::noise, Type::filmGrain, Type::glitch}) {
-        SCOPED_TRACE(int(type));
+    struct Case {
+        const char* what;
+        void (*on)(VideoLayer&);
+        void (*off)(VideoLayer&);
+    };
+    const Case cases[] = {
+        {"noise", [](VideoLayer& l) { l.effects = {effectOf(Type::noise)}; },
+         [](VideoLayer& l) { l.effects[0].intensity = 0; }},
+        {"film grain", [](VideoLayer& l) { l.effects = {effectOf(Type::filmGrain)}; },
+         [](VideoLayer& l) { l.effects[0].intensity = 0; }},
+        {"glitch", [](VideoLayer& l) { l.effects = {effectOf(Type::glitch)}; },
+         [](VideoLayer& l) { l.effects[0].intensity = 0; }},
+        {"turning border",
+         [](VideoLayer& l) {
+             l.border.isEnabled = true;
+             l.border.width = 12;
+             l.border.style = BorderSettings::BorderStyle::animatedGradient;
+         },
+         [](VideoLayer& l) { l.border.style = BorderSettings::BorderStyle::gradient; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         zelvo::testing::ManualClock clock(100);
         std::vector<VideoLayer> layers = editor_->layers();
-        VideoEffect effect;
-        effect.type = type;
-        layers[0].effects = {effect};
+        layers[0].effects.clear();
+        layers[0].border.isEnabled = false;
+        c.on(layers[0]);
         layers[0].isVisible = true;
         editor_->setLayers(layers);
         editor_->setPlayhead(0.5);
@@ -581,7 +625,7 @@ TEST_F(CanvasViewTest, MovingEffectsRunOnWhilePausedWhileTheirLayerIsShown) {
         editor_->setLayers(layers);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !view->isAnimating(); }, kWaitMs));
         layers[0].isVisible = true;
-        layers[0].effects[0].intensity = 0;
+        c.off(layers[0]);
         editor_->setLayers(layers);
         ASSERT_TRUE(settle(*view));
         EXPECT_FALSE(view->isAnimating());

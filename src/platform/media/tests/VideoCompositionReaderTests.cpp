@@ -223,6 +223,29 @@ TEST(VideoTrackDecoder, KeyFramesAroundATimeAndOneDecodedOnItsOwn) {
     EXPECT_EQ(fixture::frameIndexOfColour(decoder.nextFrame(32, 18)->pixel(5, 5)), 93);
     EXPECT_EQ(decoder.currentFrameTime(), MediaTime(92, 30));
 
+    // With pictures reordered, index times run ahead of the stamps; a key frame the index lists is
+    // still the one decoded, not the one before it.
+    for (const char* container : {"mov", "mp4"}) {
+        fixture::MovieSpec reordered = spec;
+        reordered.bFrames = 2;
+        reordered.container = container;
+        const auto path = folder.file(std::string("b.") + container);
+        fixture::writeMovie(path, reordered);
+        const AssetRef b = Asset::open(path);
+        VideoTrackDecoder keys(*b, 1);
+        struct Key {
+            double at;
+            bool after;  // the key frame after `at`, else the one before
+            int frame;
+        };
+        for (const Key k : {Key{0.5, true, 30}, Key{2.5, true, 90}, Key{4.2, false, 120}}) {
+            const auto around = keys.keyFramesAround(MediaTime::fromSeconds(k.at));
+            keys.moveToKeyFrame(k.after ? around.after : around.before);
+            EXPECT_EQ(fixture::frameIndexOfColour(keys.currentFrame(0, 0)->pixel(0, 0)), k.frame)
+                << container << " " << k.at;
+        }
+    }
+
     // Forward 1.5 s across a key frame: decoded on by default, sought with a shorter limit.
     struct Move {
         double limit;  // 0: the default
