@@ -13,6 +13,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 
@@ -408,10 +409,13 @@ TEST_F(Journey, ARecordingWithAPauseIsCutStyledAndExportedToAnMpeg4Movie) {
     if (HasFatalFailure()) return;
 
     // Five seconds of recording with a pause between, read off the bar's clock.
+    QElapsedTimer wall;
+    wall.start();
     ASSERT_TRUE(session.click("push button", "Start Recording"));
     ASSERT_TRUE(session.widgets().waitFor("push button", "Pause", 60000)) << "the take did not start";
     session.shot("recording");
     ASSERT_TRUE(waitUntil([&] { return recordedSeconds(session) >= 2; }, 60000));
+    const qint64 pauseClicked = wall.elapsed();
     ASSERT_TRUE(session.click("push button", "Pause"));
     ASSERT_TRUE(session.widgets().waitFor("push button", "Resume", 15000));
     const double pausedAt = recordedSeconds(session);
@@ -419,17 +423,20 @@ TEST_F(Journey, ARecordingWithAPauseIsCutStyledAndExportedToAnMpeg4Movie) {
     // The clock stands while paused (the shot's settling takes the pause past a second).
     EXPECT_EQ(recordedSeconds(session), pausedAt) << "the clock ran on during the pause";
     ASSERT_TRUE(session.click("push button", "Resume"));
+    const double paused = double(wall.elapsed() - pauseClicked) / 1000;
     ASSERT_TRUE(session.widgets().waitFor("push button", "Pause", 15000));
     ASSERT_TRUE(waitUntil([&] { return recordedSeconds(session) >= 5; }, 60000));
     ASSERT_TRUE(session.click("push button", "Stop"));
+    const double clicked = double(wall.elapsed()) / 1000;
 
     // The editor opens the take.
     const double take = timelineClock(session, 120000);
     session.shot("editor");
     ASSERT_GT(take, 0) << "the editor did not open the take in\n" << session.widgets().describe();
-    // Five seconds on the clock; reading it and pressing Stop take up to a second or two more.
+    // Five seconds on the clock, and less than the time from Start to Stop without the pause
+    // (clicks land late on a busy machine, so only the clicks' own times bound it).
     EXPECT_GE(take, 5);
-    EXPECT_LE(take, 7.5);
+    EXPECT_LE(take, clicked - paused + 0.5) << "from Start to Stop " << clicked << " s, paused " << paused << " s";
 
     const QImage before = session.desktop().screenshot();
     importLook(session, look);
