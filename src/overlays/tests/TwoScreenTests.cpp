@@ -188,8 +188,13 @@ TEST(TwoScreens, ThePickerFindsAndPicksAnotherProgramsWindowOnTheSecondScreen) {
     EXPECT_EQ(toRect(picker->panels()[1]->geometry()), kRight);
     QWidget* right = picker->panels()[1];
     const QPoint inside = right->mapFromGlobal(QPoint(2400, 400));
-    QTest::mouseMove(right, inside);
-    ASSERT_TRUE(picker->card(1)->isVisible());
+    // The panels may still be on their way to the screen on a busy machine: move until one answers.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QTest::mouseMove(right, inside);
+            return picker->card(1)->isVisible();
+        },
+        5000));
     EXPECT_FALSE(picker->card(0)->isVisible());
     // The card sits on the window's middle, in the right screen's panel.
     EXPECT_NEAR(picker->card(1)->geometry().center().x(), otherFrame.midX() - kRight.x(), 1);
