@@ -10,12 +10,16 @@
 //           apart from the worker's time per layer and the time to the repaint; the same after
 //           10,000 faded strokes; also one pointer move drawing a new stroke over them, and a refresh
 //           while the take is paused; peer: a plain QPainter fill of the panel
-// The screen is 3840 x 2160 through the offscreen platform's screen description.
+// The screen is 3840 x 2160 through the offscreen platform's screen description. For the costs on a
+// real window system run it on an X server of that size (QT_QPA_PLATFORM=xcb, e.g. Xvfb's
+// "-screen 0 3840x2160x24"): there the toolkit also clears, copies and puts each painted pixel, and
+// the drawing panel's worker puts the layers onto the window itself.
 // Usage: zelvo_bench_overlays [select|hover|draw|all] [--runs N]
 
 #include "overlays/DrawingOverlay.h"
 #include "overlays/RegionSelector.h"
 #include "overlays/WindowPicker.h"
+#include "platform/core/testing/EventCounter.h"
 #include "platform/core/testing/ManualClock.h"
 #include "platform/core/testing/ManualTimerSource.h"
 
@@ -180,21 +184,12 @@ struct DrawTiming {
     int repainted = 0, steps = 0;
 };
 
-class PaintCounter final : public QObject {
-public:
-    int count = 0;
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) ++count;
-        return false;
-    }
-};
-
 struct DrawingBench {
     testing::ManualClock clock{0};
     testing::ManualTimerSource timers{clock};
     DrawingOverlay overlay{DrawingOverlayOptions{&clock, &timers, {}}};
     StrokeList handedOver;
-    PaintCounter paints;
+    testing::EventCounter paints{QEvent::Paint};
 
     DrawingBench(int faded, int visible) {
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -298,8 +293,10 @@ void draw() {
     const double peer = plainFill(screen);
     DrawTiming fresh, afterFaded, move, paused;
     std::size_t reported = 0;
+    bool presented = false;
     {
         DrawingBench bench(0, 1000);
+        presented = bench.overlay.presentsOnWorkers();
         fresh = bench.refresh();
         reported = bench.handedOver ? bench.handedOver->size() : 0;
     }
@@ -316,9 +313,9 @@ void draw() {
     }
     std::printf("draw   1,000 strokes of 200 points on %dx%d: refresh on the main thread %.3f ms (goal <= 4), after "
                 "10,000 faded strokes %.3f ms (flat: %.2f); strokes handed over %zu / %zu; peer panel fill %.3f ms; "
-                "ratio %.2f\n",
+                "ratio %.2f; layers put on the window by %s\n",
                 screen.width(), screen.height(), fresh.main, afterFaded.main, afterFaded.main / fresh.main, reported,
-                reportedAfter, peer, fresh.main / peer);
+                reportedAfter, peer, fresh.main / peer, presented ? "the worker" : "the main thread's repaint");
     print("refresh:", fresh);
     print("refresh after 10,000 faded:", afterFaded);
     print("pointer move over them:", move);

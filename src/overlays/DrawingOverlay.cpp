@@ -1,5 +1,6 @@
 #include "overlays/DrawingOverlay.h"
 
+#include "overlays/LayerSurface.h"
 #include "overlays/OverlayScreens.h"
 #include "overlays/StrokeLayerWorker.h"
 #include "platform/core/Clock.h"
@@ -38,7 +39,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override {
         if (e->button() == Qt::LeftButton) overlay_.finishCurrentStroke();
     }
-    // Only the finished layer is laid on, pixel for pixel.
+    // Only the finished layer is laid on, pixel for pixel. Where the worker presents the layers,
+    // this is only for what the window system asks to be painted again; the worker then presents
+    // its newer layer over it.
     void paintEvent(QPaintEvent* event) override {
         QPainter p(this);
         p.setCompositionMode(QPainter::CompositionMode_Source);
@@ -51,6 +54,14 @@ protected:
                             QRectF(part.x() * ratio, part.y() * ratio, part.width() * ratio, part.height() * ratio));
             }
         }
+        if (worker_.presents())
+            QMetaObject::invokeMethod(
+                this,
+                [this, region = event->region()] {
+                    waitForToolkitDrawing();
+                    worker_.presentAgain(region);
+                },
+                Qt::QueuedConnection);
     }
 
 public:
@@ -65,10 +76,15 @@ public:
 
     void takeLayer() {
         StrokeLayerWorker::Taken taken = worker_.take();
-        if (taken.changed.isEmpty()) return;
-        shown_ = std::move(taken.layer);
-        update(taken.changed);
+        if (!taken.layer.isNull()) shown_ = std::move(taken.layer);
+        if (!taken.changed.isEmpty()) update(taken.changed);
     }
+
+    // Once shown: the worker presents the layers itself where the window system lets it.
+    void attachSurface() {
+        if (auto surface = makeLayerSurface(*this)) worker_.setSurface(std::move(surface));
+    }
+    bool presentsOnWorker() const { return worker_.presents(); }
 
     void waitForLayer() { worker_.waitIdle(); }
     double lastLayerSeconds() const { return worker_.lastComposeSeconds(); }
@@ -154,6 +170,7 @@ void DrawingOverlay::show() {
         }
     if (panels_.empty()) panels_.push_back(std::make_unique<DrawingCanvas>(*this, area));
     for (const auto& panel : panels_) panel->show();
+    for (const auto& panel : panels_) panel->attachSurface();
     panels_.front()->activateWindow();
     panels_.front()->raise();
     timer_ = timers_.start(kRefreshInterval, TimerRepeat::repeating, [this] { refresh(); });
@@ -214,6 +231,11 @@ void DrawingOverlay::waitForLayers() {
 void DrawingOverlay::finishLayers() {
     waitForLayers();
     for (const auto& panel : panels_) panel->takeLayer();
+}
+
+bool DrawingOverlay::presentsOnWorkers() const {
+    return !panels_.empty() &&
+           std::all_of(panels_.begin(), panels_.end(), [](const auto& panel) { return panel->presentsOnWorker(); });
 }
 
 double DrawingOverlay::lastLayerSeconds() const {

@@ -85,6 +85,9 @@ public:
     // finishLayers also hands the layers to the panels at once rather than through the event loop.
     void waitForLayers();
     void finishLayers();
+    // Whether every panel's worker puts its layers onto the panel's window itself (X11), so that a
+    // refresh paints nothing on the main thread.
+    bool presentsOnWorkers() const;
     // How long the last layer took to compose (the slowest panel), in seconds.
     double lastLayerSeconds() const;
 

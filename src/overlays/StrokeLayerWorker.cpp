@@ -6,8 +6,21 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 namespace zelvo::overlays {
+namespace {
+
+// A region of the panel's points in the layer's pixels.
+QRegion pixelsOf(const QRegion& points, qreal ratio) {
+    QRegion pixels;
+    for (const QRect& r : points)
+        pixels |= QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio).toAlignedRect();
+    return pixels;
+}
+
+}  // namespace
 
 StrokeLayerWorker::StrokeLayerWorker(std::function<void()> ready) {
     core_->ready = std::move(ready);
@@ -36,6 +49,31 @@ void StrokeLayerWorker::request(LayerRequest request) {
     core_->wake.notify_one();
 }
 
+void StrokeLayerWorker::setSurface(std::unique_ptr<LayerSurface> surface) {
+    {
+        std::lock_guard lock(core_->mutex);
+        core_->presenting = surface != nullptr;
+        core_->handedSurface = std::move(surface);
+        // What the toolkit painted so far is shown again from the worker's layer.
+        if (core_->presenting) core_->again = QRegion(QRect(0, 0, 1 << 20, 1 << 20));
+    }
+    core_->wake.notify_one();
+}
+
+bool StrokeLayerWorker::presents() const {
+    std::lock_guard lock(core_->mutex);
+    return core_->presenting;
+}
+
+void StrokeLayerWorker::presentAgain(const QRegion& region) {
+    {
+        std::lock_guard lock(core_->mutex);
+        if (!core_->presenting) return;
+        core_->again |= region;
+    }
+    core_->wake.notify_one();
+}
+
 StrokeLayerWorker::Taken StrokeLayerWorker::take() {
     std::lock_guard lock(core_->mutex);
     core_->announced = false;
@@ -46,7 +84,7 @@ StrokeLayerWorker::Taken StrokeLayerWorker::take() {
 
 void StrokeLayerWorker::waitIdle() {
     std::unique_lock lock(core_->mutex);
-    core_->idle.wait(lock, [&] { return !core_->pending && !core_->busy; });
+    core_->idle.wait(lock, [&] { return !core_->pending && core_->again.isEmpty() && !core_->busy; });
 }
 
 double StrokeLayerWorker::lastComposeSeconds() const {
@@ -57,20 +95,64 @@ double StrokeLayerWorker::lastComposeSeconds() const {
 void StrokeLayerWorker::Core::run() {
     std::unique_lock lock(mutex);
     for (;;) {
-        wake.wait(lock, [&] { return stop || pending; });
+        wake.wait(lock, [&] { return stop || pending || !again.isEmpty(); });
         if (stop) return;
-        LayerRequest request = std::move(*pending);
+        if (handedSurface) surface = std::move(handedSurface);
+        std::optional<LayerRequest> request = std::move(pending);
         pending.reset();
+        const QRegion region = std::exchange(again, QRegion());
         busy = true;
         lock.unlock();
-        compose(request);
+        if (request) {
+            compose(*request, region);
+        } else if (!layer.isNull()) {
+            present(region);
+        }
         lock.lock();
         busy = false;
-        if (!pending) idle.notify_all();
+        if (!pending && again.isEmpty()) idle.notify_all();
     }
 }
 
-void StrokeLayerWorker::Core::compose(const LayerRequest& r) {
+bool StrokeLayerWorker::Core::present(const QRegion& region) {
+    if (!surface || cancelled) return surface != nullptr;
+    if (surface->present(layer, pixelsOf(region, layer.devicePixelRatio()))) return true;
+    // What the window shows is no longer known: the main thread paints all of it from now on.
+    surface.reset();
+    {
+        std::lock_guard lock(mutex);
+        presenting = false;
+    }
+    publish(QRect(QPoint(0, 0), layer.deviceIndependentSize().toSize()));
+    return false;
+}
+
+void StrokeLayerWorker::Core::takeFreshLayer() {
+    if (spare.isDetached() && spare.size() == layer.size() && spare.devicePixelRatio() == layer.devicePixelRatio()) {
+        // The main thread let the spare go: brought up to date where it is behind, it is drawn on.
+        for (const QRect& r : staleInSpare) {
+            const qsizetype bytes = qsizetype(r.width()) * 4;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                std::memcpy(spare.scanLine(y) + r.left() * 4, layer.constScanLine(y) + r.left() * 4, std::size_t(bytes));
+        }
+        std::swap(layer, spare);
+    } else {
+        // The main thread may still show the last layer: this one is drawn on a copy of it.
+        spare = layer;
+        layer.bits();
+    }
+}
+
+void StrokeLayerWorker::Core::publish(const QRegion& toPaint) {
+    std::lock_guard lock(mutex);
+    published = layer;
+    publishedChanges |= toPaint;
+    // Under the lock, so no call comes once the worker has gone.
+    if (!announced && ready) ready();
+    announced = true;
+}
+
+void StrokeLayerWorker::Core::compose(const LayerRequest& r, const QRegion& again) {
     const auto t0 = std::chrono::steady_clock::now();
     if (r.forget) painter.clear();
     std::vector<VisibleStroke> visible;
@@ -81,6 +163,7 @@ void StrokeLayerWorker::Core::compose(const LayerRequest& r) {
         layer = QImage(size, QImage::Format_ARGB32_Premultiplied);
         layer.setDevicePixelRatio(r.ratio);
         layer.fill(Qt::transparent);
+        spare = QImage();
         painter.clear();
     }
     QRegion changed = painter.changes(visible, r.finishedCount, r.currentRevision, r.area, r.panel, r.ratio)
@@ -89,8 +172,7 @@ void StrokeLayerWorker::Core::compose(const LayerRequest& r) {
     if (r.forget) changed = QRegion(QRect(QPoint(0, 0), r.panel.size()));
     if (cancelled) return;
     if (!changed.isEmpty()) {
-        // The main thread may still show the last layer: this one is drawn on a copy of it.
-        layer.bits();
+        takeFreshLayer();
         QPainter p(&layer);
         p.translate(-r.panel.topLeft());
         p.setClipRegion(changed.translated(r.panel.topLeft()));
@@ -99,17 +181,20 @@ void StrokeLayerWorker::Core::compose(const LayerRequest& r) {
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         painter.paint(p, changed.translated(r.panel.topLeft()), visible, r.finishedCount, r.currentRevision,
                       r.area, r.panel, r.ratio);
+        p.end();
+        staleInSpare = pixelsOf(changed, r.ratio).intersected(QRect(QPoint(0, 0), layer.size()));
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     {
         std::lock_guard lock(mutex);
         composeSeconds = seconds;
-        if (changed.isEmpty()) return;
-        published = layer;
-        publishedChanges |= changed;
-        // Under the lock, so no call comes once the worker has gone.
-        if (!announced && ready) ready();
-        announced = true;
+    }
+    // Presented here, the changes are not painted on the main thread, which still takes the layer
+    // for what the window system asks to be painted again.
+    if (surface && present(changed | again)) {
+        if (!changed.isEmpty()) publish({});
+    } else if (!changed.isEmpty()) {
+        publish(changed);
     }
 }
 

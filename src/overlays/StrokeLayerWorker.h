@@ -2,9 +2,11 @@
 // Composes one drawing panel's strokes into a layer on a thread of its own, so that the main thread
 // only lays the finished layer on: every finished stroke fades on every tick, and blending them all
 // again costs far more than a tick may take. One request at a time; a newer one replaces a request
-// not yet begun. Thread: request, take and wait on the main thread; composing on the worker.
+// not yet begun. With a surface the worker also puts each layer's changes onto the panel's window
+// itself. Thread: request, take and wait on the main thread; composing and presenting on the worker.
 
 #include "overlays/DrawingStore.h"
+#include "overlays/LayerSurface.h"
 #include "overlays/LiveStrokePainter.h"
 
 #include <QtCore/QRectF>
@@ -48,13 +50,22 @@ public:
     StrokeLayerWorker& operator=(const StrokeLayerWorker&) = delete;
 
     void request(LayerRequest request);
-    // The latest layer and what changed in it since the last take (empty when nothing did).
+    // From now on each layer's changes are presented on `surface` by the worker; once it fails they
+    // are handed to the main thread to paint again.
+    void setSurface(std::unique_ptr<LayerSurface> surface);
+    // Whether the layers are presented by the worker (a surface was given and has not failed).
+    bool presents() const;
+    // Presents `region` (panel coordinates) of the latest layer again, as after the toolkit painted
+    // over it.
+    void presentAgain(const QRegion& region);
+    // The latest layer and what changed in it since the last take that the main thread is to paint
+    // (empty when nothing did, or the worker presented it).
     struct Taken {
         QImage layer;
         QRegion changed;
     };
     Taken take();
-    // Blocks until no request is waiting or being composed.
+    // Blocks until no request is waiting or being composed or presented.
     void waitIdle();
     // How long the last layer took to compose, in seconds.
     double lastComposeSeconds() const;
@@ -65,12 +76,22 @@ private:
     // thread ends, and is joined, on the reaper's thread.
     struct Core {
         void run();
-        void compose(const LayerRequest& request);
+        void compose(const LayerRequest& request, const QRegion& again);
+        // Presents `region` (panel coordinates) of the layer; false when the surface failed, which
+        // is then let go.
+        bool present(const QRegion& region);
+        // Hands the layer to the main thread with what it is to paint of it.
+        void publish(const QRegion& toPaint);
+        // Makes `layer` one the main thread does not hold, as it was.
+        void takeFreshLayer();
 
         std::function<void()> ready;  // emptied under the lock when the worker goes
         mutable std::mutex mutex;
         std::condition_variable wake, idle;
         std::optional<LayerRequest> pending;
+        QRegion again;                            // to present again
+        std::unique_ptr<LayerSurface> handedSurface;  // until the worker takes it
+        bool presenting = false;                  // a surface is given and has not failed
         bool busy = false, stop = false, announced = false;
         std::atomic<bool> cancelled{false};  // the worker has gone: a layer being composed is dropped
         QImage published;
@@ -80,6 +101,11 @@ private:
         // The thread's own.
         LiveStrokePainter painter;
         QImage layer;
+        // The layer before, kept so that the main thread never lets the last hold of a layer go (a
+        // large free) and reused once it has; behind `layer` by `staleInSpare` (pixels).
+        QImage spare;
+        QRegion staleInSpare;
+        std::unique_ptr<LayerSurface> surface;
     };
     std::shared_ptr<Core> core_ = std::make_shared<Core>();
     std::thread thread_;

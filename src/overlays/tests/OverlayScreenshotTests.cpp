@@ -8,8 +8,10 @@
 #include "overlays/RegionSelector.h"
 #include "overlays/RegionToolbar.h"
 #include "overlays/WindowPicker.h"
+#include "platform/capture/X11Connection.h"
 #include "platform/capture/testing/FakeCapture.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/core/testing/EventCounter.h"
 #include "platform/core/testing/ManualClock.h"
 #include "platform/core/testing/ManualTimerSource.h"
 
@@ -27,6 +29,8 @@
 #include <QtWidgets/QWidget>
 
 #include <qcoro/qcorotask.h>
+
+#include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
 
@@ -144,10 +148,10 @@ TEST(OverlayScreenshot, CameraBubbleWithItsButtons) {
     bubble.hide();
 }
 
-TEST(OverlayScreenshot, LiveDrawing) {
-    testing::ManualClock clock(50);
-    testing::ManualTimerSource timers(clock);
-    DrawingOverlay drawing(DrawingOverlayOptions{&clock, &timers, {}});
+namespace {
+
+// Three strokes on a drawing panel over the primary screen, composed and handed to the panel.
+void drawThreeStrokes(DrawingOverlay& drawing, testing::ManualClock& clock, testing::ManualTimerSource& timers) {
     const QRect screen = primaryScreen();
     drawing.setRecordingRegion(Rect(screen.x() + 100, screen.y() + 80, 1200, 700));
     drawing.show();
@@ -171,7 +175,85 @@ TEST(OverlayScreenshot, LiveDrawing) {
     timers.advance(std::chrono::milliseconds(200));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(drawing.panels().at(0)));
     drawing.finishLayers();
-    save(over(drawing.panels().at(0), screen), "drawing");
+}
+
+}  // namespace
+
+TEST(OverlayScreenshot, LiveDrawing) {
+    testing::ManualClock clock(50);
+    testing::ManualTimerSource timers(clock);
+    DrawingOverlay drawing(DrawingOverlayOptions{&clock, &timers, {}});
+    drawThreeStrokes(drawing, clock, timers);
+    save(over(drawing.panels().at(0), primaryScreen()), "drawing");
+    drawing.hide();
+}
+
+namespace {
+
+// What the X server holds in a 32-bit window, read through a connection of the test's own.
+QImage windowPixels(const x11::Connection& x, xcb_window_t window, QSize size) {
+    x11::Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
+        x.get(),
+        xcb_get_image(x.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, std::uint16_t(size.width()),
+                      std::uint16_t(size.height()), ~0u),
+        nullptr));
+    if (!reply || reply->depth != 32) return {};
+    return QImage(xcb_get_image_data(reply.get()), size.width(), size.height(), size.width() * 4,
+                  QImage::Format_ARGB32_Premultiplied)
+        .copy();
+}
+
+}  // namespace
+
+// On X11 the drawing worker puts each layer onto the panel's window itself: the strokes' fading
+// reaches the screen with no paint on the main thread, and what the server asks to be painted again
+// ends up showing the newest layer.
+TEST(OverlayScreenshot, LiveDrawingIsPutOnTheWindowByItsWorker) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
+    testing::ManualClock clock(50);
+    testing::ManualTimerSource timers(clock);
+    DrawingOverlay drawing(DrawingOverlayOptions{&clock, &timers, {}});
+    drawThreeStrokes(drawing, clock, timers);
+    ASSERT_TRUE(drawing.presentsOnWorkers());
+    QWidget* panel = drawing.panels().at(0);
+    QCoreApplication::processEvents();
+    testing::EventCounter paints(QEvent::Paint);
+    panel->installEventFilter(&paints);
+
+    const x11::Connection x("");
+    const auto window = xcb_window_t(panel->winId());
+    const QSize size = panel->size() * panel->devicePixelRatio();
+    const auto layer = [&] {
+        return panel->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    const auto shows = [&](const QImage& expected) { return windowPixels(x, window, size) == expected; };
+
+    // Well into the fade, so that each tick changes every stroke.
+    timers.advance(std::chrono::seconds(2));
+    for (int tick = 0; tick < 5; ++tick) timers.advance(DrawingOverlay::kRefreshInterval);
+    drawing.finishLayers();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(paints.count, 0);
+    const QImage faded = layer();
+    EXPECT_TRUE(shows(faded));
+
+    // Something else drew over the window; the server's expose repaints it from the toolkit, then
+    // the worker presents the layer over that.
+    xcb_connection_t* c = x.get();
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    const std::uint32_t black = 0xff000000;
+    xcb_create_gc(c, gc, window, XCB_GC_FOREGROUND, &black);
+    const xcb_rectangle_t all{0, 0, std::uint16_t(size.width()), std::uint16_t(size.height())};
+    xcb_poly_fill_rectangle(c, window, gc, 1, &all);
+    xcb_free_gc(c, gc);
+    xcb_clear_area(c, 1, window, 0, 0, 0, 0);
+    xcb_flush(c);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            drawing.waitForLayers();
+            return paints.count > 0 && shows(faded);
+        },
+        5000));
     drawing.hide();
 }
 

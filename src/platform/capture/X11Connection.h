@@ -1,6 +1,6 @@
 #pragma once
-// Private to the X11 backend: an xcb connection with the atoms and extensions the capture code uses,
-// owning handles for xcb's C objects, and small property readers.
+// For the X11 capture backend and the overlays' X11 code: an xcb connection with the atoms and
+// extensions the capture code uses, owning handles for xcb's C objects, and small property readers.
 // Thread: one connection per user thread (the content queries on the caller's, one per stream).
 
 #include <xcb/shm.h>
