@@ -17,6 +17,7 @@
 // Usage: zelvo_bench_overlays [select|hover|draw|all] [--runs N]
 
 #include "overlays/DrawingOverlay.h"
+#include "overlays/LayerSurface.h"
 #include "overlays/RegionSelector.h"
 #include "overlays/WindowPicker.h"
 #include "platform/core/testing/EventCounter.h"
@@ -57,6 +58,7 @@ double median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// Until the panels are painted and what they send has reached the window system.
 void flush() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
@@ -83,17 +85,25 @@ double plainFill(QSize size) {
     return median(times);
 }
 
-// Each drag step's time, from the event to the painted panel.
+// Each step's time on the main thread, from the event to the painted panel sent to the window
+// system, and to the window system's answer once it has drawn it (the same offscreen).
+struct EventTiming {
+    double main = 0, drawn = 0;
+};
+
 template <typename Step>
-double perEvent(Step step) {
-    std::vector<double> times;
+EventTiming perEvent(Step step) {
+    std::vector<double> main, drawn;
     for (int i = 0; i < runs; ++i) {
         const auto t0 = Steady::now();
         step(i);
         flush();
-        times.push_back(ms(Steady::now() - t0));
+        const auto t1 = Steady::now();
+        waitForToolkitDrawing();
+        main.push_back(ms(t1 - t0));
+        drawn.push_back(ms(Steady::now() - t0));
     }
-    return median(times);
+    return {median(main), median(drawn)};
 }
 
 void select() {
@@ -105,7 +115,7 @@ void select() {
     const double peer = plainFill(screen);
     // Drawing out a selection.
     send(&canvas, QEvent::MouseButtonPress, {800, 500}, Qt::LeftButton);
-    const double create = perEvent([&](int i) { send(&canvas, QEvent::MouseMove, {1400.0 + 7 * i, 900.0 + 5 * i}, Qt::LeftButton); });
+    const EventTiming create = perEvent([&](int i) { send(&canvas, QEvent::MouseMove, {1400.0 + 7 * i, 900.0 + 5 * i}, Qt::LeftButton); });
     send(&canvas, QEvent::MouseButtonRelease, {1400.0 + 7 * runs, 900.0 + 5 * runs}, Qt::NoButton);
     flush();
     canvas.chooseGrid(GridPreset::rule3x3);
@@ -113,17 +123,19 @@ void select() {
     const Rect r = *canvas.confirmedRect();
     // Moving it.
     send(&canvas, QEvent::MouseButtonPress, {r.midX(), r.midY()}, Qt::LeftButton);
-    const double move = perEvent([&](int i) { send(&canvas, QEvent::MouseMove, {r.midX() + 9 * i, r.midY() + 4 * i}, Qt::LeftButton); });
+    const EventTiming move = perEvent([&](int i) { send(&canvas, QEvent::MouseMove, {r.midX() + 9 * i, r.midY() + 4 * i}, Qt::LeftButton); });
     send(&canvas, QEvent::MouseButtonRelease, {r.midX() + 9 * runs, r.midY() + 4 * runs}, Qt::NoButton);
     flush();
     const Rect m = *canvas.confirmedRect();
     // Resizing it by its bottom-right corner.
     send(&canvas, QEvent::MouseButtonPress, {m.maxX(), m.maxY()}, Qt::LeftButton);
-    const double resize = perEvent([&](int i) { send(&canvas, QEvent::MouseMove, {m.maxX() + 6 * i, m.maxY() + 3 * i}, Qt::LeftButton); });
+    const EventTiming resize = perEvent([&](int i) { send(&canvas, QEvent::MouseMove, {m.maxX() + 6 * i, m.maxY() + 3 * i}, Qt::LeftButton); });
     send(&canvas, QEvent::MouseButtonRelease, {m.maxX() + 6 * runs, m.maxY() + 3 * runs}, Qt::NoButton);
-    std::printf("select %dx%d: per drag event draw %.3f ms, move %.3f ms, resize %.3f ms (goal <= 8); "
-                "peer full-screen fill %.3f ms; ratios %.2f / %.2f / %.2f\n",
-                screen.width(), screen.height(), create, move, resize, peer, create / peer, move / peer, resize / peer);
+    std::printf("select %dx%d: per drag event on the main thread draw %.3f ms, move %.3f ms, resize %.3f ms (goal <= 8); "
+                "peer full-screen fill %.3f ms; ratios %.2f / %.2f / %.2f; drawn by the window system after %.3f / %.3f / "
+                "%.3f ms\n",
+                screen.width(), screen.height(), create.main, move.main, resize.main, peer, create.main / peer,
+                move.main / peer, resize.main / peer, create.drawn, move.drawn, resize.drawn);
 }
 
 class ListedStack final : public WindowStack {
@@ -169,11 +181,12 @@ void hover() {
     picker->show(infos, {});
     QWidget* panel = picker->panels().at(0);
     flush();
-    const double hoverMs = perEvent([&](int i) { send(panel, QEvent::MouseMove, points[std::size_t(i) % points.size()], Qt::NoButton); });
-    const double whole = perEvent([&](int) { panel->repaint(); });
-    std::printf("hover  %d windows on %dx%d: per hover change %.3f ms (goal <= 2); peer whole-panel repaint %.3f ms; "
-                "ratio %.2f\n",
-                100, screen.width(), screen.height(), hoverMs, whole, hoverMs / whole);
+    const EventTiming hoverMs = perEvent([&](int i) { send(panel, QEvent::MouseMove, points[std::size_t(i) % points.size()], Qt::NoButton); });
+    const EventTiming whole = perEvent([&](int) { panel->repaint(); });
+    std::printf("hover  %d windows on %dx%d: per hover change on the main thread %.3f ms (goal <= 2); peer whole-panel "
+                "repaint %.3f ms; ratio %.2f; drawn by the window system after %.3f ms (the peer %.3f ms)\n",
+                100, screen.width(), screen.height(), hoverMs.main, whole.main, hoverMs.main / whole.main, hoverMs.drawn,
+                whole.drawn);
 }
 
 // A live-drawing figure: the main thread's time per step (the request, then taking the finished layer

@@ -4,6 +4,7 @@
 // is left out of each refresh. Thread: made on the main thread, then used on the worker alone.
 
 #include <QtGui/QImage>
+#include <QtGui/QRgb>
 #include <QtGui/QRegion>
 
 #include <memory>
@@ -25,6 +26,21 @@ public:
 // window system but X11 with shared memory and a 32-bit true-colour window, as translucent panels
 // have).
 std::unique_ptr<LayerSurface> makeLayerSurface(QWidget& panel);
+
+// Solid fills of a shown panel's window done by the window system itself, on the toolkit's own
+// connection so that they keep their order with the toolkit's painting: where a large part of a
+// panel turns one colour, no pixel of it is cleared, painted or sent by the main thread.
+// Thread: main thread.
+class PanelFill {
+public:
+    virtual ~PanelFill() = default;
+    // Fills `pixels` (the window's device pixels) with a premultiplied ARGB32 pixel.
+    virtual void fill(const QRegion& pixels, QRgb premultiplied) = 0;
+};
+
+// For a shown panel: its fills, or none where only the toolkit can draw on it (as for
+// makeLayerSurface).
+std::unique_ptr<PanelFill> makePanelFill(QWidget& panel);
 
 // After the toolkit painted a panel with a surface: returns once the window system has drawn what
 // the toolkit sent, so that a present asked for afterwards lands over it rather than under it.

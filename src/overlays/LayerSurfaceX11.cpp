@@ -7,7 +7,9 @@
 #include "platform/core/Error.h"
 #include "platform/core/Log.h"
 
+#include <QtCore/QEvent>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QWindow>
 #include <QtWidgets/QWidget>
 
 #include <xcb/shm.h>
@@ -16,6 +18,7 @@
 #include <bit>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 namespace zelvo::overlays {
 namespace {
@@ -32,25 +35,34 @@ bool isArgb32(const xcb_screen_t& screen, xcb_visualid_t id) {
     return false;
 }
 
+// The size of a window whose pixels the server stores as a premultiplied ARGB32 image's, or none
+// for any other window.
+std::optional<QSize> argb32WindowSize(xcb_connection_t* c, xcb_window_t window) {
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST || std::endian::native != std::endian::little)
+        return std::nullopt;
+    const auto geometryCookie = xcb_get_geometry(c, window);
+    const auto attributesCookie = xcb_get_window_attributes(c, window);
+    x11::Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, geometryCookie, nullptr));
+    x11::Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(c, attributesCookie, nullptr));
+    if (!geometry || !attributes || geometry->depth != 32) return std::nullopt;
+    for (auto screens = xcb_setup_roots_iterator(setup); screens.rem > 0; xcb_screen_next(&screens))
+        if (screens.data->root == geometry->root && isArgb32(*screens.data, attributes->visual))
+            return QSize(geometry->width, geometry->height);
+    return std::nullopt;
+}
+
 class LayerSurfaceX11 final : public LayerSurface {
 public:
     // Throws an Error when the window cannot be drawn on this way.
     explicit LayerSurfaceX11(xcb_window_t window) : connection_(""), window_(window) {
         xcb_connection_t* c = connection_.get();
         if (!connection_.hasShm()) throw Error("Zelvo.Overlays", 1, "no shared memory");
-        const xcb_setup_t* setup = xcb_get_setup(c);
-        if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST || std::endian::native != std::endian::little ||
-            connection_.bitsPerPixel(32) != 32)
-            throw Error("Zelvo.Overlays", 2, "pixels laid out otherwise");
-        const auto geometryCookie = xcb_get_geometry(c, window_);
-        const auto attributesCookie = xcb_get_window_attributes(c, window_);
-        x11::Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, geometryCookie, nullptr));
-        x11::Reply<xcb_get_window_attributes_reply_t> attributes(
-            xcb_get_window_attributes_reply(c, attributesCookie, nullptr));
-        if (!geometry || !attributes || geometry->depth != 32 || !isArgb32(connection_.screen(), attributes->visual))
-            throw Error("Zelvo.Overlays", 3, "not a 32-bit true-colour window");
-        width_ = geometry->width;
-        height_ = geometry->height;
+        if (connection_.bitsPerPixel(32) != 32) throw Error("Zelvo.Overlays", 2, "pixels laid out otherwise");
+        const std::optional<QSize> size = argb32WindowSize(c, window_);
+        if (!size) throw Error("Zelvo.Overlays", 3, "not a 32-bit true-colour window");
+        width_ = size->width();
+        height_ = size->height();
         segment_.emplace(c, std::size_t(width_) * height_ * 4);
         gc_ = xcb_generate_id(c);
         xcb_create_gc(c, gc_, window_, 0, nullptr);
@@ -102,10 +114,53 @@ private:
     xcb_gcontext_t gc_ = 0;
 };
 
+// An expose makes the toolkit put its picture of the panel as it last painted it, which misses
+// what the window system drew since: the panel is painted anew instead, before the expose is handled.
+class PaintAgainOnExpose final : public QObject {
+public:
+    explicit PaintAgainOnExpose(QWidget& panel) : QObject(&panel), panel_(&panel) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Expose) panel_->update();
+        return false;
+    }
+
+private:
+    QWidget* panel_;
+};
+
+void paintAgainOnExpose(QWidget& panel) {
+    if (QWindow* window = panel.windowHandle()) window->installEventFilter(new PaintAgainOnExpose(panel));
+}
+
 xcb_connection_t* toolkitConnection() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return x11 ? x11->connection() : nullptr;
 }
+
+class PanelFillX11 final : public PanelFill {
+public:
+    PanelFillX11(xcb_connection_t* c, xcb_window_t window) : connection_(c), window_(window), gc_(xcb_generate_id(c)) {
+        xcb_create_gc(c, gc_, window_, 0, nullptr);
+    }
+    ~PanelFillX11() override { xcb_free_gc(connection_, gc_); }
+
+    void fill(const QRegion& pixels, QRgb premultiplied) override {
+        if (pixels.isEmpty()) return;
+        std::vector<xcb_rectangle_t> rects;
+        rects.reserve(std::size_t(pixels.rectCount()));
+        for (const QRect& r : pixels)
+            rects.push_back({std::int16_t(r.x()), std::int16_t(r.y()), std::uint16_t(r.width()), std::uint16_t(r.height())});
+        const std::uint32_t colour = premultiplied;
+        xcb_change_gc(connection_, gc_, XCB_GC_FOREGROUND, &colour);
+        xcb_poly_fill_rectangle(connection_, window_, gc_, std::uint32_t(rects.size()), rects.data());
+        xcb_flush(connection_);
+    }
+
+private:
+    xcb_connection_t* connection_;  // the toolkit's
+    xcb_window_t window_;
+    xcb_gcontext_t gc_;
+};
 
 }  // namespace
 
@@ -115,11 +170,25 @@ std::unique_ptr<LayerSurface> makeLayerSurface(QWidget& panel) {
     // The toolkit's requests that made the window reach the server before ours ask for it.
     waitForToolkitDrawing();
     try {
-        return std::make_unique<LayerSurfaceX11>(window);
+        auto surface = std::make_unique<LayerSurfaceX11>(window);
+        paintAgainOnExpose(panel);
+        return surface;
     } catch (const std::exception& e) {
         log("[Overlays] The drawing panel paints through the toolkit: ", e.what());
         return nullptr;
     }
+}
+
+std::unique_ptr<PanelFill> makePanelFill(QWidget& panel) {
+    xcb_connection_t* c = toolkitConnection();
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !c) return nullptr;
+    const auto window = xcb_window_t(panel.winId());
+    if (!argb32WindowSize(c, window)) {
+        log("[Overlays] The window picker paints through the toolkit: not a 32-bit true-colour window");
+        return nullptr;
+    }
+    paintAgainOnExpose(panel);
+    return std::make_unique<PanelFillX11>(c, window);
 }
 
 void waitForToolkitDrawing() {

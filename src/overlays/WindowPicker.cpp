@@ -1,5 +1,6 @@
 #include "overlays/WindowPicker.h"
 
+#include "overlays/LayerSurface.h"
 #include "overlays/OverlayScreens.h"
 #include "overlays/RegionGeometry.h"
 #include "overlays/SoftShadow.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace zelvo::overlays {
 namespace {
@@ -44,6 +46,7 @@ public:
     WindowCard(QWidget* parent, std::function<void()> onStart) : QWidget(parent), onStart_(std::move(onStart)) {
         setAttribute(Qt::WA_TranslucentBackground);
         setCursor(Qt::ArrowCursor);
+        setMouseTracking(true);
         hide();
     }
 
@@ -65,8 +68,9 @@ public:
     QRectF buttonRect() const { return button_; }
 
 protected:
+    // The room kept for the shadow is not the card's: the pointer there is the panel's.
+    void mouseMoveEvent(QMouseEvent* e) override { e->setAccepted(card_.contains(e->position())); }
     void mousePressEvent(QMouseEvent* e) override {
-        // The room kept for the shadow is not the card's: a press there goes on to the panel.
         if (!card_.contains(e->position())) {
             e->ignore();
             return;
@@ -127,17 +131,21 @@ private:
 
     void layOut() {
         const QFontMetricsF n(nameFont()), t(titleFont()), s(sizeFont()), b(buttonFont());
-        const double nameW = n.horizontalAdvance(name_), titleW = title_.isEmpty() ? 0.0 : t.horizontalAdvance(title_),
-                     sizeW = s.horizontalAdvance(size_);
-        const double textW = std::min(360.0, std::max({nameW, titleW, sizeW}));
+        // Each text is shaped here once for the card's every paint, and measured as shaped; only a
+        // text too wide is shaped again, shortened.
+        lines_[0] = staticLine(name_, nameFont());
+        lines_[1] = staticLine(title_, titleFont());
+        lines_[2] = staticLine(size_, sizeFont());
+        const double textW = std::min(360.0, std::max({lines_[0].size().width(),
+                                                       title_.isEmpty() ? 0.0 : lines_[1].size().width(),
+                                                       lines_[2].size().width()}));
         textWidth_ = textW;
-        // Each text is shaped here once for the card's every paint; only a text too wide is shortened.
-        const auto fitted = [&](const QFontMetricsF& m, const QString& text, double width) {
-            return width > textW ? m.elidedText(text, Qt::ElideRight, textW) : text;
+        const auto fit = [&](QStaticText& line, const QFontMetricsF& m, const QString& text, const QFont& font) {
+            if (line.size().width() > textW) line = staticLine(m.elidedText(text, Qt::ElideRight, textW), font);
         };
-        lines_[0] = staticLine(fitted(n, name_, nameW), nameFont());
-        lines_[1] = staticLine(fitted(t, title_, titleW), titleFont());
-        lines_[2] = staticLine(fitted(s, size_, sizeW), sizeFont());
+        fit(lines_[0], n, name_, nameFont());
+        fit(lines_[1], t, title_, titleFont());
+        fit(lines_[2], s, size_, sizeFont());
         const double textH = n.height() + (title_.isEmpty() ? 0 : 2 + t.height()) + 2 + s.height();
         const double headerW = (icon_.isNull() ? 0 : 32 + 10) + textW, headerH = std::max(textH, icon_.isNull() ? 0.0 : 32.0);
         const QSizeF buttonSize(24 + 10 + 8 + buttonLabelWidth() + 24, 12 + b.height() + 12);
@@ -244,6 +252,11 @@ public:
     std::optional<std::uint32_t> hovered() const { return hovered_; }
     WindowCard* card() const { return card_; }
 
+    // Once shown: the window system fills the plain parts of each change where it can.
+    void attachFill() {
+        if (devicePixelRatioF() == 1) fill_ = makePanelFill(*this);
+    }
+
     void hoverAt(Point global) {
         if (owner_) setHovered(windowAtPoint(owner_->stack().frontToBack(), owner_->knownWindowIDs(), global));
     }
@@ -252,11 +265,9 @@ public:
     void stackChanged() {
         if (!owner_) return;
         const QRect now = holeArea(hovered_);
-        if (now != hole_) {
-            update(changedBetween(hole_, now));
-            hole_ = now;
-        }
+        const QRect before = std::exchange(hole_, now);
         placeCard();
+        if (now != before) repaintChange(changedBetween(before, now));
     }
 
 protected:
@@ -280,44 +291,15 @@ protected:
         if (!owner_) return;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        std::optional<Rect> frame = hovered_ ? currentWindowRect(owner_->stack().frontToBack(), *hovered_) : std::nullopt;
-        const QRectF local = frame ? toQRectF(*frame).translated(-QPointF(geometry().topLeft())) : QRectF();
-        // Each pixel is written once: the veil around the hole, then the hole's tint in its place
-        // (the rounded corners blend over the veil).
-        QRegion veil = event->region();
-        if (frame) veil -= QRegion(local.adjusted(6, 6, -6, -6).toAlignedRect().adjusted(1, 1, -1, -1));
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        for (const QRect& part : veil) p.fillRect(part, withAlpha(Qt::black, 0.65));
-        if (frame) {
-            {
-                // The inside as one plain fill; only the band along the rounded edge is filled as a
-                // path, which would otherwise be scanned over the whole window.
-                const QRect inside = local.adjusted(6, 6, -6, -6).toAlignedRect().adjusted(1, 1, -1, -1);
-                p.fillRect(inside, withAlpha(kHighlight, 0.25));
-                p.save();
-                p.setClipRegion(QRegion(local.toAlignedRect()) - QRegion(inside));
-                QPainterPath hole;
-                hole.addRoundedRect(local, 6, 6);
-                p.fillPath(hole, withAlpha(kHighlight, 0.25));
-                p.restore();
-                p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-                QPainterPath ring;
-                ring.addRoundedRect(local.adjusted(-1.5, -1.5, 1.5, 1.5), 7, 7);
-                p.strokePath(ring, QPen(withAlpha(kHighlight, 0.8), 3));
-            }
-        }
+        paintVeil(p, event->region(), holeFrame());
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         // The hint along the top.
         static const QFont font = systemFont(12, FontFaceWeight::Medium);
         static const QString hint = QString::fromUtf8(WindowPickerOverlay::kHint);
-        static const QSizeF pill = [] {
-            const QFontMetricsF m(font);
-            return QSizeF(m.horizontalAdvance(hint) + 32, m.height() + 16);
-        }();
-        const QRectF pillRect(QPointF((width() - pill.width()) / 2, 16), pill);
+        const QRectF pillRect = hintPill();
         if (pillRect.intersects(event->rect())) {
             QPainterPath capsule;
-            capsule.addRoundedRect(pillRect, pill.height() / 2, pill.height() / 2);
+            capsule.addRoundedRect(pillRect, pillRect.height() / 2, pillRect.height() / 2);
             p.fillPath(capsule, withAlpha(Qt::black, 0.6));
             p.setFont(font);
             p.setPen(withAlpha(Qt::white, 0.7));
@@ -326,6 +308,114 @@ protected:
     }
 
 private:
+    // The frame of the hovered window in the panel's coordinates, or none.
+    std::optional<QRectF> holeFrame() const {
+        const std::optional<Rect> frame =
+            hovered_ ? currentWindowRect(owner_->stack().frontToBack(), *hovered_) : std::nullopt;
+        if (!frame) return std::nullopt;
+        return toQRectF(*frame).translated(-QPointF(geometry().topLeft()));
+    }
+
+    // The veil within `region`, with the hole over `local` when there is one.
+    static void paintVeil(QPainter& p, const QRegion& region, const std::optional<QRectF>& hole) {
+        const QRectF local = hole.value_or(QRectF());
+        // Each pixel is written once: the veil around the hole, then the hole's tint in its place
+        // (the rounded corners blend over the veil).
+        QRegion veil = region;
+        if (hole) veil -= QRegion(insideOf(local));
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect& part : veil) p.fillRect(part, veilColour());
+        if (!hole) return;
+        // The inside as one plain fill; only the band along the rounded edge is filled as a path,
+        // which would otherwise be scanned over the whole window.
+        const QRect inside = insideOf(local);
+        p.fillRect(inside, tintColour());
+        p.save();
+        p.setClipRegion(QRegion(local.toAlignedRect()) - QRegion(inside));
+        QPainterPath path;
+        path.addRoundedRect(local, 6, 6);
+        p.fillPath(path, tintColour());
+        p.restore();
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        QPainterPath ring;
+        ring.addRoundedRect(local.adjusted(-1.5, -1.5, 1.5, 1.5), 7, 7);
+        p.strokePath(ring, QPen(withAlpha(kHighlight, 0.8), 3));
+    }
+
+    // The pixels that paintVeil writes along a hole on whole pixels: beyond the ring, under the
+    // ring's straight sides, between those and the inside, and the inside.
+    struct PlainPixels {
+        QRgb veil, ring, edge, inside;
+    };
+    static const PlainPixels& plainPixels() {
+        static const PlainPixels pixels = [] {
+            QImage sample(64, 64, QImage::Format_ARGB32_Premultiplied);
+            {
+                QPainter p(&sample);
+                p.setRenderHint(QPainter::Antialiasing);
+                paintVeil(p, QRegion(sample.rect()), QRectF(16, 16, 32, 32));
+            }
+            const auto at = [&](int x) { return reinterpret_cast<const QRgb*>(sample.constScanLine(32))[x]; };
+            return PlainPixels{at(1), at(14), at(18), at(32)};
+        }();
+        return pixels;
+    }
+
+    static QColor veilColour() { return withAlpha(Qt::black, 0.65); }
+    static QColor tintColour() { return withAlpha(kHighlight, 0.25); }
+
+    // The hole's inside, filled plainly; its rounded edge lies outside it.
+    static QRect insideOf(const QRectF& local) { return local.adjusted(6, 6, -6, -6).toAlignedRect().adjusted(1, 1, -1, -1); }
+
+    // The hint's capsule along the top.
+    QRectF hintPill() const {
+        static const QSizeF pill = [] {
+            const QFontMetricsF m(systemFont(12, FontFaceWeight::Medium));
+            return QSizeF(m.horizontalAdvance(QString::fromUtf8(WindowPickerOverlay::kHint)) + 32, m.height() + 16);
+        }();
+        return QRectF(QPointF((width() - pill.width()) / 2, 16), pill);
+    }
+
+    // Paints `changed` as it is now. With the window system's fills, the parts that are plainly one
+    // colour (most of a change, as windows are large) are filled by it; the hole's rounded corners,
+    // the hint and the card are painted as before, after the fills on the same connection.
+    void repaintChange(const QRegion& changed) {
+        if (!fill_) {
+            update(changed);
+            return;
+        }
+        const std::optional<QRectF> hole = holeFrame();
+        QRegion painted = QRegion(hintPill().toAlignedRect().adjusted(-1, -1, 1, 1));
+        if (card_->isVisible()) painted += card_->geometry();
+        const PlainPixels& colour = plainPixels();
+        if (hole && *hole != QRectF(hole->toRect())) {
+            // Off whole pixels every pixel of the edge blends: the band along it is painted.
+            painted += QRegion(hole_) - QRegion(hole_.adjusted(kEdgeBand, kEdgeBand, -kEdgeBand, -kEdgeBand));
+        } else if (hole) {
+            // Only the rounded corners blend; they lie within the band from 4 pixels outside.
+            const QRect l = hole->toRect();
+            const int left = l.left() - 4, right = l.right() + 1 - kEdgeBand;
+            const int top = l.top() - 4, bottom = l.bottom() + 1 - kEdgeBand;
+            for (const QPoint at : {QPoint(left, top), QPoint(right, top), QPoint(left, bottom), QPoint(right, bottom)})
+                painted += QRect(at, QSize(kEdgeBand + 4, kEdgeBand + 4));
+        }
+        const QRegion plain = changed - painted;
+        if (!hole) {
+            fill_->fill(plain, colour.veil);
+        } else {
+            const QRect l = hole->toRect(), inside = insideOf(*hole);
+            const QRect ringOuter = l.adjusted(-3, -3, 3, 3);
+            fill_->fill(plain - QRegion(ringOuter), colour.veil);
+            fill_->fill(plain & (QRegion(ringOuter) - QRegion(l)), colour.ring);
+            fill_->fill(plain & (QRegion(l) - QRegion(inside)), colour.edge);
+            fill_->fill(plain & QRegion(inside), colour.inside);
+        }
+        update(changed & painted);
+    }
+
+    // The ring and the rounded corners lie within this band along the hole's edge.
+    static constexpr int kEdgeBand = 12;
+
     QRect holeArea(std::optional<std::uint32_t> id) const {
         if (!id) return {};
         auto frame = currentWindowRect(owner_->stack().frontToBack(), *id);
@@ -336,8 +426,7 @@ private:
     // What differs when the hole moves from `before` to `after`: where only one of them lies, and the
     // rounded edges and rings of both; inside both, the tint stays as it is.
     static QRegion changedBetween(const QRect& before, const QRect& after) {
-        // The ring and the rounded corners lie within this band along the hole's edge.
-        constexpr int band = 12;
+        constexpr int band = kEdgeBand;
         const auto edge = [](const QRect& r) { return QRegion(r) - QRegion(r.adjusted(band, band, -band, -band)); };
         return (QRegion(before) ^ QRegion(after)) + edge(before) + edge(after);
     }
@@ -346,10 +435,9 @@ private:
         if (id == hovered_) return;
         hovered_ = id;
         // Only the old and the new hole are painted again, not the whole screen nor the space between.
-        const QRect now = holeArea(id);
-        update(changedBetween(hole_, now));
-        hole_ = now;
+        const QRect before = std::exchange(hole_, holeArea(id));
         placeCard();
+        repaintChange(changedBetween(before, hole_));
     }
 
     void placeCard() {
@@ -368,6 +456,7 @@ private:
     WindowCard* card_ = nullptr;
     std::optional<std::uint32_t> hovered_;
     QRect hole_;
+    std::unique_ptr<PanelFill> fill_;
 };
 
 WindowPickerOverlay::WindowPickerOverlay(std::unique_ptr<WindowStack> stack) : stack_(std::move(stack)) {
@@ -399,6 +488,7 @@ void WindowPickerOverlay::show(std::vector<WindowInfo> windows, Completion compl
     }
     for (QScreen* screen : orderedScreens()) panels_.push_back(std::make_unique<PickerPanel>(*this, screen));
     for (const auto& panel : panels_) panel->show();
+    for (const auto& panel : panels_) panel->attachFill();
     if (!panels_.empty()) {
         panels_.front()->raise();
         panels_.front()->activateWindow();

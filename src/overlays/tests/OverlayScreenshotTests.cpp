@@ -5,6 +5,7 @@
 #include "overlays/CameraBubble.h"
 #include "overlays/CountdownPanel.h"
 #include "overlays/DrawingOverlay.h"
+#include "overlays/LayerSurface.h"
 #include "overlays/RegionSelector.h"
 #include "overlays/RegionToolbar.h"
 #include "overlays/WindowPicker.h"
@@ -203,6 +204,20 @@ QImage windowPixels(const x11::Connection& x, xcb_window_t window, QSize size) {
         .copy();
 }
 
+// Paints the whole window black from another client, then asks the server to expose it, as when
+// something else drew over it.
+void spoilAndExpose(const x11::Connection& x, xcb_window_t window, QSize size) {
+    xcb_connection_t* c = x.get();
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    const std::uint32_t black = 0xff000000;
+    xcb_create_gc(c, gc, window, XCB_GC_FOREGROUND, &black);
+    const xcb_rectangle_t all{0, 0, std::uint16_t(size.width()), std::uint16_t(size.height())};
+    xcb_poly_fill_rectangle(c, window, gc, 1, &all);
+    xcb_free_gc(c, gc);
+    xcb_clear_area(c, 1, window, 0, 0, 0, 0);
+    xcb_flush(c);
+}
+
 }  // namespace
 
 // On X11 the drawing worker puts each layer onto the panel's window itself: the strokes' fading
@@ -239,15 +254,7 @@ TEST(OverlayScreenshot, LiveDrawingIsPutOnTheWindowByItsWorker) {
 
     // Something else drew over the window; the server's expose repaints it from the toolkit, then
     // the worker presents the layer over that.
-    xcb_connection_t* c = x.get();
-    const xcb_gcontext_t gc = xcb_generate_id(c);
-    const std::uint32_t black = 0xff000000;
-    xcb_create_gc(c, gc, window, XCB_GC_FOREGROUND, &black);
-    const xcb_rectangle_t all{0, 0, std::uint16_t(size.width()), std::uint16_t(size.height())};
-    xcb_poly_fill_rectangle(c, window, gc, 1, &all);
-    xcb_free_gc(c, gc);
-    xcb_clear_area(c, 1, window, 0, 0, 0, 0);
-    xcb_flush(c);
+    spoilAndExpose(x, window, size);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             drawing.waitForLayers();
@@ -313,14 +320,14 @@ TEST(OverlayScreenshot, RegionSelectorWithASelection) {
     EXPECT_TRUE(QTest::qWaitFor([] { return RegionSelectorOverlay::active() == nullptr; }, 1000));
 }
 
-// The panel as its partial repaints left it against the panel painted whole: the first differing
-// pixel, or none.
+// The panel as its partial repaints left it on the X server (where part of it is filled by the
+// server itself) against the panel painted whole: the first differing pixel, or none.
 std::optional<QPoint> firstDifference(QWidget& panel) {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
-    QPaintDevice* device = panel.backingStore()->paintDevice();
-    if (device->devType() != QInternal::Image) return QPoint(-1, -1);
-    const QImage shown = static_cast<QImage*>(device)->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    waitForToolkitDrawing();
+    static const x11::Connection server("");
+    const QImage shown = windowPixels(server, xcb_window_t(panel.winId()), panel.size() * panel.devicePixelRatio());
     const QImage whole = panel.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (!shown.hasAlphaChannel() || shown.size() != whole.size()) return QPoint(-2, -2);
     for (int y = 0; y < whole.height(); ++y) {
@@ -333,6 +340,7 @@ std::optional<QPoint> firstDifference(QWidget& panel) {
 }
 
 TEST(OverlayScreenshot, RegionSelectorRepaintsEachDragEventAsPaintingItWholeWould) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
     RegionSharedState shared;
     const QRect screen = primaryScreen();
     RegionSelectorCanvas canvas(Size{double(screen.width()), double(screen.height())}, {}, std::nullopt, 3, 0, shared);
@@ -371,6 +379,7 @@ TEST(OverlayScreenshot, RegionSelectorRepaintsEachDragEventAsPaintingItWholeWoul
 }
 
 TEST(OverlayScreenshot, WindowPickerRepaintsEachHoverChangeAsPaintingItWholeWould) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
     const QRect screen = primaryScreen();
     auto stack = std::make_unique<PaintedStack>();
     std::vector<WindowInfo> offered;
@@ -396,6 +405,10 @@ TEST(OverlayScreenshot, WindowPickerRepaintsEachHoverChangeAsPaintingItWholeWoul
         QCoreApplication::sendEvent(panel, &move);
         if (auto bad = firstDifference(*panel)) ADD_FAILURE() << "differs at " << bad->x() << "," << bad->y();
     }
+    // Where the server filled parts itself, an expose still ends with the panel as it is.
+    static const x11::Connection server("");
+    spoilAndExpose(server, xcb_window_t(panel->winId()), panel->size() * panel->devicePixelRatio());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !firstDifference(*panel); }, 5000));
     picker->cancel();
     EXPECT_TRUE(QTest::qWaitFor([] { return WindowPickerOverlay::active() == nullptr; }, 1000));
 }

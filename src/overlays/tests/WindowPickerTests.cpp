@@ -161,6 +161,25 @@ TEST_F(Picker, APressOnTheCardBesideItsButtonDoesNothing) {
     EXPECT_FALSE(picker->panels().empty());
 }
 
+// The room kept around the card for its shadow is the panel's: the pointer there hovers and picks
+// the window beneath.
+TEST_F(Picker, ThePointerBesideTheCardIsThePanels) {
+    QTest::mouseMove(panel(), QPoint(220, 160) - origin);
+    QWidget* shown = picker->card(0);
+    ASSERT_TRUE(shown->isVisible());
+    const QPoint beside(shown->width() / 2, 4);  // above window 1, over window 2
+    ASSERT_LT(shown->mapToGlobal(beside).y(), 100);
+    QTest::mouseMove(shown, beside);
+    EXPECT_NEAR(card()->geometry().center().x(), 350 - origin.x(), 1);
+    // Now on window 2's middle, the same place beside it lies over window 1.
+    ASSERT_TRUE(QRect(100, 100, 300, 200).contains(shown->mapToGlobal(beside)));
+    QTest::mouseClick(shown, Qt::LeftButton, {}, beside);
+    waitForResult();
+    ASSERT_TRUE(results[0].first);
+    EXPECT_EQ(results[0].first->windowID, 1u);
+    EXPECT_FALSE(results[0].second);
+}
+
 TEST_F(Picker, AClickOutsideEveryWindowCancels) {
     QTest::mouseClick(panel(), Qt::LeftButton, {}, QPoint(780, 580) - origin);
     waitForResult();
