@@ -1,9 +1,11 @@
 // The overlays' costs on the main thread, each against a peer in the same run:
-//   select  one drag event on the region selector, from the pointer event to the repainted panel, on
-//           a 3840 x 2160 screen (goal <= 8 ms): drawing out, moving and resizing a selection with a
-//           grid; peer: one plain QPainter fill of the whole screen
+//   select  one drag event on the region selector, from the pointer event to the repainted panel
+//           sent to the window system, on a 3840 x 2160 screen (goal <= 8 ms): drawing out, moving
+//           and resizing a selection with a grid; peer: one plain QPainter fill of the whole screen
 //   hover   the window picker's hover moving between windows among 100 top-level windows, from the
-//           pointer event to the repainted panel (goal <= 2 ms); peer: the same panel painted whole
+//           pointer event to the repainted panel sent to the window system (goal <= 2 ms); peer: the
+//           same panel painted whole
+//           Both also print the time until the window system answers once it has drawn the change.
 //   draw    one refresh of the live drawing (the listener handed its list, kept as the Instant
 //           compositor's hand-over keeps it, the layer composed on its worker and the panel repainted
 //           with it) with 1,000 visible strokes of 200 points: the main thread's time (goal <= 4 ms),
