@@ -60,7 +60,7 @@ double median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// Until the panels are painted and what they send has reached the window system.
+// Until the panels are painted and what they draw is sent to the window system.
 void flush() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
