@@ -1,11 +1,8 @@
 #include "app/ProgramSpeech.h"
 
-#include "editor/shell/PanelRegistry.h"
 #include "platform/speech/SpeechEngines.h"
 #include "transcription/SpeechLiveTranscriber.h"
 #include "transcription/SpeechTranscriptionService.h"
-#include "transcription/views/CaptionsPanel.h"
-#include "transcription/views/TranscriptionPanel.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -26,15 +23,6 @@ std::unique_ptr<TranscriptionServiceFactory> makeProgramTranscription(std::share
 
 LiveTranscriberFactory makeProgramLiveTranscriber(std::shared_ptr<const SpeechModels> models) {
     return makeLiveTranscriberFactory({.models = std::move(models)});
-}
-
-void registerTranscriptionPanels(PanelRegistry& registry) {
-    registry.registerPanel(RightPanelMode::captions, [](EditorState& editor, QWidget* parent) -> QWidget* {
-        return new CaptionsPanel(editor, parent);
-    });
-    registry.registerPanel(RightPanelMode::transcript, [](EditorState& editor, QWidget* parent) -> QWidget* {
-        return new TranscriptionPanel(editor, parent);
-    });
 }
 
 }  // namespace zelvo

@@ -1,7 +1,7 @@
 #pragma once
 // The program's speech recognition: one set of installed engines shared by the editor's
 // transcriptions (the run after a recording and the panels' own) and the recording's live
-// captions, and the caption and transcript panels in the editor's rail. Thread: main thread.
+// captions. Thread: main thread.
 
 #include <memory>
 
@@ -10,7 +10,6 @@
 
 namespace zelvo {
 
-class PanelRegistry;
 class SpeechModels;
 
 // pocketsphinx's US English model, and Vosk with the models the user installed.
@@ -19,8 +18,5 @@ std::shared_ptr<const SpeechModels> installedSpeechModels();
 // File transcriptions on two low-priority workers.
 std::unique_ptr<TranscriptionServiceFactory> makeProgramTranscription(std::shared_ptr<const SpeechModels> models);
 LiveTranscriberFactory makeProgramLiveTranscriber(std::shared_ptr<const SpeechModels> models);
-
-// The Captions and Transcript rail items; the caption style editor lives in the captions panel.
-void registerTranscriptionPanels(PanelRegistry& registry);
 
 }  // namespace zelvo

@@ -24,7 +24,11 @@
 #include "capture/CameraService.h"
 #include "editor/shell/EditorView.h"
 #include "editor/shell/ExportView.h"
-#include "editor/shell/PanelRegistry.h"
+#include "editor/inspectors/InspectorPanels.h"
+#include "editor/kit/PanelRegistry.h"
+#include "editor/panels/EditorPanels.h"
+#include "editor/touch/TouchPanels.h"
+#include "transcription/views/TranscriptionPanels.h"
 #include "editor/shell/TopBar.h"
 #include "export/ExportLeftovers.h"
 #include "export/ExportService.h"
@@ -182,7 +186,10 @@ ZelvoApplication::ZelvoApplication(ApplicationSetup setup, QObject* parent)
     services.editor.analytics = &accounts_.analytics;
     transcription_ = makeProgramTranscription(speech);
     services.editor.transcription = transcription_.get();
-    registerTranscriptionPanels(PanelRegistry::shared());
+    registerEditorPanels(panelRegistry_);
+    registerInspectorPanels(panelRegistry_);
+    registerTouchPanels(panelRegistry_);
+    registerTranscriptionPanels(panelRegistry_);
     const QString resources = QDir(QCoreApplication::applicationDirPath()).filePath("../share/zelvo");
     state_ = std::make_unique<AppState>(
         EditorPreferences(defaults_, BundleResources(resources.toStdString())), std::move(services));
@@ -308,6 +315,7 @@ QWidget* ZelvoApplication::makeScreen(RootScreen screen, QWidget* parent) {
             EditorShellServices services;
             services.timers = &timers_;
             services.exports = exports_.get();
+            services.panels = &panelRegistry_;
             services.parts = editorParts_;
             return new EditorView(*state_, std::move(services), parent);
         }

@@ -219,6 +219,7 @@ private:
     ControlBarSources controlBarSources_;
     OwnApplication own_;
     FileDialogPanels panels_;
+    PanelRegistry panelRegistry_;
     CaptureAudioProcessing audioProcessing_;
     CaptureWaveformSource waveforms_;
     DeferredAudioPlayers audioPlayers_;

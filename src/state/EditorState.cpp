@@ -229,6 +229,8 @@ EditorState::EditorSnapshot EditorState::snapshot(UndoExtent extent) const {
         .selectedClipID = selectedClipID_,
         .background = document_.background,
         .cursorSettings = document_.cursorSettings,
+        .touchSettings = document_.touchSettings,
+        .showCaptions = document_.showCaptions,
         .style = extent == UndoExtent::style ? std::make_shared<const ProjectStyle>(document_.style()) : nullptr,
         .transcriptionSegments = document_.transcriptionSegments,
         .viewKeyframes = document_.viewKeyframes,
@@ -255,6 +257,8 @@ void EditorState::restore(const EditorSnapshot& s) {
     if (s.style) setStyle(*s.style);
     setBackground(s.background);
     setCursorSettings(s.cursorSettings);
+    setTouchSettings(s.touchSettings);
+    setShowCaptions(s.showCaptions);
     setTranscriptionSegments(s.transcriptionSegments);
     setViewKeyframes(s.viewKeyframes);
     isRestoringSnapshot_ = false;

@@ -198,8 +198,9 @@ public:
     void saveCurrentLayout(const std::string& name);
 
     // Undo and redo: snapshots of the editable state (layers, tracks and events, background, cursor,
-    // captions, view keyframes), at most `maxUndoLevels` deep. A step that changes the rest of the
-    // style (applying a style preset) captures all of it, and undoing it brings all of it back.
+    // touch settings, captions and whether they show, view keyframes), at most `maxUndoLevels`
+    // deep. A step that changes the rest of the style (applying a style preset, a panel's edit of
+    // the brand look) captures all of it, and undoing it brings all of it back.
     static constexpr std::size_t maxUndoLevels = 20;
     enum class UndoExtent { editing, style };
     void pushUndo(UndoExtent extent = UndoExtent::editing);
@@ -321,6 +322,8 @@ private:
         std::optional<Uuid> selectedClipID;
         BackgroundSettings background;
         CursorSettings cursorSettings;
+        TouchVisualizationSettings touchSettings;
+        bool showCaptions = true;
         std::shared_ptr<const ProjectStyle> style;
         std::vector<TranscriptionSegment> transcriptionSegments;
         std::vector<ViewKeyframe> viewKeyframes;

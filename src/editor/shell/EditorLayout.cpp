@@ -1,5 +1,6 @@
 #include "editor/shell/EditorLayout.h"
 
+#include "editor/kit/PanelRegistry.h"
 #include "model/Coding.h"
 #include "state/EditorState.h"
 
@@ -33,9 +34,9 @@ RightPanelMode firstPanelMode(const std::vector<VideoLayer>& layers, RightPanelM
     return !hasCamera && others < 2 ? RightPanelMode::audio : current;
 }
 
-std::string rightPanelTitle(RightPanelMode mode, const std::optional<VideoLayer>& selected) {
+std::string rightPanelTitle(const PanelRegistry& registry, RightPanelMode mode, const std::optional<VideoLayer>& selected) {
     if (mode == RightPanelMode::layer && selected) return selected->name;
-    if (mode == RightPanelMode::audio) return "Microphone";
+    if (const PanelDescriptor* panel = registry.panel(mode); panel != nullptr && !panel->title.empty()) return panel->title;
     return std::string(rawValue(mode));
 }
 
@@ -43,27 +44,25 @@ RightPanelMode backDestination(const VideoLayer& layer) {
     return layer.source.type == CapturedSourceType::camera ? RightPanelMode::camera : RightPanelMode::layouts;
 }
 
-std::vector<RailItem> railItems(const std::vector<VideoLayer>& layers) {
+std::vector<RailItem> railItems(const PanelRegistry& registry, const std::vector<VideoLayer>& layers) {
     using K = RailItem::Kind;
-    using M = RightPanelMode;
-    std::vector<RailItem> items{
-        {K::mode, M::layouts, {}, "rectangle.3.group.fill", "Layouts"},
-        {K::mode, M::camera, {}, "camera.fill", "Camera"},
+    std::vector<RailItem> items;
+    std::optional<RailGroup> group;
+    const auto enter = [&](RailGroup next) {
+        if (group && *group >= next) return;
+        const bool layersNext = (!group || *group < RailGroup::afterLayers) && next >= RailGroup::afterLayers;
+        if (layersNext)
+            for (const VideoLayer& layer : layers)
+                if (layer.source.type != CapturedSourceType::camera)
+                    items.push_back({K::layer, RightPanelMode::layer, layer.id, "display", "Screen"});
+        if (next == RailGroup::tools) items.push_back({K::divider, RightPanelMode::layouts, {}, "", ""});
+        group = next;
     };
-    for (const VideoLayer& layer : layers)
-        if (layer.source.type != CapturedSourceType::camera)
-            items.push_back({K::layer, M::layer, layer.id, "display", "Screen"});
-    for (RailItem item : std::initializer_list<RailItem>{
-             {K::mode, M::audio, {}, "speaker.wave.2.fill", "Audio"},
-             {K::mode, M::transcript, {}, "text.alignleft", "Transcript"},
-             {K::mode, M::captions, {}, "captions.bubble.fill", "Captions"},
-             {K::mode, M::keys, {}, "keyboard.fill", "Keys"},
-             {K::divider, M::layouts, {}, "", ""},
-             {K::mode, M::cursor, {}, "cursorarrow.motionlines", "Cursor"},
-             {K::mode, M::touch, {}, "hand.tap", "Touch"},
-             {K::mode, M::settings, {}, "gearshape", "Settings"},
-         })
-        items.push_back(std::move(item));
+    for (const PanelDescriptor* panel : registry.railPanels()) {
+        enter(panel->rail->group);
+        items.push_back({K::mode, *panel->mode, {}, panel->rail->symbol, panel->rail->label});
+    }
+    enter(RailGroup::afterLayers);
     return items;
 }
 

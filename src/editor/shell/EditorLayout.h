@@ -13,6 +13,7 @@
 namespace zelvo {
 
 class EditorState;
+class PanelRegistry;
 
 struct TimelineHeightInputs {
     std::vector<double> trackHeights;
@@ -34,9 +35,9 @@ TimelineHeightInputs timelineHeightInputs(const EditorState& editor);
 // Audio when there is no camera layer and at most one other layer; otherwise `current`.
 RightPanelMode firstPanelMode(const std::vector<VideoLayer>& layers, RightPanelMode current);
 
-// The header's title: the selected layer's name in the layer mode, "Microphone" for audio, else the
-// mode's own title ("Layer" without a selected layer).
-std::string rightPanelTitle(RightPanelMode mode, const std::optional<VideoLayer>& selected);
+// The header's title: the selected layer's name in the layer mode, else the mode's panel's title,
+// else the mode's own title ("Layer" without a selected layer).
+std::string rightPanelTitle(const PanelRegistry& registry, RightPanelMode mode, const std::optional<VideoLayer>& selected);
 // Where the back button of a layer's inspector goes: Camera for a camera layer, else Layouts.
 RightPanelMode backDestination(const VideoLayer& layer);
 
@@ -50,8 +51,8 @@ struct RailItem {
     std::string label;
 };
 
-// Layouts, Camera, one "Screen" per layer that is not a camera, Audio, Transcript, Captions, Keys,
-// a divider, Cursor, Touch, Settings.
-std::vector<RailItem> railItems(const std::vector<VideoLayer>& layers);
+// The registered panels before the layers, one "Screen" per layer that is not a camera, the panels
+// after the layers, a divider, the tools.
+std::vector<RailItem> railItems(const PanelRegistry& registry, const std::vector<VideoLayer>& layers);
 
 }  // namespace zelvo

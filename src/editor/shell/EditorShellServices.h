@@ -3,6 +3,8 @@
 // the background export, the panel registry and the makers of the canvas and the timeline (a quiet
 // placeholder stands in for a part without a maker). Main thread.
 
+#include "editor/kit/PanelRegistry.h"
+
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -11,7 +13,6 @@ namespace zelvo {
 
 class BackgroundExport;
 class EditorState;
-class PanelRegistry;
 class TimerSource;
 
 using EditorPartFactory = std::function<QWidget*(EditorState& editor, QWidget* parent)>;
@@ -28,7 +29,8 @@ using CloseProjectAlert = std::function<void(QWidget* over, std::function<void()
 struct EditorShellServices {
     TimerSource* timers = nullptr;            // Qt timers when absent
     BackgroundExport* exports = nullptr;      // no export control works without it
-    const PanelRegistry* panels = nullptr;    // the shared registry when absent
+    const PanelRegistry* panels = nullptr;    // no panels when absent
+    PanelServices panelServices;
     EditorViewParts parts;
     CloseProjectAlert closeProjectAlert;
 };

@@ -2,7 +2,7 @@
 
 #include "editor/controls/ControlFonts.h"
 #include "editor/shell/EditorLayout.h"
-#include "editor/shell/PanelRegistry.h"
+#include "editor/kit/PanelRegistry.h"
 #include "editor/shell/RightPanel.h"
 #include "editor/shell/TopBar.h"
 #include "state/AppState.h"
@@ -85,7 +85,8 @@ void EditorView::rebuildContent() {
         content_->deleteLater();
     }
     EditorState& editor = app_.editorState();
-    const PanelRegistry& registry = services_.panels ? *services_.panels : PanelRegistry::shared();
+    static const PanelRegistry none;
+    const PanelRegistry& registry = services_.panels ? *services_.panels : none;
     AnalyticsService* analytics = app_.editorServices().analytics;
 
     content_ = new QWidget(this);
@@ -104,10 +105,10 @@ void EditorView::rebuildContent() {
     canvasColumn->addWidget(timeline_);
     row->addLayout(canvasColumn, 1);
     row->addWidget(line(content_, Qt::Vertical));
-    rightPanel_ = new RightPanelHost(editor, registry, analytics, content_);
+    rightPanel_ = new RightPanelHost(editor, registry, services_.panelServices, analytics, content_);
     row->addWidget(rightPanel_);
     row->addWidget(line(content_, Qt::Vertical));
-    rail_ = new PanelRail(editor, analytics, content_);
+    rail_ = new PanelRail(editor, registry, analytics, content_);
     row->addWidget(rail_);
     static_cast<QVBoxLayout*>(layout())->addWidget(content_, 1);
 

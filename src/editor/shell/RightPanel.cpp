@@ -4,6 +4,7 @@
 #include "editor/controls/ControlFonts.h"
 #include "editor/controls/PanelControls.h"
 #include "editor/controls/ToggleSwitch.h"
+#include "editor/kit/PanelBindings.h"
 #include "editor/shell/EditorLayout.h"
 #include "model/Coding.h"
 #include "platform/ui/UiSymbols.h"
@@ -135,8 +136,8 @@ void RailButton::paintEvent(QPaintEvent*) {
     painter.drawText(QRectF(0, top + 23, width(), 11), Qt::AlignHCenter | Qt::AlignTop, label);
 }
 
-PanelRail::PanelRail(EditorState& editor, AnalyticsService* analytics, QWidget* parent)
-    : QWidget(parent), editor_(editor), analytics_(analytics) {
+PanelRail::PanelRail(EditorState& editor, const PanelRegistry& registry, AnalyticsService* analytics, QWidget* parent)
+    : QWidget(parent), editor_(editor), registry_(registry), analytics_(analytics) {
     setFixedWidth(kRailWidth);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(4, 10, 4, 0);
@@ -156,7 +157,7 @@ void PanelRail::rebuild() {
     }
     layerButtons_.clear();
     modeButtons_.clear();
-    for (const RailItem& item : railItems(editor_.layers())) {
+    for (const RailItem& item : railItems(registry_, editor_.layers())) {
         if (item.kind == RailItem::Kind::divider) {
             auto* holder = new QWidget(this);
             auto* inset = new QVBoxLayout(holder);
@@ -211,10 +212,12 @@ void PanelRail::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), Theme::surfacePrimary());
 }
 
-LayerInspectorPanel::LayerInspectorPanel(EditorState& editor, const PanelRegistry& registry, QWidget* parent)
+LayerInspectorPanel::LayerInspectorPanel(EditorState& editor, const PanelRegistry& registry,
+                                         const PanelServices& services, QWidget* parent)
     : QWidget(parent),
       editor_(editor),
       registry_(registry),
+      services_(services),
       tabs_(new controls::SegmentedPicker({"Transform", "Display", "Mask"}, this)),
       scroll_(scrollArea(this)) {
     auto* column = new QVBoxLayout(this);
@@ -241,39 +244,32 @@ void LayerInspectorPanel::showTab(LayerTab tab) {
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    const auto add = [&](LayerInspector inspector, const QString& title) {
-        auto* padded = new QWidget(content);
-        auto* inset = new QVBoxLayout(padded);
-        inset->setContentsMargins(12, 12, 12, 12);
-        QWidget* view = registry_.makeInspector(inspector, editor_, padded);
-        inset->addWidget(view != nullptr ? view : emptyState(title, padded));
-        column->addWidget(padded);
-    };
-    switch (tab) {
-        case LayerTab::transform:
-            add(LayerInspector::transform, QStringLiteral("Transform"));
-            break;
-        case LayerTab::display: {
-            add(LayerInspector::colorCorrection, QStringLiteral("Color Correction"));
+    const PanelContext context{editor_, services_, editor_.selectedLayerID()};
+    bool first = true;
+    for (const PanelDescriptor* inspector : registry_.inspectors(tab)) {
+        if (!first) {
+            // Between the inspectors of one tab: a quiet divider with 4 above and below.
             auto* gap = new QWidget(content);
             auto* inset = new QVBoxLayout(gap);
             inset->setContentsMargins(0, 4, 0, 4);
             inset->addWidget(divider(gap, Qt::Horizontal, 0.3));
             column->addWidget(gap);
-            add(LayerInspector::effects, QStringLiteral("Effects"));
-            break;
         }
-        case LayerTab::mask:
-            add(LayerInspector::mask, QStringLiteral("Mask"));
-            break;
+        first = false;
+        auto* padded = new QWidget(content);
+        auto* inset = new QVBoxLayout(padded);
+        inset->setContentsMargins(12, 12, 12, 12);
+        QWidget* view = registry_.make(*inspector, context, padded);
+        inset->addWidget(view != nullptr ? view : emptyState(QString::fromStdString(inspector->title), padded));
+        column->addWidget(padded);
     }
     column->addStretch(1);
     scroll_->setWidget(content);
 }
 
-RightPanelHost::RightPanelHost(EditorState& editor, const PanelRegistry& registry, AnalyticsService* analytics,
-                               QWidget* parent)
-    : QWidget(parent), editor_(editor), registry_(registry), analytics_(analytics) {
+RightPanelHost::RightPanelHost(EditorState& editor, const PanelRegistry& registry, const PanelServices& services,
+                               AnalyticsService* analytics, QWidget* parent)
+    : QWidget(parent), editor_(editor), registry_(registry), services_(services), analytics_(analytics) {
     setFixedWidth(kRightPanelWidth);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -310,39 +306,9 @@ RightPanelHost::RightPanelHost(EditorState& editor, const PanelRegistry& registr
         editor_.setSelectedLayerID(std::nullopt);
         editor_.setRightPanelMode(layer ? backDestination(*layer) : RightPanelMode::layouts);
     });
-    connect(switch_, &QAbstractButton::clicked, this, [this](bool on) {
-        switch (editor_.rightPanelMode()) {
-            case RightPanelMode::cursor: {
-                CursorSettings settings = editor_.cursorSettings();
-                settings.isVisible = on;
-                editor_.setCursorSettings(settings);
-                trackEvent(analytics_, AnalyticsEvent::cursorVisibilityToggled, {{"visible", on}});
-                break;
-            }
-            case RightPanelMode::touch: {
-                TouchVisualizationSettings settings = editor_.touchSettings();
-                settings.isVisible = on;
-                editor_.setTouchSettings(settings);
-                trackEvent(analytics_, AnalyticsEvent::touchVisibilityToggled, {{"visible", on}});
-                break;
-            }
-            case RightPanelMode::audio: {
-                AudioPanelSettings settings = editor_.audioSettings();
-                settings.muteMicrophone = !on;
-                editor_.setAudioSettings(settings);
-                editor_.syncAudioPlayerStates();
-                break;
-            }
-            default:
-                break;
-        }
-    });
     for (auto signal : {&EditorState::rightPanelModeChanged, &EditorState::selectedLayerIDChanged,
                         &EditorState::layersChanged})
         connect(&editor_, signal, this, &RightPanelHost::rebuildPanel);
-    for (auto signal : {&EditorState::cursorSettingsChanged, &EditorState::touchSettingsChanged,
-                        &EditorState::audioSettingsChanged})
-        connect(&editor_, signal, this, &RightPanelHost::updateHeader);
     rebuildPanel();
 }
 
@@ -367,15 +333,17 @@ void RightPanelHost::rebuildPanel() {
     }
     QWidget* next = nullptr;
     if (layer) {
-        next = new LayerInspectorPanel(editor_, registry_, this);
+        next = new LayerInspectorPanel(editor_, registry_, services_, this);
     } else {
         // The layer mode without a selected layer shows the Layouts panel.
         const RightPanelMode shown = mode == RightPanelMode::layer ? RightPanelMode::layouts : mode;
-        next = registry_.makePanel(shown, editor_, this);
+        const PanelDescriptor* descriptor = registry_.panel(shown);
+        next = descriptor != nullptr ? registry_.make(*descriptor, PanelContext{editor_, services_, std::nullopt}, this)
+                                     : nullptr;
         empty_ = next == nullptr;
         if (empty_) {
             QScrollArea* scroll = scrollArea(this);
-            scroll->setWidget(emptyState(QString::fromStdString(std::string(rawValue(shown))), scroll));
+            scroll->setWidget(emptyState(QString::fromStdString(rightPanelTitle(registry_, shown, std::nullopt)), scroll));
             next = scroll;
         } else {
             QScrollArea* scroll = scrollArea(this);
@@ -393,26 +361,25 @@ void RightPanelHost::rebuildPanel() {
 void RightPanelHost::updateHeader() {
     const RightPanelMode mode = editor_.rightPanelMode();
     const std::optional<VideoLayer> selected = editor_.selectedLayer();
-    title_->setText(QString::fromStdString(rightPanelTitle(mode, selected)));
+    title_->setText(QString::fromStdString(rightPanelTitle(registry_, mode, selected)));
     back_->setVisible(mode == RightPanelMode::layer && selected.has_value());
-    bool on = false;
-    bool shown = true;
-    switch (mode) {
-        case RightPanelMode::cursor:
-            on = editor_.cursorSettings().isVisible;
-            break;
-        case RightPanelMode::touch:
-            on = editor_.touchSettings().isVisible;
-            break;
-        case RightPanelMode::audio:
-            on = !editor_.audioSettings().muteMicrophone;
-            break;
-        default:
-            shown = false;
-    }
-    switch_->setVisible(shown);
-    const QSignalBlocker quiet(switch_);
-    switch_->setChecked(on);
+    const PanelDescriptor* panel = mode == RightPanelMode::layer ? nullptr : registry_.panel(mode);
+    bindHeaderSwitch(panel != nullptr && panel->headerSwitch.binding ? panel : nullptr);
+}
+
+void RightPanelHost::bindHeaderSwitch(const PanelDescriptor* panel) {
+    switch_->setVisible(panel != nullptr);
+    if (panel == switchPanel_) return;
+    switchPanel_ = panel;
+    // A new binding for the panel's switch; the last one's connections go with it.
+    delete switchBinding_;
+    switchBinding_ = nullptr;
+    if (panel == nullptr) return;
+    switchBinding_ = new PanelBindings(editor_, this);
+    switchBinding_->bind(switch_, panel->headerSwitch.binding(editor_));
+    if (panel->headerSwitch.changed)
+        connect(switch_, &QAbstractButton::clicked, switchBinding_,
+                [this, changed = panel->headerSwitch.changed](bool on) { changed(editor_, on); });
 }
 
 void RightPanelHost::paintEvent(QPaintEvent*) {

@@ -5,7 +5,7 @@
 // inspector with its three tabs. Panels come from the panel registry; a mode without one shows the
 // host's empty state. Main thread.
 
-#include "editor/shell/PanelRegistry.h"
+#include "editor/kit/PanelRegistry.h"
 
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QWidget>
@@ -20,6 +20,7 @@ namespace zelvo {
 
 class AnalyticsService;
 class EditorState;
+class PanelBindings;
 namespace controls {
 class SegmentedPicker;
 class ToggleSwitch;
@@ -48,7 +49,7 @@ private:
 class PanelRail final : public QWidget {
     Q_OBJECT
 public:
-    PanelRail(EditorState& editor, AnalyticsService* analytics, QWidget* parent = nullptr);
+    PanelRail(EditorState& editor, const PanelRegistry& registry, AnalyticsService* analytics, QWidget* parent = nullptr);
     std::vector<RailButton*> buttons() const;
     RailButton* button(const QString& label, int nth = 0) const;
 
@@ -60,6 +61,7 @@ private:
     void updateHighlights();
 
     EditorState& editor_;
+    const PanelRegistry& registry_;
     AnalyticsService* analytics_;
     std::vector<std::pair<RailButton*, std::optional<Uuid>>> layerButtons_;
     std::vector<std::pair<RailButton*, RightPanelMode>> modeButtons_;
@@ -68,7 +70,8 @@ private:
 class LayerInspectorPanel final : public QWidget {
     Q_OBJECT
 public:
-    LayerInspectorPanel(EditorState& editor, const PanelRegistry& registry, QWidget* parent = nullptr);
+    LayerInspectorPanel(EditorState& editor, const PanelRegistry& registry, const PanelServices& services,
+                        QWidget* parent = nullptr);
     LayerTab tab() const { return tab_; }
     controls::SegmentedPicker* tabs() const { return tabs_; }
 
@@ -77,6 +80,7 @@ private:
 
     EditorState& editor_;
     const PanelRegistry& registry_;
+    const PanelServices& services_;
     LayerTab tab_ = LayerTab::transform;
     controls::SegmentedPicker* tabs_;
     QScrollArea* scroll_;
@@ -85,8 +89,8 @@ private:
 class RightPanelHost final : public QWidget {
     Q_OBJECT
 public:
-    RightPanelHost(EditorState& editor, const PanelRegistry& registry, AnalyticsService* analytics,
-                   QWidget* parent = nullptr);
+    RightPanelHost(EditorState& editor, const PanelRegistry& registry, const PanelServices& services,
+                   AnalyticsService* analytics, QWidget* parent = nullptr);
     QString title() const;
     QToolButton* backButton() const { return back_; }
     controls::ToggleSwitch* headerSwitch() const { return switch_; }
@@ -100,9 +104,11 @@ protected:
 private:
     void rebuildPanel();
     void updateHeader();
+    void bindHeaderSwitch(const PanelDescriptor* panel);
 
     EditorState& editor_;
     const PanelRegistry& registry_;
+    const PanelServices& services_;
     AnalyticsService* analytics_;
     QWidget* header_;
     QToolButton* back_;
@@ -112,6 +118,8 @@ private:
     bool empty_ = false;
     std::optional<RightPanelMode> shownMode_;
     std::optional<Uuid> shownLayer_;
+    const PanelDescriptor* switchPanel_ = nullptr;
+    PanelBindings* switchBinding_ = nullptr;
 };
 
 }  // namespace zelvo

@@ -166,7 +166,7 @@ bool styleHasBackground(CaptionStyle style) {
     return style == CaptionStyle::standard || style == CaptionStyle::pill || style == CaptionStyle::kinetic;
 }
 
-CaptionStylePanel::CaptionStylePanel(CaptionStyleBinding binding, AnalyticsService* analytics,
+CaptionStylePanel::CaptionStylePanel(Binding<TranscriptionStyle> binding, AnalyticsService* analytics,
                                      std::function<std::vector<QString>()> fontFamilies, QWidget* parent)
     : QWidget(parent), binding_(std::move(binding)), analytics_(analytics) {
     auto* column = new QVBoxLayout(this);
@@ -290,13 +290,18 @@ CaptionStylePanel::CaptionStylePanel(CaptionStyleBinding binding, AnalyticsServi
     backgroundColumn->addWidget(sliderBlock(QStringLiteral("Background opacity"), opacityValue_, opacity_, backgroundRows_));
     column->addWidget(backgroundRows_);
     column->addStretch(1);
+    // A drag of a slider is one undo step.
+    for (QSlider* slider : {fontSize_, words_, opacity_}) {
+        connect(slider, &QSlider::sliderPressed, this, [this] { binding_.beginDrag(); });
+        connect(slider, &QSlider::sliderReleased, this, [this] { binding_.endDrag(); });
+    }
 
     refresh();
 }
 
 void CaptionStylePanel::edit(const std::function<void(TranscriptionStyle&)>& change) {
     if (refreshing_) return;
-    TranscriptionStyle style = binding_.read();
+    TranscriptionStyle style = binding_.valueOr({});
     change(style);
     binding_.write(style);
     refresh();
@@ -304,7 +309,7 @@ void CaptionStylePanel::edit(const std::function<void(TranscriptionStyle&)>& cha
 
 void CaptionStylePanel::refresh() {
     refreshing_ = true;
-    const TranscriptionStyle style = binding_.read();
+    const TranscriptionStyle style = binding_.valueOr({});
     for (std::size_t i = 0; i < tiles_.size(); ++i) tiles_[i]->setChecked(kStyles[i] == style.style);
     for (std::size_t i = 0; i < modes_.size(); ++i) modes_[i]->setChecked(kModes[i] == style.karaokeMode);
     textColor_->setColor(style.textColor);

@@ -2,13 +2,14 @@
 // The caption look editor: style tiles, text colour, font, size, words on screen, word-by-word
 // highlighting with its mode and colour, and the box colour and opacity of the styles that draw a
 // box. It edits one style through a binding (read the whole style, change one field, write it
-// back) and holds none of its own. Thread: main thread.
+// back; a slider's drag is one undo step) and holds none of its own. Thread: main thread.
 
 #include <functional>
 #include <vector>
 
 #include <QWidget>
 
+#include "editor/kit/Binding.h"
 #include "model/TranscriptionStyle.h"
 
 class QAbstractButton;
@@ -26,11 +27,6 @@ class AnalyticsService;
 class CaptionFontPicker;
 class ColorWell;
 
-struct CaptionStyleBinding {
-    std::function<TranscriptionStyle()> read;
-    std::function<void(const TranscriptionStyle&)> write;
-};
-
 // The value labels: the integer part of the size with " pt", of the opacity × 100 with "%"; values
 // that are not finite or do not fit show as "–".
 QString fontSizeLabel(double size);
@@ -43,7 +39,7 @@ bool styleHasBackground(TranscriptionStyle::CaptionStyle style);
 class CaptionStylePanel final : public QWidget {
     Q_OBJECT
 public:
-    CaptionStylePanel(CaptionStyleBinding binding, AnalyticsService* analytics,
+    CaptionStylePanel(Binding<TranscriptionStyle> binding, AnalyticsService* analytics,
                       std::function<std::vector<QString>()> fontFamilies = {}, QWidget* parent = nullptr);
 
     // Reads the binding again; the host calls it when the style changed elsewhere.
@@ -68,7 +64,7 @@ public:
 private:
     void edit(const std::function<void(TranscriptionStyle&)>& change);
 
-    CaptionStyleBinding binding_;
+    Binding<TranscriptionStyle> binding_;
     AnalyticsService* analytics_;
     bool refreshing_ = false;
     std::vector<QAbstractButton*> tiles_;

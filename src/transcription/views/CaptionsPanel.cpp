@@ -11,6 +11,7 @@
 
 #include "accounts/AnalyticsService.h"
 #include "editor/controls/ToggleSwitch.h"
+#include "editor/kit/PanelBindings.h"
 #include "platform/core/Log.h"
 #include "state/AppState.h"
 #include "state/EditorState.h"
@@ -57,9 +58,9 @@ CaptionsPanel::CaptionsPanel(EditorState& editor, QWidget* parent) : QWidget(par
     useBrandAccent(showCaptions_);
     headerRow->addWidget(showCaptions_);
     column->addWidget(header);
-    connect(showCaptions_, &QAbstractButton::toggled, this, [this](bool on) {
-        if (on != editor_.showCaptions()) editor_.setShowCaptions(on);
-    });
+    auto* bindings = new PanelBindings(editor_, this);
+    bindings->bind(showCaptions_, bind::property(editor_, &EditorState::showCaptions, &EditorState::setShowCaptions,
+                                                 &EditorState::showCaptionsChanged));
 
     // 2, 3, 4. Language.
     column->addWidget(inset(divider(this), 16, 0, 16, 6, this));
@@ -117,7 +118,7 @@ CaptionsPanel::CaptionsPanel(EditorState& editor, QWidget* parent) : QWidget(par
     styleColumn->setContentsMargins(0, 0, 0, 0);
     styleColumn->setSpacing(0);
     styleColumn->addWidget(inset(divider(styleSection_), 16, 10, 16, 10, styleSection_));
-    preview_ = new CaptionPreviewBadge(styleBinding().read(), styleSection_);
+    preview_ = new CaptionPreviewBadge(styleBinding().valueOr({}), styleSection_);
     styleColumn->addWidget(inset(preview_, 16, 0, 16, 10, styleSection_));
     // Its margins are a layout's: a style sheet of the host may not reset them.
     appearanceTitle_ = sectionHeader({}, styleSection_);
@@ -146,20 +147,20 @@ void CaptionsPanel::watchBackgroundService() {
     refresh();
 }
 
-CaptionStyleBinding CaptionsPanel::styleBinding() {
-    return {
-        .read = [this] {
-            const auto& segments = editor_.transcriptionSegments();
+Binding<TranscriptionStyle> CaptionsPanel::styleBinding() {
+    return Binding<TranscriptionStyle>(
+        editor_,
+        [](const EditorState& editor) -> std::optional<TranscriptionStyle> {
+            const auto& segments = editor.transcriptionSegments();
             return segments.empty() ? TranscriptionStyle{} : segments.front().style;
         },
-        .write =
-            [this](const TranscriptionStyle& style) {
-                // Every segment gets the style; the list is published once.
-                auto segments = editor_.transcriptionSegments();
-                for (auto& segment : segments) segment.style = style;
-                editor_.setTranscriptionSegments(std::move(segments));
-            },
-    };
+        [](EditorState& editor, const TranscriptionStyle& style) {
+            // Every segment gets the style; the list is published once.
+            auto segments = editor.transcriptionSegments();
+            for (auto& segment : segments) segment.style = style;
+            editor.setTranscriptionSegments(std::move(segments));
+        },
+        {&EditorState::transcriptionSegmentsChanged});
 }
 
 void CaptionsPanel::refresh() {
@@ -168,7 +169,6 @@ void CaptionsPanel::refresh() {
     TranscriptionService* background = editor_.backgroundTranscriptionService();
     const bool backgroundRunning = background && background->isTranscribing();
 
-    showCaptions_->setChecked(editor_.showCaptions());
     backgroundRow_->setVisible(backgroundRunning);
     if (backgroundRunning) backgroundBar_->setValue(static_cast<int>(background->progress() * 1000));
     generate_->setText(transcribing ? QStringLiteral("Transcribing\u2026")
@@ -180,7 +180,7 @@ void CaptionsPanel::refresh() {
     if (transcribing) progress_->setValue(static_cast<int>(service_->progress() * 1000));
     styleSection_->setVisible(hasSegments);
     if (hasSegments) {
-        preview_->setStyle(styleBinding().read());
+        preview_->setStyle(styleBinding().valueOr({}));
         const std::size_t count = editor_.transcriptionSegments().size();
         appearanceTitle_->setText(QString::number(count) + (count == 1 ? " segment" : " segments") +
                                   " \u00B7 Subtitle Appearance");

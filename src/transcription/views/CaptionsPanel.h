@@ -36,7 +36,7 @@ public:
 
     // The style of the first segment (the default style without segments); writing it gives it to
     // every segment.
-    CaptionStyleBinding styleBinding();
+    Binding<TranscriptionStyle> styleBinding();
     QCoro::Task<void> runTranscription();
 
     TranscriptionService* service() const { return service_.get(); }

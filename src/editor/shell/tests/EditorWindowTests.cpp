@@ -4,7 +4,11 @@
 #include "editor/controls/ToggleSwitch.h"
 #include "editor/shell/EditorView.h"
 #include "editor/shell/ExportControls.h"
-#include "editor/shell/PanelRegistry.h"
+#include "editor/inspectors/InspectorPanels.h"
+#include "editor/kit/PanelRegistry.h"
+#include "editor/panels/EditorPanels.h"
+#include "editor/touch/TouchPanels.h"
+#include "transcription/views/TranscriptionPanels.h"
 #include "editor/shell/RightPanel.h"
 #include "editor/shell/TopBar.h"
 
@@ -17,9 +21,19 @@ namespace {
 
 using testing::layer;
 
+// The program's panels, as the composition root registers them.
+PanelRegistry programPanels() {
+    PanelRegistry registry;
+    registerEditorPanels(registry);
+    registerInspectorPanels(registry);
+    registerTouchPanels(registry);
+    registerTranscriptionPanels(registry);
+    return registry;
+}
+
 class EditorWindowTest : public ::testing::Test, public testing::ShellFixture {
 protected:
-    PanelRegistry registry;
+    PanelRegistry registry = programPanels();
     int closeAlerts = 0;
     bool confirmClose = false;
 
@@ -115,23 +129,64 @@ TEST_F(EditorWindowTest, HeaderSwitchesShowAndChangeVisibilityAndTheMicrophone) 
 
 TEST_F(EditorWindowTest, RegisteredPanelsMountAndOthersShowTheEmptyState) {
     int made = 0;
-    registry.registerPanel(RightPanelMode::keys, [&](EditorState&, QWidget* parent) {
+    PanelDescriptor keys = *registry.panel(RightPanelMode::keys);
+    keys.factory = [&](const PanelContext&, QWidget* parent) {
         ++made;
         auto* panel = new QLabel("keys panel", parent);
         panel->setObjectName("keysPanel");
         return panel;
-    });
+    };
+    registry.add(keys);
     EditorView view(*app, services());
     view.show();
     editor().setRightPanelMode(RightPanelMode::keys);
     EXPECT_FALSE(view.rightPanel()->showsEmptyState());
     EXPECT_NE(view.rightPanel()->findChild<QLabel*>("keysPanel"), nullptr);
-    editor().setRightPanelMode(RightPanelMode::captions);
+    editor().setRightPanelMode(RightPanelMode::settings);
     EXPECT_TRUE(view.rightPanel()->showsEmptyState());
     // Coming back builds the panel afresh.
     editor().setRightPanelMode(RightPanelMode::keys);
     EXPECT_EQ(made, 2);
-    EXPECT_EQ(registry.missingPanels().size(), 8u);
+}
+
+TEST_F(EditorWindowTest, APanelAddedThroughOneDescriptorAppearsInTheRailAndTheHost) {
+    PanelRegistry own;
+    std::optional<Uuid> builtFor;
+    own.add({.mode = RightPanelMode::keys,
+             .title = "Shortcuts",
+             .rail = RailEntry{RailGroup::tools, 5, "keyboard.fill", "Keys"},
+             .headerSwitch = {.binding = [](EditorState& e) {
+                 return bind::field(e, records::keyboardOverlay, &KeyboardOverlaySettings::isEnabled);
+             }},
+             .factory = [&](const PanelContext& context, QWidget* parent) {
+                 builtFor = context.layerID;
+                 auto* panel = new QLabel("own panel", parent);
+                 panel->setObjectName("ownPanel");
+                 return panel;
+             }});
+    EditorShellServices s = services();
+    s.panels = &own;
+    setLayers({layer("Display 1", CapturedSourceType::screen), layer("Camera", CapturedSourceType::camera)});
+    EditorView view(*app, std::move(s));
+    view.show();
+    std::vector<QString> labels;
+    for (RailButton* button : view.rail()->findChildren<RailButton*>()) labels.push_back(button->text());
+    EXPECT_EQ(labels, (std::vector<QString>{"Screen", "Keys"}));
+    view.rail()->button("Keys")->click();
+    EXPECT_EQ(view.rightPanel()->title(), "Shortcuts");
+    EXPECT_NE(view.rightPanel()->findChild<QLabel*>("ownPanel"), nullptr);
+    EXPECT_EQ(builtFor, std::nullopt);
+    controls::ToggleSwitch* toggle = view.rightPanel()->headerSwitch();
+    ASSERT_FALSE(toggle->isHidden());
+    EXPECT_EQ(toggle->isChecked(), editor().keyboardOverlaySettings().isEnabled);
+    const bool before = editor().keyboardOverlaySettings().isEnabled;
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_EQ(editor().keyboardOverlaySettings().isEnabled, !before);
+    // The header's write is one undo step that brings the field back.
+    editor().undo();
+    EXPECT_EQ(editor().keyboardOverlaySettings().isEnabled, before);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(toggle->isChecked(), before);
 }
 
 TEST_F(EditorWindowTest, TheTimelineGetsTheHeightOfItsContentAndTheCanvasTheRest) {
@@ -261,19 +316,30 @@ TEST_F(EditorWindowTest, ExportButtonShowsItsBorderOnlyAfterALongEnoughHover) {
 }
 
 TEST_F(EditorWindowTest, LayerInspectorStartsOnTransformAndHostsRegisteredInspectors) {
-    registry.registerInspector(LayerInspector::effects, [](EditorState&, QWidget* parent) {
+    PanelDescriptor effects = *registry.inspector(LayerInspector::effects);
+    std::optional<Uuid> builtFor;
+    effects.factory = [&](const PanelContext& context, QWidget* parent) {
+        builtFor = context.layerID;
         auto* view = new QLabel("effects", parent);
         view->setObjectName("effects");
         return view;
-    });
+    };
+    registry.add(effects);
     setLayers({layer("Display 1", CapturedSourceType::screen)});
-    LayerInspectorPanel panel(editor(), registry);
+    editor().setSelectedLayerID(editor().layers()[0].id);
+    const PanelServices none;
+    LayerInspectorPanel panel(editor(), registry, none);
     EXPECT_EQ(panel.tab(), LayerTab::transform);
     EXPECT_EQ(panel.findChild<QLabel*>("effects"), nullptr);
     panel.tabs()->segment(1)->click();
     EXPECT_EQ(panel.tab(), LayerTab::display);
     EXPECT_NE(panel.findChild<QLabel*>("effects"), nullptr);
-    LayerInspectorPanel fresh(editor(), registry);
+    EXPECT_EQ(builtFor, editor().layers()[0].id);
+    // The colour correction beside it is still to come: its empty state says so by name.
+    bool namesIt = false;
+    for (QLabel* label : panel.findChildren<QLabel*>()) namesIt = namesIt || label->text() == "Color Correction";
+    EXPECT_TRUE(namesIt);
+    LayerInspectorPanel fresh(editor(), registry, none);
     EXPECT_EQ(fresh.tab(), LayerTab::transform);
 }
 

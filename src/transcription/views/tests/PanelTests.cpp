@@ -36,6 +36,13 @@ using CaptionStyle = TranscriptionStyle::CaptionStyle;
 using testing::segment;
 using testing::word;
 
+// A style held by the test, not by the project.
+Binding<TranscriptionStyle> localStyle(EditorState& editor, TranscriptionStyle& style) {
+    return Binding<TranscriptionStyle>(
+        editor, [&style](const EditorState&) { return std::optional<TranscriptionStyle>(style); },
+        [&style](EditorState&, const TranscriptionStyle& s) { style = s; }, {});
+}
+
 void settle() {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
 }
@@ -182,6 +189,28 @@ TEST(CaptionsPanel, IsBusyWhileTheBackgroundTranscriptionRuns) {
     EXPECT_FALSE(panel.backgroundProgress()->isVisibleTo(&panel));
 }
 
+TEST(CaptionsPanel, ItsEditsAreUndoStepsAndTheSwitchShowsWhatItSet) {
+    PanelFixture f;
+    f.setCaptions();
+    CaptionsPanel panel(f.editor());
+    QTest::mouseClick(panel.showCaptionsSwitch(), Qt::LeftButton);
+    EXPECT_FALSE(f.editor().showCaptions());
+    EXPECT_FALSE(panel.showCaptionsSwitch()->isChecked());
+    // A drag of the size slider is one step, however many values it passes.
+    QSlider* size = panel.stylePanel()->fontSizeSlider();
+    size->setSliderDown(true);
+    for (int v : {30, 34, 40}) size->setValue(v);
+    size->setSliderDown(false);
+    EXPECT_EQ(f.editor().transcriptionSegments().front().style.fontSize, 40);
+    EXPECT_EQ(f.editor().undoDepth(), 2u);
+    f.editor().undo();
+    EXPECT_NE(f.editor().transcriptionSegments().front().style.fontSize, 40);
+    f.editor().undo();
+    settle();
+    EXPECT_TRUE(f.editor().showCaptions());
+    EXPECT_TRUE(panel.showCaptionsSwitch()->isChecked());
+}
+
 TEST(CaptionsPanel, AStyleEditReachesEverySegment) {
     PanelFixture f;
     std::vector<TranscriptionSegment> many;
@@ -212,7 +241,7 @@ TEST(CaptionStylePanel, ValueLabelsTruncateAndNeverFail) {
 TEST(CaptionStylePanel, ShowsTheRowsTheStyleUses) {
     TranscriptionStyle style;
     testing::AppFixture f;
-    CaptionStylePanel panel({[&] { return style; }, [&](const TranscriptionStyle& s) { style = s; }}, &f.analytics);
+    CaptionStylePanel panel(localStyle(f.app->editorState(), style), &f.analytics);
     struct Case {
         CaptionStyle captionStyle;
         bool karaoke;
@@ -253,7 +282,7 @@ TEST(CaptionStylePanel, SendsNothingWhenTheUserOptedOut) {
     testing::AppFixture f;
     f.analytics.setOptOut(true);
     const auto before = f.analyticsClient.events.size();
-    CaptionStylePanel panel({[&] { return style; }, [&](const TranscriptionStyle& s) { style = s; }}, &f.analytics);
+    CaptionStylePanel panel(localStyle(f.app->editorState(), style), &f.analytics);
     QTest::mouseClick(panel.styleTiles()[3], Qt::LeftButton);
     EXPECT_EQ(style.style, CaptionStyle::shadow);
     EXPECT_EQ(f.analyticsClient.events.size(), before);
@@ -544,8 +573,9 @@ TEST(TranscriptionPanel, RemovesSilenceWithAToast) {
 }
 
 TEST(CaptionStylePanel, AllFiveTilesShowWholeInTheEditorsPanelWidthAndItsControlsTakeTheBrandAccent) {
+    PanelFixture f;
     TranscriptionStyle style;
-    CaptionStylePanel panel({[&] { return style; }, [&](const TranscriptionStyle& s) { style = s; }}, nullptr);
+    CaptionStylePanel panel(localStyle(f.editor(), style), nullptr);
     for (const int width : {282, 300}) {  // the editor's right panel, and wider
         panel.resize(width, 700);
         panel.show();
@@ -608,9 +638,10 @@ TEST(PanelScreenshots, TranscriptionPanel) {
 }
 
 TEST(PanelScreenshots, CaptionStylePanelWithItsPreviews) {
+    PanelFixture f;
     TranscriptionStyle style;
     style.style = CaptionStyle::pill;
-    CaptionStylePanel panel({[&] { return style; }, [&](const TranscriptionStyle& s) { style = s; }}, nullptr);
+    CaptionStylePanel panel(localStyle(f.editor(), style), nullptr);
     shoot(panel, {300, 560}, "caption-style-panel.png");
 }
 

@@ -1,0 +1,88 @@
+#include "editor/kit/PanelBindings.h"
+
+#include "editor/controls/PanelControls.h"
+
+#include <QtCore/QSignalBlocker>
+#include <QtCore/QTimer>
+#include <QtWidgets/QSlider>
+
+#include <algorithm>
+
+namespace zelvo {
+namespace {
+
+QColor shownColor(const CodableColor& color) {
+    return QColor::fromRgbF(static_cast<float>(color.red), static_cast<float>(color.green),
+                            static_cast<float>(color.blue), static_cast<float>(color.alpha));
+}
+
+}  // namespace
+
+CodableColor toCodableColor(const QColor& color, bool keepAlpha) {
+    const QColor rgb = color.toRgb();
+    return CodableColor{rgb.redF(), rgb.greenF(), rgb.blueF(), keepAlpha ? rgb.alphaF() : 1.0};
+}
+
+PanelBindings::PanelBindings(EditorState& editor, QObject* panel) : QObject(panel), editor_(editor) {}
+
+void PanelBindings::bind(QAbstractButton* button, const Binding<bool>& binding) {
+    watch(binding);
+    connect(button, &QAbstractButton::clicked, this, [binding](bool on) { binding.write(on); });
+    addRefresher([button, binding] {
+        if (const std::optional<bool> on = binding.read()) {
+            const QSignalBlocker quiet(button);
+            button->setChecked(*on);
+        }
+    });
+}
+
+void PanelBindings::bind(controls::ValueSlider* slider, const Binding<double>& binding) {
+    watch(binding);
+    connect(slider->slider(), &QSlider::sliderPressed, this, [binding] { binding.beginDrag(); });
+    connect(slider->slider(), &QSlider::sliderReleased, this, [binding] { binding.endDrag(); });
+    connect(slider, &controls::ValueSlider::valueChanged, this, [binding](double value) { binding.write(value); });
+    addRefresher([slider, binding] {
+        if (slider->slider()->isSliderDown()) return;
+        if (const std::optional<double> value = binding.read()) slider->setValue(*value);
+    });
+}
+
+void PanelBindings::bind(controls::ColorWell* well, const Binding<CodableColor>& binding) {
+    watch(binding);
+    connect(well, &controls::ColorWell::colorChosen, this,
+            [binding](const QColor& color) {
+                if (color.isValid()) binding.write(toCodableColor(color));
+            });
+    addRefresher([well, binding] {
+        if (const std::optional<CodableColor> color = binding.read()) well->setColor(shownColor(*color));
+    });
+}
+
+void PanelBindings::onRefresh(std::function<void()> refresh) { addRefresher(std::move(refresh)); }
+
+void PanelBindings::watch(EditorNotice notice) {
+    if (!watched_.insert(notice).second) return;
+    connect(&editor_, notice, this, &PanelBindings::scheduleRefresh);
+}
+
+void PanelBindings::addRefresher(std::function<void()> refresher) {
+    refresher();
+    refreshers_.push_back(std::move(refresher));
+}
+
+void PanelBindings::scheduleRefresh() {
+    if (scheduled_) return;
+    scheduled_ = true;
+    QTimer::singleShot(0, this, [this] {
+        scheduled_ = false;
+        refresh();
+    });
+}
+
+void PanelBindings::refresh() {
+    ++refreshCount_;
+    for (const auto& refresher : refreshers_) refresher();
+    emit refreshed();
+}
+
+}  // namespace zelvo

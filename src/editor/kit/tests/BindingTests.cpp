@@ -1,0 +1,186 @@
+// The bindings of panel controls to the open project: the undo rule of each kind of change, the
+// layer addressed by its id whatever is selected later, and one refresh of a panel per change.
+
+#include <gtest/gtest.h>
+
+#include <QtTest/QTest>
+#include <QtWidgets/QSlider>
+
+#include "editor/controls/PanelControls.h"
+#include "editor/controls/ToggleSwitch.h"
+#include "editor/kit/PanelBindings.h"
+#include "state/tests/StateFixture.h"
+
+namespace zelvo {
+namespace {
+
+VideoLayer layerNamed(std::string name, double opacity = 1) {
+    VideoLayer layer;
+    layer.name = std::move(name);
+    layer.opacity = opacity;
+    return layer;
+}
+
+struct BindingFixture : testing::StateFixture {
+    std::unique_ptr<EditorState> editor = StateFixture::editor();
+    BindingFixture() { editor->setLayers({layerNamed("Screen", 1), layerNamed("Camera", 0.8)}); }
+    const VideoLayer& layer(std::size_t i) const { return editor->layers()[i]; }
+};
+
+TEST(Binding, TakesOneUndoStepPerChangeAndOnePerDrag) {
+    struct Case {
+        const char* name;
+        std::vector<double> discrete;  // written one by one
+        std::vector<double> dragged;   // written between beginDrag and endDrag
+        std::size_t steps;
+    };
+    const Case cases[] = {
+        {"a discrete change", {0.5}, {}, 1},
+        {"two discrete changes", {0.5, 0.25}, {}, 2},
+        {"the value it has", {1.0}, {}, 0},
+        {"a drag of many moves", {}, {0.9, 0.7, 0.5, 0.3}, 1},
+        {"a drag that never moves", {}, {1.0}, 0},
+        {"a change then a drag", {0.5}, {0.4, 0.3}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BindingFixture f;
+        const VideoLayer before = f.layer(0);
+        const Binding<double> opacity = bind::layerField(*f.editor, before.id, &VideoLayer::opacity);
+        for (double v : c.discrete) opacity.write(v);
+        if (!c.dragged.empty()) {
+            opacity.beginDrag();
+            for (double v : c.dragged) opacity.write(v);
+            opacity.endDrag();
+        }
+        EXPECT_EQ(f.editor->undoDepth(), c.steps);
+        const double last = !c.dragged.empty() ? c.dragged.back() : c.discrete.back();
+        EXPECT_EQ(f.layer(0).opacity, last);
+        // Undoing every step brings back exactly the layer before the edits.
+        while (f.editor->canUndo()) f.editor->undo();
+        EXPECT_EQ(f.layer(0).opacity, before.opacity);
+        EXPECT_EQ(f.layer(1).opacity, 0.8);
+    }
+}
+
+TEST(Binding, UndoAfterAPanelEditRestoresTheStateBeforeIt) {
+    BindingFixture f;
+    f.editor->pushUndo();
+    BackgroundSettings earlier = f.editor->background();
+    earlier.padding = 0.1;
+    f.editor->setBackground(earlier);  // an earlier action with its own step
+    bind::field(*f.editor, records::background, &BackgroundSettings::padding).write(0.02);
+    bind::field(*f.editor, records::cursor, &CursorSettings::scale).write(2.5);
+    bind::layerField(*f.editor, f.layer(1).id, &VideoLayer::rotation).write(45.0);
+
+    f.editor->undo();  // the rotation only
+    EXPECT_EQ(f.layer(1).rotation, 0);
+    EXPECT_EQ(f.editor->cursorSettings().scale, 2.5);
+    f.editor->undo();  // the cursor only
+    EXPECT_NE(f.editor->cursorSettings().scale, 2.5);
+    EXPECT_EQ(f.editor->background().padding, 0.02);
+    f.editor->undo();  // the padding, back to the earlier action's
+    EXPECT_EQ(f.editor->background().padding, 0.1);
+    f.editor->redo();
+    EXPECT_EQ(f.editor->background().padding, 0.02);
+}
+
+TEST(Binding, StyleFieldsAndTheirUndoComeBackWhole) {
+    BindingFixture f;
+    const KeyboardOverlaySettings before = f.editor->keyboardOverlaySettings();
+    bind::field(*f.editor, records::keyboardOverlay, &KeyboardOverlaySettings::isEnabled).write(!before.isEnabled);
+    bind::field(*f.editor, records::touch, &TouchVisualizationSettings::isVisible)
+        .write(!f.editor->touchSettings().isVisible);
+    bind::property(*f.editor, &EditorState::showCaptions, &EditorState::setShowCaptions, &EditorState::showCaptionsChanged)
+        .write(false);
+    EXPECT_EQ(f.editor->undoDepth(), 3u);
+    while (f.editor->canUndo()) f.editor->undo();
+    EXPECT_EQ(f.editor->keyboardOverlaySettings(), before);
+    EXPECT_TRUE(f.editor->touchSettings().isVisible);
+    EXPECT_TRUE(f.editor->showCaptions());
+}
+
+TEST(Binding, WritesTheLayerItWasMadeForWhateverIsSelectedLater) {
+    BindingFixture f;
+    f.editor->setSelectedLayerID(f.layer(0).id);
+    const Binding<double> opacity = bind::layerField(*f.editor, *f.editor->selectedLayerID(), &VideoLayer::opacity);
+    f.editor->setSelectedLayerID(f.layer(1).id);
+    opacity.write(0.3);
+    EXPECT_EQ(f.layer(0).opacity, 0.3);
+    EXPECT_EQ(f.layer(1).opacity, 0.8);
+
+    // A layer that is gone takes no write and no step.
+    const Uuid gone = f.layer(0).id;
+    f.editor->setLayers({f.layer(1)});
+    const std::size_t depth = f.editor->undoDepth();
+    opacity.write(0.6);
+    EXPECT_EQ(f.editor->undoDepth(), depth);
+    EXPECT_FALSE(opacity.available());
+    EXPECT_EQ(f.layer(0).opacity, 0.8);
+    EXPECT_NE(f.layer(0).id, gone);
+}
+
+TEST(PanelBindings, AColourChosenWhileTheSelectionMovesLandsOnTheLayerTheWellWasMadeFor) {
+    BindingFixture f;
+    f.editor->setSelectedLayerID(f.layer(0).id);
+    QWidget panel;
+    auto* bindings = new PanelBindings(*f.editor, &panel);
+    auto* well = new controls::ColorWell(Qt::black, &panel);
+    bindings->bind(well, bind::layerField(*f.editor, *f.editor->selectedLayerID(), &VideoLayer::border)
+                             .part<CodableColor>([](const BorderSettings& b) { return b.color; },
+                                                 [](BorderSettings& b, const CodableColor& c) { b.color = c; }));
+    // While the dialog is open the user selects the other layer.
+    well->setChooser([&](const QColor&, QWidget*) {
+        f.editor->setSelectedLayerID(f.layer(1).id);
+        return QColor(255, 0, 0, 128);
+    });
+    const CodableColor untouched = f.layer(1).border.color;
+    well->click();
+    EXPECT_EQ(f.layer(0).border.color, (CodableColor{1, 0, 0, 1}));  // opaque, as the layer wells store
+    EXPECT_EQ(f.layer(1).border.color, untouched);
+    EXPECT_EQ(f.editor->undoDepth(), 1u);
+}
+
+TEST(PanelBindings, RefreshesOncePerChangeInPlaceAndLeavesADraggedSliderAlone) {
+    BindingFixture f;
+    QWidget panel;
+    auto* bindings = new PanelBindings(*f.editor, &panel);
+    auto* slider = new controls::ValueSlider("Opacity", 0, 1, 1, 100, {}, &panel);
+    auto* toggle = new controls::ToggleSwitch(&panel);
+    const Uuid id = f.layer(0).id;
+    bindings->bind(slider, bind::layerField(*f.editor, id, &VideoLayer::opacity));
+    bindings->bind(toggle, bind::layerField(*f.editor, id, &VideoLayer::mirrorHorizontally));
+    EXPECT_EQ(slider->value(), 1.0);
+    const int before = bindings->refreshCount();
+
+    // Elsewhere (the canvas, an undo) the layer changes: the controls follow after one refresh.
+    std::vector<VideoLayer> layers = f.editor->layers();
+    layers[0].opacity = 0.4;
+    layers[0].mirrorHorizontally = true;
+    f.editor->setLayers(layers);
+    f.editor->setBackground(f.editor->background());  // a notice the panel does not read
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bindings->refreshCount(), before + 1);
+    EXPECT_DOUBLE_EQ(slider->value(), 0.4);
+    EXPECT_TRUE(toggle->isChecked());
+
+    // A drag through the real slider: one undo step for the whole drag, one refresh per move.
+    panel.resize(300, 80);
+    panel.show();
+    QSlider* handle = slider->slider();
+    handle->setSliderDown(true);  // pressed
+    for (int position : {30, 50, 70}) {
+        handle->setSliderPosition(position);
+        QCoreApplication::processEvents();
+    }
+    handle->setSliderDown(false);  // released
+    EXPECT_EQ(f.editor->undoDepth(), 1u);
+    EXPECT_DOUBLE_EQ(f.layer(0).opacity, 0.7);
+    EXPECT_EQ(bindings->refreshCount(), before + 4);
+    f.editor->undo();
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(slider->value(), 0.4);
+}
+
+}  // namespace
+}  // namespace zelvo

@@ -1,0 +1,56 @@
+// The registry of panel descriptors: rail order by group and order, a tab's inspectors in order,
+// replacement by mode or inspector, and descriptors that name neither refused.
+
+#include <gtest/gtest.h>
+
+#include "editor/kit/PanelRegistry.h"
+
+namespace zelvo {
+namespace {
+
+PanelDescriptor panel(RightPanelMode mode, RailGroup group, int order, std::string label) {
+    return {.mode = mode, .title = label, .rail = RailEntry{group, order, "gearshape", std::move(label)}};
+}
+
+TEST(PanelRegistry, ListsTheRailByGroupThenOrderAndTheTabsInOrder) {
+    PanelRegistry registry;
+    registry.add(panel(RightPanelMode::settings, RailGroup::tools, 2, "Settings"));
+    registry.add(panel(RightPanelMode::layouts, RailGroup::beforeLayers, 0, "Layouts"));
+    registry.add(panel(RightPanelMode::audio, RailGroup::afterLayers, 0, "Audio"));
+    registry.add(panel(RightPanelMode::cursor, RailGroup::tools, 0, "Cursor"));
+    registry.add({.mode = RightPanelMode::keys, .title = "Keys"});  // no rail button
+    registry.add({.inspector = InspectorEntry{LayerInspector::effects, LayerTab::display, 1}, .title = "Effects"});
+    registry.add({.inspector = InspectorEntry{LayerInspector::colorCorrection, LayerTab::display, 0},
+                  .title = "Color Correction"});
+    registry.add({.inspector = InspectorEntry{LayerInspector::mask, LayerTab::mask, 0}, .title = "Mask"});
+
+    std::vector<std::string> rail;
+    for (const PanelDescriptor* d : registry.railPanels()) rail.push_back(d->rail->label);
+    EXPECT_EQ(rail, (std::vector<std::string>{"Layouts", "Audio", "Cursor", "Settings"}));
+    std::vector<std::string> display;
+    for (const PanelDescriptor* d : registry.inspectors(LayerTab::display)) display.push_back(d->title);
+    EXPECT_EQ(display, (std::vector<std::string>{"Color Correction", "Effects"}));
+    EXPECT_TRUE(registry.inspectors(LayerTab::transform).empty());
+    EXPECT_EQ(registry.missing().size(), 8u);
+}
+
+TEST(PanelRegistry, ADescriptorReplacesTheOneOfItsSlotAndOneWithoutASlotIsRefused) {
+    PanelRegistry registry;
+    registry.add(panel(RightPanelMode::keys, RailGroup::afterLayers, 3, "Keys"));
+    PanelDescriptor built = panel(RightPanelMode::keys, RailGroup::afterLayers, 3, "Keys");
+    built.factory = [](const PanelContext&, QWidget* parent) { return new QWidget(parent); };
+    registry.add(built);
+    ASSERT_EQ(registry.railPanels().size(), 1u);
+    EXPECT_TRUE(registry.missing().empty());
+
+    registry.add({.title = "Nowhere"});
+    registry.add({.mode = RightPanelMode::touch,
+                  .inspector = InspectorEntry{LayerInspector::mask, LayerTab::mask, 0},
+                  .title = "Both"});
+    EXPECT_EQ(registry.panel(RightPanelMode::touch), nullptr);
+    EXPECT_EQ(registry.inspector(LayerInspector::mask), nullptr);
+    EXPECT_EQ(registry.missing().size(), 0u);
+}
+
+}  // namespace
+}  // namespace zelvo
