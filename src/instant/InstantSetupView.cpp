@@ -74,20 +74,6 @@ QLabel* plainLabel(const QString& text, QWidget* parent, double alpha = 0.7) {
     return label;
 }
 
-QImage decodedPicture(const std::optional<fs::path>& file, QSize scaledTo = {}) {
-    if (!file) return {};
-    try {
-        ImageDecodeLimits limits;
-        limits.coverWidth = scaledTo.width();
-        limits.coverHeight = scaledTo.height();
-        QImage image = decodeImageFile(*file, limits).toQImage();
-        if (!scaledTo.isEmpty()) image = image.scaled(scaledTo, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        return image.copy();
-    } catch (const std::exception&) {
-        return {};
-    }
-}
-
 // A picked background or shape: a small rounded tile that paints its own content.
 class Swatch final : public QAbstractButton {
 public:
@@ -149,7 +135,13 @@ Swatch* pictureSwatch(const fs::path& file, PreviewWorkers& workers, const Thumb
         swatch->update();
     });
     watcher->setFuture(
-        workers.run([file](const PreviewWorkers::Stopping&) { return decodedPicture(file, QSize(92, 58)); }));
+        workers.run([file](const PreviewWorkers::Stopping&) -> QImage {
+            try {
+                return decodeImageFileAtSize(file, QSize(92, 58), Qt::KeepAspectRatioByExpanding);
+            } catch (const std::exception&) {
+                return {};
+            }
+        }));
     return swatch;
 }
 

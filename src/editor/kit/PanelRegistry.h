@@ -17,8 +17,10 @@
 namespace zelvo {
 
 class EditorState;
+namespace kit {
 class MediaChooser;
 class ThumbnailLoader;
+}  // namespace kit
 
 // The layer inspector's tabs, in order; the titles are "Transform", "Display" and "Mask".
 enum class LayerTab { transform, display, mask };
@@ -28,8 +30,8 @@ enum class LayerInspector { transform, colorCorrection, effects, mask };
 // What panels get besides the editor state; any may be absent (a panel then offers no file choice
 // or shows no thumbnails).
 struct PanelServices {
-    MediaChooser* media = nullptr;
-    ThumbnailLoader* thumbnails = nullptr;
+    kit::MediaChooser* media = nullptr;
+    kit::ThumbnailLoader* thumbnails = nullptr;
 };
 
 struct PanelContext {

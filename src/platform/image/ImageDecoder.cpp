@@ -104,4 +104,24 @@ Image decodeImageFile(const std::filesystem::path& path, const ImageDecodeLimits
     return decodeImage(bytes, limits);
 }
 
+QImage decodeImageAtSize(std::span<const std::uint8_t> bytes, QSize size, Qt::AspectRatioMode mode,
+                         ImageDecodeLimits limits) {
+    limits.coverWidth = size.width();
+    limits.coverHeight = size.height();
+    return scaledForDisplay(decodeImage(bytes, limits).toQImage(), size, mode);
+}
+
+QImage decodeImageFileAtSize(const std::filesystem::path& path, QSize size, Qt::AspectRatioMode mode,
+                             const ImageDecodeLimits& limits) {
+    const OutsideFile file = OutsideFile::open(path, OutsideFile::kImageMaxBytes);
+    return decodeImageAtSize(file.readAll(), size, mode, limits);
+}
+
+QImage scaledForDisplay(const QImage& image, QSize size, Qt::AspectRatioMode mode) {
+    if (size.isEmpty() || image.isNull()) return image.copy();
+    QImage scaled = image.scaled(size, mode, Qt::SmoothTransformation);
+    // scaled() hands back the same pixels when nothing changes, and those may be borrowed.
+    return scaled.constBits() == image.constBits() ? scaled.copy() : scaled;
+}
+
 }  // namespace zelvo

@@ -7,6 +7,9 @@
 
 #include "platform/image/Image.h"
 
+#include <QtCore/QSize>
+#include <QtGui/QImage>
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -33,5 +36,15 @@ const std::vector<std::string>& acceptedImageFormats();
 Image decodeImage(std::span<const std::uint8_t> bytes, const ImageDecodeLimits& limits = {});
 // The same from a local regular file, opened through the one safe open of outside files.
 Image decodeImageFile(const std::filesystem::path& path, const ImageDecodeLimits& limits = {});
+
+// A picture for showing at `size` device pixels: read at about that size (cover limits), then
+// scaled smoothly to cover the size (Qt::KeepAspectRatioByExpanding) or to fit inside it
+// (Qt::KeepAspectRatio). The image owns its pixels. Throws as decodeImage.
+QImage decodeImageAtSize(std::span<const std::uint8_t> bytes, QSize size, Qt::AspectRatioMode mode,
+                         ImageDecodeLimits limits = {});
+QImage decodeImageFileAtSize(const std::filesystem::path& path, QSize size, Qt::AspectRatioMode mode,
+                             const ImageDecodeLimits& limits = {});
+// `image` scaled smoothly as decodeImageAtSize scales, as a copy that owns its pixels.
+QImage scaledForDisplay(const QImage& image, QSize size, Qt::AspectRatioMode mode);
 
 }  // namespace zelvo
