@@ -316,6 +316,7 @@ QWidget* ZelvoApplication::makeScreen(RootScreen screen, QWidget* parent) {
             services.timers = &timers_;
             services.exports = exports_.get();
             services.panels = &panelRegistry_;
+            services.panelServices = PanelServices{&mediaChooser_, &thumbnails_};
             services.parts = editorParts_;
             return new EditorView(*state_, std::move(services), parent);
         }

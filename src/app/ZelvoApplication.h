@@ -16,6 +16,8 @@
 #include "app/SynthesizedSystemSounds.h"
 #include "capture/WindowInfo.h"
 #include "editor/shell/BackgroundExport.h"
+#include "editor/kit/MediaChooser.h"
+#include "editor/kit/ThumbnailLoader.h"
 #include "editor/shell/EditorShellServices.h"
 #include "platform/capture/ScreenCapture.h"
 #include "platform/capture/ScreenContent.h"
@@ -220,6 +222,8 @@ private:
     OwnApplication own_;
     FileDialogPanels panels_;
     PanelRegistry panelRegistry_;
+    kit::FileDialogMediaChooser mediaChooser_;
+    kit::ThumbnailLoader thumbnails_;
     CaptureAudioProcessing audioProcessing_;
     CaptureWaveformSource waveforms_;
     DeferredAudioPlayers audioPlayers_;
