@@ -5,6 +5,7 @@ list(APPEND ZELVO_MODEL_SOURCES
   JsonStreamReader.cpp
   CodableColor.cpp
   MaskShape.cpp
+  CameraShapeOptions.cpp
   VideoEffect.cpp
   ShadowSettings.cpp
   ChromaKeySettings.cpp
@@ -20,6 +21,7 @@ list(APPEND ZELVO_MODEL_SOURCES
 list(APPEND ZELVO_MODEL_TEST_SOURCES
   tests/CodingTests.cpp
   tests/MaskShapeTests.cpp
+  tests/CameraShapeOptionsTests.cpp
   tests/LayerDressingTests.cpp
   tests/VideoLayerTests.cpp
   tests/CursorEventTests.cpp

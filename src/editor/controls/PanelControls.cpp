@@ -124,7 +124,7 @@ void ColorWell::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
 }
 
-ChipButton::ChipButton(const QString& text, QWidget* parent) : QAbstractButton(parent) {
+ChipButton::ChipButton(const QString& text, QWidget* parent) : HoverButton(parent) {
     setText(text);
     setFont(systemFont(11, QFont::Medium));
     setCursor(Qt::PointingHandCursor);
@@ -152,18 +152,6 @@ void ChipButton::setSymbol(const QString& symbol) {
     update();
 }
 
-void ChipButton::enterEvent(QEnterEvent* event) {
-    hovered_ = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void ChipButton::leaveEvent(QEvent* event) {
-    hovered_ = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
 void ChipButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -174,7 +162,7 @@ void ChipButton::paintEvent(QPaintEvent*) {
         return c;
     };
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(white(selected_ ? 0.22 : (hovered_ ? 0.16 : 0.08)), 1));
+    painter.setPen(QPen(white(selected_ ? 0.22 : (isHovered() ? 0.16 : 0.08)), 1));
     painter.setBrush(selected_ ? white(0.16) : QColor(Qt::transparent));
     painter.drawRoundedRect(box, 8, 8);
     const QColor text = white(selected_ ? 1.0 : 0.45);

@@ -4,6 +4,8 @@
 // holds only its look and reports the user's choice by a signal; the value lives with its owner.
 // Main thread.
 
+#include "editor/controls/HoverButton.h"
+
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QWidget>
 
@@ -78,7 +80,7 @@ private:
 
 // A selectable rounded chip: white text on white 0.16 with a 0.22 outline when chosen, white 0.45
 // text with a 0.08 outline otherwise. `ChipButton::dimmed` draws it at opacity 0.4 while it still takes clicks.
-class ChipButton final : public QAbstractButton {
+class ChipButton final : public HoverButton {
     Q_OBJECT
 public:
     explicit ChipButton(const QString& text, QWidget* parent = nullptr);
@@ -92,13 +94,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     bool selected_ = false;
     bool dimmed_ = false;
-    bool hovered_ = false;
     QString symbol_;
 };
 

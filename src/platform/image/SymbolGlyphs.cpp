@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 #include <optional>
 #include <set>
@@ -176,7 +177,97 @@ Glyph cursorArrow(double stroke) {
     return {{p, stroked(p, stroke / 2)}, {}};
 }
 
-constexpr std::array<SymbolEntry, 29> kSymbols{{
+// Shape pictures of the panels, for which the font has no plain filled figure.
+
+QPainterPath closedPolygon(std::initializer_list<QPointF> corners) {
+    QPainterPath p;
+    for (const QPointF& corner : corners) p.elementCount() == 0 ? p.moveTo(corner) : p.lineTo(corner);
+    p.closeSubpath();
+    return p;
+}
+
+// A filled figure with its corners rounded by a pen of `round` units round its outline.
+Glyph softened(const QPainterPath& figure, double round) { return {{figure, stroked(figure, round)}, {}}; }
+
+Glyph rectanglePortraitFill(double) {
+    QPainterPath p;
+    p.addRoundedRect(QRectF(5, 2, 14, 20), 2, 2);
+    return {{p}, {}};
+}
+
+Glyph octagonFill(double) {
+    // Flat top and sides, the way a stop sign stands.
+    const double apothem = kRadius, half = apothem * std::tan(std::numbers::pi / 8);
+    return softened(closedPolygon({{kCentre - half, kCentre - apothem + 0.5},
+                                   {kCentre + half, kCentre - apothem + 0.5},
+                                   {kCentre + apothem - 0.5, kCentre - half},
+                                   {kCentre + apothem - 0.5, kCentre + half},
+                                   {kCentre + half, kCentre + apothem - 0.5},
+                                   {kCentre - half, kCentre + apothem - 0.5},
+                                   {kCentre - apothem + 0.5, kCentre + half},
+                                   {kCentre - apothem + 0.5, kCentre - half}}),
+                    1);
+}
+
+Glyph sealFill(double) {
+    // A badge of twelve scallops.
+    constexpr int kBumps = 12;
+    QPainterPath p;
+    for (int i = 0; i < 2 * kBumps; ++i) {
+        const double angle = std::numbers::pi * i / kBumps - std::numbers::pi / 2;
+        const double r = i % 2 == 0 ? kRadius - 0.9 : kRadius - 2.6;
+        const QPointF q(kCentre + r * std::cos(angle), kCentre + r * std::sin(angle));
+        i == 0 ? p.moveTo(q) : p.lineTo(q);
+    }
+    p.closeSubpath();
+    return softened(p, 1.8);
+}
+
+Glyph triangleFill(double) { return softened(closedPolygon({{12, 3.5}, {21, 19.5}, {3, 19.5}}), 2); }
+
+Glyph parallelogramFill(double) {
+    return softened(closedPolygon({{7.5, 5.5}, {21.5, 5.5}, {16.5, 18.5}, {2.5, 18.5}}), 1);
+}
+
+QPainterPath rhombus(double inset) {
+    return closedPolygon({{kCentre, 2 + inset}, {22 - inset, kCentre}, {kCentre, 22 - inset}, {2 + inset, kCentre}});
+}
+
+Glyph diamondFill(double) { return softened(rhombus(0.75), 1.5); }
+
+Glyph diamond(double stroke) { return {{stroked(rhombus(stroke / 2 + 0.5), stroke)}, {}}; }
+
+Glyph ovalFill(double) {
+    QPainterPath p;
+    p.addEllipse(QPointF(kCentre, kCentre), kRadius, 7);
+    return {{p}, {}};
+}
+
+Glyph characterCursorIBeam(double stroke) {
+    // The text cursor: a stem between two short bars.
+    QPainterPath p = line({kCentre, 3}, {kCentre, 21});
+    p.addPath(line({8.5, 3}, {15.5, 3}));
+    p.addPath(line({8.5, 21}, {15.5, 21}));
+    return {{stroked(p, stroke)}, {}};
+}
+
+Glyph rectangleSplit2x1(double stroke) {
+    QPainterPath frame;
+    const double inset = stroke / 2;
+    frame.addRoundedRect(QRectF(2, 4, 20, 16).adjusted(inset, inset, -inset, -inset), 3, 3);
+    QPainterPath p = stroked(frame, stroke);
+    p.addPath(stroked(line({kCentre, 4 + inset}, {kCentre, 20 - inset}), stroke, Qt::FlatCap));
+    return {{p}, {}};
+}
+
+Glyph rectangleSplit2x1Fill(double) {
+    QPainterPath p;
+    p.addRoundedRect(QRectF(2, 4, 9.1, 16), 2.5, 2.5);
+    p.addRoundedRect(QRectF(12.9, 4, 9.1, 16), 2.5, 2.5);
+    return {{p}, {}};
+}
+
+constexpr std::array<SymbolEntry, 40> kSymbols{{
     // The shell's icons.
     {"arrow.triangle.2.circlepath.circle.fill", "sync"},
     {"rectangle.inset.filled.and.person.filled", "screen_share"},
@@ -208,6 +299,18 @@ constexpr std::array<SymbolEntry, 29> kSymbols{{
     {"arrow.left.and.right", {}, arrowLeftAndRight},
     {"arrow.up.and.down", {}, arrowUpAndDown},
     {"nosign", {}, noSign},
+    // The panels' shape pictures and the text cursor.
+    {"rectangle.portrait.fill", {}, rectanglePortraitFill},
+    {"octagon.fill", {}, octagonFill},
+    {"seal.fill", {}, sealFill},
+    {"triangle.fill", {}, triangleFill},
+    {"parallelogram.fill", {}, parallelogramFill},
+    {"diamond.fill", {}, diamondFill},
+    {"diamond", {}, diamond},
+    {"oval.fill", {}, ovalFill},
+    {"character.cursor.ibeam", {}, characterCursorIBeam},
+    {"rectangle.split.2x1", {}, rectangleSplit2x1},
+    {"rectangle.split.2x1.fill", {}, rectangleSplit2x1Fill},
 }};
 
 const SymbolEntry* find(std::string_view name) {
