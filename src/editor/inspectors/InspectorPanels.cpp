@@ -7,27 +7,18 @@
 namespace zelvo {
 
 void registerInspectorPanels(PanelRegistry& registry) {
-    registry.add({.mode = RightPanelMode::camera,
-                  .title = "Camera",
-                  .rail = RailEntry{RailGroup::beforeLayers, 1, "camera.fill", "Camera"}});
-    registry.add({.mode = RightPanelMode::cursor,
-                  .title = "Cursor",
-                  .rail = RailEntry{RailGroup::tools, 0, "cursorarrow.motionlines", "Cursor"},
-                  .headerSwitch = {
-                      .binding = [](EditorState& editor) {
-                          return bind::field(editor, records::cursor, &CursorSettings::isVisible);
-                      },
-                      .changed =
-                          [](EditorState& editor, bool on) {
-                              if (AnalyticsService* analytics = editor.services().analytics)
-                                  analytics->track(AnalyticsEvent::cursorVisibilityToggled, {{"visible", on}});
-                          },
-                  }});
-    registry.add({.inspector = InspectorEntry{LayerInspector::transform, LayerTab::transform, 0}, .title = "Transform"});
-    registry.add({.inspector = InspectorEntry{LayerInspector::colorCorrection, LayerTab::display, 0},
-                  .title = "Color Correction"});
-    registry.add({.inspector = InspectorEntry{LayerInspector::effects, LayerTab::display, 1}, .title = "Effects"});
-    registry.add({.inspector = InspectorEntry{LayerInspector::mask, LayerTab::mask, 0}, .title = "Mask"});
+    registry.add(railPanel(RightPanelMode::camera, "Camera", {RailGroup::beforeLayers, 1, "camera.fill", "Camera"}));
+    registry.add(railPanel(
+        RightPanelMode::cursor, "Cursor", {RailGroup::tools, 0, "cursorarrow.motionlines", "Cursor"}, {},
+        HeaderSwitch{[](EditorState& editor) { return bind::field(editor, records::cursor, &CursorSettings::isVisible); },
+                     [](EditorState& editor, bool on) {
+                         if (AnalyticsService* analytics = editor.services().analytics)
+                             analytics->track(AnalyticsEvent::cursorVisibilityToggled, {{"visible", on}});
+                     }}));
+    registry.add(layerInspector({LayerInspector::transform, LayerTab::transform, 0}, "Transform"));
+    registry.add(layerInspector({LayerInspector::colorCorrection, LayerTab::display, 0}, "Color Correction"));
+    registry.add(layerInspector({LayerInspector::effects, LayerTab::display, 1}, "Effects"));
+    registry.add(layerInspector({LayerInspector::mask, LayerTab::mask, 0}, "Mask"));
 }
 
 }  // namespace zelvo

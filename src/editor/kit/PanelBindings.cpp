@@ -61,7 +61,8 @@ void PanelBindings::bind(controls::ColorWell* well, const Binding<CodableColor>&
 void PanelBindings::onRefresh(std::function<void()> refresh) { addRefresher(std::move(refresh)); }
 
 void PanelBindings::watch(EditorNotice notice) {
-    if (!watched_.insert(notice).second) return;
+    if (std::find(watched_.begin(), watched_.end(), notice) != watched_.end()) return;
+    watched_.push_back(notice);
     connect(&editor_, notice, this, &PanelBindings::scheduleRefresh);
 }
 

@@ -12,7 +12,6 @@
 #include <QtWidgets/QAbstractButton>
 
 #include <functional>
-#include <set>
 #include <vector>
 
 namespace zelvo {
@@ -67,7 +66,7 @@ private:
 
     EditorState& editor_;
     std::vector<std::function<void()>> refreshers_;
-    std::set<EditorNotice> watched_;
+    std::vector<EditorNotice> watched_;  // member pointers: equality, no order
     bool scheduled_ = false;
     int refreshCount_ = 0;
 };

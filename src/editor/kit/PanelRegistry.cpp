@@ -15,6 +15,25 @@ bool sameSlot(const PanelDescriptor& a, const PanelDescriptor& b) {
 
 }  // namespace
 
+PanelDescriptor railPanel(RightPanelMode mode, std::string title, RailEntry rail, PanelFactory factory,
+                          HeaderSwitch headerSwitch) {
+    PanelDescriptor d;
+    d.mode = mode;
+    d.title = std::move(title);
+    d.rail = std::move(rail);
+    d.headerSwitch = std::move(headerSwitch);
+    d.factory = std::move(factory);
+    return d;
+}
+
+PanelDescriptor layerInspector(InspectorEntry entry, std::string title, PanelFactory factory) {
+    PanelDescriptor d;
+    d.inspector = entry;
+    d.title = std::move(title);
+    d.factory = std::move(factory);
+    return d;
+}
+
 void PanelRegistry::add(PanelDescriptor descriptor) {
     if (descriptor.mode.has_value() == descriptor.inspector.has_value()) {
         log("[Panels] ", "refused the descriptor \"" + descriptor.title + "\": it needs a mode or an inspector");

@@ -4,7 +4,7 @@
 // descriptors; the shell reads them and knows no panel by name. Main thread.
 
 #include "editor/kit/Binding.h"
-#include "model/Uuid.h"
+#include "platform/core/Uuid.h"
 #include "state/RightPanelMode.h"
 
 #include <QtWidgets/QWidget>
@@ -77,6 +77,12 @@ struct PanelDescriptor {
     // None yet: the host shows its empty state.
     PanelFactory factory;
 };
+
+// A right-hand panel with its rail button.
+PanelDescriptor railPanel(RightPanelMode mode, std::string title, RailEntry rail, PanelFactory factory = {},
+                          HeaderSwitch headerSwitch = {});
+// A layer inspector on its tab.
+PanelDescriptor layerInspector(InspectorEntry entry, std::string title, PanelFactory factory = {});
 
 class PanelRegistry {
 public:

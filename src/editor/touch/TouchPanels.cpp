@@ -7,19 +7,14 @@
 namespace zelvo {
 
 void registerTouchPanels(PanelRegistry& registry) {
-    registry.add({.mode = RightPanelMode::touch,
-                  .title = "Touch",
-                  .rail = RailEntry{RailGroup::tools, 1, "hand.tap", "Touch"},
-                  .headerSwitch = {
-                      .binding = [](EditorState& editor) {
-                          return bind::field(editor, records::touch, &TouchVisualizationSettings::isVisible);
-                      },
-                      .changed =
-                          [](EditorState& editor, bool on) {
-                              if (AnalyticsService* analytics = editor.services().analytics)
-                                  analytics->track(AnalyticsEvent::touchVisibilityToggled, {{"visible", on}});
-                          },
-                  }});
+    registry.add(railPanel(
+        RightPanelMode::touch, "Touch", {RailGroup::tools, 1, "hand.tap", "Touch"}, {},
+        HeaderSwitch{
+            [](EditorState& editor) { return bind::field(editor, records::touch, &TouchVisualizationSettings::isVisible); },
+            [](EditorState& editor, bool on) {
+                if (AnalyticsService* analytics = editor.services().analytics)
+                    analytics->track(AnalyticsEvent::touchVisibilityToggled, {{"visible", on}});
+            }}));
 }
 
 }  // namespace zelvo

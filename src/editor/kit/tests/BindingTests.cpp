@@ -67,9 +67,9 @@ TEST(Binding, UndoAfterAPanelEditRestoresTheStateBeforeIt) {
     BindingFixture f;
     f.editor->pushUndo();
     BackgroundSettings earlier = f.editor->background();
-    earlier.padding = 0.1;
+    earlier.contentPadding = 0.1;
     f.editor->setBackground(earlier);  // an earlier action with its own step
-    bind::field(*f.editor, records::background, &BackgroundSettings::padding).write(0.02);
+    bind::field(*f.editor, records::background, &BackgroundSettings::contentPadding).write(0.02);
     bind::field(*f.editor, records::cursor, &CursorSettings::scale).write(2.5);
     bind::layerField(*f.editor, f.layer(1).id, &VideoLayer::rotation).write(45.0);
 
@@ -78,11 +78,11 @@ TEST(Binding, UndoAfterAPanelEditRestoresTheStateBeforeIt) {
     EXPECT_EQ(f.editor->cursorSettings().scale, 2.5);
     f.editor->undo();  // the cursor only
     EXPECT_NE(f.editor->cursorSettings().scale, 2.5);
-    EXPECT_EQ(f.editor->background().padding, 0.02);
+    EXPECT_EQ(f.editor->background().contentPadding, 0.02);
     f.editor->undo();  // the padding, back to the earlier action's
-    EXPECT_EQ(f.editor->background().padding, 0.1);
+    EXPECT_EQ(f.editor->background().contentPadding, 0.1);
     f.editor->redo();
-    EXPECT_EQ(f.editor->background().padding, 0.02);
+    EXPECT_EQ(f.editor->background().contentPadding, 0.02);
 }
 
 TEST(Binding, StyleFieldsAndTheirUndoComeBackWhole) {

@@ -9,7 +9,7 @@ namespace zelvo {
 namespace {
 
 PanelDescriptor panel(RightPanelMode mode, RailGroup group, int order, std::string label) {
-    return {.mode = mode, .title = label, .rail = RailEntry{group, order, "gearshape", std::move(label)}};
+    return railPanel(mode, label, {group, order, "gearshape", label});
 }
 
 TEST(PanelRegistry, ListsTheRailByGroupThenOrderAndTheTabsInOrder) {
@@ -18,11 +18,12 @@ TEST(PanelRegistry, ListsTheRailByGroupThenOrderAndTheTabsInOrder) {
     registry.add(panel(RightPanelMode::layouts, RailGroup::beforeLayers, 0, "Layouts"));
     registry.add(panel(RightPanelMode::audio, RailGroup::afterLayers, 0, "Audio"));
     registry.add(panel(RightPanelMode::cursor, RailGroup::tools, 0, "Cursor"));
-    registry.add({.mode = RightPanelMode::keys, .title = "Keys"});  // no rail button
-    registry.add({.inspector = InspectorEntry{LayerInspector::effects, LayerTab::display, 1}, .title = "Effects"});
-    registry.add({.inspector = InspectorEntry{LayerInspector::colorCorrection, LayerTab::display, 0},
-                  .title = "Color Correction"});
-    registry.add({.inspector = InspectorEntry{LayerInspector::mask, LayerTab::mask, 0}, .title = "Mask"});
+    PanelDescriptor keys = panel(RightPanelMode::keys, RailGroup::tools, 0, "Keys");
+    keys.rail.reset();  // no rail button
+    registry.add(keys);
+    registry.add(layerInspector({LayerInspector::effects, LayerTab::display, 1}, "Effects"));
+    registry.add(layerInspector({LayerInspector::colorCorrection, LayerTab::display, 0}, "Color Correction"));
+    registry.add(layerInspector({LayerInspector::mask, LayerTab::mask, 0}, "Mask"));
 
     std::vector<std::string> rail;
     for (const PanelDescriptor* d : registry.railPanels()) rail.push_back(d->rail->label);
@@ -43,10 +44,10 @@ TEST(PanelRegistry, ADescriptorReplacesTheOneOfItsSlotAndOneWithoutASlotIsRefuse
     ASSERT_EQ(registry.railPanels().size(), 1u);
     EXPECT_TRUE(registry.missing().empty());
 
-    registry.add({.title = "Nowhere"});
-    registry.add({.mode = RightPanelMode::touch,
-                  .inspector = InspectorEntry{LayerInspector::mask, LayerTab::mask, 0},
-                  .title = "Both"});
+    registry.add(PanelDescriptor{});
+    PanelDescriptor both = layerInspector({LayerInspector::mask, LayerTab::mask, 0}, "Both");
+    both.mode = RightPanelMode::touch;
+    registry.add(both);
     EXPECT_EQ(registry.panel(RightPanelMode::touch), nullptr);
     EXPECT_EQ(registry.inspector(LayerInspector::mask), nullptr);
     EXPECT_EQ(registry.missing().size(), 0u);

@@ -152,18 +152,16 @@ TEST_F(EditorWindowTest, RegisteredPanelsMountAndOthersShowTheEmptyState) {
 TEST_F(EditorWindowTest, APanelAddedThroughOneDescriptorAppearsInTheRailAndTheHost) {
     PanelRegistry own;
     std::optional<Uuid> builtFor;
-    own.add({.mode = RightPanelMode::keys,
-             .title = "Shortcuts",
-             .rail = RailEntry{RailGroup::tools, 5, "keyboard.fill", "Keys"},
-             .headerSwitch = {.binding = [](EditorState& e) {
-                 return bind::field(e, records::keyboardOverlay, &KeyboardOverlaySettings::isEnabled);
-             }},
-             .factory = [&](const PanelContext& context, QWidget* parent) {
-                 builtFor = context.layerID;
-                 auto* panel = new QLabel("own panel", parent);
-                 panel->setObjectName("ownPanel");
-                 return panel;
-             }});
+    own.add(railPanel(
+        RightPanelMode::keys, "Shortcuts", {RailGroup::tools, 5, "keyboard.fill", "Keys"},
+        [&](const PanelContext& context, QWidget* parent) {
+            builtFor = context.layerID;
+            auto* panel = new QLabel("own panel", parent);
+            panel->setObjectName("ownPanel");
+            return panel;
+        },
+        HeaderSwitch{[](EditorState& e) { return bind::field(e, records::keyboardOverlay, &KeyboardOverlaySettings::isEnabled); },
+                     {}}));
     EditorShellServices s = services();
     s.panels = &own;
     setLayers({layer("Display 1", CapturedSourceType::screen), layer("Camera", CapturedSourceType::camera)});
