@@ -21,5 +21,6 @@ QFont monospacedFont(double size, QFont::Weight weight) {
 QFont headlineFont() { return systemFont(13, QFont::DemiBold); }
 QFont subheadlineFont() { return systemFont(11); }
 QFont captionFont() { return systemFont(10); }
+QFont caption2Font() { return systemFont(9); }
 
 }  // namespace zelvo::controls

@@ -11,5 +11,6 @@ QFont monospacedFont(double size, QFont::Weight weight = QFont::Normal);
 QFont headlineFont();     // 13, semibold
 QFont subheadlineFont();  // 11
 QFont captionFont();      // 10
+QFont caption2Font();     // 9
 
 }  // namespace zelvo::controls

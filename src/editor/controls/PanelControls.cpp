@@ -7,6 +7,7 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QColorDialog>
+#include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -26,6 +27,46 @@ void setTextColor(QWidget* widget, const QColor& color) {
 }
 
 }  // namespace
+
+QString symbolGlyph(std::string_view name) {
+    static constexpr std::pair<std::string_view, const char*> kGlyphs[]{
+        {"wand.and.stars", "\u2726"},
+        {"arrow.triangle.2.circlepath", "\u27F3"},
+        {"waveform.path.ecg", "\u223F"},
+        {"doc.on.doc", "\u2750"},
+        {"pencil", "\u270E"},
+        {"pencil.circle.fill", "\u270E"},
+        {"mic.badge.plus", "+"},
+        {"captions.bubble", "\u2637"},
+        {"chevron.up.chevron.down", "\u21C5"},
+        {"text.word.spacing", "\u2423"},
+    };
+    for (const auto& [key, glyph] : kGlyphs)
+        if (key == name) return QString::fromUtf8(glyph);
+    return {};
+}
+
+QLabel* captionLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(captionFont());
+    setTextColor(label, Theme::textSecondary());
+    return label;
+}
+
+QWidget* divider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::NoFrame);
+    line->setFixedHeight(1);
+    line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    QColor color = Theme::textSecondary();
+    color.setAlphaF(0.3f);
+    palette.setColor(QPalette::Window, color);
+    line->setPalette(palette);
+    return line;
+}
 
 SectionHeader::SectionHeader(const QString& symbol, const QString& label, QWidget* parent)
     : QWidget(parent), label_(new QLabel(label, this)) {

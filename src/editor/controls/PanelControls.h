@@ -1,7 +1,8 @@
 #pragma once
 // Shared panel building blocks besides the switch: a section header (symbol and label), a slider
-// that shows its value, a colour well, a segmented picker and a chip (a selectable capsule). Each
-// holds only its look and reports the user's choice by a signal; the value lives with its owner.
+// that shows its value, a colour well, a segmented picker, a chip (a selectable capsule), and the
+// small pieces panels lay out with: caption labels, dividers and text glyphs of symbols. Each holds
+// only its look and reports the user's choice by a signal; the value lives with its owner.
 // Main thread.
 
 #include "editor/controls/HoverButton.h"
@@ -10,12 +11,23 @@
 #include <QtWidgets/QWidget>
 
 #include <functional>
+#include <string_view>
 
 class QButtonGroup;
 class QLabel;
 class QSlider;
 
 namespace zelvo::controls {
+
+// A text glyph for a symbol's design name, for symbols drawn inside a line of text; empty for a
+// name it does not know.
+QString symbolGlyph(std::string_view name);
+
+// A plain-text label in the caption style and the theme's secondary colour.
+QLabel* captionLabel(const QString& text, QWidget* parent);
+
+// A hairline across the full width: the secondary text colour at 30 %.
+QWidget* divider(QWidget* parent);
 
 // A symbol by its design name, 13 px, in the panel's secondary text colour, then the label in the
 // subheadline style, medium weight.
