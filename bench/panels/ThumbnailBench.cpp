@@ -7,7 +7,7 @@
 // run for each of the 40 pictures, two at a time as the loader decodes on two threads; the two
 // sides take turns each round and the ratio of the medians is printed. Then the same grid again
 // with the loader's cache warm.
-// Usage: bench_panels_thumbnails [rounds=3] [cores=0]
+// Usage: zelvo_bench_panels_thumbnails [rounds=3] [cores=0]
 // cores > 0 pins the benchmark and its ffmpeg runs to the first that many processors.
 
 #include "editor/kit/ThumbnailLoader.h"

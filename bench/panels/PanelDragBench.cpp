@@ -1,0 +1,221 @@
+// A panel slider dragged over the editor canvas, from each value change to the repainted canvas:
+// 100 steps of a slider bound to a layer's opacity and 100 of one bound to the background's
+// padding, with six layers in a one-hour project (216,000 cursor events), paused. Prints the median
+// and 95th percentile (goal: median under 16.7 ms), the panel refreshes and canvas compositions per
+// step (goal: exactly one each), and beside them the same changes made straight through the editor's
+// setter, without a panel (the peer: what the kit's binding and refresh add).
+// Run on an X server for real painting: DISPLAY=:N zelvo_bench_panels_drag (offscreen without one).
+// The two recordings are made once by ffmpeg's test sources in the user's cache folder.
+
+#include "editor/canvas/CanvasView.h"
+#include "editor/canvas/tests/StandardScene.h"
+#include "editor/controls/SliderRow.h"
+#include "editor/controls/StepSlider.h"
+#include "editor/kit/PanelBindings.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/core/XdgFolders.h"
+#include "state/BundleResources.h"
+#include "state/EditorPreferences.h"
+#include "state/EditorState.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QProcess>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace zelvo;
+
+namespace {
+
+constexpr int kSteps = 100;
+constexpr double kProjectSeconds = 3600;
+
+double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+double percentile(std::vector<double> values, double fraction) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<std::size_t>(fraction * double(values.size() - 1) + 0.5))];
+}
+
+bool ffmpeg(const QStringList& arguments) {
+    QProcess process;
+    process.start("ffmpeg", QStringList{"-y", "-v", "error"} + arguments);
+    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// A 10 s 1080p60 screen recording and a 720p30 camera, made once.
+bool makeRecordings(const fs::path& folder) {
+    fs::create_directories(folder);
+    const auto make = [&](const char* name, const char* source, const char* rate) {
+        const fs::path file = folder / name;
+        if (fs::exists(file)) return true;
+        const fs::path partial = folder / (std::string("partial-") + name);
+        if (!ffmpeg({"-f", "lavfi", "-i", source, "-t", "10", "-c:v", "libx264", "-preset", "veryfast", "-b:v", rate,
+                     "-pix_fmt", "yuv420p", QString::fromStdString(partial.string())}))
+            return false;
+        fs::rename(partial, file);
+        return true;
+    };
+    return make("screen.mp4", "testsrc2=size=1920x1080:rate=60", "20M") &&
+           make("camera.mp4", "testsrc=size=1280x720:rate=30", "5M");
+}
+
+// Until the canvas has painted a frame of its current model with every movie's picture.
+bool settled(editor::CanvasView& view, std::size_t pictures, int timeoutMs) {
+    QEventLoop loop;
+    bool done = false;
+    const auto check = [&] {
+        const auto& frame = view.paintedFrame();
+        if (view.isIdle() && frame.generation == view.generation() && frame.pictureTimes.size() == pictures) {
+            done = true;
+            loop.quit();
+        }
+    };
+    QObject::connect(&view, &editor::CanvasView::framePainted, &loop, check);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        check();
+        view.update();
+    });
+    poll.start(50);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    check();
+    if (!done) loop.exec();
+    return done;
+}
+
+struct Steps {
+    std::vector<double> seconds;
+    std::uint64_t refreshes = 0;
+    std::uint64_t compositions = 0;
+};
+
+// Each step makes one change and waits for the canvas to paint it.
+Steps run(editor::CanvasView& view, std::size_t pictures, const std::function<void(int)>& step,
+          const std::function<int()>& refreshes) {
+    Steps out;
+    const int refreshesBefore = refreshes();
+    const std::uint64_t composedBefore = view.composedFrame().serial;
+    for (int i = 0; i < kSteps; ++i) {
+        const std::uint64_t before = view.generation();
+        QEventLoop loop;
+        const auto painted = QObject::connect(&view, &editor::CanvasView::framePainted, &loop, [&] {
+            if (view.paintedFrame().generation > before) loop.quit();
+        });
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        const double start = now();
+        step(i);
+        loop.exec();
+        out.seconds.push_back(now() - start);
+        QObject::disconnect(painted);
+        settled(view, pictures, 5000);
+    }
+    out.refreshes = static_cast<std::uint64_t>(refreshes() - refreshesBefore);
+    out.compositions = view.composedFrame().serial - composedBefore;
+    return out;
+}
+
+void report(const char* what, const Steps& panel, const Steps& direct) {
+    std::printf("%s, %d steps:\n", what, kSteps);
+    std::printf("  through the panel: median %.1f ms (goal < 16.7), 95th percentile %.1f ms, %.2f refreshes and "
+                "%.2f compositions a step (goal 1 and 1)\n",
+                1000 * percentile(panel.seconds, 0.5), 1000 * percentile(panel.seconds, 0.95),
+                double(panel.refreshes) / kSteps, double(panel.compositions) / kSteps);
+    std::printf("  the setter alone:  median %.1f ms, 95th percentile %.1f ms; ratio of medians %.2f\n",
+                1000 * percentile(direct.seconds, 0.5), 1000 * percentile(direct.seconds, 0.95),
+                percentile(panel.seconds, 0.5) / percentile(direct.seconds, 0.5));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
+    QApplication app(argc, argv);
+    const fs::path media = xdgFolder(XdgFolder::cache) / "zelvo-bench" / "panels";
+    if (!makeRecordings(media)) {
+        std::fprintf(stderr, "could not make the recordings with ffmpeg\n");
+        return 1;
+    }
+    QTemporaryDir folder;
+    const fs::path root = folder.path().toStdString();
+    fs::create_directories(root / "resources" / "Backgrounds");
+    UserDefaults store(root / "zelvo.conf");
+    EditorState editor(EditorPreferences(store, BundleResources(root / "resources")));
+    ProjectDocument document = editor::testing::standardScene(media / "screen.mp4", media / "camera.mp4", kProjectSeconds);
+    // Four more pictures of the screen recording over the screen: six layers.
+    for (int i = 0; i < 4; ++i) {
+        VideoLayer copy = document.layers.front();
+        copy.id = Uuid::random();
+        copy.name = "Display " + std::to_string(i + 2);
+        copy.size = {0.22, 0.22};
+        copy.position = {0.15 + 0.2 * i, 0.2};
+        document.layers.push_back(copy);
+    }
+    editor.setDocument(document);
+    editor.setPlayhead(2.0);
+    const std::size_t pictures = editor.layers().size();
+
+    editor::CanvasView view(editor);
+    view.resize(1360, 800);  // a 1280 x 720 canvas
+    view.show();
+    if (!settled(view, pictures, 30000)) {
+        std::fprintf(stderr, "the canvas showed no first frame\n");
+        return 1;
+    }
+
+    QWidget panel;
+    auto* bindings = new PanelBindings(editor, &panel);
+    auto* opacity = new controls::StepSlider(0, 1, 0.01, "%.0f%%", &panel);
+    auto* padding = new controls::SliderRow("Padding", 0, 0.15, "%.0f%%", 100, &panel);
+    const Uuid screen = editor.layers().front().id;
+    bindings->bindSlider(opacity, bind::layerField(editor, screen, &VideoLayer::opacity));
+    bindings->bindSlider(padding, bind::field(editor, records::background, &BackgroundSettings::contentPadding));
+    panel.resize(296, 120);
+    panel.show();
+    const auto refreshes = [&] { return bindings->refreshCount(); };
+
+    // One drag each: the user holds the slider for all the steps, which move it back and forth.
+    const auto drag = [&](auto* control) {
+        QSlider* slider = control->slider();
+        const int span = slider->maximum() - slider->minimum();
+        slider->setSliderDown(true);
+        const Steps steps = run(view, pictures, [&](int i) {
+            slider->setValue(slider->minimum() + int(span * (0.3 + 0.4 * (i % 2) + 0.002 * i)));
+        }, refreshes);
+        slider->setSliderDown(false);
+        return steps;
+    };
+    const Steps opacityPanel = drag(opacity);
+    const Steps paddingPanel = drag(padding);
+    const std::size_t undoSteps = editor.undoDepth();
+
+    // The peer: the same changes through the setters, with no panel open.
+    delete bindings;
+    const auto none = [] { return 0; };
+    const Steps opacityDirect = run(view, pictures, [&](int i) {
+        std::vector<VideoLayer> layers = editor.layers();
+        layers.front().opacity = 0.3 + 0.4 * (i % 2) + 0.002 * i;
+        editor.setLayers(std::move(layers));
+    }, none);
+    const Steps paddingDirect = run(view, pictures, [&](int i) {
+        BackgroundSettings background = editor.background();
+        background.contentPadding = 0.15 * (0.3 + 0.4 * (i % 2) + 0.002 * i);
+        editor.setBackground(background);
+    }, none);
+    report("layer opacity", opacityPanel, opacityDirect);
+    report("background padding", paddingPanel, paddingDirect);
+    std::printf("undo steps taken by the two drags: %zu (goal 2)\n", undoSteps);
+    return 0;
+}
