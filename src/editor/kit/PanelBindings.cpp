@@ -1,5 +1,6 @@
 #include "editor/kit/PanelBindings.h"
 
+#include "editor/controls/AlphaColorWell.h"
 #include "editor/controls/PanelControls.h"
 
 #include <QtCore/QSignalBlocker>
@@ -9,19 +10,6 @@
 #include <algorithm>
 
 namespace zelvo {
-namespace {
-
-QColor shownColor(const CodableColor& color) {
-    return QColor::fromRgbF(static_cast<float>(color.red), static_cast<float>(color.green),
-                            static_cast<float>(color.blue), static_cast<float>(color.alpha));
-}
-
-}  // namespace
-
-CodableColor toCodableColor(const QColor& color, bool keepAlpha) {
-    const QColor rgb = color.toRgb();
-    return CodableColor{rgb.redF(), rgb.greenF(), rgb.blueF(), keepAlpha ? rgb.alphaF() : 1.0};
-}
 
 PanelBindings::PanelBindings(EditorState& editor, QObject* panel) : QObject(panel), editor_(editor) {}
 
@@ -51,10 +39,21 @@ void PanelBindings::bind(controls::ColorWell* well, const Binding<CodableColor>&
     watch(binding);
     connect(well, &controls::ColorWell::colorChosen, this,
             [binding](const QColor& color) {
-                if (color.isValid()) binding.write(toCodableColor(color));
+                if (!color.isValid()) return;
+                CodableColor opaque = controls::fromQColor(color);
+                opaque.alpha = 1;
+                binding.write(opaque);
             });
     addRefresher([well, binding] {
-        if (const std::optional<CodableColor> color = binding.read()) well->setColor(shownColor(*color));
+        if (const std::optional<CodableColor> color = binding.read()) well->setColor(controls::toQColor(*color));
+    });
+}
+
+void PanelBindings::bind(controls::AlphaColorWell* well, const Binding<CodableColor>& binding) {
+    watch(binding);
+    connect(well, &controls::AlphaColorWell::colorChosen, this, [binding](const CodableColor& color) { binding.write(color); });
+    addRefresher([well, binding] {
+        if (const std::optional<CodableColor> color = binding.read()) well->setColor(*color);
     });
 }
 

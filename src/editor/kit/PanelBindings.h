@@ -17,13 +17,11 @@
 namespace zelvo {
 
 namespace controls {
+class AlphaColorWell;
 class ColorWell;
 class SegmentedPicker;
 class ValueSlider;
 }  // namespace controls
-
-// The colour a well stores: opaque unless `keepAlpha`.
-CodableColor toCodableColor(const QColor& color, bool keepAlpha = false);
 
 class PanelBindings final : public QObject {
     Q_OBJECT
@@ -36,6 +34,8 @@ public:
     void bind(controls::ValueSlider* slider, const Binding<double>& binding);
     // An opaque colour well (the layer, camera and background wells store alpha 1).
     void bind(controls::ColorWell* well, const Binding<CodableColor>& binding);
+    // A colour well with opacity (the cursor's colours keep theirs).
+    void bind(controls::AlphaColorWell* well, const Binding<CodableColor>& binding);
     // A segmented picker over `cases` in order.
     template <class E>
     void bindChoice(controls::SegmentedPicker* picker, const Binding<E>& binding, std::vector<E> cases);

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "accounts/AnalyticsService.h"
-#include "transcription/views/PanelParts.h"
+#include "editor/controls/PanelControls.h"
 #include "ui/Theme.h"
 
 namespace zelvo {
@@ -47,7 +47,7 @@ protected:
         chevron.setPixelSize(9);
         p.setFont(chevron);
         p.setPen(Theme::textSecondary());
-        p.drawText(inner, Qt::AlignRight | Qt::AlignVCenter, symbolGlyph("chevron.up.chevron.down"));
+        p.drawText(inner, Qt::AlignRight | Qt::AlignVCenter, controls::symbolGlyph("chevron.up.chevron.down"));
     }
 };
 
@@ -62,7 +62,7 @@ FontPickerBase::FontPickerBase(std::function<std::vector<QString>()> families, Q
         };
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(captionLabel(QStringLiteral("Font"), this));
+    row->addWidget(controls::captionLabel(QStringLiteral("Font"), this));
     button_ = new FamilyButton(this);
     row->addWidget(button_, 1);
 

@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "transcription/views/PanelParts.h"
+#include "editor/controls/AlphaColorWell.h"
 #include "ui/Theme.h"
 
 namespace zelvo {
@@ -65,10 +65,10 @@ CaptionSampleLook captionSampleLook(const TranscriptionStyle& style) {
     look.hasBox = style.style == CaptionStyle::standard || style.style == CaptionStyle::pill ||
                   style.style == CaptionStyle::kinetic;
     look.boxRadius = style.style == CaptionStyle::pill ? 20 : 4;
-    look.textColor = toQColor(style.textColor);
+    look.textColor = controls::toQColor(style.textColor);
     CodableColor box = style.backgroundColor;
     box.alpha = std::clamp(box.alpha * style.backgroundOpacity, 0.0, 1.0);
-    look.boxColor = toQColor(box);
+    look.boxColor = controls::toQColor(box);
     look.hasShadow = style.style == CaptionStyle::shadow;
     return look;
 }

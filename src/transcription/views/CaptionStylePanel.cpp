@@ -13,6 +13,8 @@
 #include <QVBoxLayout>
 
 #include "accounts/AnalyticsService.h"
+#include "editor/controls/AlphaColorWell.h"
+#include "editor/controls/PanelControls.h"
 #include "editor/controls/ToggleSwitch.h"
 #include "model/Coding.h"
 #include "transcription/views/CaptionFontPicker.h"
@@ -116,7 +118,7 @@ QSlider* smallSlider(int minimum, int maximum, QWidget* parent) {
 }
 
 QLabel* valueLabel(QWidget* parent) {
-    auto* label = captionLabel({}, parent);
+    auto* label = controls::captionLabel({}, parent);
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPixelSize(11);
     label->setFont(font);
@@ -130,7 +132,7 @@ QWidget* sliderBlock(const QString& caption, QLabel* value, QSlider* slider, QWi
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     auto* row = new QHBoxLayout;
-    row->addWidget(captionLabel(caption, block));
+    row->addWidget(controls::captionLabel(caption, block));
     row->addStretch(1);
     row->addWidget(value);
     column->addLayout(row);
@@ -138,11 +140,11 @@ QWidget* sliderBlock(const QString& caption, QLabel* value, QSlider* slider, QWi
     return block;
 }
 
-QWidget* colorRow(const QString& caption, ColorWell* well, QWidget* parent) {
+QWidget* colorRow(const QString& caption, controls::AlphaColorWell* well, QWidget* parent) {
     auto* rowWidget = new QWidget(parent);
     auto* row = new QHBoxLayout(rowWidget);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(captionLabel(caption, rowWidget));
+    row->addWidget(controls::captionLabel(caption, rowWidget));
     row->addStretch(1);
     row->addWidget(well);
     return rowWidget;
@@ -178,7 +180,7 @@ CaptionStylePanel::CaptionStylePanel(Binding<TranscriptionStyle> binding, Analyt
     auto* styleColumn = new QVBoxLayout(styleBlock);
     styleColumn->setContentsMargins(0, 0, 0, 0);
     styleColumn->setSpacing(6);
-    styleColumn->addWidget(captionLabel(QStringLiteral("Style"), styleBlock));
+    styleColumn->addWidget(controls::captionLabel(QStringLiteral("Style"), styleBlock));
     auto* strip = new QScrollArea(styleBlock);
     strip->setFrameShape(QFrame::NoFrame);
     strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -203,11 +205,11 @@ CaptionStylePanel::CaptionStylePanel(Binding<TranscriptionStyle> binding, Analyt
     strip->setWidget(tiles);
     styleColumn->addWidget(strip);
     column->addWidget(styleBlock);
-    column->addWidget(divider(this));
+    column->addWidget(controls::divider(this));
 
     // 3. Text colour.
-    textColor_ = new ColorWell(this);
-    connect(textColor_, &ColorWell::colorChosen, this,
+    textColor_ = new controls::AlphaColorWell(this);
+    connect(textColor_, &controls::AlphaColorWell::colorChosen, this,
             [this](const CodableColor& c) { edit([c](TranscriptionStyle& s) { s.textColor = c; }); });
     column->addWidget(colorRow(QStringLiteral("Text color"), textColor_, this));
 
@@ -228,12 +230,12 @@ CaptionStylePanel::CaptionStylePanel(Binding<TranscriptionStyle> binding, Analyt
     connect(words_, &QSlider::valueChanged, this,
             [this](int v) { edit([v](TranscriptionStyle& s) { s.maxWordsPerLine = wordsOnScreen(v); }); });
     column->addWidget(sliderBlock(QStringLiteral("Words on screen"), wordsValue_, words_, this));
-    column->addWidget(divider(this));
+    column->addWidget(controls::divider(this));
 
     // 8. Word-by-word highlighting.
     auto* karaokeRow = new QHBoxLayout;
     karaokeRow->setSpacing(6);
-    auto* glyph = captionLabel(symbolGlyph("text.word.spacing"), this);
+    auto* glyph = controls::captionLabel(controls::symbolGlyph("text.word.spacing"), this);
     karaokeRow->addWidget(glyph);
     auto* karaokeText = new QLabel(QStringLiteral("Highlight word by word"), this);
     karaokeText->setTextFormat(Qt::PlainText);
@@ -267,8 +269,8 @@ CaptionStylePanel::CaptionStylePanel(Binding<TranscriptionStyle> binding, Analyt
         });
     }
     karaokeColumn->addLayout(modeRow);
-    highlightColor_ = new ColorWell(karaokeRows_);
-    connect(highlightColor_, &ColorWell::colorChosen, this,
+    highlightColor_ = new controls::AlphaColorWell(karaokeRows_);
+    connect(highlightColor_, &controls::AlphaColorWell::colorChosen, this,
             [this](const CodableColor& c) { edit([c](TranscriptionStyle& s) { s.highlightColor = c; }); });
     karaokeColumn->addWidget(colorRow(QStringLiteral("Highlight color"), highlightColor_, karaokeRows_));
     column->addWidget(karaokeRows_);
@@ -278,9 +280,9 @@ CaptionStylePanel::CaptionStylePanel(Binding<TranscriptionStyle> binding, Analyt
     auto* backgroundColumn = new QVBoxLayout(backgroundRows_);
     backgroundColumn->setContentsMargins(0, 0, 0, 0);
     backgroundColumn->setSpacing(14);
-    backgroundColumn->addWidget(divider(backgroundRows_));
-    backgroundColor_ = new ColorWell(backgroundRows_);
-    connect(backgroundColor_, &ColorWell::colorChosen, this,
+    backgroundColumn->addWidget(controls::divider(backgroundRows_));
+    backgroundColor_ = new controls::AlphaColorWell(backgroundRows_);
+    connect(backgroundColor_, &controls::AlphaColorWell::colorChosen, this,
             [this](const CodableColor& c) { edit([c](TranscriptionStyle& s) { s.backgroundColor = c; }); });
     backgroundColumn->addWidget(colorRow(QStringLiteral("Background color"), backgroundColor_, backgroundRows_));
     opacity_ = smallSlider(0, 1000, backgroundRows_);

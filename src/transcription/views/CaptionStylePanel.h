@@ -20,12 +20,12 @@ class QVBoxLayout;
 namespace zelvo {
 
 namespace controls {
+class AlphaColorWell;
 class ToggleSwitch;
-}
+}  // namespace controls
 
 class AnalyticsService;
 class CaptionFontPicker;
-class ColorWell;
 
 // The value labels: the integer part of the size with " pt", of the opacity × 100 with "%"; values
 // that are not finite or do not fit show as "–".
@@ -47,9 +47,9 @@ public:
 
     const std::vector<QAbstractButton*>& styleTiles() const { return tiles_; }
     const std::vector<QAbstractButton*>& karaokeButtons() const { return modes_; }
-    ColorWell* textColorWell() const { return textColor_; }
-    ColorWell* highlightColorWell() const { return highlightColor_; }
-    ColorWell* backgroundColorWell() const { return backgroundColor_; }
+    controls::AlphaColorWell* textColorWell() const { return textColor_; }
+    controls::AlphaColorWell* highlightColorWell() const { return highlightColor_; }
+    controls::AlphaColorWell* backgroundColorWell() const { return backgroundColor_; }
     CaptionFontPicker* fontPicker() const { return fontPicker_; }
     QSlider* fontSizeSlider() const { return fontSize_; }
     QSlider* wordsSlider() const { return words_; }
@@ -69,9 +69,9 @@ private:
     bool refreshing_ = false;
     std::vector<QAbstractButton*> tiles_;
     std::vector<QAbstractButton*> modes_;
-    ColorWell* textColor_;
-    ColorWell* highlightColor_;
-    ColorWell* backgroundColor_;
+    controls::AlphaColorWell* textColor_;
+    controls::AlphaColorWell* highlightColor_;
+    controls::AlphaColorWell* backgroundColor_;
     CaptionFontPicker* fontPicker_;
     QSlider* fontSize_;
     QSlider* words_;

@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 
 #include "accounts/AnalyticsService.h"
+#include "editor/controls/PanelControls.h"
+#include "editor/controls/PanelSectionHeader.h"
 #include "editor/controls/ToggleSwitch.h"
 #include "editor/kit/PanelBindings.h"
 #include "platform/core/Log.h"
@@ -63,8 +65,9 @@ CaptionsPanel::CaptionsPanel(EditorState& editor, QWidget* parent) : QWidget(par
                                                  &EditorState::showCaptionsChanged));
 
     // 2, 3, 4. Language.
-    column->addWidget(inset(divider(this), 16, 0, 16, 6, this));
-    column->addWidget(sectionHeader(QStringLiteral("Language"), this));
+    column->addWidget(inset(controls::divider(this), 16, 0, 16, 6, this));
+    column->addSpacing(10);
+    column->addWidget(new controls::PanelSectionHeader(QStringLiteral("Language"), this));
     languages_ = new QComboBox(this);
     for (const auto& language : supportedLanguages())
         languages_->addItem(QString::fromUtf8(language.name.data(), static_cast<qsizetype>(language.name.size())),
@@ -84,7 +87,7 @@ CaptionsPanel::CaptionsPanel(EditorState& editor, QWidget* parent) : QWidget(par
     backgroundBar_->setFixedHeight(6);
     useBrandAccent(backgroundBar_);
     backgroundColumn->addWidget(backgroundBar_);
-    auto* auto_ = captionLabel(QStringLiteral("Auto-transcribing\u2026"), backgroundRow_);
+    auto* auto_ = controls::captionLabel(QStringLiteral("Auto-transcribing\u2026"), backgroundRow_);
     backgroundColumn->addWidget(auto_, 0, Qt::AlignHCenter);
     column->addWidget(backgroundRow_);
 
@@ -102,7 +105,7 @@ CaptionsPanel::CaptionsPanel(EditorState& editor, QWidget* parent) : QWidget(par
     column->addWidget(inset(generate_, 16, 0, 16, 0, this));
 
     // 7. The note, 8. the panel's own progress.
-    note_ = captionLabel(QStringLiteral("Re-generating runs a full-quality pass for higher accuracy."), this);
+    note_ = controls::captionLabel(QStringLiteral("Re-generating runs a full-quality pass for higher accuracy."), this);
     note_->setWordWrap(true);
     column->addWidget(inset(note_, 16, 4, 16, 10, this));
     progress_ = new QProgressBar(this);
@@ -117,11 +120,11 @@ CaptionsPanel::CaptionsPanel(EditorState& editor, QWidget* parent) : QWidget(par
     auto* styleColumn = new QVBoxLayout(styleSection_);
     styleColumn->setContentsMargins(0, 0, 0, 0);
     styleColumn->setSpacing(0);
-    styleColumn->addWidget(inset(divider(styleSection_), 16, 10, 16, 10, styleSection_));
+    styleColumn->addWidget(inset(controls::divider(styleSection_), 16, 10, 16, 10, styleSection_));
     preview_ = new CaptionPreviewBadge(styleBinding().valueOr({}), styleSection_);
     styleColumn->addWidget(inset(preview_, 16, 0, 16, 10, styleSection_));
     // Its margins are a layout's: a style sheet of the host may not reset them.
-    appearanceTitle_ = sectionHeader({}, styleSection_);
+    appearanceTitle_ = new controls::PanelSectionHeader({}, styleSection_);
     appearanceTitle_->setContentsMargins(0, 0, 0, 0);
     styleColumn->addWidget(inset(appearanceTitle_, 16, 10, 16, 6, styleSection_));
     stylePanel_ = new CaptionStylePanel(styleBinding(), editor_.services().analytics, {}, styleSection_);
@@ -172,8 +175,8 @@ void CaptionsPanel::refresh() {
     backgroundRow_->setVisible(backgroundRunning);
     if (backgroundRunning) backgroundBar_->setValue(static_cast<int>(background->progress() * 1000));
     generate_->setText(transcribing ? QStringLiteral("Transcribing\u2026")
-                       : hasSegments ? symbolGlyph("mic.badge.plus") + "  Re-generate transcript"
-                                     : symbolGlyph("mic.badge.plus") + "  Generate transcript");
+                       : hasSegments ? controls::symbolGlyph("mic.badge.plus") + "  Re-generate transcript"
+                                     : controls::symbolGlyph("mic.badge.plus") + "  Generate transcript");
     generate_->setEnabled(service_ && !transcribing && !backgroundRunning);
     note_->parentWidget()->setVisible(hasSegments && !transcribing);
     progress_->parentWidget()->setVisible(transcribing);

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QTimer>
 
-#include "transcription/views/PanelParts.h"
+#include "editor/controls/PanelControls.h"
 #include "ui/Theme.h"
 
 namespace zelvo {
@@ -93,7 +93,7 @@ void TranscriptActionButton::paintEvent(QPaintEvent*) {
     } else {
         p.setFont(iconFont);
         p.setPen(colors.foreground);
-        p.drawText(iconRect, Qt::AlignCenter, symbolGlyph(icon_.toStdString()));
+        p.drawText(iconRect, Qt::AlignCenter, controls::symbolGlyph(icon_.toStdString()));
     }
     p.setFont(captionFont);
     p.setPen(colors.foreground);

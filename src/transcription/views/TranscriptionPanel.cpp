@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "accounts/AnalyticsService.h"
+#include "editor/controls/PanelControls.h"
 #include "state/AppState.h"
 #include "state/EditorState.h"
 #include "state/TranscriptionService.h"
@@ -25,7 +26,6 @@
 #include "transcription/TranscriptEditing.h"
 #include "transcription/TranscriptionLanguages.h"
 #include "transcription/TranscriptionSource.h"
-#include "transcription/views/PanelParts.h"
 #include "transcription/views/TranscriptActionButton.h"
 #include "transcription/views/TranscriptTextEditor.h"
 #include "ui/Theme.h"
@@ -74,7 +74,7 @@ TranscriptionPanel::TranscriptionPanel(EditorState& editor, QWidget* parent) : Q
     header_ = new QWidget(this);
     auto* headerColumn = new QVBoxLayout(header_);
     headerColumn->setContentsMargins(12, 8, 12, 8);
-    transcribe_ = new QPushButton(symbolGlyph("mic.badge.plus") + "  Transcribe", header_);
+    transcribe_ = new QPushButton(controls::symbolGlyph("mic.badge.plus") + "  Transcribe", header_);
     transcribe_->setCursor(Qt::PointingHandCursor);
     QFont small = transcribe_->font();
     small.setPixelSize(11);
@@ -114,7 +114,7 @@ TranscriptionPanel::TranscriptionPanel(EditorState& editor, QWidget* parent) : Q
     progressPage_ = new QWidget(content_);
     auto* progressColumn = new QVBoxLayout(progressPage_);
     progressColumn->setContentsMargins(16, 16, 16, 16);
-    progressColumn->addWidget(captionLabel(QStringLiteral("Transcribing\u2026"), progressPage_));
+    progressColumn->addWidget(controls::captionLabel(QStringLiteral("Transcribing\u2026"), progressPage_));
     progress_ = new QProgressBar(progressPage_);
     progress_->setRange(0, 1000);
     progress_->setTextVisible(false);
@@ -145,7 +145,7 @@ TranscriptionPanel::TranscriptionPanel(EditorState& editor, QWidget* parent) : Q
     auto* emptyColumn = new QVBoxLayout(empty_);
     emptyColumn->setContentsMargins(24, 0, 24, 0);
     emptyColumn->addStretch(1);
-    auto* bubble = new QLabel(symbolGlyph("captions.bubble"), empty_);
+    auto* bubble = new QLabel(controls::symbolGlyph("captions.bubble"), empty_);
     QFont bubbleFont = bubble->font();
     bubbleFont.setPixelSize(36);
     bubble->setFont(bubbleFont);
@@ -157,7 +157,7 @@ TranscriptionPanel::TranscriptionPanel(EditorState& editor, QWidget* parent) : Q
     secondary.setColor(QPalette::WindowText, Theme::textSecondary());
     noCaptions->setPalette(secondary);
     emptyColumn->addWidget(noCaptions);
-    auto* hint = captionLabel(QStringLiteral("Click Transcribe to auto-generate captions from audio."), empty_);
+    auto* hint = controls::captionLabel(QStringLiteral("Click Transcribe to auto-generate captions from audio."), empty_);
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
     QPalette tertiary = hint->palette();
@@ -189,23 +189,23 @@ QFrame* TranscriptionPanel::makeFillerPopover() {
     auto* block = new QVBoxLayout;
     block->setSpacing(4);
     auto* row = new QHBoxLayout;
-    row->addWidget(captionLabel(QStringLiteral("Aggressiveness"), popover));
+    row->addWidget(controls::captionLabel(QStringLiteral("Aggressiveness"), popover));
     row->addStretch(1);
-    level_ = captionLabel({}, popover);
+    level_ = controls::captionLabel({}, popover);
     row->addWidget(level_);
     block->addLayout(row);
     slider_ = new QSlider(Qt::Horizontal, popover);
     slider_->setRange(0, 1000);
     connect(slider_, &QSlider::valueChanged, this, [this](int v) { setFillerAggressiveness(v / 1000.0); });
     block->addWidget(slider_);
-    auto* hint = captionLabel(QStringLiteral("Low: only um/uh. High: also removes like, basically, so, just, etc."), popover);
+    auto* hint = controls::captionLabel(QStringLiteral("Low: only um/uh. High: also removes like, basically, so, just, etc."), popover);
     hint->setWordWrap(true);
     QFont hintFont = hint->font();
     hintFont.setPixelSize(10);
     hint->setFont(hintFont);
     block->addWidget(hint);
     column->addLayout(block);
-    removeFillers_ = prominentButton(symbolGlyph("wand.and.stars") + "  Remove Fillers", popover);
+    removeFillers_ = prominentButton(controls::symbolGlyph("wand.and.stars") + "  Remove Fillers", popover);
     connect(removeFillers_, &QPushButton::clicked, this, [this] {
         if (auto* analytics = editor_.services().analytics)
             analytics->track(AnalyticsEvent::fillerWordsRemoved, {{"aggressiveness", aggressiveness_}});
@@ -236,7 +236,7 @@ QFrame* TranscriptionPanel::makeRetranscribePopover() {
     column->addWidget(note);
     auto* block = new QVBoxLayout;
     block->setSpacing(4);
-    block->addWidget(captionLabel(QStringLiteral("Language"), popover));
+    block->addWidget(controls::captionLabel(QStringLiteral("Language"), popover));
     languages_ = new QComboBox(popover);
     for (const auto& language : supportedLanguages())
         languages_->addItem(QString::fromUtf8(language.name.data(), static_cast<qsizetype>(language.name.size())),
@@ -245,7 +245,7 @@ QFrame* TranscriptionPanel::makeRetranscribePopover() {
             [this](int index) { language_ = languages_->itemData(index).toString(); });
     block->addWidget(languages_);
     column->addLayout(block);
-    retranscribeConfirm_ = prominentButton(symbolGlyph("arrow.triangle.2.circlepath") + "  Re-transcribe", popover);
+    retranscribeConfirm_ = prominentButton(controls::symbolGlyph("arrow.triangle.2.circlepath") + "  Re-transcribe", popover);
     connect(retranscribeConfirm_, &QPushButton::clicked, this, [this] {
         retranscribePopover_->hide();
         runTranscription(language_.toStdString());

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTextBlock>
 
+#include "editor/controls/AlphaColorWell.h"
 #include "editor/controls/ToggleSwitch.h"
 #include "state/tests/AppFixture.h"
 #include "transcription/testing/Transcripts.h"
@@ -21,7 +22,6 @@
 #include "transcription/views/CaptionPreviews.h"
 #include "transcription/views/CaptionStylePanel.h"
 #include "transcription/views/CaptionsPanel.h"
-#include "transcription/views/PanelParts.h"
 #include "transcription/views/TranscriptActionButton.h"
 #include "transcription/views/TranscriptTextEditor.h"
 #include "transcription/views/TranscriptionPanel.h"
