@@ -23,6 +23,7 @@
 //        zelvo_bench_canvas play-once <screen.mp4> <camera.mp4> <seconds>   (one playback, used by the above)
 //        zelvo_bench_canvas canvas-once <screen.mp4> <camera.mp4> <seconds> (one canvas playback)
 
+#include "../support/CanvasWait.h"
 #include "editor/canvas/CanvasView.h"
 #include "editor/canvas/tests/StandardScene.h"
 #include "editor/player/PreviewPlayer.h"
@@ -460,28 +461,7 @@ struct SceneEditor {
 const QSize kCanvasArea{1360, 800};  // a 1280 x 720 canvas
 
 // Until the canvas has painted a frame of its current model with both movies' pictures.
-bool settled(editor::CanvasView& view, int timeoutMs) {
-    QEventLoop loop;
-    bool done = false;
-    const auto check = [&] {
-        const auto& frame = view.paintedFrame();
-        if (view.isIdle() && frame.generation == view.generation() && frame.pictureTimes.size() == 2) {
-            done = true;
-            loop.quit();
-        }
-    };
-    QObject::connect(&view, &editor::CanvasView::framePainted, &loop, check);
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        check();
-        view.update();
-    });
-    poll.start(50);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    check();
-    if (!done) loop.exec();
-    return done;
-}
+bool settled(editor::CanvasView& view, int timeoutMs) { return bench::canvasSettled(view, 2, timeoutMs); }
 
 // A canvas over `editor` on the screen, once it shows its first frame; none when it does not.
 std::unique_ptr<editor::CanvasView> shownCanvas(EditorState& editor) {

@@ -7,6 +7,7 @@
 // Run on an X server for real painting: DISPLAY=:N zelvo_bench_panels_drag (offscreen without one).
 // The two recordings are made once by ffmpeg's test sources in the user's cache folder.
 
+#include "../support/CanvasWait.h"
 #include "editor/canvas/CanvasView.h"
 #include "editor/canvas/tests/StandardScene.h"
 #include "editor/controls/SliderRow.h"
@@ -72,29 +73,6 @@ bool makeRecordings(const fs::path& folder) {
            make("camera.mp4", "testsrc=size=1280x720:rate=30", "5M");
 }
 
-// Until the canvas has painted a frame of its current model with every movie's picture.
-bool settled(editor::CanvasView& view, std::size_t pictures, int timeoutMs) {
-    QEventLoop loop;
-    bool done = false;
-    const auto check = [&] {
-        const auto& frame = view.paintedFrame();
-        if (view.isIdle() && frame.generation == view.generation() && frame.pictureTimes.size() == pictures) {
-            done = true;
-            loop.quit();
-        }
-    };
-    QObject::connect(&view, &editor::CanvasView::framePainted, &loop, check);
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        check();
-        view.update();
-    });
-    poll.start(50);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    check();
-    if (!done) loop.exec();
-    return done;
-}
 
 struct Steps {
     std::vector<double> seconds;
@@ -120,7 +98,7 @@ Steps run(editor::CanvasView& view, std::size_t pictures, const std::function<vo
         loop.exec();
         out.seconds.push_back(now() - start);
         QObject::disconnect(painted);
-        settled(view, pictures, 5000);
+        bench::canvasSettled(view, pictures, 5000);
     }
     out.refreshes = static_cast<std::uint64_t>(refreshes() - refreshesBefore);
     out.compositions = view.composedFrame().serial - composedBefore;
@@ -170,7 +148,7 @@ int main(int argc, char** argv) {
     editor::CanvasView view(editor);
     view.resize(1360, 800);  // a 1280 x 720 canvas
     view.show();
-    if (!settled(view, pictures, 30000)) {
+    if (!bench::canvasSettled(view, pictures, 30000)) {
         std::fprintf(stderr, "the canvas showed no first frame\n");
         return 1;
     }
