@@ -114,6 +114,10 @@ void EditorState::setSelectedLayerID(std::optional<Uuid> id) {
 void EditorState::setIsDraggingLayer(bool dragging) {
     assign(isDraggingLayer_, dragging, &EditorState::isDraggingLayerChanged);
 }
+
+void EditorState::setIsDraggingControl(bool dragging) {
+    assign(isDraggingControl_, dragging, &EditorState::isDraggingControlChanged);
+}
 void EditorState::setSelectedClipID(std::optional<Uuid> id) {
     assign(selectedClipID_, id, &EditorState::selectedClipIDChanged);
 }

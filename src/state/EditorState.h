@@ -112,6 +112,10 @@ public:
     void setSelectedLayerID(std::optional<Uuid> id);
     bool isDraggingLayer() const { return isDraggingLayer_; }
     void setIsDraggingLayer(bool dragging);
+    // A panel control is being dragged: views may hold costly work (decoding pictures at a new
+    // size) until it ends.
+    bool isDraggingControl() const { return isDraggingControl_; }
+    void setIsDraggingControl(bool dragging);
     const std::optional<Uuid>& selectedClipID() const { return selectedClipID_; }
     void setSelectedClipID(std::optional<Uuid> id);
     const std::optional<Uuid>& selectedKeyframeID() const { return selectedKeyframeID_; }
@@ -280,6 +284,7 @@ signals:
     void rightPanelModeChanged();
     void selectedLayerIDChanged();
     void isDraggingLayerChanged();
+    void isDraggingControlChanged();
     void selectedClipIDChanged();
     void selectedKeyframeIDChanged();
     void selectedZoomEventIDChanged();
@@ -366,6 +371,7 @@ private:
     RightPanelMode rightPanelMode_ = RightPanelMode::layouts;
     std::optional<Uuid> selectedLayerID_;
     bool isDraggingLayer_ = false;
+    bool isDraggingControl_ = false;
     std::optional<Uuid> selectedClipID_;
     std::optional<Uuid> selectedKeyframeID_;
     std::optional<Uuid> selectedZoomEventID_;

@@ -225,6 +225,9 @@ void CanvasView::observeEditor() {
     connect(e, &EditorState::rightPanelModeChanged, this, qOverload<>(&QWidget::update));
     connect(e, &EditorState::selectedTouchGestureIDChanged, this, qOverload<>(&QWidget::update));
     connect(e, &EditorState::isDraggingLayerChanged, this, qOverload<>(&QWidget::update));
+    connect(e, &EditorState::isDraggingControlChanged, this, [this] {
+        if (!editor_.isDraggingControl()) scheduleRebuild();
+    });
     if (AppState* app = editor_.appState())
         connect(app, &AppState::exportSettingsChanged, this, &CanvasView::fitChanged);
 }
@@ -520,9 +523,10 @@ void CanvasView::syncPlayers() {
             connect(entry->player.get(), &PreviewPlayer::pictureChanged, this, &CanvasView::scheduleFrame);
             connect(entry->player.get(), &PreviewPlayer::statusChanged, this, &CanvasView::scheduleRebuild);
         }
-        // While a handle is dragged the picture is only scaled; it is decoded anew at the size the
-        // drag ends with.
-        if (!(drag_ && drag_->started && drag_->kind == Drag::Kind::resize && drag_->layerID == layer.id))
+        // While a handle or a panel's slider is dragged the picture is only scaled; it is decoded
+        // anew at the size the drag ends with.
+        const bool resizing = drag_ && drag_->started && drag_->kind == Drag::Kind::resize && drag_->layerID == layer.id;
+        if (!resizing && !(editor_.isDraggingControl() && entry->player->drawnSize().isValid()))
             entry->player->setDrawnSize(
                 devicePixelsOf(pictureBox(layer, canvas, document_.background.contentPadding), dpr));
         kept.emplace(layer.id, std::move(entry));

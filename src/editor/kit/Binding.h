@@ -60,9 +60,17 @@ public:
         if (drag_->open) drag_->stepTaken = true;
         apply_(*editor_, value);
     }
-    // Between these, writes share one undo step. Copies of a binding share the drag.
-    void beginDrag() const { *drag_ = {true, false}; }
-    void endDrag() const { *drag_ = {}; }
+    // Between these, writes share one undo step, and the editor knows a control is dragged. Copies
+    // of a binding share the drag.
+    void beginDrag() const {
+        *drag_ = {true, false};
+        editor_->setIsDraggingControl(true);
+    }
+    void endDrag() const {
+        if (!drag_->open) return;
+        *drag_ = {};
+        editor_->setIsDraggingControl(false);
+    }
     bool isDragging() const { return drag_->open; }
 
     const std::vector<EditorNotice>& notices() const { return notices_; }

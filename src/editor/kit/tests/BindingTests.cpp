@@ -173,7 +173,10 @@ TEST(PanelBindings, RefreshesOncePerChangeInPlaceAndLeavesADraggedSliderAlone) {
         handle->setSliderPosition(position);
         QCoreApplication::processEvents();
     }
+    // The canvas holds its pictures' sizes while a control is dragged.
+    EXPECT_TRUE(f.editor->isDraggingControl());
     handle->setSliderDown(false);  // released
+    EXPECT_FALSE(f.editor->isDraggingControl());
     EXPECT_EQ(f.editor->undoDepth(), 1u);
     EXPECT_DOUBLE_EQ(f.layer(0).opacity, 0.7);
     EXPECT_EQ(bindings->refreshCount(), before + 4);
