@@ -12,6 +12,9 @@ list(APPEND ZELVO_MODEL_SOURCES
   LayerAnimation.cpp
   CapturedSource.cpp
   VideoLayer.cpp
+  LayerEdits.cpp
+  CameraPlacement.cpp
+  CameraChanges.cpp
   LayerLook.cpp
   CursorEvent.cpp
   DrawingStroke.cpp
@@ -22,6 +25,9 @@ list(APPEND ZELVO_MODEL_TEST_SOURCES
   tests/MaskShapeTests.cpp
   tests/LayerDressingTests.cpp
   tests/VideoLayerTests.cpp
+  tests/LayerEditsTests.cpp
+  tests/CameraPlacementTests.cpp
+  tests/CameraChangesTests.cpp
   tests/CursorEventTests.cpp
   tests/TimelineTests.cpp)
 
