@@ -13,6 +13,9 @@ list(APPEND ZELVO_MODEL_SOURCES
   LayerAnimation.cpp
   CapturedSource.cpp
   VideoLayer.cpp
+  LayerEdits.cpp
+  CameraPlacement.cpp
+  CameraChanges.cpp
   LayerLook.cpp
   CursorEvent.cpp
   DrawingStroke.cpp
@@ -24,6 +27,9 @@ list(APPEND ZELVO_MODEL_TEST_SOURCES
   tests/CameraShapeOptionsTests.cpp
   tests/LayerDressingTests.cpp
   tests/VideoLayerTests.cpp
+  tests/LayerEditsTests.cpp
+  tests/CameraPlacementTests.cpp
+  tests/CameraChangesTests.cpp
   tests/CursorEventTests.cpp
   tests/TimelineTests.cpp)
 

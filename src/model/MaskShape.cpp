@@ -1,5 +1,6 @@
 #include "model/MaskShape.h"
 
+#include <algorithm>
 #include <array>
 
 namespace zelvo {
@@ -150,6 +151,7 @@ void decode(const Json& in, MaskShape& s) {
                 break;
             case Kind::star:
                 io("points", s.points);
+                s.points = std::clamp(s.points, MaskShape::kMinStarPoints, MaskShape::kMaxStarPoints);
                 break;
             case Kind::squiggle:
                 io("points", s.squigglePoints);

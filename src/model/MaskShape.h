@@ -33,6 +33,10 @@ struct MaskShape {
         tarnBlob3,
     };
 
+    // The tips a star read from a file may have: its outline has twice as many corners.
+    static constexpr int kMinStarPoints = 3;
+    static constexpr int kMaxStarPoints = 64;
+
     Kind kind = Kind::none;
     double radius = 0;  // absolute corner radius on the drawing surface
     int points = 0;     // tips of a star
@@ -60,6 +64,7 @@ struct MaskShape {
 };
 
 void encode(Json& out, const MaskShape& value);
+// A star's tip count is brought into `kMinStarPoints` ... `kMaxStarPoints`.
 void decode(const Json& in, MaskShape& value);
 
 }  // namespace zelvo

@@ -63,6 +63,13 @@ TEST(MaskShape, Decoding) {
         {R"({"circle":{},"star":{"points":5}})", std::nullopt, "Invalid number of keys found, expected one."},
         {"{}", std::nullopt, "Invalid number of keys found, expected one."},
         {R"({"hexagon":{}})", std::nullopt, "Invalid number of keys found, expected one."},
+        // A star's tips from a file are bounded, so that its outline cannot be made huge.
+        {R"({"star":{"points":7}})", MaskShape::star(7), ""},
+        {R"({"star":{"points":0}})", MaskShape::star(3), ""},
+        {R"({"star":{"points":-40}})", MaskShape::star(3), ""},
+        {R"({"star":{"points":64}})", MaskShape::star(64), ""},
+        {R"({"star":{"points":2000000000}})", MaskShape::star(64), ""},
+        {R"({"star":{"points":1e12}})", std::nullopt, "star.points: number 1000000000000 does not fit"},
         {R"({"star":{}})", std::nullopt, "star.points: key not found"},
         {R"({"star":{"points":5.5}})", std::nullopt, "star.points: number 5.5 is not an integer"},
         {R"({"circle":null})", std::nullopt, "circle: expected an object but found null"},

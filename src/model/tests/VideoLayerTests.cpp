@@ -162,6 +162,22 @@ TEST(VideoLayer, OptionalAndRequiredKeys) {
     EXPECT_EQ(decodeFailure([&] { fromJson<VideoLayer>(j); }), "border.color.alpha: key not found");
 }
 
+TEST(VideoLayer, SizesThatAreNoFiniteNumbers) {
+    // A project holding one is refused on reading rather than drawn at an infinite size.
+    Json j = toJson(fullLayer());
+    std::string text = j.dump();
+    const std::string size = R"("size":[0.5,0.4])";
+    ASSERT_NE(text.find(size), std::string::npos);
+    text.replace(text.find(size), size.size(), R"("size":[1e999,0.4])");
+    EXPECT_EQ(decodeFailure([&] { decodeText<VideoLayer>(text); }).rfind("The given data was not valid JSON.", 0), 0u);
+    j["size"] = parseJson("[0.5, null]");
+    EXPECT_EQ(decodeFailure([&] { fromJson<VideoLayer>(j); }), "size[1]: expected a number but found null");
+    // And one is never written as a null that the reader would refuse.
+    VideoLayer l = fullLayer();
+    l.size.height = std::nan("");
+    EXPECT_THROW(toJson(l), EncodingError);
+}
+
 TEST(VideoLayer, HandWrittenFixture) {
     const VideoLayer l = fromJson<VideoLayer>(fixture("layer"));
     EXPECT_EQ(l.id.toString(), "1B4E28BA-2FA1-11D2-883F-0016D3CCA427");
