@@ -4,6 +4,7 @@ list(APPEND ZELVO_MODEL_SOURCES
   AnimationSettings.cpp
   AudioPanelSettings.cpp
   BackgroundSettings.cpp
+  CanvasPreset.cpp
   CloserSettings.cpp
   CursorSet.cpp
   CursorSettings.cpp
@@ -11,6 +12,7 @@ list(APPEND ZELVO_MODEL_SOURCES
   ExportSettings.cpp
   KeyboardOverlaySettings.cpp
   Layout.cpp
+  StandardLayout.cpp
   LogoOverlay.cpp
   TextPreset.cpp
   TouchVisualizationSettings.cpp
@@ -23,6 +25,7 @@ list(APPEND ZELVO_MODEL_TEST_SOURCES
   tests/AnimationSettingsTests.cpp
   tests/AudioPanelSettingsTests.cpp
   tests/BackgroundSettingsTests.cpp
+  tests/CanvasPresetTests.cpp
   tests/CloserSettingsTests.cpp
   tests/CursorSetTests.cpp
   tests/CursorSettingsTests.cpp
@@ -33,6 +36,7 @@ list(APPEND ZELVO_MODEL_TEST_SOURCES
   tests/LayoutTests.cpp
   tests/LogoOverlayTests.cpp
   tests/SettingsFixtureTests.cpp
+  tests/StandardLayoutTests.cpp
   tests/ThumbnailSettingsTests.cpp
   tests/TranscriptionSegmentTests.cpp
   tests/VideoContentKindTests.cpp

@@ -197,8 +197,10 @@ public:
     // Sets the layers to the keyframe state at the playhead; no keyframes leave them alone.
     void applyViewKeyframes();
     static double applyViewEasing(double t, ViewKeyframe::ViewEasing easing);
-    // Moves and resizes the layers the layout names; records no undo step.
-    void applyLayout(const Layout& layout);
+    // Moves and resizes the layers the layout knows, by id and else by kind and order (a layout
+    // saved in an earlier recording still applies); records no undo step. Returns how many layers
+    // it placed; with none, the layers are not published again.
+    std::size_t applyLayout(const Layout& layout);
     void saveCurrentLayout(const std::string& name);
 
     // Undo and redo: snapshots of the editable state (layers, tracks and events, background, cursor,

@@ -108,26 +108,16 @@ void EditorState::applyViewKeyframes() {
     setLayers(std::move(layers));
 }
 
-void EditorState::applyLayout(const Layout& layout) {
+std::size_t EditorState::applyLayout(const Layout& layout) {
     auto layers = document_.layers;
-    for (const auto& [id, props] : layout.layerProperties) {
-        auto it = std::find_if(layers.begin(), layers.end(), [&](const VideoLayer& l) { return l.id == id; });
-        if (it == layers.end()) continue;
-        it->position = props.position;
-        it->size = props.size;
-        it->cornerRadius = props.cornerRadius;
-    }
-    setLayers(std::move(layers));
+    const std::size_t placed = arrangeLayers(layout, layers);
+    if (placed > 0) setLayers(std::move(layers));
+    return placed;
 }
 
 void EditorState::saveCurrentLayout(const std::string& name) {
-    Layout layout;
-    layout.name = name;
-    for (const auto& layer : document_.layers)
-        layout.layerProperties[layer.id] = {layer.position, layer.size, layer.cornerRadius};
-    layout.layerCount = static_cast<std::int64_t>(document_.layers.size());
     auto layouts = savedLayouts_;
-    layouts.push_back(std::move(layout));
+    layouts.push_back(captureLayout(name, document_.layers));
     setSavedLayouts(std::move(layouts));
 }
 

@@ -197,6 +197,9 @@ std::vector<RecordCase> strictCases() {
     Layout layout;
     layout.layerProperties[Uuid::random()] = {};
     layout.thumbnail = Data{1};
+    Layout::LayerProps props;
+    props.sourceType = CapturedSourceType::camera;
+    props.order = 1;
     ViewKeyframe keyframe;
     keyframe.layerStates[Uuid::random()] = {};
     VideoLayer layer;
@@ -225,7 +228,7 @@ std::vector<RecordCase> strictCases() {
         strict("VideoResolution", VideoResolution{1920, 1080}),
         strict("AudioDuckingSettings", AudioDuckingSettings{}),
         strict("Layout", layout, {"thumbnail"}),
-        strict("LayerProps", Layout::LayerProps{}),
+        strict("LayerProps", props, {"sourceType", "order"}),
         strict("ViewKeyframe", keyframe),
         strict("LayerState", ViewKeyframe::LayerState{}),
         strict("VideoLayer", layer, {"cropReferenceSize", "trimEnd"}),

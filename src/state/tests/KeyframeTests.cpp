@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
 #include "state/tests/StateFixture.h"
 
 namespace zelvo {
@@ -102,6 +104,37 @@ TEST(ViewKeyframes, AddedKeyframesAndLayouts) {
     f.editor->applyLayout(layout);
     EXPECT_EQ(f.editor->layers().size(), 1u);
     EXPECT_EQ(f.editor->layers()[0].size, (Size{0.3, 0.4}));
+}
+
+TEST(ViewKeyframes, ASavedLayoutArrangesALaterRecording) {
+    StateFixture f;
+    auto editor = f.editor();
+    auto recording = [] {
+        VideoLayer screen, camera;  // every recording gives its layers new ids
+        camera.source.type = CapturedSourceType::camera;
+        return std::vector<VideoLayer>{screen, camera};
+    };
+    auto first = recording();
+    first[0].size = {0.7, 1};
+    first[1].position = {0.85, 0.5};
+    editor->setLayers(first);
+    editor->saveCurrentLayout("Side by side");
+
+    f.reopenStore();
+    auto later = f.editor();
+    later->setLayers(recording());
+    ASSERT_EQ(later->savedLayouts().size(), 1u);
+    QSignalSpy layers(later.get(), &EditorState::layersChanged);
+    EXPECT_EQ(later->applyLayout(later->savedLayouts()[0]), 2u);
+    EXPECT_EQ(layers.count(), 1);
+    EXPECT_EQ(later->layers()[0].size, (Size{0.7, 1}));
+    EXPECT_EQ(later->layers()[1].position, (Point{0.85, 0.5}));
+
+    // A layout that knows none of the layers changes nothing and publishes nothing.
+    Layout stranger;
+    stranger.layerProperties[Uuid::random()] = {{0.1, 0.1}, {0.1, 0.1}, 0};
+    EXPECT_EQ(later->applyLayout(stranger), 0u);
+    EXPECT_EQ(layers.count(), 1);
 }
 
 TEST(ViewKeyframes, CorruptSavedLayoutsReadAsNoneAndAreOverwritten) {
