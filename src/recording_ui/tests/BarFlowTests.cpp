@@ -34,18 +34,6 @@ namespace {
 using namespace std::chrono_literals;
 using namespace zelvo::fixture;
 
-struct WidgetEnvironment : ::testing::Environment {
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "zelvo_recording_ui_tests";
-        static char* argv[] = {name, nullptr};
-        app = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { app.reset(); }
-    std::unique_ptr<QApplication> app;
-};
-[[maybe_unused]] ::testing::Environment* const kWidgets = ::testing::AddGlobalTestEnvironment(new WidgetEnvironment);
-
 // A menu's items as text; separators as "---", checked items with a leading "* ".
 std::vector<std::string> menuTexts(QMenu& menu) {
     std::vector<std::string> texts;
