@@ -99,9 +99,9 @@ TEST(BarScreenshot, TheInRecordingBar) {
     f.coordinator().setCountdownSeconds(0);
     bool started = false;
     QObject::connect(&f.coordinator(), &DesktopRecordingCoordinator::activitySettled, [&] { started = true; });
-    f.state->startRecording();
+    f.app->startRecording();
     ASSERT_TRUE(f.spinUntil([&] { return started; }));
-    ASSERT_EQ(f.state->phase().kind, AppPhase::Kind::recording);
+    ASSERT_EQ(f.app->phase().kind, AppPhase::Kind::recording);
     f.h.timers.advance(83s);
     RecordingBarView view(f.services());
     frameless(view);
@@ -114,7 +114,7 @@ TEST(BarScreenshot, TheInRecordingBar) {
     QTest::qWait(200);
     ASSERT_TRUE(saveScreenshot(grabScreenArea(view.frameGeometry()), "recording-bar.png"));
     EXPECT_EQ(view.timeLabel()->text(), "01:23");
-    f.state->discardAndReset();
+    f.app->discardAndReset();
     ASSERT_TRUE(f.spinUntil([&] { return !f.coordinator().isBusy(); }));
 }
 

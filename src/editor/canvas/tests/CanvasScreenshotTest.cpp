@@ -8,7 +8,7 @@
 #include "editor/canvas/tests/StandardScene.h"
 #include "platform/media/tests/FixtureMedia.h"
 #include "state/RightPanelMode.h"
-#include "state/tests/StateFixture.h"
+#include "state/testing/StateFixture.h"
 
 #include <QtTest/QTest>
 

@@ -16,7 +16,7 @@
 
 #include "Screenshots.h"
 #include "editor/controls/ToggleSwitch.h"
-#include "state/tests/AppFixture.h"
+#include "state/testing/AppFixture.h"
 #include "transcription/testing/Transcripts.h"
 #include "transcription/views/CaptionFontPicker.h"
 #include "transcription/views/CaptionPreviews.h"
