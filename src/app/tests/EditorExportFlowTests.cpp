@@ -62,16 +62,8 @@ private:
     qint64 longest_ = 0;
 };
 
-class EditorExportFlow : public ::testing::Test {
+class EditorExportFlow : public ::testing::Test, protected testing::ShellParts {
 protected:
-    testing::AppTestServices app;
-    std::shared_ptr<test::FakeScreenCapture> screen = std::make_shared<test::FakeScreenCapture>();
-    std::shared_ptr<test::FakeVideoCapture> camera = std::make_shared<test::FakeVideoCapture>();
-    std::shared_ptr<test::FakeAudioCapture> microphone = std::make_shared<test::FakeAudioCapture>();
-    PermissionProbes probes{screen, camera, microphone, ProbeExecution::inline_};
-    std::filesystem::path root = app.dir.path().toStdString();
-    PrivateFolders folders{PrivateFolderRoots{(root / "tmp").string(), (root / "support").string(),
-                                              (root / "logs").string()}};
     std::optional<std::filesystem::path> saveAt;
     std::vector<std::string> effects;
     std::unique_ptr<ZelvoApplication> shell;

@@ -37,16 +37,8 @@ namespace {
 
 using test::waitUntil;
 
-class TranscriptionFlow : public ::testing::Test {
+class TranscriptionFlow : public ::testing::Test, protected testing::ShellParts {
 protected:
-    testing::AppTestServices app;
-    std::shared_ptr<test::FakeScreenCapture> screen = std::make_shared<test::FakeScreenCapture>();
-    std::shared_ptr<test::FakeVideoCapture> camera = std::make_shared<test::FakeVideoCapture>();
-    std::shared_ptr<test::FakeAudioCapture> microphone = std::make_shared<test::FakeAudioCapture>();
-    PermissionProbes probes{screen, camera, microphone, ProbeExecution::inline_};
-    std::filesystem::path root = app.dir.path().toStdString();
-    PrivateFolders folders{PrivateFolderRoots{(root / "tmp").string(), (root / "support").string(),
-                                              (root / "logs").string()}};
     testing::FakeRecordingCoordinator* coordinator = nullptr;
     std::unique_ptr<ZelvoApplication> shell;
 
