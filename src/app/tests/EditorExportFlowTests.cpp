@@ -4,6 +4,7 @@
 // editor window and of the dialog.
 #include "AppTestSupport.h"
 #include "FlowTestSupport.h"
+#include "Screenshots.h"
 #include "app/MainWindow.h"
 #include "app/PermissionProbes.h"
 #include "app/RootView.h"
@@ -61,16 +62,8 @@ private:
     qint64 longest_ = 0;
 };
 
-class EditorExportFlow : public ::testing::Test {
+class EditorExportFlow : public ::testing::Test, protected testing::ShellParts {
 protected:
-    testing::AppTestServices app;
-    std::shared_ptr<test::FakeScreenCapture> screen = std::make_shared<test::FakeScreenCapture>();
-    std::shared_ptr<test::FakeVideoCapture> camera = std::make_shared<test::FakeVideoCapture>();
-    std::shared_ptr<test::FakeAudioCapture> microphone = std::make_shared<test::FakeAudioCapture>();
-    PermissionProbes probes{screen, camera, microphone, ProbeExecution::inline_};
-    std::filesystem::path root = app.dir.path().toStdString();
-    PrivateFolders folders{PrivateFolderRoots{(root / "tmp").string(), (root / "support").string(),
-                                              (root / "logs").string()}};
     std::optional<std::filesystem::path> saveAt;
     std::vector<std::string> effects;
     std::unique_ptr<ZelvoApplication> shell;
@@ -157,14 +150,13 @@ TEST_F(EditorExportFlow, OpenedProjectExportsToAnMpeg4MovieInTheBackground) {
     EditorView* editor = openEditor(package);
     ASSERT_NE(editor, nullptr);
     waitUntil([] { return false; }, 400);  // the cross-fade
-    const QImage window = shell->mainWindow().grab().toImage();
-    ASSERT_TRUE(window.save("editor-window.png"));
+    ASSERT_TRUE(test::saveScreenshot(shell->mainWindow().grab().toImage(), "editor-window.png"));
     EXPECT_EQ(editor->topBar()->layerName()->text(), "Display 1");
 
     ExportView* dialog = openDialog(editor);
     ASSERT_NE(dialog, nullptr);
     waitUntil([] { return false; }, 200);
-    ASSERT_TRUE(dialog->grab().save("export-dialog.png"));
+    ASSERT_TRUE(test::saveScreenshot(dialog->grab().toImage(), "export-dialog.png"));
     dialog->formatChip(VideoFormat::mp4)->click();
     QAction* thirty = dialog->frameRateMenu()->menu()->actions().at(1);
     ASSERT_EQ(thirty->text(), "30 FPS");

@@ -1,7 +1,7 @@
 #pragma once
-// What the program's flows under the display share: the real display when there is one, the
-// program's setup over the test services, and a wait that turns the event loop until a condition
-// holds.
+// What the program's flows under the display share: the program's setup over the test services, and
+// a wait that turns the event loop until a condition holds. (Their program lists
+// XDisplayTestEnvironment.cpp, so they run on the real display when there is one.)
 
 #include "AppTestSupport.h"
 #include "app/ZelvoApplication.h"
@@ -11,17 +11,9 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 
-#include <cstdlib>
 #include <functional>
 
 namespace zelvo::test {
-
-// Before main: the real display when there is one (the test main keeps a platform already chosen).
-[[maybe_unused]] inline const bool kFlowsOnDisplay = [] {
-    const char* display = std::getenv("DISPLAY");
-    if (display != nullptr && *display != '\0') setenv("QT_QPA_PLATFORM", "xcb", 0);
-    return true;
-}();
 
 // The program as a returning user runs it, over the test services and folders, with `coordinator`;
 // nothing asks before quitting and no sound is played. Callers add what their flow needs.

@@ -1,6 +1,7 @@
 // The notice at launch for a take that never finished, on the test display: what it says, its
 // button, and its picture written into the test's working folder.
 #include "FlowTestSupport.h"
+#include "Screenshots.h"
 #include "app/FoundTakeNotice.h"
 #include "ui/Theme.h"
 
@@ -52,7 +53,7 @@ TEST(FoundTakeNotice, TellsWhereTheTakeIsKeptAndOpensItWhenItHasSomethingToPlay)
         EXPECT_EQ(notice->openButton()->isEnabled(), playable);
         if (playable) {
             QTest::qWait(100);
-            ASSERT_TRUE(notice->grab().save("found-take-notice.png"));
+            ASSERT_TRUE(test::saveScreenshot(notice->grab().toImage(), "found-take-notice.png"));
             QTest::mouseClick(notice->openButton(), Qt::LeftButton);
             ASSERT_TRUE(opened);
             EXPECT_EQ(opened->temporaryDirectory, folder);

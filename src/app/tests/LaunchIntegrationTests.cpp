@@ -1,5 +1,6 @@
 // Starts the real program under the test display and photographs its main window.
 #include "IntegrationEnvironment.h"
+#include "Screenshots.h"
 
 #include <gtest/gtest.h>
 
@@ -127,7 +128,7 @@ TEST(LaunchIntegration, TheProgramReachesItsMainWindowAndASecondLaunchHandsOver)
     ASSERT_TRUE(window) << "no main window appeared";
     ASSERT_FALSE(picture.isNull());
     EXPECT_TRUE(hasContent(picture, window->frame));
-    EXPECT_TRUE(picture.copy(window->frame).save("zelvo-main-window.png"));
+    EXPECT_TRUE(test::saveScreenshot(picture.copy(window->frame), "zelvo-main-window.png"));
 
     // A second launch gives its document to the running program and ends at once.
     QProcess second;

@@ -4,6 +4,7 @@
 // project saved, and a second take thrown away from the in-recording bar.
 #include "AppTestSupport.h"
 #include "FlowTestSupport.h"
+#include "Screenshots.h"
 #include "app/DesktopRecording.h"
 #include "app/MainWindow.h"
 #include "app/PermissionProbes.h"
@@ -205,7 +206,7 @@ protected:
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         waitUntil([] { return false; }, 50);
-        EXPECT_TRUE(shell->mainWindow().grab().save(picture));
+        EXPECT_TRUE(test::saveScreenshot(shell->mainWindow().grab().toImage(), picture));
     }
 
     // Chooses a display, the synthetic camera, the voice input, no countdown and the editor's mode.

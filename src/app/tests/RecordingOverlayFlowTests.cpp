@@ -45,17 +45,9 @@ CaptureWindow window(std::uint32_t id, std::string app, Rect frame) {
     return w;
 }
 
-class RecordingOverlayFlow : public ::testing::Test {
+class RecordingOverlayFlow : public ::testing::Test, protected testing::ShellParts {
 protected:
-    testing::AppTestServices app;
-    std::shared_ptr<test::FakeScreenCapture> screen = std::make_shared<test::FakeScreenCapture>();
-    std::shared_ptr<test::FakeVideoCapture> cameras = std::make_shared<test::FakeVideoCapture>();
     std::shared_ptr<test::FakeVideoCapture> devices = std::make_shared<test::FakeVideoCapture>();
-    std::shared_ptr<test::FakeAudioCapture> audio = std::make_shared<test::FakeAudioCapture>();
-    PermissionProbes probes{screen, cameras, audio, ProbeExecution::inline_};
-    PrivateFolders folders{PrivateFolderRoots{app.dir.filePath("tmp").toStdString(),
-                                              app.dir.filePath("support").toStdString(),
-                                              app.dir.filePath("logs").toStdString()}};
     QRect desktop = QGuiApplication::primaryScreen()->geometry();
     Rect editorFrame{double(desktop.x() + 40), double(desktop.y() + 60), 300, 200};
     std::unique_ptr<overlays::RecordingOverlaySet> panels;
@@ -85,8 +77,8 @@ protected:
 
         DesktopRecordingCoordinatorOptions options;
         options.screen = screen;
-        options.microphones = audio;
-        options.cameras = cameras;
+        options.microphones = microphone;
+        options.cameras = camera;
         options.devices = devices;
         options.audioServiceOptions.delay = [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; };
         options.keyTap = [](std::shared_ptr<SerialQueue>, InputTapCallbacks) -> std::unique_ptr<InputTap> {

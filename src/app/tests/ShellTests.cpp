@@ -182,13 +182,10 @@ TEST(CommandTable, EnablingFollowsThePhase) {
     EXPECT_EQ(commandSpec(C::exportStylePreset).key, QKeyCombination());
 }
 
-class ShellTest : public ::testing::Test {
+class ShellTest : public ::testing::Test, protected testing::ShellParts {
 protected:
-    testing::AppTestServices app;
-    std::shared_ptr<test::FakeScreenCapture> screen = std::make_shared<test::FakeScreenCapture>();
-    std::shared_ptr<test::FakeVideoCapture> camera = std::make_shared<test::FakeVideoCapture>();
-    std::shared_ptr<test::FakeAudioCapture> microphone = std::make_shared<test::FakeAudioCapture>();
-    PermissionProbes probes{screen, camera, microphone, ProbeExecution::inline_};
+    ShellTest() : testing::ShellParts(testing::TakesFolder::ofTheirOwn) {}
+
     InstantCoordinator* coordinator = nullptr;
     std::shared_ptr<std::vector<std::string>> calls;
     std::vector<QuitQuestion> asked;
@@ -199,10 +196,6 @@ protected:
     std::vector<CaptureWindow> recordedWindows;
     int audioEngines = 0;
     ControlBarSources controlBar;
-    PrivateFolders folders{PrivateFolderRoots{app.dir.filePath("tmp").toStdString(),
-                                              app.dir.filePath("support").toStdString(),
-                                              app.dir.filePath("logs").toStdString(),
-                                              app.dir.filePath("takes").toStdString()}};
     std::unique_ptr<ZelvoApplication> shell;
 
     static constexpr std::int64_t kOwnProcess = 4242;

@@ -4,6 +4,7 @@
 // the words and the Captions rail item their style; a picture of each panel in the editor window.
 #include "AppTestSupport.h"
 #include "FlowTestSupport.h"
+#include "Screenshots.h"
 #include "app/MainWindow.h"
 #include "app/PermissionProbes.h"
 #include "app/RootView.h"
@@ -36,16 +37,8 @@ namespace {
 
 using test::waitUntil;
 
-class TranscriptionFlow : public ::testing::Test {
+class TranscriptionFlow : public ::testing::Test, protected testing::ShellParts {
 protected:
-    testing::AppTestServices app;
-    std::shared_ptr<test::FakeScreenCapture> screen = std::make_shared<test::FakeScreenCapture>();
-    std::shared_ptr<test::FakeVideoCapture> camera = std::make_shared<test::FakeVideoCapture>();
-    std::shared_ptr<test::FakeAudioCapture> microphone = std::make_shared<test::FakeAudioCapture>();
-    PermissionProbes probes{screen, camera, microphone, ProbeExecution::inline_};
-    std::filesystem::path root = app.dir.path().toStdString();
-    PrivateFolders folders{PrivateFolderRoots{(root / "tmp").string(), (root / "support").string(),
-                                              (root / "logs").string()}};
     testing::FakeRecordingCoordinator* coordinator = nullptr;
     std::unique_ptr<ZelvoApplication> shell;
 
@@ -144,13 +137,13 @@ TEST_F(TranscriptionFlow, ATakesSpeechBecomesHiddenCaptionsThatThePanelsShow) {
     const QString shown = transcript->textEditor()->toPlainText();
     for (const auto& segment : editor.transcriptionSegments())
         EXPECT_TRUE(shown.contains(QString::fromStdString(segment.text))) << segment.text;
-    ASSERT_TRUE(shell->mainWindow().grab().save("editor-transcript-panel.png"));
+    ASSERT_TRUE(test::saveScreenshot(shell->mainWindow().grab().toImage(), "editor-transcript-panel.png"));
 
     auto* captions = openPanel<CaptionsPanel>("Captions");
     ASSERT_NE(captions, nullptr);
     EXPECT_TRUE(captions->stylePanel()->isVisibleTo(captions));
     EXPECT_FALSE(captions->showCaptionsSwitch()->isChecked());
-    ASSERT_TRUE(shell->mainWindow().grab().save("editor-captions-panel.png"));
+    ASSERT_TRUE(test::saveScreenshot(shell->mainWindow().grab().toImage(), "editor-captions-panel.png"));
 }
 
 }  // namespace

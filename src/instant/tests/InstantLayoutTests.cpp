@@ -3,7 +3,7 @@
 #include "instant/InstantLayout.h"
 #include "platform/core/UserDefaults.h"
 #include "state/EditorPreferences.h"
-#include "state/tests/StateFixture.h"
+#include "state/testing/StateFixture.h"
 
 #include <gtest/gtest.h>
 

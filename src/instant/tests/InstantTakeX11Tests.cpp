@@ -20,6 +20,7 @@
 
 #include "IntegrationEnvironment.h"
 #include "InstantTestMovie.h"
+#include "Screenshots.h"
 #include "platform/capture/tests/PulseTestAudio.h"
 
 #include <qcoro/qcorotask.h>
@@ -38,13 +39,6 @@ namespace zelvo {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Before main: the real display (the test main keeps a platform already chosen).
-[[maybe_unused]] const bool kOnDisplay = [] {
-    const char* display = std::getenv("DISPLAY");
-    if (display != nullptr && *display != '\0') setenv("QT_QPA_PLATFORM", "xcb", 0);
-    return true;
-}();
 
 // The take runs in real time: the event loop turns for that long.
 void turnEventLoop(int milliseconds) {
@@ -114,7 +108,7 @@ TEST(InstantTakeX11, AFiveSecondTakeGivesAFinishedMovieTheCardShowsAndSaves) {
     });
     turnEventLoop(2500);
     ASSERT_TRUE(preview.view()->frame());
-    ASSERT_TRUE(preview.panel()->grab().save("instant-preview.png"));
+    ASSERT_TRUE(test::saveScreenshot(preview.panel()->grab().toImage(), "instant-preview.png"));
     turnEventLoop(2500);
     preview.hide();
     const RecordingSession session = QCoro::waitFor(coordinator.stopRecording());
@@ -155,7 +149,7 @@ TEST(InstantTakeX11, AFiveSecondTakeGivesAFinishedMovieTheCardShowsAndSaves) {
     ASSERT_TRUE(testing::waitUntil([&] { return card.player()->picture().latestPicture() != nullptr; }));
     EXPECT_NEAR(card.aspect(), double(last.width()) / last.height(), 0.01);
     turnEventLoop(300);
-    ASSERT_TRUE(card.grab().save("instant-result.png"));
+    ASSERT_TRUE(test::saveScreenshot(card.grab().toImage(), "instant-result.png"));
     card.save();
     EXPECT_TRUE(fs::exists(saved));
     EXPECT_EQ(fs::file_size(saved), fs::file_size(movie));
@@ -182,7 +176,7 @@ TEST(InstantSetupX11, TheSetupScreenShowsThePreviewCanvasAndItsControls) {
     view.show();
     ASSERT_TRUE(testing::waitUntil([&] { return view.canvas()->isBackgroundReady(); }));
     turnEventLoop(200);
-    ASSERT_TRUE(view.grab().save("instant-setup.png"));
+    ASSERT_TRUE(test::saveScreenshot(view.grab().toImage(), "instant-setup.png"));
     EXPECT_EQ(view.canvas()->size(), QSize(464, 261));
 }
 

@@ -1,6 +1,7 @@
 // Each overlay on the X server of the test run (Xvfb), laid over a drawn desktop as a user would see
 // it, written to the test output folder as "screenshots/overlay-<name>.png" ($ZELVO_TEST_OUTPUT_DIR,
 // else the build's "test-output").
+#include "Screenshots.h"
 #include "capture/CameraService.h"
 #include "overlays/CameraBubble.h"
 #include "overlays/CountdownPanel.h"
@@ -36,23 +37,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 
 namespace {
-
-// Before the shared main picks the offscreen platform: the real X server when there is one.
-[[maybe_unused]] const bool kOnX = [] {
-    const char* display = std::getenv("DISPLAY");
-    if (display && *display) setenv("QT_QPA_PLATFORM", "xcb", 1);
-    return true;
-}();
-
-std::filesystem::path outputFolder() {
-    const char* chosen = std::getenv("ZELVO_TEST_OUTPUT_DIR");
-    return std::filesystem::path(chosen && *chosen ? chosen : ZELVO_TEST_OUTPUT_DIR) / "screenshots";
-}
 
 const QRect kWindowA(140, 120, 620, 400), kWindowB(520, 300, 560, 360);
 
@@ -81,11 +69,8 @@ QImage desktop(QSize size) {
     return image;
 }
 
-void save(const QImage& shot, const std::string& name) {
-    std::filesystem::create_directories(outputFolder());
-    const auto file = outputFolder() / ("overlay-" + name + ".png");
-    ASSERT_TRUE(shot.save(QString::fromStdString(file.string())));
-    std::printf("screenshot: %s\n", file.c_str());
+void save(const QImage& shot, const QString& name) {
+    EXPECT_TRUE(zelvo::test::saveScreenshot(shot, "overlay-" + name + ".png", zelvo::test::ScreenshotFolder::testOutput));
 }
 
 // The panel's own picture over the desktop, at the panel's place on the screen.

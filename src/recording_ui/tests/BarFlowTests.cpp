@@ -34,18 +34,6 @@ namespace {
 using namespace std::chrono_literals;
 using namespace zelvo::fixture;
 
-struct WidgetEnvironment : ::testing::Environment {
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "zelvo_recording_ui_tests";
-        static char* argv[] = {name, nullptr};
-        app = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { app.reset(); }
-    std::unique_ptr<QApplication> app;
-};
-[[maybe_unused]] ::testing::Environment* const kWidgets = ::testing::AddGlobalTestEnvironment(new WidgetEnvironment);
-
 // A menu's items as text; separators as "---", checked items with a leading "* ".
 std::vector<std::string> menuTexts(QMenu& menu) {
     std::vector<std::string> texts;
@@ -173,8 +161,8 @@ TEST_F(BarFlow, ACameraThatCannotBeOpenedIsReportedAndLetGo) {
     // The device went away between the listing and the choice.
     h.cameras->startFailure = captureError(CaptureErrorCode::VideoDeviceNotFound, "cam-1");
     actionNamed(*bar->cameraMenu(), "Desk Camera")->trigger();
-    ASSERT_TRUE(spinUntil([&] { return state->errorMessage().has_value(); }));
-    EXPECT_NE(state->errorMessage()->find("in use"), std::string::npos);
+    ASSERT_TRUE(spinUntil([&] { return app->errorMessage().has_value(); }));
+    EXPECT_NE(app->errorMessage()->find("in use"), std::string::npos);
     EXPECT_EQ(coordinator().settings().selectedCameraDeviceID, std::nullopt);
 }
 
@@ -341,7 +329,7 @@ TEST(BarRecordButton, StartsOrOpensInstantSetupFirst) {
         bar.clickTab(SourceTab::display);
         f.events.clear();
         QTest::mouseClick(bar.recordButton(), Qt::LeftButton);
-        ASSERT_TRUE(f.spinUntil([&] { return f.state->phase().kind == c.phase; })) << f.state->phase().toString();
+        ASSERT_TRUE(f.spinUntil([&] { return f.app->phase().kind == c.phase; })) << f.app->phase().toString();
         EXPECT_EQ(f.eventNames(), c.events);
         EXPECT_EQ(f.coordinator().sourceMode(), ScreenSourceKind::fullDisplay);
     }
@@ -355,8 +343,8 @@ TEST_F(BarFlow, WithoutScreenAccessADisplayRecordingDoesNotStart) {
     bar->record();
     ASSERT_TRUE(spinUntil([&] { return h.screen->failingContentRequests == 0; }));
     settle();
-    EXPECT_EQ(state->phase().kind, AppPhase::Kind::setup);
-    EXPECT_FALSE(state->errorMessage());
+    EXPECT_EQ(app->phase().kind, AppPhase::Kind::setup);
+    EXPECT_FALSE(app->errorMessage());
 }
 
 TEST_F(BarFlow, ARegionBecomesTheSourceOnTheDisplayHoldingItsCentre) {
@@ -401,12 +389,12 @@ TEST_F(BarFlow, AChosenWindowOrAreaBecomesTheSourceAndStartsWhenAsked) {
             regionChoice(c.cancel ? std::nullopt : std::optional<Rect>(Rect(400, 20, 100, 60)), c.start);
         }
         EXPECT_EQ(coordinator().sourceMode(), c.source);
-        ASSERT_TRUE(spinUntil([&] { return state->phase().kind == c.phase; })) << rawValue(c.tab);
+        ASSERT_TRUE(spinUntil([&] { return app->phase().kind == c.phase; })) << rawValue(c.tab);
     }
     const auto& window = std::get<ScreenSourceMode::Window>(coordinator().screenSourceMode().value);
     EXPECT_EQ(window.window.windowID, 7u);
     EXPECT_EQ(bar->selectedTab(), std::nullopt);
-    state->discardAndReset();
+    app->discardAndReset();
 }
 
 TEST_F(BarFlow, LaunchRequestsFromTheTrayCountOnlyWhenFreshAndInSetup) {
@@ -417,7 +405,7 @@ TEST_F(BarFlow, LaunchRequestsFromTheTrayCountOnlyWhenFreshAndInSetup) {
     ASSERT_TRUE(spinUntil([&] { return !shell.empty(); }));
     settle();
     EXPECT_EQ(shell, std::vector<std::string>{"window picker"});
-    state->setPhase(AppPhase::editing());
+    app->setPhase(AppPhase::editing());
     bar->handleLaunchRequest(SourceTab::area, now);
     settle();
     EXPECT_EQ(shell, std::vector<std::string>{"window picker"});
@@ -460,8 +448,8 @@ TEST_F(BarFlow, TheSettingsMenuShowsAndWritesTheRecordingChoices) {
     events.clear();
     actionNamed(*bar->settingsMenu(), "Edit Instant Default Layout\u2026")->trigger();
     EXPECT_EQ(coordinator().recordingMode(), RecordingMode::instant);
-    EXPECT_TRUE(state->instantSetupEditingDefault());
-    EXPECT_EQ(state->phase().kind, AppPhase::Kind::instantSetup);
+    EXPECT_TRUE(app->instantSetupEditingDefault());
+    EXPECT_EQ(app->phase().kind, AppPhase::Kind::instantSetup);
     EXPECT_EQ(eventNames(), std::vector<std::string>{"Instant Setup Opened"});
 }
 
@@ -486,8 +474,8 @@ TEST_F(BarFlow, TheModeToggleSwitchesOnlyToTheOtherMode) {
 TEST_F(BarFlow, ThePermissionChipShowsOnlyWhileScreenAccessIsMissing) {
     open();
     EXPECT_TRUE(bar->permissionChip()->isHidden());
-    state->setHasScreenRecordingPermission(false);
-    state->setScreenPermissionStale(true);
+    app->setHasScreenRecordingPermission(false);
+    app->setScreenPermissionStale(true);
     EXPECT_FALSE(bar->permissionChip()->isHidden());
     EXPECT_FALSE(bar->banner()->isHidden());
     QTest::mouseClick(bar->permissionChip(), Qt::LeftButton);
@@ -638,10 +626,10 @@ struct RecordingBarFlow : BarFlow {
         bool started = false;
         const QMetaObject::Connection settled = QObject::connect(
             &coordinator(), &DesktopRecordingCoordinator::activitySettled, [&] { started = true; });
-        state->startRecording();
+        app->startRecording();
         ASSERT_TRUE(spinUntil([&] { return started; }));
         QObject::disconnect(settled);
-        ASSERT_EQ(state->phase().kind, AppPhase::Kind::recording);
+        ASSERT_EQ(app->phase().kind, AppPhase::Kind::recording);
         bar.reset();
         recordingBar = std::make_unique<RecordingBarView>(services());
         recordingBar->show();
@@ -700,22 +688,22 @@ TEST_F(RecordingBarFlow, DrawingModeHandsTheOverlayItsClockAndPalette) {
     RecordingBarView& view = *recordingBar;
     h.timers.advance(12s);
     view.choosePalette(DrawingPalette::warm);
-    EXPECT_EQ(drawing.palette, DrawingPalette::warm);
+    EXPECT_EQ(drawingMode.palette, DrawingPalette::warm);
     EXPECT_FALSE(view.isDrawingActive());
     QTest::mouseClick(view.drawButton(), Qt::LeftButton);
-    ASSERT_TRUE(drawing.shown);
-    EXPECT_EQ(drawing.shown->palette, DrawingPalette::warm);
-    EXPECT_EQ(drawing.shown->region, std::nullopt);  // a full-display take
+    ASSERT_TRUE(drawingMode.shown);
+    EXPECT_EQ(drawingMode.shown->palette, DrawingPalette::warm);
+    EXPECT_EQ(drawingMode.shown->region, std::nullopt);  // a full-display take
     const double elapsed = coordinator().elapsedTime();
-    EXPECT_NEAR(std::chrono::duration<double>(now - drawing.shown->recordingStartTime).count(), elapsed, 1e-6);
+    EXPECT_NEAR(std::chrono::duration<double>(now - drawingMode.shown->recordingStartTime).count(), elapsed, 1e-6);
     EXPECT_EQ(view.drawButton()->text(), "Drawing");
     // Escape in the overlay turns drawing off without an event.
-    drawing.shown->onDismiss();
+    drawingMode.shown->onDismiss();
     EXPECT_FALSE(view.isDrawingActive());
     EXPECT_EQ(view.drawButton()->text(), "Draw");
     QTest::mouseClick(view.drawButton(), Qt::LeftButton);
     QTest::mouseClick(view.drawButton(), Qt::LeftButton);
-    EXPECT_EQ(drawing.calls, (std::vector<std::string>{"show", "hide", "show", "hide"}));
+    EXPECT_EQ(drawingMode.calls, (std::vector<std::string>{"show", "hide", "show", "hide"}));
     EXPECT_EQ(events, (std::vector<TrackedEvent>{{"Drawing Color Changed", {{"palette", std::string("Warm")}}},
                                                  {"Drawing Mode Toggled", {{"enabled", true}}},
                                                  {"Drawing Mode Toggled", {{"enabled", true}}},
@@ -731,7 +719,7 @@ TEST_F(RecordingBarFlow, StopByButtonOrKeyEndsTheTakeOnce) {
     QTest::mouseClick(view.stopButton(), Qt::LeftButton);
     EXPECT_EQ(eventNames(), std::vector<std::string>{"Recording Stopped"});
     h.deliverScreenFrames(100.5);
-    ASSERT_TRUE(spinUntil([&] { return state->phase().kind != AppPhase::Kind::recording; }));
+    ASSERT_TRUE(spinUntil([&] { return app->phase().kind != AppPhase::Kind::recording; }));
 }
 
 TEST_F(RecordingBarFlow, DiscardReturnsToSetupAndRemovesTheTake) {
@@ -739,7 +727,7 @@ TEST_F(RecordingBarFlow, DiscardReturnsToSetupAndRemovesTheTake) {
     const std::filesystem::path folder = *coordinator().temporaryDirectory();
     ASSERT_TRUE(std::filesystem::exists(folder));
     QTest::mouseClick(recordingBar->discardButton(), Qt::LeftButton);
-    EXPECT_EQ(state->phase().kind, AppPhase::Kind::setup);
+    EXPECT_EQ(app->phase().kind, AppPhase::Kind::setup);
     EXPECT_TRUE(events.empty());
     ASSERT_TRUE(spinUntil([&] { return !coordinator().isBusy(); }));
     EXPECT_FALSE(std::filesystem::exists(folder));

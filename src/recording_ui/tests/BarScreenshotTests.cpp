@@ -3,42 +3,22 @@
 #include "BarTestSupport.h"
 
 #include "IntegrationEnvironment.h"
+#include "Screenshots.h"
 #include "capture/AudioService.h"
 #include "recording_ui/DisplaySelectionView.h"
 #include "recording_ui/FloatingBarView.h"
 #include "recording_ui/RecordingBarView.h"
 #include "recording_ui/SourceWidgets.h"
 
-#include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 
-#include <cstdlib>
-
 namespace zelvo::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Before the shared main picks the offscreen platform: the real X server when there is one.
-[[maybe_unused]] const bool kOnX = [] {
-    if (std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "xcb", 0);
-    return true;
-}();
-
-struct WidgetEnvironment : ::testing::Environment {
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "zelvo_recording_ui_screenshot_tests";
-        static char* argv[] = {name, nullptr};
-        app = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { app.reset(); }
-    std::unique_ptr<QApplication> app;
-};
-[[maybe_unused]] ::testing::Environment* const kWidgets = ::testing::AddGlobalTestEnvironment(new WidgetEnvironment);
 
 // A desktop-like picture for the display cards: a blue-violet gradient with a light window on it.
 PixelBufferRef desktopPicture(int width, int height) {
@@ -52,11 +32,6 @@ PixelBufferRef desktopPicture(int width, int height) {
             picture->setPixel(x, y, 0xff000000u | (r << 16) | (g << 8) | b);
         }
     return picture;
-}
-
-QImage grabArea(const QRect& area) {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    return screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
 }
 
 void frameless(QWidget& widget) {
@@ -98,8 +73,8 @@ TEST(BarScreenshot, TheControlBarWithItsDisplayPanelAndCameraMenu) {
     f.settle();
     QTest::qWait(200);
     const QRect area = bar.frameGeometry().united(bar.cameraMenu()->frameGeometry()).adjusted(-4, -4, 4, 4);
-    const QImage picture = grabArea(area);
-    ASSERT_TRUE(picture.save("recording-control-bar.png"));
+    const QImage picture = grabScreenArea(area);
+    ASSERT_TRUE(saveScreenshot(picture, "recording-control-bar.png"));
     // The record button's red dot is drawn inside the panel.
     const QPoint button = bar.recordButton()->mapTo(&bar, bar.recordButton()->rect().center()) + bar.pos() - area.topLeft();
     EXPECT_NE(picture.pixelColor(button), picture.pixelColor(QPoint(2, 2)));
@@ -109,7 +84,8 @@ TEST(BarScreenshot, TheControlBarWithItsDisplayPanelAndCameraMenu) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.microphoneMenu()));
     f.settle();
     QTest::qWait(200);
-    ASSERT_TRUE(grabArea(bar.microphoneMenu()->frameGeometry().adjusted(-4, -4, 4, 4)).save("recording-microphone-menu.png"));
+    ASSERT_TRUE(saveScreenshot(grabScreenArea(bar.microphoneMenu()->frameGeometry().adjusted(-4, -4, 4, 4)),
+                               "recording-microphone-menu.png"));
     bar.microphoneMenu()->close();
 }
 
@@ -123,9 +99,9 @@ TEST(BarScreenshot, TheInRecordingBar) {
     f.coordinator().setCountdownSeconds(0);
     bool started = false;
     QObject::connect(&f.coordinator(), &DesktopRecordingCoordinator::activitySettled, [&] { started = true; });
-    f.state->startRecording();
+    f.app->startRecording();
     ASSERT_TRUE(f.spinUntil([&] { return started; }));
-    ASSERT_EQ(f.state->phase().kind, AppPhase::Kind::recording);
+    ASSERT_EQ(f.app->phase().kind, AppPhase::Kind::recording);
     f.h.timers.advance(83s);
     RecordingBarView view(f.services());
     frameless(view);
@@ -136,10 +112,9 @@ TEST(BarScreenshot, TheInRecordingBar) {
     ASSERT_TRUE(f.spinUntil([&] { return view.meter()->litBars() > 8; }));
     f.settle();
     QTest::qWait(200);
-    const QImage picture = grabArea(view.frameGeometry());
-    ASSERT_TRUE(picture.save("recording-bar.png"));
+    ASSERT_TRUE(saveScreenshot(grabScreenArea(view.frameGeometry()), "recording-bar.png"));
     EXPECT_EQ(view.timeLabel()->text(), "01:23");
-    f.state->discardAndReset();
+    f.app->discardAndReset();
     ASSERT_TRUE(f.spinUntil([&] { return !f.coordinator().isBusy(); }));
 }
 

@@ -6,11 +6,7 @@
 #include "CoordinatorHarness.h"
 #include "recording_ui/RecordingUiServices.h"
 #include "state/AppState.h"
-#include "state/testing/FakeAudioPlayer.h"
-#include "state/testing/FakeAudioProcessing.h"
-#include "state/testing/FakeRecordingOverlays.h"
-#include "state/testing/FakeTranscriptionService.h"
-#include "state/tests/StateFixture.h"
+#include "state/testing/AppFixture.h"
 
 #include <QtWidgets/QApplication>
 
@@ -63,19 +59,13 @@ struct TrackedEvent {
     bool operator==(const TrackedEvent&) const = default;
 };
 
-struct BarFixture : testing::StateFixture {
+// The harness comes first, so that the application state's fixture can run on its clock and timers.
+struct BarHarness {
     CoordinatorHarness h;
-    testing::FakeAudioPlayerFactory players;
-    testing::FakeTranscriptionServiceFactory transcription;
-    testing::FakeAudioProcessing processing;
-    testing::FakeWaveformSource waveforms;
-    testing::OverlayLog overlayLog;
-    testing::FakeCountdownOverlay countdown{overlayLog};
-    testing::FakeRegionHighlightOverlay highlight{overlayLog};
-    testing::FakeDrawingOverlayWindow drawingPanel{overlayLog};
-    testing::FakeSystemSounds sounds{overlayLog};
-    RecordedDrawing drawing;
-    std::unique_ptr<AppState> state;
+};
+
+struct BarFixture : BarHarness, testing::AppFixture {
+    RecordedDrawing drawingMode;
     std::vector<TrackedEvent> events;
     std::vector<std::string> shell;  // what the shell was asked: "hide", "bubble on", ...
     std::optional<std::filesystem::path> movieAnswer;
@@ -85,27 +75,21 @@ struct BarFixture : testing::StateFixture {
     RegionChoice regionChoice;
     std::chrono::system_clock::time_point now = std::chrono::system_clock::time_point(std::chrono::hours(500000));
 
+    BarFixture() : testing::AppFixture({.clock = &h.clock, .timers = &h.timers, .makeApp = false}) {}
+
     DesktopRecordingCoordinator& coordinator() { return h.coordinator(); }
     std::filesystem::path folder() const { return std::filesystem::path(dir.path().toStdString()); }
 
     // Builds the coordinator from the harness's seams as configured, then the application state.
     void make() {
         h.make();
-        AppStateServices services;
-        services.recordingCoordinator = std::make_unique<BorrowedCoordinator>(h.coordinator());
-        services.editor = EditorServices{&h.clock, &h.timers, &players, &transcription, &processing, &waveforms, nullptr};
-        services.countdownOverlay = &countdown;
-        services.regionHighlight = &highlight;
-        services.drawingOverlay = &drawingPanel;
-        services.sounds = &sounds;
-        services.timers = &h.timers;
-        state = std::make_unique<AppState>(preferences(), std::move(services));
-        state->setHasScreenRecordingPermission(true);
+        makeApp(appServices(std::make_unique<BorrowedCoordinator>(h.coordinator())));
+        app->setHasScreenRecordingPermission(true);
     }
 
     RecordingUiServices services() {
         RecordingUiServices s;
-        s.state = state.get();
+        s.state = app.get();
         s.coordinator = &h.coordinator();
         s.defaults = store.get();
         s.timers = &h.timers;
@@ -123,7 +107,7 @@ struct BarFixture : testing::StateFixture {
             shell.push_back("region selector");
             regionChoice = std::move(done);
         };
-        s.drawing = &drawing;
+        s.drawing = &drawingMode;
         s.applyDemoSharing = [this](bool on) { shell.push_back(on ? "demo on" : "demo off"); };
         s.chooseVideo = [this](QWidget*) { return movieAnswer; };
         s.shortVersion = "0.1.0";

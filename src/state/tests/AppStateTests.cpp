@@ -2,7 +2,7 @@
 
 #include <QSignalSpy>
 
-#include "state/tests/AppFixture.h"
+#include "state/testing/AppFixture.h"
 
 namespace zelvo {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "model/CameraChanges.h"
 #include "state/CameraLayerUpdates.h"
-#include "state/tests/StateFixture.h"
+#include "state/testing/StateFixture.h"
 
 namespace zelvo {
 namespace {

@@ -7,7 +7,7 @@
 #include "MainThreadStallWatchdog.h"
 #include "model/Coding.h"
 #include "documents/StylePreset.h"
-#include "state/tests/StateFixture.h"
+#include "state/testing/StateFixture.h"
 
 namespace zelvo {
 namespace {

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QtTest/QSignalSpy>
 
 #include "documents/ProjectFile.h"
 #include "state/BundleResources.h"
 #include "state/EditorExport.h"
-#include "state/tests/StateFixture.h"
+#include "state/testing/AppFixture.h"
+#include "state/testing/StateFixture.h"
 
 namespace zelvo {
 namespace {
@@ -225,6 +228,30 @@ TEST(EditorState, ExportSnapshotIsTheDocumentAtTheStart) {
     EXPECT_EQ(snapshot.background.contentPadding, 0.05);
     EXPECT_EQ(snapshot.editorCanvasHeight, 720);
     EXPECT_FALSE(snapshot.bundledCloserURL);
+}
+
+// The panels' tests read these values back from the editor, so the editor keeps them as written.
+TEST(EditorState, HoldsTheKnownValuesOfThePanelTests) {
+    using K = testing::KnownDocument;
+    testing::AppFixture f({.makeApp = false});
+    const auto editor = f.editorWithKnownValues();
+    ASSERT_EQ(editor->layers().size(), std::size_t(K::layerCount));
+    EXPECT_EQ(editor->layers()[K::screen].name, "Display 1");
+    EXPECT_EQ(editor->layers()[K::camera].source.type, CapturedSourceType::camera);
+    EXPECT_EQ(editor->layers()[K::secondScreen].name, "Display 2");
+    EXPECT_EQ(editor->timeline().duration(), K::kDuration);
+    EXPECT_EQ(editor->playhead(), K::kPlayhead);
+    EXPECT_EQ(editor->timeline().cursorEvents().size(), std::size_t(K::kDuration));
+    EXPECT_EQ(editor->background().contentPadding, 0.08);
+    EXPECT_EQ(editor->cursorSettings().scale, 1.5);
+    // Every video clip shows a layer of the project.
+    const auto shown = [&](const Uuid& id) {
+        return std::any_of(editor->layers().begin(), editor->layers().end(), [&](auto& l) { return l.id == id; });
+    };
+    for (const Track& track : editor->timeline().tracks()) {
+        if (!track.isVideo()) continue;
+        for (const Clip& clip : track.clips) EXPECT_TRUE(shown(clip.layerID)) << track.name << " at " << clip.startTime;
+    }
 }
 
 }  // namespace

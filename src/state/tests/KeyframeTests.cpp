@@ -2,7 +2,7 @@
 
 #include <QSignalSpy>
 
-#include "state/tests/StateFixture.h"
+#include "state/testing/StateFixture.h"
 
 namespace zelvo {
 namespace {

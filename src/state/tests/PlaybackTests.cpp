@@ -2,7 +2,7 @@
 
 #include "platform/core/testing/ManualTimerSource.h"
 #include "state/testing/FakeAudioPlayer.h"
-#include "state/tests/StateFixture.h"
+#include "state/testing/StateFixture.h"
 
 namespace zelvo {
 namespace {

@@ -8,7 +8,7 @@
 #include "documents/StylePreset.h"
 #include "model/LayerLook.h"
 #include "state/ProjectService.h"
-#include "state/tests/AppFixture.h"
+#include "state/testing/AppFixture.h"
 
 namespace zelvo {
 namespace {

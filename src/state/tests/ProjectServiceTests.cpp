@@ -9,7 +9,7 @@
 #include "platform/core/testing/LogCapture.h"
 #include "state/ProjectService.h"
 #include "state/tests/ServiceTestSupport.h"
-#include "state/tests/StateFixture.h"
+#include "state/testing/StateFixture.h"
 #include "state/tests/TestMedia.h"
 
 namespace zelvo {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "state/tests/AppFixture.h"
+#include "state/testing/AppFixture.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>

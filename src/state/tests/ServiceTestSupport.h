@@ -1,6 +1,6 @@
 #pragma once
-// Panels that answer at once, a runner for the services' coroutines, and small file helpers, for
-// the project and style-preset service tests.
+// A runner for the services' coroutines and small file helpers (with the panels that answer at once),
+// for the project and style-preset service tests.
 
 #include <exception>
 #include <filesystem>
@@ -14,25 +14,9 @@
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QEventLoop>
 
-#include "state/FilePanels.h"
+#include "state/testing/FakeFilePanels.h"
 
 namespace zelvo::testing {
-
-class FakeFilePanels final : public FilePanels {
-public:
-    QCoro::Task<std::optional<std::string>> chooseSaveLocation(SavePanelRequest request) override {
-        saveRequests.push_back(request);
-        co_return answer;
-    }
-    QCoro::Task<std::optional<std::string>> chooseOpenLocation(OpenPanelRequest request) override {
-        openRequests.push_back(request);
-        co_return answer;
-    }
-
-    std::optional<std::string> answer;  // nothing: the user cancels
-    std::vector<SavePanelRequest> saveRequests;
-    std::vector<OpenPanelRequest> openRequests;
-};
 
 // Runs a service coroutine whose panel answers at once to its end, turning the event loop while it
 // waits for a worker (a save copies its media on one); its error is thrown here.

@@ -7,7 +7,7 @@
 #include "state/StylePresetService.h"
 #include "state/tests/ServiceTestSupport.h"
 #include "state/tests/TestMedia.h"
-#include "state/tests/StateFixture.h"
+#include "state/testing/StateFixture.h"
 
 namespace zelvo {
 namespace {

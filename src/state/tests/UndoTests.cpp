@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "state/tests/StateFixture.h"
+#include "state/testing/StateFixture.h"
 
 namespace zelvo {
 namespace {

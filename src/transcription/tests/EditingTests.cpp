@@ -8,8 +8,7 @@
 #include <QCoreApplication>
 
 #include "state/EditorState.h"
-#include "state/testing/FakeAudioProcessing.h"
-#include "state/tests/StateFixture.h"
+#include "state/testing/AppFixture.h"
 #include "transcription/FillerWordRemover.h"
 #include "transcription/RippleCut.h"
 #include "transcription/SilenceRemoval.h"
@@ -290,11 +289,11 @@ TEST(RippleCut, ManyCutsAtOnceEqualCuttingThemOneByOneFromTheLast) {
 
 // ---- user actions on the editor ----------------------------------------------------------------
 
-struct EditorFixture : testing::StateFixture {
+// An editor state over the fixture's audio processing alone, on the real clock and timers.
+struct EditorFixture : testing::AppFixture {
     std::unique_ptr<EditorState> editor;
-    testing::FakeAudioProcessing processing;
 
-    EditorFixture() {
+    EditorFixture() : testing::AppFixture({.makeApp = false}) {
         EditorServices services;
         services.audioProcessing = &processing;
         editor = std::make_unique<EditorState>(preferences(), services);

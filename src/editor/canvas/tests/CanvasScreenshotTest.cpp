@@ -4,33 +4,15 @@
 // ($ZELVO_TEST_OUTPUT_DIR, else the build's "test-output").
 #include "editor/canvas/CanvasView.h"
 
+#include "Screenshots.h"
 #include "editor/canvas/tests/StandardScene.h"
 #include "platform/media/tests/FixtureMedia.h"
 #include "state/RightPanelMode.h"
-#include "state/tests/StateFixture.h"
+#include "state/testing/StateFixture.h"
 
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-
-namespace {
-
-// Before the shared main picks the offscreen platform: the real X server when there is one.
-[[maybe_unused]] const bool kOnX = [] {
-    const char* display = std::getenv("DISPLAY");
-    if (display && *display) setenv("QT_QPA_PLATFORM", "xcb", 1);
-    return true;
-}();
-
-std::filesystem::path outputFolder() {
-    const char* chosen = std::getenv("ZELVO_TEST_OUTPUT_DIR");
-    return std::filesystem::path(chosen && *chosen ? chosen : ZELVO_TEST_OUTPUT_DIR) / "screenshots";
-}
-
-}  // namespace
 
 namespace zelvo::editor {
 
@@ -74,11 +56,8 @@ TEST(CanvasScreenshot, StandardSceneWithTheScreenLayerSelected) {
             return view.isIdle() && frame.generation == view.generation() && frame.pictureTimes.size() == 2;
         },
         15000));
-    const QImage shot = view.grab().toImage();
-    std::filesystem::create_directories(outputFolder());
-    const auto file = outputFolder() / "editor-canvas.png";
-    ASSERT_TRUE(shot.save(QString::fromStdString(file.string())));
-    std::printf("screenshot: %s\n", file.c_str());
+    ASSERT_TRUE(zelvo::test::saveScreenshot(view.grab().toImage(), "editor-canvas.png",
+                                            zelvo::test::ScreenshotFolder::testOutput));
 }
 
 }  // namespace zelvo::editor

@@ -11,7 +11,7 @@
 #include "platform/media/tests/FixtureMedia.h"
 #include "state/RightPanelMode.h"
 #include "state/SystemSounds.h"
-#include "state/tests/StateFixture.h"
+#include "state/testing/StateFixture.h"
 
 #include <QApplication>
 #include <QtGui/QMouseEvent>

@@ -9,7 +9,7 @@
 #include "editor/controls/PanelControls.h"
 #include "editor/controls/ToggleSwitch.h"
 #include "editor/kit/PanelBindings.h"
-#include "state/tests/StateFixture.h"
+#include "state/testing/StateFixture.h"
 
 namespace zelvo {
 namespace {

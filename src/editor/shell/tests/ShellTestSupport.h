@@ -1,7 +1,8 @@
 #pragma once
-// The application state of the state tests with a QApplication, for the editor shell's view tests.
+// The application-state fixture of the state tests with a QApplication, for the editor shell's view
+// tests.
 
-#include "state/tests/AppFixture.h"
+#include "state/testing/AppFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,10 @@
 #pragma once
 // An editor state over a manual clock, fake waveforms and a recording analytics client, with helpers
-// that build small timelines, for the timeline tests.
+// that build small timelines, for the timeline tests. Thread: the test's thread.
 
 #include <memory>
 
-#include "accounts/AnalyticsService.h"
-#include "platform/core/testing/ManualTimerSource.h"
-#include "state/testing/FakeAudioProcessing.h"
-#include "state/testing/RecordingAnalyticsClient.h"
-#include "state/tests/StateFixture.h"
+#include "state/testing/AppFixture.h"
 
 namespace zelvo::testing {
 
@@ -37,17 +33,17 @@ inline CursorEvent clickAt(double t, CursorEvent::EventType::Kind kind = CursorE
     return e;
 }
 
-struct TimelineFixture : StateFixture {
-    ManualClock clock;
-    ManualTimerSource timers{clock};
-    FakeWaveformSource waveforms;
-    RecordingAnalyticsClient analyticsClient;
-    AnalyticsService analytics{analyticsClient, *store, timers, "token", "http://127.0.0.1:1"};
+// An editor state alone: no players, transcription or audio processing behind it, and its
+// preferences kept out of the store.
+struct TimelineFixture : AppFixture {
     std::unique_ptr<EditorState> editor;
 
-    TimelineFixture() {
-        editor = std::make_unique<EditorState>(
-            preferences(), EditorServices{&clock, &timers, nullptr, nullptr, nullptr, &waveforms, &analytics});
+    TimelineFixture() : AppFixture({.makeApp = false}) {
+        EditorServices services = editorServices();
+        services.audioPlayers = nullptr;
+        services.transcription = nullptr;
+        services.audioProcessing = nullptr;
+        editor = std::make_unique<EditorState>(preferences(), services);
         editor->setSuppressPreferencePersistence(true);
     }
     Timeline& timeline() { return editor->timeline(); }

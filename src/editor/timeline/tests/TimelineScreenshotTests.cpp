@@ -3,30 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 
 #include <QtCore/QCoreApplication>
 #include <QtTest/QTest>
-#include <QtWidgets/QApplication>
 
+#include "Screenshots.h"
 #include "editor/timeline/TimelineCanvas.h"
 #include "editor/timeline/TimelineView.h"
 #include "editor/timeline/tests/TimelineFixture.h"
-#include "editor/timeline/tests/WidgetEnvironment.h"
 
 namespace zelvo::editor {
 namespace {
 
 using namespace zelvo::testing;
 using TT = Track::TrackType;
-
-// Before the shared main picks the offscreen platform: the real X server when there is one.
-[[maybe_unused]] const bool kOnX = [] {
-    if (std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "xcb", 0);
-    return true;
-}();
-
-[[maybe_unused]] ::testing::Environment* const kWidgets = ::testing::AddGlobalTestEnvironment(new WidgetEnvironment);
 
 // Speech-like peaks: bursts with pauses.
 class ShapedWaveforms final : public WaveformSource {
@@ -85,7 +75,7 @@ TEST(TimelineScreenshot, SeveralTracksAWaveformAndEveryLane) {
     f.editor->selectClip(f.clip(0, 0).id);
     for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
     const QImage picture = view.grab().toImage();
-    ASSERT_TRUE(picture.save("timeline-editor.png"));
+    ASSERT_TRUE(test::saveScreenshot(picture, "timeline-editor.png"));
     // The playhead line in the accent colour crosses the rows.
     const QPoint line = view.canvas()->mapTo(&view, QPoint(static_cast<int>(std::floor(view.canvas()->xForTime(8.2))), 60));
     bool found = false;

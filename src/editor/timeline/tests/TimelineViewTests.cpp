@@ -14,7 +14,6 @@
 #include "editor/timeline/TransportBar.h"
 #include "editor/timeline/WaveformCache.h"
 #include "editor/timeline/tests/TimelineFixture.h"
-#include "editor/timeline/tests/WidgetEnvironment.h"
 
 namespace zelvo::editor {
 namespace {
@@ -22,8 +21,6 @@ namespace {
 using namespace zelvo::testing;
 using TT = Track::TrackType;
 using HK = TimelineCanvas::Hit::Kind;
-
-[[maybe_unused]] ::testing::Environment* const kWidgets = ::testing::AddGlobalTestEnvironment(new WidgetEnvironment);
 
 void mouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;

@@ -14,9 +14,10 @@
 #include <QTest>
 #include <QTextBlock>
 
+#include "Screenshots.h"
 #include "editor/controls/AlphaColorWell.h"
 #include "editor/controls/ToggleSwitch.h"
-#include "state/tests/AppFixture.h"
+#include "state/testing/AppFixture.h"
 #include "transcription/testing/Transcripts.h"
 #include "transcription/views/CaptionFontPicker.h"
 #include "transcription/views/CaptionPreviews.h"
@@ -597,28 +598,8 @@ TEST(CaptionStylePanel, AllFiveTilesShowWholeInTheEditorsPanelWidthAndItsControl
 
 // ---- screenshots ---------------------------------------------------------------------------------
 
-QPalette darkPalette() {
-    QPalette p;
-    p.setColor(QPalette::Window, Theme::surfacePrimary());
-    p.setColor(QPalette::Base, Theme::surfaceTertiary());
-    p.setColor(QPalette::Button, Theme::surfaceTertiary());
-    p.setColor(QPalette::WindowText, Theme::textPrimary());
-    p.setColor(QPalette::Text, Theme::textPrimary());
-    p.setColor(QPalette::ButtonText, Theme::textPrimary());
-    return p;
-}
-
-void shoot(QWidget& widget, QSize size, const char* file) {
-    widget.setPalette(darkPalette());
-    widget.setAutoFillBackground(true);
-    // Tall enough for all of it: a cut-off bottom row would hide what is wrong there.
-    widget.resize(size);
-    widget.show();
-    settle();
-    widget.resize(size.width(), std::max({size.height(), widget.sizeHint().height(), widget.minimumSizeHint().height()}));
-    settle();
-    const QImage picture = widget.grab().toImage();
-    ASSERT_TRUE(picture.save(file));
+// The panel's background reaches the bottom corner: the picture shows the whole panel.
+void expectDarkCorner(const QImage& picture) {
     EXPECT_LT(QColor(picture.pixel(picture.width() - 3, picture.height() - 3)).lightness(), 60);
 }
 
@@ -626,7 +607,7 @@ TEST(PanelScreenshots, CaptionsPanel) {
     PanelFixture f;
     f.setCaptions();
     CaptionsPanel panel(f.editor());
-    shoot(panel, {300, 880}, "captions-panel.png");
+    expectDarkCorner(test::writeScreenshot(panel, {300, 880}, "captions-panel.png"));
 }
 
 TEST(PanelScreenshots, TranscriptionPanel) {
@@ -634,7 +615,7 @@ TEST(PanelScreenshots, TranscriptionPanel) {
     f.setCaptions();
     f.editor().setPlayhead(1.6);
     TranscriptionPanel panel(f.editor());
-    shoot(panel, {300, 420}, "transcription-panel.png");
+    expectDarkCorner(test::writeScreenshot(panel, {300, 420}, "transcription-panel.png"));
 }
 
 TEST(PanelScreenshots, CaptionStylePanelWithItsPreviews) {
@@ -642,16 +623,16 @@ TEST(PanelScreenshots, CaptionStylePanelWithItsPreviews) {
     TranscriptionStyle style;
     style.style = CaptionStyle::pill;
     CaptionStylePanel panel(localStyle(f.editor(), style), nullptr);
-    shoot(panel, {300, 560}, "caption-style-panel.png");
+    expectDarkCorner(test::writeScreenshot(panel, {300, 560}, "caption-style-panel.png"));
 }
 
 TEST(PanelScreenshots, FontPickerList) {
     CaptionFontPicker picker(nullptr);
     picker.setSelectedFont("Inter");
-    shoot(picker, {260, 40}, "caption-font-picker.png");
+    expectDarkCorner(test::writeScreenshot(picker, {260, 40}, "caption-font-picker.png"));
     picker.openList();
     settle();
-    ASSERT_TRUE(picker.list()->window()->grab().toImage().save("caption-font-list.png"));
+    ASSERT_TRUE(test::saveScreenshot(picker.list()->window()->grab().toImage(), "caption-font-list.png"));
 }
 
 }  // namespace

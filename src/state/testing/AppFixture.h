@@ -1,8 +1,10 @@
 #pragma once
 // An application state over fakes of every neighbouring service, a manual clock and manual timers,
-// for the application-state tests.
+// for the tests of the state and of the views over it. Thread: the test's thread.
 
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
@@ -13,12 +15,13 @@
 #include "state/AppState.h"
 #include "state/testing/FakeAudioPlayer.h"
 #include "state/testing/FakeAudioProcessing.h"
+#include "state/testing/FakeFilePanels.h"
 #include "state/testing/FakeRecordingCoordinator.h"
 #include "state/testing/FakeRecordingOverlays.h"
 #include "state/testing/FakeTranscriptionService.h"
+#include "state/testing/KnownDocument.h"
 #include "state/testing/RecordingAnalyticsClient.h"
-#include "state/tests/ServiceTestSupport.h"
-#include "state/tests/StateFixture.h"
+#include "state/testing/StateFixture.h"
 
 namespace zelvo::testing {
 
@@ -40,9 +43,24 @@ inline CursorEvent cursorEvent(double t,
     return e;
 }
 
+struct AppFixtureOptions {
+    // The clock and timers the states run on when the test shares another's (a recording
+    // coordinator's); the fixture's own otherwise.
+    ManualClock* clock = nullptr;
+    ManualTimerSource* timers = nullptr;
+    // Builds the application state at once over a fake coordinator. Off for a test that builds it
+    // later over a coordinator of its own, or that needs an editor state alone.
+    bool makeApp = true;
+};
+
 struct AppFixture : StateFixture {
-    ManualClock clock;
-    ManualTimerSource timers{clock};
+private:
+    ManualClock ownClock_;
+    ManualTimerSource ownTimers_{ownClock_};
+
+public:
+    ManualClock& clock;
+    ManualTimerSource& timers;
     FakeAudioPlayerFactory players;
     FakeTranscriptionServiceFactory transcription;
     FakeAudioProcessing processing;
@@ -56,21 +74,23 @@ struct AppFixture : StateFixture {
     FakeInstantPreviewWindow preview{overlayLog};
     FakeSystemSounds sounds{overlayLog};
     FakeFilePanels panels;
-    FakeRecordingCoordinator* coordinator = nullptr;
+    FakeRecordingCoordinator* coordinator = nullptr;  // the fake that makeApp() made, if it made one
     std::unique_ptr<AppState> app;
 
-    AppFixture() { makeApp(); }
+    explicit AppFixture(AppFixtureOptions options = {})
+        : clock(options.clock ? *options.clock : ownClock_), timers(options.timers ? *options.timers : ownTimers_) {
+        if (options.makeApp) makeApp();
+    }
 
+    // Every fake the fixture has, for an editor state.
     EditorServices editorServices() {
         return EditorServices{&clock, &timers, &players, &transcription, &processing, &waveforms, &analytics};
     }
 
-    void makeApp() {
-        app.reset();
-        auto fake = std::make_unique<FakeRecordingCoordinator>();
-        coordinator = fake.get();
+    // Every fake the fixture has, for an application state over `recordingCoordinator`.
+    AppStateServices appServices(std::unique_ptr<RecordingCoordinator> recordingCoordinator) {
         AppStateServices services;
-        services.recordingCoordinator = std::move(fake);
+        services.recordingCoordinator = std::move(recordingCoordinator);
         services.editor = editorServices();
         services.analytics = &analytics;
         services.countdownOverlay = &countdown;
@@ -80,10 +100,35 @@ struct AppFixture : StateFixture {
         services.sounds = &sounds;
         services.timers = &timers;
         services.filePanels = &panels;
+        return services;
+    }
+
+    // A new application state over a new fake coordinator, reading the preferences stored now.
+    void makeApp() {
+        app.reset();
+        auto fake = std::make_unique<FakeRecordingCoordinator>();
+        FakeRecordingCoordinator* made = fake.get();
+        makeApp(appServices(std::move(fake)));
+        coordinator = made;
+    }
+
+    void makeApp(AppStateServices services) {
+        app.reset();
+        coordinator = nullptr;
         app = std::make_unique<AppState>(preferences(), std::move(services));
     }
 
     EditorState& editor() { return app->editorState(); }
+
+    // An editor state of its own over every fake, holding knownDocument() (see KnownDocument.h):
+    // six layers, an hour's timeline with clips and cursor events, a padded background and cursor
+    // settings, for the panels' tests.
+    std::unique_ptr<EditorState> editorWithKnownValues() {
+        auto editor = std::make_unique<EditorState>(preferences(), editorServices());
+        editor->setDocument(knownDocument(resources / "media"));
+        editor->setPlayhead(KnownDocument::kPlayhead);
+        return editor;
+    }
 
     // A file that exists.
     std::filesystem::path fileURL(const std::string& name, const std::string& content = "x") {

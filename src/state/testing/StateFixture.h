@@ -1,5 +1,6 @@
 #pragma once
-// A user-defaults file and a resource folder in a temporary directory, for the state tests.
+// A user-defaults file and a resource folder in a temporary directory, for the tests of the state
+// and of the views over it. Thread: the test's thread.
 
 #include <fstream>
 #include <memory>
