@@ -44,6 +44,7 @@ TEST(Undo, UndoRedoRestoresCapturedFieldsOnly) {
     auto touch = editor->touchSettings();
     touch.size = 50;
     editor->setTouchSettings(touch);
+    editor->setBackgroundMusicVolume(0.9);
     timeline.setCursorEvents(std::vector<CursorEvent>(1));
     timeline.setDuration(4);
     editor->setSelectedKeyframeID(Uuid::random());
@@ -55,7 +56,9 @@ TEST(Undo, UndoRedoRestoresCapturedFieldsOnly) {
     EXPECT_EQ(timeline.sharedCursorEvents(), eventsBefore);  // the list itself, not a copy
     EXPECT_EQ(timeline.duration(), 10);
     EXPECT_EQ(editor->background().contentPadding, BackgroundSettings{}.contentPadding);
-    EXPECT_EQ(editor->touchSettings().size, 50);
+    // The touch panel's settings are captured; the music's volume is not.
+    EXPECT_EQ(editor->touchSettings().size, TouchVisualizationSettings{}.size);
+    EXPECT_EQ(editor->backgroundMusicVolume(), 0.9);
     EXPECT_EQ(editor->selectedKeyframeID(), keyframe);
     EXPECT_FALSE(editor->suppressPreferencePersistence());
     // Undo did not overwrite the stored background.
