@@ -16,6 +16,7 @@ list(APPEND ZELVO_MODEL_SOURCES
   CursorEvent.cpp
   DrawingStroke.cpp
   TouchGesture.cpp
+  KeyNames.cpp
   Timeline.cpp)
 list(APPEND ZELVO_MODEL_TEST_SOURCES
   tests/CodingTests.cpp
@@ -23,7 +24,9 @@ list(APPEND ZELVO_MODEL_TEST_SOURCES
   tests/LayerDressingTests.cpp
   tests/VideoLayerTests.cpp
   tests/CursorEventTests.cpp
-  tests/TimelineTests.cpp)
+  tests/TimelineTests.cpp
+  tests/TouchGestureTests.cpp
+  tests/KeyNamesTests.cpp)
 
 # The readers of project JSON under a fuzzer (a replay of the seeds without clang).
 zelvo_fuzzer(zelvo_model_project_json_fuzzer
