@@ -2,6 +2,8 @@
 
 #include "compositor/MemoCache.h"
 
+#include "model/KeyNames.h"
+
 #include "platform/image/Drawing.h"
 #include "platform/image/Fonts.h"
 #include "platform/image/ImageSurface.h"
@@ -124,6 +126,8 @@ std::vector<KeyToken> keyboardTokens(std::span<const KeyEvent> events,
         word.clear();
     };
     for (const KeyEvent* e : visible) {
+        // Older recordings stored the other system's glyphs; they show by the names new ones store.
+        const std::string text = keyDisplayName(e->characters);
         if (e->isModifier) {
             // A modifier pressed just before another key is part of that combination.
             const bool combined = std::any_of(visible.begin(), visible.end(), [&](const KeyEvent* o) {
@@ -132,21 +136,25 @@ std::vector<KeyToken> keyboardTokens(std::span<const KeyEvent> events,
             });
             if (combined) continue;
             flush();
-            tokens.push_back({e->characters, e->timestamp, false});
+            tokens.push_back({text, e->timestamp, false});
         } else if (e->isShortcut) {
             flush();
-            tokens.push_back({e->characters, e->timestamp, true});
-        } else if (e->characters == "Space" || e->characters == "⏎" || e->characters == "⇥") {
+            tokens.push_back({text, e->timestamp, true});
+        } else if (text == kSpaceKeyName || text == kEnterKeyName || text == kTabKeyName) {
             flush();
-        } else if (e->characters == "⌫") {
+        } else if (text == kBackspaceKeyName) {
             if (!word.isEmpty()) {
                 // One character, not one UTF-16 unit.
                 const qsizetype cut = word.size() >= 2 && word.back().isLowSurrogate() ? 2 : 1;
                 word.chop(cut);
             }
+        } else if (text == kEscapeKeyName) {
+            // A key of its own, never a letter of the word being typed.
+            flush();
+            tokens.push_back({text, e->timestamp, false});
         } else {
             if (word.isEmpty()) wordStart = e->timestamp;
-            word += QString::fromStdString(e->characters).toLower();
+            word += QString::fromStdString(text).toLower();
         }
     }
     flush();

@@ -15,34 +15,11 @@ namespace {
 
 constexpr double kFadeIn = 0.08;
 constexpr double kGrowIn = 0.12;
-constexpr double kRippleAfterEnd = 0.36;
 constexpr int kTrailSamples = 24;
-
-double easeInOutQuad(double p) { return p < 0.5 ? 2 * p * p : 1 - (2 - 2 * p) * (2 - 2 * p) / 2; }
 
 QColor colorAt(const CodableColor& c, double alpha) { return toQColor({c.red, c.green, c.blue, alpha}); }
 
 }  // namespace
-
-std::vector<double> rippleFractions(TouchGestureKind kind, double progress, double afterEnd) {
-    const auto inside = [](double f) { return f > 0 && f < 1; };
-    switch (kind) {
-        case TouchGestureKind::tap:
-            if (inside(progress)) return {progress};
-            return {};
-        case TouchGestureKind::doubleTap: {
-            const double d = 2 * progress;
-            if (inside(d)) return {d};
-            if (d >= 1 && d < 2) return {d - 1};
-            return {};
-        }
-        default: {
-            const double f = afterEnd / kRippleAfterEnd;
-            if (inside(f)) return {f};
-            return {};
-        }
-    }
-}
 
 bool isTouchGestureActive(const TouchGesture& g, double time) {
     return g.startTime <= time && time <= g.startTime + g.duration + kTouchFadeOut;
@@ -65,7 +42,7 @@ TouchGestureState touchGestureState(const TouchGesture& g, const TouchVisualizat
             s.discScale = e < kGrowIn ? 0.7 + 0.3 * e / kGrowIn : 1;
             break;
         case TouchGestureKind::longPress:
-            s.discScale = 1 + settings.longPressGrowth * easeInOutQuad(s.progress);
+            s.discScale = 1 + settings.longPressGrowth * touchEase(s.progress);
             break;
         default:
             s.discScale = 1;
@@ -155,7 +132,7 @@ Image renderTouchGestures(std::span<const TouchGesture> gestures, const TouchVis
                 p.drawEllipse(f.center, r, r);
                 if (!settings.showRipple) continue;
                 // Ripples keep their own size and strength, unaffected by the disc's growth and fades.
-                for (double fr : rippleFractions(a.gesture->kind, a.state.progress, a.state.afterEnd)) {
+                for (double fr : TouchGesture::rippleFractions(a.gesture->kind, a.state.progress, a.state.afterEnd)) {
                     const double rr = r0 * (1 + 1.8 * fr);
                     p.setPen(QPen(colorAt(c, 0.9 * c.alpha * (1 - fr)), lineW));
                     p.drawEllipse(f.center, rr, rr);

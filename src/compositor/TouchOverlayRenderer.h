@@ -15,10 +15,6 @@ namespace zelvo {
 // A gesture stays on screen this long after its end while it fades out.
 inline constexpr double kTouchFadeOut = 0.45;
 
-// The ripple fractions (0 to 1) to draw: a tap's progress, a double tap's two halves, and for the
-// other kinds the time since the gesture ended over 0.36 s.
-std::vector<double> rippleFractions(TouchGestureKind kind, double progress, double afterEnd);
-
 // How one gesture looks at a time.
 struct TouchGestureState {
     double local = 0;      // seconds into the gesture, at most its duration

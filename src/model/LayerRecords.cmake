@@ -20,6 +20,7 @@ list(APPEND ZELVO_MODEL_SOURCES
   CursorEvent.cpp
   DrawingStroke.cpp
   TouchGesture.cpp
+  KeyNames.cpp
   Timeline.cpp)
 list(APPEND ZELVO_MODEL_TEST_SOURCES
   tests/CodingTests.cpp
@@ -31,7 +32,9 @@ list(APPEND ZELVO_MODEL_TEST_SOURCES
   tests/CameraPlacementTests.cpp
   tests/CameraChangesTests.cpp
   tests/CursorEventTests.cpp
-  tests/TimelineTests.cpp)
+  tests/TimelineTests.cpp
+  tests/TouchGestureTests.cpp
+  tests/KeyNamesTests.cpp)
 
 # The readers of project JSON under a fuzzer (a replay of the seeds without clang).
 zelvo_fuzzer(zelvo_model_project_json_fuzzer

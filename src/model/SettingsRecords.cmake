@@ -8,6 +8,7 @@ list(APPEND ZELVO_MODEL_SOURCES
   CloserSettings.cpp
   CursorSet.cpp
   CursorSettings.cpp
+  CursorSetEditing.cpp
   DiagnosticsLog.cpp
   ExportSettings.cpp
   KeyboardOverlaySettings.cpp
@@ -29,6 +30,7 @@ list(APPEND ZELVO_MODEL_TEST_SOURCES
   tests/CloserSettingsTests.cpp
   tests/CursorSetTests.cpp
   tests/CursorSettingsTests.cpp
+  tests/CursorSetEditingTests.cpp
   tests/DecoderKindTests.cpp
   tests/DiagnosticsLogTests.cpp
   tests/ExportSettingsTests.cpp

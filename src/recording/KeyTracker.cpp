@@ -1,5 +1,6 @@
 #include "recording/KeyTracker.h"
 
+#include "model/KeyNames.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainThread.h"
 #include "platform/core/SerialQueue.h"
@@ -15,12 +16,13 @@ namespace zelvo {
 
 namespace {
 
-constexpr std::array<std::pair<NamedKey, const char*>, 9> kKeyNames{{
-    {NamedKey::Return, "⏎"},
-    {NamedKey::Tab, "⇥"},
-    {NamedKey::Space, "Space"},
-    {NamedKey::Delete, "⌫"},
-    {NamedKey::Escape, "⎋"},
+// The keys as a Linux keyboard labels them; the arrows carry arrows.
+constexpr std::array<std::pair<NamedKey, std::string_view>, 9> kKeyNames{{
+    {NamedKey::Return, kEnterKeyName},
+    {NamedKey::Tab, kTabKeyName},
+    {NamedKey::Space, kSpaceKeyName},
+    {NamedKey::Delete, kBackspaceKeyName},
+    {NamedKey::Escape, kEscapeKeyName},
     {NamedKey::Left, "←"},
     {NamedKey::Right, "→"},
     {NamedKey::Down, "↓"},
@@ -74,12 +76,7 @@ std::string keyDisplayText(NamedKey named, const std::string& characters, const 
         if (key == named) name = text;
     if (named == NamedKey::None) name = QString::fromStdString(characters).toUpper().toStdString();
     if (!isShortcut(m)) return name;
-    std::string text;
-    if (m.control) text += "⌃";
-    if (m.alt) text += "⌥";
-    if (m.shift) text += "⇧";
-    if (m.super) text += "⌘";
-    return text + name;
+    return keyComboText({m.control, m.alt, m.shift, m.super}, name);
 }
 
 std::optional<KeyPress> keyPressFromQt(const QKeyEvent& event, MediaTime time) {

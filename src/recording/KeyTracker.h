@@ -1,7 +1,8 @@
 #pragma once
-// Records every key press of a recording with its display text ("⇧⌘S", "Space", "⏎") on the recorded
-// media's timeline. Presses anywhere on the desktop come through the global input tap; without one
-// (a display without XInput2, or a Wayland session) only presses made in this program are seen.
+// Records every key press of a recording with its display text ("Ctrl+Shift+S", "Space", "Enter") on
+// the recorded media's timeline. Presses anywhere on the desktop come through the global input tap;
+// without one (a display without XInput2, or a Wayland session) only presses made in this program
+// are seen.
 // Thread: main thread.
 
 #include "capture/AtomicPauseFlag.h"
@@ -20,9 +21,9 @@ class QKeyEvent;
 
 namespace zelvo {
 
-// The symbols of the held modifiers in the order ⌃⌥⇧⌘, then the key's name; the symbols only when
-// control or command (super) is held, so shift and option never show on their own. Keys outside
-// the named table show `characters` in upper case.
+// The names of the held modifiers in the order Ctrl, Alt, Shift, Super, then the key's name, joined
+// by "+"; the modifiers only when control or super is held, so shift and alt never show on their
+// own. Keys outside the named table show `characters` in upper case.
 std::string keyDisplayText(NamedKey named, const std::string& characters, const KeyModifiers& modifiers);
 bool isShortcut(const KeyModifiers& modifiers);
 

@@ -116,8 +116,17 @@ TEST(KeyboardOverlay, Tokens) {
         {{key(0, "h"), key(0.1, "i"), key(0.2, "Space"), key(0.3, "a"), key(0.4, "b"), key(0.5, "⌫"),
           key(0.6, "c")},
          {"hi", "ac"}},
-        {{key(0, "⌘", true), key(0.1, "⌘S", false, true)}, {"⌘S"}},
-        {{key(0, "⌘", true), key(0.2, "x")}, {"⌘", "x"}},
+        // Older recordings stored glyphs; they show by the Linux names.
+        {{key(0, "⌘", true), key(0.1, "⌘S", false, true)}, {"Super+S"}},
+        {{key(0, "⌘", true), key(0.2, "x")}, {"Super", "x"}},
+        {{key(0, "⌃⇧S", false, true)}, {"Ctrl+Shift+S"}},
+        // New recordings store the names.
+        {{key(0, "Ctrl", true), key(0.1, "Ctrl+Shift+S", false, true)}, {"Ctrl+Shift+S"}},
+        {{key(0, "A"), key(0.1, "Enter"), key(0.2, "B"), key(0.3, "Tab"), key(0.4, "c"), key(0.5, "d"),
+          key(0.6, "Backspace")},
+         {"a", "b", "c"}},
+        {{key(0, "o"), key(0.1, "k"), key(0.2, "Esc"), key(0.3, "x")}, {"ok", "Esc", "x"}},
+        {{key(0, "o"), key(0.1, "⎋")}, {"o", "Esc"}},
         {{key(0, "A"), key(0.1, "⏎"), key(0.2, "B"), key(0.3, "⇥"), key(0.4, "c")}, {"a", "b", "c"}},
         {{key(0, "a"), key(0.1, "Space"), key(0.2, "b"), key(0.3, "Space"), key(0.4, "c"), key(0.5, "Space"),
           key(0.6, "d"), key(0.7, "Space"), key(0.8, "e"), key(0.9, "Space"), key(1, "f")},
@@ -129,11 +138,11 @@ TEST(KeyboardOverlay, Tokens) {
 
     const std::vector events{key(0, "⌘", true), key(1, "⌘C", false, true), key(2, "q")};
     s.showShortcuts = false;
-    EXPECT_EQ(texts(keyboardTokens(events, s, 2.5)), (std::vector<std::string>{"⌘", "q"}));
+    EXPECT_EQ(texts(keyboardTokens(events, s, 2.5)), (std::vector<std::string>{"Super", "q"}));
     s.showShortcuts = true;
     s.showModifierKeys = false;
     s.showRegularKeys = false;
-    EXPECT_EQ(texts(keyboardTokens(events, s, 2.5)), std::vector<std::string>{"⌘C"});
+    EXPECT_EQ(texts(keyboardTokens(events, s, 2.5)), std::vector<std::string>{"Super+C"});
     EXPECT_TRUE(keyboardTokens(events, s, 2.5)[0].isShortcut);
 }
 

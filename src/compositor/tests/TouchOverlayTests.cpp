@@ -29,7 +29,7 @@ TEST(TouchOverlay, RippleFractionsPerKind) {
         {K::rotate, 1, 0.36, {}},
     };
     for (const auto& c : cases) {
-        const auto got = rippleFractions(c.kind, c.progress, c.after);
+        const auto got = TouchGesture::rippleFractions(c.kind, c.progress, c.after);
         ASSERT_EQ(got.size(), c.expected.size()) << int(c.kind) << " " << c.progress;
         for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.expected[i], 1e-12);
     }

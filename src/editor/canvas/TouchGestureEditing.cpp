@@ -6,10 +6,6 @@ namespace zelvo::editor {
 
 namespace {
 
-constexpr int kDragPathPoints = 24;
-
-double easeInOutQuad(double v) { return v < 0.5 ? 2 * v * v : 1 - (2 - 2 * v) * (2 - 2 * v) / 2; }
-
 bool hasArea(const Rect& r) { return r.width() > 0 && r.height() > 0; }
 
 }  // namespace
@@ -24,26 +20,12 @@ Point touchPointInContent(Point p, const Rect& content) {
 }
 
 TouchGesture gestureMovedTo(TouchGesture gesture, Point center) {
-    bool any = false;
-    for (const TouchFinger& f : gesture.fingers) any = any || !f.path.empty();
-    if (!any) return gesture;
-    const Point c = gesture.center();
-    const double dx = center.x - c.x, dy = center.y - c.y;
-    for (TouchFinger& f : gesture.fingers) {
-        for (TouchPathPoint& p : f.path) p.position = {p.position.x + dx, p.position.y + dy};
-    }
+    gesture.move(center);
     return gesture;
 }
 
 TouchGesture gestureDraggedBetween(TouchGesture gesture, Point start, Point end) {
-    TouchFinger finger;
-    for (int i = 0; i < kDragPathPoints; ++i) {
-        const double v = double(i) / (kDragPathPoints - 1);
-        const double e = easeInOutQuad(v);
-        finger.path.push_back(
-            {gesture.duration * v, {start.x + (end.x - start.x) * e, start.y + (end.y - start.y) * e}});
-    }
-    gesture.fingers = {std::move(finger)};
+    gesture.fingers = {easedTouchFinger(start, end, kTouchMovingSamples, gesture.duration)};
     return gesture;
 }
 

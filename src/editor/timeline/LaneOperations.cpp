@@ -19,17 +19,6 @@ auto findByID(std::vector<T>& items, const Uuid& id) {
     return std::find_if(items.begin(), items.end(), [&](const T& item) { return item.id == id; });
 }
 
-void sortEventsByTime(EditorState& editor) {
-    const auto& events = editor.timeline().cursorEvents();
-    if (std::is_sorted(events.begin(), events.end(),
-                       [](const CursorEvent& a, const CursorEvent& b) { return a.timestamp < b.timestamp; }))
-        return;
-    auto sorted = events;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const CursorEvent& a, const CursorEvent& b) { return a.timestamp < b.timestamp; });
-    editor.timeline().setCursorEvents(std::move(sorted));
-}
-
 }  // namespace
 
 // ---- zoom clicks --------------------------------------------------------------------------------
@@ -43,10 +32,6 @@ const std::vector<std::size_t>& ClickIndex::clicks(const Timeline& timeline) {
     for (std::size_t i = 0; i < events.size(); ++i)
         if (events[i].type.isClick()) clicks_.push_back(i);
     return clicks_;
-}
-
-double zoomDuration(const CursorEvent& event, const CursorSettings& settings) {
-    return event.zoomDurationOverride.value_or(settings.clickZoomDuration);
 }
 
 bool isOverExistingRegion(const std::vector<CursorEvent>& events, const std::vector<std::size_t>& clicks,
@@ -78,7 +63,7 @@ Uuid addZoomEvent(EditorState& editor, double time) {
     } else {
         events.push_back(event);
         editor.timeline().setCursorEvents(std::move(events));
-        sortEventsByTime(editor);
+        sortCursorEventsByTime(editor.timeline());
     }
     editor.selectZoomEvent(event.id);
     return event.id;
@@ -100,13 +85,6 @@ void deleteZoomEvents(EditorState& editor, const std::set<Uuid>& ids) {
     editor.timeline().setCursorEvents(std::move(events));
     if (editor.selectedZoomEventID() && ids.contains(*editor.selectedZoomEventID()))
         editor.setSelectedZoomEventID(std::nullopt);
-}
-
-std::optional<std::size_t> cursorEventIndex(const Timeline& timeline, const Uuid& id) {
-    const auto& events = timeline.cursorEvents();
-    for (std::size_t i = 0; i < events.size(); ++i)
-        if (events[i].id == id) return i;
-    return std::nullopt;
 }
 
 bool ZoomHandleDrag::change(EditorState& editor, double translation, double pixelsPerSecond) {
@@ -137,23 +115,13 @@ std::optional<double> ZoomHandleDrag::end(EditorState& editor) {
     snapTimestamp_.reset();
     snapDuration_.reset();
     if (!moved) return std::nullopt;
-    if (handle_ == Handle::start) sortEventsByTime(editor);
+    if (handle_ == Handle::start) sortCursorEventsByTime(editor.timeline());
     const auto index = cursorEventIndex(editor.timeline(), eventID_);
     if (!index) return std::nullopt;
     const double duration = zoomDuration(editor.timeline().cursorEvents()[*index], editor.cursorSettings());
     send(editor, AnalyticsEvent::cursorZoomDurationResized,
          {{"duration", duration}, {"handle", std::string(handle_ == Handle::start ? "start" : "end")}});
     return duration;
-}
-
-void resetZoomDuration(EditorState& editor, const Uuid& eventID) {
-    if (const auto index = cursorEventIndex(editor.timeline(), eventID)) {
-        editor.pushUndo();
-        CursorEvent event = editor.timeline().cursorEvents()[*index];
-        event.zoomDurationOverride.reset();
-        editor.timeline().setCursorEvent(*index, std::move(event));
-    }
-    send(editor, AnalyticsEvent::cursorZoomDurationReset, {{"default", editor.cursorSettings().clickZoomDuration}});
 }
 
 void deleteZoomEvent(EditorState& editor, const Uuid& eventID) {
@@ -163,76 +131,10 @@ void deleteZoomEvent(EditorState& editor, const Uuid& eventID) {
 
 // ---- touch gestures -----------------------------------------------------------------------------
 
-const TouchKindInfo& touchKindInfo(TouchGestureKind kind) {
-    static const TouchKindInfo table[] = {
-        {"Tap", "hand.tap", 0.4, 1},
-        {"Double tap", "hand.tap.fill", 0.5, 1},
-        {"Press & hold", "hand.point.up.left.fill", 1.2, 1},
-        {"Drag", "hand.draw", 0.8, 1},
-        {"Swipe", "hand.draw.fill", 0.8, 1},
-        {"Pinch", "arrow.down.right.and.arrow.up.left", 0.8, 2},
-        {"Spread", "arrow.up.left.and.arrow.down.right", 0.8, 2},
-        {"Rotate", "arrow.clockwise", 0.8, 2},
-    };
-    return table[static_cast<std::size_t>(kind)];
-}
-
-std::vector<TouchFinger> makeFingers(TouchGestureKind kind, Point center, int fingerCount, TouchDirection direction,
-                                     double duration) {
-    Point step{0, 0};
-    switch (direction) {
-        case TouchDirection::up: step = {0, -0.2}; break;
-        case TouchDirection::down: step = {0, 0.2}; break;
-        case TouchDirection::left: step = {-0.2, 0}; break;
-        case TouchDirection::right: step = {0.2, 0}; break;
-    }
-    std::vector<TouchFinger> fingers(static_cast<std::size_t>(std::max(fingerCount, 1)));
-    for (std::size_t i = 0; i < fingers.size(); ++i) {
-        auto& path = fingers[i].path;
-        const double side = fingers.size() == 1 ? 0 : (i == 0 ? -1 : 1);
-        switch (kind) {
-            case TouchGestureKind::tap:
-            case TouchGestureKind::doubleTap:
-            case TouchGestureKind::longPress:
-                path = {{0, center}, {duration, center}};
-                break;
-            case TouchGestureKind::drag:
-            case TouchGestureKind::swipe:
-                path = {{0, {center.x - step.x / 2, center.y - step.y / 2}},
-                        {duration, {center.x + step.x / 2, center.y + step.y / 2}}};
-                break;
-            case TouchGestureKind::pinch:
-                path = {{0, {center.x + side * 0.15, center.y + side * 0.15}},
-                        {duration, {center.x + side * 0.04, center.y + side * 0.04}}};
-                break;
-            case TouchGestureKind::spread:
-                path = {{0, {center.x + side * 0.04, center.y + side * 0.04}},
-                        {duration, {center.x + side * 0.15, center.y + side * 0.15}}};
-                break;
-            case TouchGestureKind::rotate: {
-                constexpr int kSteps = 8;
-                for (int k = 0; k <= kSteps; ++k) {
-                    const double a = std::numbers::pi / 2 * k / kSteps + (side < 0 ? std::numbers::pi : 0);
-                    path.push_back({duration * k / kSteps,
-                                    {center.x + 0.12 * std::cos(a), center.y + 0.12 * std::sin(a)}});
-                }
-                break;
-            }
-        }
-    }
-    return fingers;
-}
-
 Uuid addTouchGesture(EditorState& editor, TouchGestureKind kind) {
     editor.pushUndo();
-    const TouchKindInfo& info = touchKindInfo(kind);
-    TouchGesture gesture;
-    gesture.kind = kind;
-    gesture.startTime = std::min(std::max(editor.timeline().duration() - 0.1, 0.0), editor.playhead());
-    gesture.duration = info.duration;
-    gesture.fingerCount = info.fingers;
-    gesture.direction = TouchDirection::up;
-    gesture.fingers = makeFingers(kind, {0.5, 0.5}, info.fingers, TouchDirection::up, info.duration);
+    const TouchGesture gesture =
+        TouchGesture::made(kind, touchGestureStart(editor.playhead(), editor.timeline().duration()));
     auto gestures = editor.timeline().touchGestures();
     gestures.push_back(gesture);
     editor.timeline().setTouchGestures(std::move(gestures));
@@ -258,7 +160,7 @@ bool GestureDrag::change(EditorState& editor, double translation, double pixelsP
     if (!snapDuration_) snapDuration_ = it->duration;
     const double dt = translation / pixelsPerSecond;
     const double timeline = editor.timeline().duration();
-    const double oldDuration = it->duration;
+    double newDuration = it->duration;
     switch (kind_) {
         case Kind::move:
             it->startTime = std::max(std::min(std::max(timeline - *snapDuration_, 0.0), *snapStart_ + dt), 0.0);
@@ -267,21 +169,17 @@ bool GestureDrag::change(EditorState& editor, double translation, double pixelsP
             const double end = *snapStart_ + *snapDuration_;
             const double start = std::max(std::min(end - kMinGestureDuration, *snapStart_ + dt), 0.0);
             it->startTime = start;
-            it->duration = end - start;
+            newDuration = end - start;
             break;
         }
         case Kind::right:
-            it->duration = std::max(std::min(std::max(timeline - it->startTime, kMinGestureDuration),
-                                             *snapDuration_ + dt),
-                                    kMinGestureDuration);
+            newDuration = std::max(std::min(std::max(timeline - it->startTime, kMinGestureDuration),
+                                            *snapDuration_ + dt),
+                                   kMinGestureDuration);
             break;
     }
     // The finger paths keep pace with the gesture's new length, so a trimmed swipe still finishes.
-    if (it->duration != oldDuration && oldDuration > 0) {
-        const double scale = it->duration / oldDuration;
-        for (auto& finger : it->fingers)
-            for (auto& point : finger.path) point.time *= scale;
-    }
+    if (newDuration != it->duration) it->retime(newDuration);
     editor.timeline().setTouchGestures(std::move(gestures));
     return true;
 }
@@ -291,10 +189,7 @@ void changeGestureKind(EditorState& editor, const Uuid& gestureID, TouchGestureK
     auto gestures = editor.timeline().touchGestures();
     auto it = findByID(gestures, gestureID);
     if (it != gestures.end() && it->kind != kind) {
-        const TouchKindInfo& info = touchKindInfo(kind);
-        it->kind = kind;
-        it->fingerCount = info.fingers;
-        it->fingers = makeFingers(kind, it->center(), info.fingers, it->direction, it->duration);
+        it->convert(kind);
         editor.timeline().setTouchGestures(std::move(gestures));
     }
     editor.setSelectedTouchGestureID(gestureID);

@@ -13,6 +13,7 @@
 #include "model/CursorSettings.h"
 #include "model/Timeline.h"
 #include "model/ViewKeyframe.h"
+#include "state/ZoomEditing.h"
 
 namespace zelvo {
 class EditorState;
@@ -22,7 +23,10 @@ namespace zelvo::editor {
 
 // ---- zoom clicks --------------------------------------------------------------------------------
 
-inline constexpr double kMinZoomDuration = 0.2;
+using zelvo::cursorEventIndex;
+using zelvo::kMinZoomDuration;
+using zelvo::resetZoomDuration;
+using zelvo::zoomDuration;
 
 // The indices of the click events in the timeline's cursor events, rebuilt only when the list's
 // revision changes (never per pointer move).
@@ -36,7 +40,6 @@ private:
     std::vector<std::size_t> clicks_;
 };
 
-double zoomDuration(const CursorEvent& event, const CursorSettings& settings);
 // Inside some click's zoom span, both ends included.
 bool isOverExistingRegion(const std::vector<CursorEvent>& events, const std::vector<std::size_t>& clicks,
                           const CursorSettings& settings, double time);
@@ -46,7 +49,6 @@ Uuid addZoomEvent(EditorState& editor, double time);
 std::set<Uuid> clicksBetween(const std::vector<CursorEvent>& events, const std::vector<std::size_t>& clicks,
                              double from, double to);
 void deleteZoomEvents(EditorState& editor, const std::set<Uuid>& ids);
-std::optional<std::size_t> cursorEventIndex(const Timeline& timeline, const Uuid& id);
 
 // A drag of a zoom region's start or end handle, from the click as it was at the first change.
 class ZoomHandleDrag {
@@ -66,27 +68,13 @@ private:
     std::optional<double> snapDuration_;
 };
 
-void resetZoomDuration(EditorState& editor, const Uuid& eventID);
 void deleteZoomEvent(EditorState& editor, const Uuid& eventID);
 
 // ---- touch gestures -----------------------------------------------------------------------------
 
-inline constexpr double kMinGestureDuration = 0.2;
+inline constexpr double kMinGestureDuration = kMinTouchGestureDuration;
 
-struct TouchKindInfo {
-    std::string_view label;
-    std::string_view icon;
-    double duration;
-    int fingers;
-};
-const TouchKindInfo& touchKindInfo(TouchGestureKind kind);
-inline constexpr TouchGestureKind kTouchKinds[] = {
-    TouchGestureKind::tap,   TouchGestureKind::doubleTap, TouchGestureKind::longPress, TouchGestureKind::drag,
-    TouchGestureKind::swipe, TouchGestureKind::pinch,     TouchGestureKind::spread,    TouchGestureKind::rotate};
-
-// Finger paths of a gesture of `kind` around `center` (normalised), times from the gesture's start.
-std::vector<TouchFinger> makeFingers(TouchGestureKind kind, Point center, int fingerCount,
-                                     TouchDirection direction, double duration);
+// A gesture made with the model's defaults at the playhead, kept inside the timeline.
 Uuid addTouchGesture(EditorState& editor, TouchGestureKind kind);
 
 // A move or an edge drag of one gesture.

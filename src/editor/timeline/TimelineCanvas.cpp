@@ -578,7 +578,7 @@ void TimelineCanvas::paintTouchLane(QPainter& p, const Row& row, const QRectF& a
         if (g.duration * pps > 74) {
             p.setFont(uiFont(9));
             p.setPen(alpha(Qt::white, 0.9));
-            const auto& label = touchKindInfo(g.kind).label;
+            const auto& label = touchKindInfo(g.kind).title;
             p.drawText(QRectF(icon.right() + 4, block.top(), block.right() - icon.right() - 6, 30),
                        Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(label.data(), static_cast<int>(label.size())));
         }
@@ -1142,8 +1142,8 @@ void TimelineCanvas::click(const Hit& hit, QPointF point) {
             break;
         case Kind::gestureKindMenu: {
             QMenu menu(this);
-            for (TouchGestureKind kind : kTouchKinds) {
-                const auto& label = touchKindInfo(kind).label;
+            for (TouchGestureKind kind : kTouchGestureKinds) {
+                const auto& label = touchKindInfo(kind).title;
                 menu.addAction(QString::fromUtf8(label.data(), static_cast<int>(label.size())), this, [this, kind, id = hit.id] {
                     changeGestureKind(view_.editor(), id, kind);
                     send(view_.editor(), AnalyticsEvent::touchGestureEdited,
@@ -1223,8 +1223,8 @@ std::unique_ptr<QMenu> TimelineCanvas::contextMenuAt(QPointF point) {
         case Kind::gestureLeftHandle:
         case Kind::gestureRightHandle: {
             QMenu* change = menu->addMenu("Change type");
-            for (TouchGestureKind kind : kTouchKinds) {
-                const auto& label = touchKindInfo(kind).label;
+            for (TouchGestureKind kind : kTouchGestureKinds) {
+                const auto& label = touchKindInfo(kind).title;
                 change->addAction(QString::fromUtf8(label.data(), static_cast<int>(label.size())), this,
                                   [this, kind, id = hit.id] { changeGestureKind(view_.editor(), id, kind); });
             }

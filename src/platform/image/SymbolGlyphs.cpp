@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
+#include <QRegularExpression>
 #include <QTransform>
 
 #include <algorithm>
@@ -388,8 +389,12 @@ QPixmap symbolPixmap(const QString& name, double points, const QColor& color, qr
     // The library's point size is the glyph's live area, five sixths of the font's em.
     const Image glyph = symbolTemplate(name.toStdString(), points * devicePixelRatio / 1.2);
     if (glyph.isEmpty()) {
+        // Names can come from project files: only short plain names are logged, each once, and
+        // only so many of them.
         static std::set<QString> logged;
-        if (logged.insert(name).second) log("[Symbols] Unknown symbol ", name.toStdString());
+        static const QRegularExpression plain(QStringLiteral("^[a-z0-9.]{1,64}$"));
+        const QString shown = plain.match(name).hasMatch() ? name : QStringLiteral("(not a symbol name)");
+        if (logged.size() < 256 && logged.insert(shown).second) log("[Symbols] Unknown symbol ", shown.toStdString());
     } else {
         QPainter painter(&canvas);
         const QPointF at((canvas.width() - glyph.extent().width()) / 2,

@@ -30,7 +30,7 @@ KeyPress press(NamedKey named, std::string chars, KeyModifiers mods, MediaTime t
     return p;
 }
 
-TEST(KeyDisplayText, ModifiersShowOnlyWithControlOrCommand) {
+TEST(KeyDisplayText, ModifiersShowByTheirLinuxNamesOnlyWithControlOrSuper) {
     struct Case {
         NamedKey named;
         const char* chars;
@@ -39,20 +39,20 @@ TEST(KeyDisplayText, ModifiersShowOnlyWithControlOrCommand) {
         bool shortcut;
     };
     const Case cases[] = {
-        {NamedKey::None, "s", {.shift = true, .super = true}, "⇧⌘S", true},
-        {NamedKey::None, "a", {.control = true}, "⌃A", true},
-        {NamedKey::None, "å", {.control = true, .alt = true}, "⌃⌥Å", true},
-        {NamedKey::None, "s", {.control = true, .alt = true, .shift = true, .super = true}, "⌃⌥⇧⌘S", true},
+        {NamedKey::None, "s", {.shift = true, .super = true}, "Shift+Super+S", true},
+        {NamedKey::None, "a", {.control = true}, "Ctrl+A", true},
+        {NamedKey::None, "å", {.control = true, .alt = true}, "Ctrl+Alt+Å", true},
+        {NamedKey::None, "s", {.control = true, .alt = true, .shift = true, .super = true}, "Ctrl+Alt+Shift+Super+S", true},
         {NamedKey::None, "A", {.shift = true}, "A", false},
         {NamedKey::Space, " ", {.alt = true}, "Space", false},
-        {NamedKey::Return, "\r", {}, "⏎", false},
-        {NamedKey::Tab, "\t", {}, "⇥", false},
-        {NamedKey::Delete, "", {}, "⌫", false},
-        {NamedKey::Escape, "", {}, "⎋", false},
+        {NamedKey::Return, "\r", {}, "Enter", false},
+        {NamedKey::Tab, "\t", {}, "Tab", false},
+        {NamedKey::Delete, "", {}, "Backspace", false},
+        {NamedKey::Escape, "", {}, "Esc", false},
         {NamedKey::Left, "", {}, "←", false},
         {NamedKey::Right, "", {}, "→", false},
         {NamedKey::Down, "", {}, "↓", false},
-        {NamedKey::Up, "", {.super = true}, "⌘↑", true},
+        {NamedKey::Up, "", {.super = true}, "Super+↑", true},
         {NamedKey::None, "", {}, "", false},  // a dead key translates to nothing
     };
     for (const auto& c : cases) {
@@ -66,7 +66,7 @@ TEST(KeyDisplayText, OwnWindowPressesIgnoreTheModifiersCharacters) {
                       QStringLiteral("å"));
     const auto p = keyPressFromQt(optionA, MediaTime::zero());
     ASSERT_TRUE(p.has_value());
-    EXPECT_EQ(keyDisplayText(p->named, p->charactersIgnoringModifiers, p->modifiers), "⌃⌥A");
+    EXPECT_EQ(keyDisplayText(p->named, p->charactersIgnoringModifiers, p->modifiers), "Ctrl+Alt+A");
     QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
     EXPECT_FALSE(keyPressFromQt(shift, MediaTime::zero()).has_value());  // a modifier alone records nothing
     QKeyEvent back(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
@@ -112,7 +112,7 @@ TEST_F(Keys, TapPressesArriveOnTheMainThreadOnMediaTime) {
     tapCallbacks.onKey(modifierOnly);
     EXPECT_TRUE(tracker.events().empty());  // posted, not yet run
     QCoreApplication::processEvents();
-    ASSERT_EQ(texts(), std::vector<std::string>{"⇧⌘S"});
+    ASSERT_EQ(texts(), std::vector<std::string>{"Shift+Super+S"});
     EXPECT_TRUE(tracker.events()[0].isShortcut);
     EXPECT_FALSE(tracker.events()[0].isModifier);
     EXPECT_DOUBLE_EQ(tracker.events()[0].timestamp, 1.0);
@@ -141,7 +141,7 @@ TEST_F(Keys, WithoutATapOnlyOwnWindowPressesAreRecorded) {
     tracker.start(clock.now(), &pause);
     EXPECT_FALSE(tracker.hasTap());
     tracker.processApplicationKey(press(NamedKey::Return, "\r", {}, clock.now()));
-    EXPECT_EQ(texts(), std::vector<std::string>{"⏎"});
+    EXPECT_EQ(texts(), std::vector<std::string>{"Enter"});
     tracker.stop();
 }
 

@@ -93,11 +93,11 @@ TEST(RecordingInputX11, KeyPressesAnywhereAreRecordedWithTheirDisplayText) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     tracker.stop();
     ASSERT_EQ(tracker.events().size(), 3u);
-    EXPECT_EQ(tracker.events()[0].characters, "⌃⇧A");
+    EXPECT_EQ(tracker.events()[0].characters, "Ctrl+Shift+A");
     EXPECT_TRUE(tracker.events()[0].isShortcut);
     EXPECT_EQ(tracker.events()[1].characters, "A");
     EXPECT_FALSE(tracker.events()[1].isShortcut);
-    EXPECT_EQ(tracker.events()[2].characters, "⏎");
+    EXPECT_EQ(tracker.events()[2].characters, "Enter");
     EXPECT_GE(tracker.events()[0].timestamp, 0);
 }
 

@@ -157,6 +157,52 @@ TEST(TouchLane, AddingStartsAtThePlayheadButInsideTheTimeline) {
     }
 }
 
+TEST(TouchLane, AGestureMadeOnTheLaneHasTheModelsPaths) {
+    TimelineFixture f;
+    f.timeline().setDuration(30);
+    f.editor->setPlayhead(12.5);
+    for (TouchGestureKind kind : kTouchGestureKinds) {
+        SCOPED_TRACE(std::string(touchKindInfo(kind).title));
+        addTouchGesture(*f.editor, kind);
+        const TouchGesture& lane = f.timeline().touchGestures().back();
+        const TouchGesture model = TouchGesture::made(kind, 12.5);
+        EXPECT_EQ(lane.startTime, model.startTime);
+        EXPECT_EQ(lane.duration, model.duration);
+        EXPECT_EQ(lane.fingerCount, model.fingerCount);
+        ASSERT_EQ(lane.fingers.size(), model.fingers.size());
+        for (std::size_t i = 0; i < lane.fingers.size(); ++i) EXPECT_EQ(lane.fingers[i].path, model.fingers[i].path);
+    }
+}
+
+TEST(TouchLane, ChangingTheKindConvertsAroundTheSameCentre) {
+    TimelineFixture f;
+    f.timeline().setDuration(30);
+    TouchGesture swipe = TouchGesture::made(TouchGestureKind::swipe, 2);
+    swipe.retime(1.5);
+    swipe.move({0.3, 0.6});
+    swipe.fingerCount = 3;
+    swipe.rebuildFingers();
+    f.timeline().setTouchGestures({swipe});
+    const struct {
+        TouchGestureKind to;
+        double duration;
+        int fingers;
+    } cases[] = {{TouchGestureKind::tap, 0.4, 3}, {TouchGestureKind::drag, 1.5, 1}, {TouchGestureKind::pinch, 1.5, 3}};
+    for (const auto& c : cases) {
+        f.timeline().setTouchGestures({swipe});
+        changeGestureKind(*f.editor, swipe.id, c.to);
+        TouchGesture expected = swipe;
+        expected.convert(c.to);
+        const TouchGesture& now = f.timeline().touchGestures()[0];
+        EXPECT_DOUBLE_EQ(now.duration, c.duration);
+        EXPECT_EQ(now.fingerCount, c.fingers);
+        EXPECT_NEAR(now.center().x, 0.3, 1e-9);
+        EXPECT_NEAR(now.center().y, 0.6, 1e-9);
+        ASSERT_EQ(now.fingers.size(), expected.fingers.size());
+        for (std::size_t i = 0; i < now.fingers.size(); ++i) EXPECT_EQ(now.fingers[i].path, expected.fingers[i].path);
+    }
+}
+
 struct GestureCase {
     GestureDrag::Kind kind;
     double start, duration;  // on a 5 s timeline
@@ -173,7 +219,7 @@ TEST_P(GestureTable, MovesAndTrimsStayInsideTheTimeline) {
     TouchGesture g;
     g.startTime = c.start;
     g.duration = c.duration;
-    g.fingers = makeFingers(TouchGestureKind::swipe, {0.5, 0.5}, 1, TouchDirection::up, c.duration);
+    g.fingers = TouchGesture::makeFingers(TouchGestureKind::swipe, {0.5, 0.5}, 1, TouchDirection::up, c.duration);
     f.timeline().setTouchGestures({g});
     GestureDrag drag(g.id, c.kind);
     ASSERT_TRUE(drag.change(*f.editor, c.translation / 4, 10));

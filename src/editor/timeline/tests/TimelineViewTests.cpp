@@ -71,7 +71,7 @@ struct ViewFixture : TimelineFixture {
         TouchGesture g;
         g.startTime = 5;
         g.duration = 1;
-        g.fingers = makeFingers(TouchGestureKind::tap, {0.5, 0.5}, 1, TouchDirection::up, 1);
+        g.fingers = TouchGesture::makeFingers(TouchGestureKind::tap, {0.5, 0.5}, 1, TouchDirection::up, 1);
         timeline().setTouchGestures({g});
         editor->setViewKeyframes({keyframe(4, "Intro"), keyframe(14, "Wide")});
         view = std::make_unique<TimelineView>(*editor);

@@ -1,6 +1,7 @@
 #include "platform/image/SymbolGlyphs.h"
 
 #include "ImageFixtures.h"
+#include "platform/core/testing/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,19 @@ TEST(SymbolGlyphs, UnknownNamesAndEmptySizesDrawNothing) {
     EXPECT_TRUE(symbolTemplate("hand.raised.fill", -3).isEmpty());
     EXPECT_FALSE(hasSymbol("no.such.symbol"));
     EXPECT_TRUE(hasSymbol("nosign"));
+}
+
+TEST(SymbolGlyphs, NamesFromOutsideAreOnlyLookedUpAndNeverLoggedAsGiven) {
+    testing::LogCapture capture;
+    const std::string hostile = "../../etc/passwd\n[RC] forged line " + std::string(4000, 'x');
+    const QPixmap pixmap = symbolPixmap(QString::fromStdString(hostile), 20, Qt::red);
+    EXPECT_TRUE(pixmap.toImage().convertToFormat(QImage::Format_ARGB32).pixelColor(13, 13).alpha() == 0);
+    EXPECT_FALSE(capture.contains("passwd"));
+    EXPECT_FALSE(capture.contains("forged"));
+    EXPECT_TRUE(capture.contains("(not a symbol name)"));
+    symbolPixmap(QStringLiteral("no.such.symbol"), 20, Qt::red);
+    EXPECT_TRUE(capture.contains("Unknown symbol no.such.symbol"));
+    EXPECT_TRUE(symbolTemplate(hostile, 20).isEmpty());
 }
 
 }  // namespace
