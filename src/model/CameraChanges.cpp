@@ -10,8 +10,6 @@
 namespace zelvo {
 namespace {
 
-using Kind = MaskShape::Kind;
-
 void setFinite(double& field, double value) {
     if (std::isfinite(value)) field = value;
 }
@@ -50,76 +48,20 @@ void setCameraRoundness(VideoLayer& layer, double value) { setFinite(layer.corne
 void resetCameraRoundness(VideoLayer& layer) { layer.cornerRadius = kCameraResetRoundness; }
 void setCameraOpacity(VideoLayer& layer, double value) { setFinite(layer.opacity, value); }
 
-const std::array<CameraShapeButtonInfo, 5>& standardCameraShapes() {
-    static constexpr std::array<CameraShapeButtonInfo, 5> buttons{{
-        {CameraShape::square, "Square", "square.fill", "square"},
-        {CameraShape::wide, "Wide", "rectangle.fill", "wide"},
-        {CameraShape::tall, "Tall", "rectangle.portrait.fill", "tall"},
-        {CameraShape::circle, "Circle", "circle.fill", "circle"},
-        {CameraShape::heptagon, "Heptagon", "seal.fill", "heptagon"},
-    }};
-    return buttons;
-}
-
-bool isCameraShapeHighlighted(const VideoLayer* camera, CameraShape shape) {
-    if (!camera) return false;
-    const Kind kind = camera->mask.kind;
-    const Size s = camera->size;
-    switch (shape) {
-        case CameraShape::square: return kind == Kind::rectangle;
-        case CameraShape::wide: return kind == Kind::none && s.width > 1.1 * s.height;
-        case CameraShape::tall: return kind == Kind::none && s.height > 1.1 * s.width;
-        case CameraShape::circle: return kind == Kind::circle;
-        case CameraShape::heptagon: return kind == Kind::heptagon;
-    }
-    return false;
-}
-
-void applyCameraShape(VideoLayer& layer, CameraShape shape) {
+void applyCameraShape(VideoLayer& layer, const CameraShapeOption& option) {
     const double longer = std::max(layer.size.width, layer.size.height);
-    switch (shape) {
-        case CameraShape::square:
-            changeShape(layer, MaskShape(Kind::rectangle), squarize(layer.size), false);
-            break;
-        case CameraShape::wide:
-            changeShape(layer, MaskShape(Kind::none), Size{longer, kCameraWideRatio * longer}, false);
-            break;
-        case CameraShape::tall:
-            changeShape(layer, MaskShape(Kind::none), Size{kCameraTallRatio * longer, longer}, false);
-            break;
-        case CameraShape::circle:
-            changeShape(layer, MaskShape(Kind::circle), squarize(layer.size), true);
-            break;
-        case CameraShape::heptagon:
-            changeShape(layer, MaskShape(Kind::heptagon), squarize(layer.size), true);
-            break;
+    std::optional<Size> size;
+    switch (option.sizing) {
+        case CameraShapeSizing::keep: break;
+        case CameraShapeSizing::square: size = squarize(layer.size); break;
+        case CameraShapeSizing::wide: size = Size{longer, kCameraWideRatio * longer}; break;
+        case CameraShapeSizing::tall: size = Size{kCameraTallRatio * longer, longer}; break;
     }
+    changeShape(layer, option.mask, size, option.needsNudge);
 }
 
-const std::vector<CameraShapeOption>& moreShapes() {
-    static const std::vector<CameraShapeOption> options{
-        {"Octagon", "octagon.fill", MaskShape(Kind::octagon), true, true, "octagon"},
-        {"Nonagon", "seal.fill", MaskShape(Kind::nonagon), true, true, "nonagon"},
-        {"Decagon", "seal.fill", MaskShape(Kind::decagon), true, true, "decagon"},
-        {"Triangle", "triangle.fill", MaskShape(Kind::triangle), true, false, "triangle"},
-        {"Star", "star.fill", MaskShape::star(5), true, false, "star"},
-        {"Parallelogram", "parallelogram.fill", MaskShape(Kind::parallelogram), false, false, "parallelogram"},
-        {"Kite", "diamond.fill", MaskShape(Kind::kite), true, true, "kite"},
-        {"Rhombus", "diamond.fill", MaskShape(Kind::rhombus), true, true, "rhombus"},
-        {"Blob", "drop.fill", MaskShape(Kind::tarnBlob1), true, false, "blob"},
-        {"Arch", "archivebox.fill", MaskShape(Kind::tarnBlob2), true, false, "arch"},
-        {"Pebble", "oval.fill", MaskShape(Kind::tarnBlob3), true, false, "pebble"},
-    };
-    return options;
-}
-
-bool isCameraShapeOptionSelected(const VideoLayer* camera, const CameraShapeOption& option) {
-    return camera && camera->mask == option.mask;
-}
-
-void applyCameraShapeOption(VideoLayer& layer, const CameraShapeOption& option) {
-    changeShape(layer, option.mask, option.needsSquare ? std::optional(squarize(layer.size)) : std::nullopt,
-                option.needsNudge);
+bool isCameraShapeCurrent(const VideoLayer* camera, const CameraShapeOption& option) {
+    return camera && option.isCurrent(camera->mask, camera->size.width, camera->size.height);
 }
 
 void setCameraAnchorPoint(VideoLayer& layer, Point anchor) {

@@ -2,11 +2,9 @@
 // The camera panel's changes to the camera layer, one function per control, and what the panel
 // shows while the layer has gone. A number that is not finite changes nothing. Pure; any thread.
 
-#include <array>
 #include <cstddef>
-#include <string_view>
-#include <vector>
 
+#include "model/CameraShapeOptions.h"
 #include "model/VideoLayer.h"
 
 namespace zelvo {
@@ -26,33 +24,13 @@ void setCameraRoundness(VideoLayer& layer, double value);
 void resetCameraRoundness(VideoLayer& layer);
 void setCameraOpacity(VideoLayer& layer, double value);
 
-// The five shape buttons of the panel's shape row.
-enum class CameraShape { square, wide, tall, circle, heptagon };
-struct CameraShapeButtonInfo {
-    CameraShape shape;
-    std::string_view label;
-    std::string_view icon;
-    std::string_view eventShape;  // the "shape" property of "Camera Shape Changed"
-};
-const std::array<CameraShapeButtonInfo, 5>& standardCameraShapes();
-bool isCameraShapeHighlighted(const VideoLayer* camera, CameraShape shape);
-// Wide and Tall are taken from the longer side, so pressing either again changes nothing; a shape
-// nudges only when it changes the mask, so pressing it again does not move the camera further.
-void applyCameraShape(VideoLayer& layer, CameraShape shape);
-
-// The options of the "More" popover, in order.
-struct CameraShapeOption {
-    std::string_view label;
-    std::string_view icon;
-    MaskShape mask;
-    bool needsSquare = false;
-    bool needsNudge = false;
-    std::string_view eventShape;  // the label in lower case
-};
-const std::vector<CameraShapeOption>& moreShapes();
-bool isCameraShapeOptionSelected(const VideoLayer* camera, const CameraShapeOption& option);
-// The mask, the square where the option needs one, always the pin, and the nudge where needed.
-void applyCameraShapeOption(VideoLayer& layer, const CameraShapeOption& option);
+// A shape of the camera's shape table (model/CameraShapeOptions.h): the mask, the size its sizing
+// gives (Wide and Tall from the longer side, so pressing either again changes nothing), always the
+// anchor pin, and the nudge where the shape asks for one and only when the mask changes, so
+// pressing it again does not move the camera further.
+void applyCameraShape(VideoLayer& layer, const CameraShapeOption& option);
+// Whether the camera layer shows this shape as its current one; never without a camera.
+bool isCameraShapeCurrent(const VideoLayer* camera, const CameraShapeOption& option);
 
 // The anchor grid sets the anchor only; the position stays.
 void setCameraAnchorPoint(VideoLayer& layer, Point anchor);

@@ -14,8 +14,8 @@ namespace zelvo {
 enum class CameraShapeSizing {
     keep,
     square,  // both sides the larger one
-    wide,    // (w, 0.56 w)
-    tall,    // (0.5 w, w)
+    wide,    // (l, 0.56 l), l the longer side
+    tall,    // (0.5 l, l)
 };
 
 struct CameraShapeOption {

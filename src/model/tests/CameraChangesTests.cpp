@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <functional>
 
 #include "model/CameraChanges.h"
@@ -19,60 +18,55 @@ using testing::expectGeometry;
 
 bool sameLayer(const VideoLayer& a, const VideoLayer& b) { return toJson(a) == toJson(b); }
 
+// A shape of the camera's shape table by its label.
+const CameraShapeOption& shape(std::string_view label) {
+    for (const auto* table : {&cameraStandardShapes(), &cameraMoreShapes()})
+        for (const CameraShapeOption& option : *table)
+            if (option.label == label) return option;
+    ADD_FAILURE() << "no shape " << label;
+    return cameraStandardShapes().front();
+}
+
 // A wide camera in the bottom-right corner, 0.02 from the edges, anchored there.
 VideoLayer wideInCorner() { return cameraLayer({0.3, 0.168}, {0.83, 0.896}, {1, 1}); }
 
 TEST(CameraChanges, EveryShapeButton) {
     struct Case {
-        CameraShape shape;
+        const char* label;
         MaskShape mask;
         Size size;
         Point position;
     };
     const Case cases[] = {
-        {CameraShape::square, MaskShape(Kind::rectangle), {0.3, 0.3}, {0.83, 0.83}},
-        {CameraShape::wide, MaskShape(Kind::none), {0.3, 0.168}, {0.83, 0.896}},
+        {"Square", MaskShape(Kind::rectangle), {0.3, 0.3}, {0.83, 0.83}},
+        {"Wide", MaskShape(Kind::none), {0.3, 0.168}, {0.83, 0.896}},
         // Half the longer side wide, the bottom-right corner kept.
-        {CameraShape::tall, MaskShape(Kind::none), {0.15, 0.3}, {0.905, 0.83}},
+        {"Tall", MaskShape(Kind::none), {0.15, 0.3}, {0.905, 0.83}},
         // Squared and pinned to (0.83, 0.83); the nudge of 0.146 × 0.3 stops at the clamp.
-        {CameraShape::circle, MaskShape(Kind::circle), {0.3, 0.3}, {0.84, 0.84}},
-        {CameraShape::heptagon, MaskShape(Kind::heptagon), {0.3, 0.3}, {0.84, 0.84}},
+        {"Circle", MaskShape(Kind::circle), {0.3, 0.3}, {0.84, 0.84}},
+        {"Heptagon", MaskShape(Kind::heptagon), {0.3, 0.3}, {0.84, 0.84}},
     };
     for (const Case& c : cases) {
         VideoLayer l = wideInCorner();
-        applyCameraShape(l, c.shape);
-        const std::string label(standardCameraShapes()[static_cast<std::size_t>(c.shape)].label);
+        applyCameraShape(l, shape(c.label));
+        const std::string label(c.label);
         EXPECT_EQ(l.mask, c.mask) << label;
         expectGeometry(l, c.size, c.position, label);
         EXPECT_EQ(l.anchorPoint, (Point{1, 1})) << label;
     }
     // Square from a square at the centre, anchored there: the Wide example of the grid's corner.
     VideoLayer square = cameraLayer({0.3, 0.3}, {0.83, 0.83}, {1, 1});
-    applyCameraShape(square, CameraShape::wide);
+    applyCameraShape(square, shape("Wide"));
     expectGeometry(square, {0.3, 0.168}, {0.83, 0.896}, "wide from square");
-}
-
-TEST(CameraChanges, ShapeButtonTable) {
-    const auto& buttons = standardCameraShapes();
-    const char* labels[] = {"Square", "Wide", "Tall", "Circle", "Heptagon"};
-    const char* icons[] = {"square.fill", "rectangle.fill", "rectangle.portrait.fill", "circle.fill", "seal.fill"};
-    const char* events[] = {"square", "wide", "tall", "circle", "heptagon"};
-    for (std::size_t i = 0; i < buttons.size(); ++i) {
-        EXPECT_EQ(static_cast<std::size_t>(buttons[i].shape), i);
-        EXPECT_EQ(buttons[i].label, labels[i]);
-        EXPECT_EQ(buttons[i].icon, icons[i]);
-        EXPECT_EQ(buttons[i].eventShape, events[i]);
-    }
 }
 
 // Every shape change, pressed a second time, leaves the layer as the first press did: no further
 // nudge, no further halving.
 TEST(CameraChanges, PressingAShapeAgainChangesNothing) {
     std::vector<std::pair<std::string, std::function<void(VideoLayer&)>>> presses;
-    for (const auto& b : standardCameraShapes())
-        presses.emplace_back(std::string(b.label), [shape = b.shape](VideoLayer& l) { applyCameraShape(l, shape); });
-    for (const auto& o : moreShapes())
-        presses.emplace_back(std::string(o.label), [&o](VideoLayer& l) { applyCameraShapeOption(l, o); });
+    for (const auto* table : {&cameraStandardShapes(), &cameraMoreShapes()})
+        for (const CameraShapeOption& o : *table)
+            presses.emplace_back(std::string(o.label), [&o](VideoLayer& l) { applyCameraShape(l, o); });
 
     const VideoLayer starts[] = {
         wideInCorner(),
@@ -93,12 +87,12 @@ TEST(CameraChanges, PressingAShapeAgainChangesNothing) {
 
 TEST(CameraChanges, WideAndTallStayTheirSize) {
     VideoLayer l = cameraLayer({0.3, 0.3}, {0.5, 0.5}, {0.5, 0.5});
-    const std::pair<CameraShape, Size> steps[] = {
-        {CameraShape::tall, {0.15, 0.3}},  {CameraShape::tall, {0.15, 0.3}},  {CameraShape::wide, {0.3, 0.168}},
-        {CameraShape::wide, {0.3, 0.168}}, {CameraShape::tall, {0.15, 0.3}},  {CameraShape::wide, {0.3, 0.168}},
+    const std::pair<const char*, Size> steps[] = {
+        {"Tall", {0.15, 0.3}},  {"Tall", {0.15, 0.3}}, {"Wide", {0.3, 0.168}},
+        {"Wide", {0.3, 0.168}}, {"Tall", {0.15, 0.3}}, {"Wide", {0.3, 0.168}},
     };
-    for (const auto& [shape, size] : steps) {
-        applyCameraShape(l, shape);
+    for (const auto& [label, size] : steps) {
+        applyCameraShape(l, shape(label));
         EXPECT_NEAR(l.size.width, size.width, kNear);
         EXPECT_NEAR(l.size.height, size.height, kNear);
     }
@@ -107,12 +101,12 @@ TEST(CameraChanges, WideAndTallStayTheirSize) {
 TEST(CameraChanges, ChangingBetweenShapesNudgesEachTime) {
     // Far from the edges: each new inscribed shape moves toward the anchored corner once.
     VideoLayer l = cameraLayer({0.2, 0.2}, {0.5, 0.5}, {0, 0});
-    applyCameraShape(l, CameraShape::circle);
+    applyCameraShape(l, shape("Circle"));
     expectGeometry(l, {0.2, 0.2}, {0.5 - 0.146 * 0.2, 0.5 - 0.146 * 0.2}, "circle");
-    applyCameraShape(l, CameraShape::heptagon);
+    applyCameraShape(l, shape("Heptagon"));
     const double afterHeptagon = 0.5 - 0.146 * 0.2 - 0.08 * 0.2;
     expectGeometry(l, {0.2, 0.2}, {afterHeptagon, afterHeptagon}, "heptagon");
-    applyCameraShape(l, CameraShape::square);
+    applyCameraShape(l, shape("Square"));
     expectGeometry(l, {0.2, 0.2}, {afterHeptagon, afterHeptagon}, "square does not nudge");
 }
 
@@ -134,33 +128,18 @@ TEST(CameraChanges, ShapeHighlights) {
     };
     for (const Case& c : cases) {
         const VideoLayer l = cameraLayer(c.size, {0.5, 0.5}, {0.5, 0.5}, c.mask);
-        for (const auto& b : standardCameraShapes()) {
-            EXPECT_EQ(isCameraShapeHighlighted(&l, b.shape), c.lit[static_cast<std::size_t>(b.shape)])
-                << b.label << " on " << c.mask.caseName() << " " << c.size.width << "x" << c.size.height;
-            EXPECT_FALSE(isCameraShapeHighlighted(nullptr, b.shape));
+        const auto& buttons = cameraStandardShapes();
+        for (std::size_t i = 0; i < buttons.size(); ++i) {
+            EXPECT_EQ(isCameraShapeCurrent(&l, buttons[i]), c.lit[i])
+                << buttons[i].label << " on " << c.mask.caseName() << " " << c.size.width << "x" << c.size.height;
+            EXPECT_FALSE(isCameraShapeCurrent(nullptr, buttons[i]));
         }
     }
 }
 
-TEST(CameraChanges, MoreShapesInOrder) {
-    const char* labels[] = {"Octagon", "Nonagon", "Decagon", "Triangle", "Star", "Parallelogram",
-                            "Kite",    "Rhombus", "Blob",    "Arch",     "Pebble"};
-    const auto& options = moreShapes();
-    ASSERT_EQ(options.size(), std::size(labels));
-    for (std::size_t i = 0; i < options.size(); ++i) {
-        EXPECT_EQ(options[i].label, labels[i]);
-        // The event names the shape by its label in lower case.
-        std::string lower(options[i].label);
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-        EXPECT_EQ(options[i].eventShape, lower);
-    }
-}
-
 TEST(CameraChanges, MoreShapeOptions) {
-    const auto& options = moreShapes();
-    const auto option = [&](std::string_view label) -> const CameraShapeOption& {
-        return *std::find_if(options.begin(), options.end(), [&](const auto& o) { return o.label == label; });
-    };
+    const auto& options = cameraMoreShapes();
+    const auto option = [](std::string_view label) -> const CameraShapeOption& { return shape(label); };
     // Far from the edges, so that the nudge shows whole.
     const VideoLayer start = cameraLayer({0.3, 0.168}, {0.5, 0.5}, {1, 1});
     struct Case {
@@ -186,23 +165,23 @@ TEST(CameraChanges, MoreShapeOptions) {
     };
     for (const Case& c : cases) {
         VideoLayer l = start;
-        applyCameraShapeOption(l, option(c.label));
+        applyCameraShape(l, option(c.label));
         EXPECT_EQ(l.mask, option(c.label).mask) << c.label;
         EXPECT_EQ(l.anchorPoint, (Point{1, 1})) << c.label;
         expectGeometry(l, c.size, c.position, c.label);
     }
     // Parallelogram still clamps a camera that sits past the edge.
     VideoLayer outside = cameraLayer({0.3, 0.168}, {0.95, 0.95}, {1, 1});
-    applyCameraShapeOption(outside, option("Parallelogram"));
+    applyCameraShape(outside, option("Parallelogram"));
     expectGeometry(outside, {0.3, 0.168}, {0.84, 0.906}, "clamped");
     EXPECT_EQ(option("Star").mask, MaskShape::star(5));
 
     const VideoLayer octagon = cameraLayer({0.3, 0.3}, {0.5, 0.5}, {0.5, 0.5}, MaskShape(Kind::octagon));
     const VideoLayer sixPoints = cameraLayer({0.3, 0.3}, {0.5, 0.5}, {0.5, 0.5}, MaskShape::star(6));
     for (const auto& o : options) {
-        EXPECT_EQ(isCameraShapeOptionSelected(&octagon, o), o.label == "Octagon") << o.label;
-        EXPECT_FALSE(isCameraShapeOptionSelected(&sixPoints, o)) << o.label;
-        EXPECT_FALSE(isCameraShapeOptionSelected(nullptr, o)) << o.label;
+        EXPECT_EQ(isCameraShapeCurrent(&octagon, o), o.label == "Octagon") << o.label;
+        EXPECT_FALSE(isCameraShapeCurrent(&sixPoints, o)) << o.label;
+        EXPECT_FALSE(isCameraShapeCurrent(nullptr, o)) << o.label;
     }
 }
 
@@ -234,7 +213,7 @@ TEST(CameraChanges, SizeSliderPinsTheAnchor) {
     setCameraSize(l, std::nan(""));
     EXPECT_TRUE(sameLayer(l, wide));
     setCameraSize(l, 0.4);
-    EXPECT_TRUE(isCameraShapeHighlighted(&l, CameraShape::wide));
+    EXPECT_TRUE(isCameraShapeCurrent(&l, shape("Wide")));
 }
 
 TEST(CameraChanges, SizeResetStaysOnTheCanvas) {

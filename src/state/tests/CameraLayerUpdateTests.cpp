@@ -72,7 +72,7 @@ TEST(CameraLayerUpdates, EveryChangeStoresTheCameraLook) {
     EXPECT_DOUBLE_EQ(f.store->doubleValue(PreferenceKey::cameraCornerRadius, 0), 30);
     EXPECT_EQ(f.store->doubleValue(PreferenceKey::cameraPadding, 0), 4);
 
-    updateCamera(*editor, [](VideoLayer& l) { applyCameraShape(l, CameraShape::circle); });
+    updateCamera(*editor, [](VideoLayer& l) { applyCameraShape(l, cameraStandardShapes()[3]); });  // Circle
     EXPECT_EQ(f.preferences().loadPreferredCameraMask(), MaskShape(MaskShape::Kind::circle));
 }
 
@@ -81,7 +81,7 @@ TEST(CameraLayerUpdates, NotStoredWhileAProjectIsApplied) {
     auto editor = f.editor();
     editor->setLayers({layer(CapturedSourceType::camera, "camera")});
     editor->setSuppressPreferencePersistence(true);
-    EXPECT_TRUE(updateCamera(*editor, [](VideoLayer& l) { applyCameraShape(l, CameraShape::square); }));
+    EXPECT_TRUE(updateCamera(*editor, [](VideoLayer& l) { applyCameraShape(l, cameraStandardShapes()[0]); }));  // Square
     EXPECT_EQ(editor->layers()[0].mask, MaskShape(MaskShape::Kind::rectangle));
     EXPECT_FALSE(storesCameraLook(f));
 }
