@@ -190,8 +190,10 @@ public:
     const std::vector<ViewKeyframe>& cachedSortedKeyframes() const { return cachedSortedKeyframes_; }
     // Captures the layers as a new keyframe and keeps the list sorted; records no undo step.
     void addViewKeyframe(double at, const std::string& name);
-    // Sets the layers to the keyframe state at the playhead; no keyframes leave them alone.
+    // Sets the layers to the keyframe state at the playhead; no keyframes leave them alone. The
+    // layers it sets follow the playhead and are no edit of the project.
     void applyViewKeyframes();
+    bool isApplyingViewKeyframes() const { return isApplyingViewKeyframes_; }
     static double applyViewEasing(double t, ViewKeyframe::ViewEasing easing);
     // Moves and resizes the layers the layout names; records no undo step.
     void applyLayout(const Layout& layout);
@@ -378,6 +380,7 @@ private:
     std::deque<EditorSnapshot> undoStack_;
     std::vector<EditorSnapshot> redoStack_;
     bool isRestoringSnapshot_ = false;
+    bool isApplyingViewKeyframes_ = false;
     bool canUndo_ = false;
     bool canRedo_ = false;
     std::unique_ptr<TimerHandle> playbackTimer_;
