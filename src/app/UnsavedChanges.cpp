@@ -21,8 +21,12 @@ void UnsavedChanges::bindEditor() {
     connections_.clear();
     EditorState& editor = app_.editorState();
     const auto edited = [this] { edited_ = true; };
+    // The layers the view keyframes set as the playhead moves are the view, not an edit.
+    connections_.push_back(connect(&editor, &EditorState::layersChanged, this, [this] {
+        if (!app_.editorState().isApplyingViewKeyframes()) edited_ = true;
+    }));
     for (auto signal :
-         {&EditorState::layersChanged, &EditorState::timelineChanged, &EditorState::backgroundChanged,
+         {&EditorState::timelineChanged, &EditorState::backgroundChanged,
           &EditorState::logoOverlayChanged, &EditorState::closerSettingsChanged, &EditorState::cursorSettingsChanged,
           &EditorState::touchSettingsChanged, &EditorState::animationSettingsChanged,
           &EditorState::backgroundMusicURLChanged, &EditorState::backgroundMusicVolumeChanged,

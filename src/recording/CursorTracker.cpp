@@ -2,6 +2,10 @@
 
 #include "model/DiagnosticsLog.h"
 #include "platform/core/Log.h"
+#include "platform/core/MainThread.h"
+#include "platform/core/SerialQueue.h"
+
+#include <algorithm>
 
 #include <charconv>
 #include <cstdio>
@@ -88,8 +92,14 @@ CursorShape recordedCursorShape(SystemCursor cursor) {
 }
 
 CursorTracker::CursorTracker(std::shared_ptr<PointerSampler> sampler, const Clock& clock, TimerSource& timers,
-                             std::function<bool()> isDrawing)
-    : sampler_(std::move(sampler)), clock_(clock), timers_(timers), isDrawing_(std::move(isDrawing)) {}
+                             std::function<bool()> isDrawing, InputTapFactory buttonTap)
+    : sampler_(std::move(sampler)),
+      clock_(clock),
+      timers_(timers),
+      isDrawing_(std::move(isDrawing)),
+      tapFactory_(std::move(buttonTap)) {}
+
+CursorTracker::~CursorTracker() { stop(); }
 
 void CursorTracker::start(Recording recording) {
     stop();
@@ -106,10 +116,74 @@ void CursorTracker::start(Recording recording) {
     positionedTicks_ = 0;
     lastPosition_ = {-2, -2};
     lastShape_ = CursorShape::arrow;
+    openTap();
     timer_ = timers_.start(kInterval, TimerRepeat::repeating, [this] { tick(); });
 }
 
-void CursorTracker::stop() { timer_.reset(); }
+void CursorTracker::openTap() {
+    alive_ = std::make_shared<int>(0);
+    if (!tapFactory_) return;
+    tapQueue_ = std::make_shared<SerialQueue>("zelvo.clicktap");
+    InputTapCallbacks callbacks;
+    const std::weak_ptr<const int> alive = alive_;
+    callbacks.onButton = [this, alive](const ButtonEvent& event) {
+        postToMainThread(alive, [this, event] { processTapButton(event); });
+    };
+    callbacks.onStop = [this, alive](const Error& error) {
+        postToMainThread(alive, [this, error] {
+            log("[RC] ⚠️ Click tap stopped: ", error.descriptionWithDomain(), ". Reading clicks from the samples.");
+            tap_.reset();
+        });
+    };
+    try {
+        tap_ = tapFactory_(tapQueue_, std::move(callbacks));
+    } catch (const std::exception& e) {
+        tap_.reset();
+        log("[RC] ⚠️ Click tap failed (", std::string_view(e.what()), "). Reading clicks from the samples.");
+    }
+    if (tap_) log("[RC] Click tracking started (XInput2 raw button events)");
+}
+
+void CursorTracker::stop() {
+    timer_.reset();
+    if (tap_) {
+        tap_->stop();
+        tap_.reset();
+    }
+    tapQueue_.reset();
+    alive_.reset();
+}
+
+void CursorTracker::processTapButton(const ButtonEvent& event) {
+    if (!isRunning() || !tap_) return;
+    std::optional<CursorEvent::EventType::Kind> kind;
+    if (event.button == 1)
+        kind = event.pressed ? CursorEvent::EventType::Kind::leftClick : CursorEvent::EventType::Kind::leftRelease;
+    else if (event.button == 3 && event.pressed)
+        kind = CursorEvent::EventType::Kind::rightClick;
+    if (!kind || (isDrawing_ && isDrawing_())) return;
+    const AtomicPauseFlag* pause = recording_.pauseFlag;
+    if (pause && pause->isPaused()) return;
+    const MediaTime offset = pause ? pause->totalPauseOffset() : MediaTime::zero();
+    const double t = std::max(0.0, (event.time - recording_.startTime - offset).seconds());
+    const auto sample = sampler_ ? sampler_->sample() : std::nullopt;
+    const Point position =
+        sample ? normalisedCursorPosition(sample->location, recording_.displays, recording_.captureRect) : lastPosition_;
+    record(t, position, *kind, sample ? recordedCursorShape(sample->cursor) : lastShape_);
+}
+
+void CursorTracker::record(double timestamp, Point position, CursorEvent::EventType::Kind kind, CursorShape shape) {
+    CursorEvent event;
+    event.id = Uuid::random();
+    event.timestamp = timestamp;
+    event.position = position;
+    event.type.kind = kind;
+    event.cursorShape = shape;
+    // A tap's event may reach the main thread after a later sample: the list stays in time order.
+    const auto at = std::upper_bound(events_.begin(), events_.end(), timestamp,
+                                     [](double t, const CursorEvent& e) { return t < e.timestamp; });
+    events_.insert(at, std::move(event));
+}
 
 void CursorTracker::tick() {
     const AtomicPauseFlag* pause = recording_.pauseFlag;
@@ -144,11 +218,12 @@ void CursorTracker::tick() {
     std::optional<CursorEvent::EventType::Kind> kind;
     const bool left = buttons & kLeftButton, wasLeft = lastMouseButtons_ & kLeftButton;
     const bool right = buttons & kRightButton, wasRight = lastMouseButtons_ & kRightButton;
-    if (left && !wasLeft)
+    // With a tap, the tap reports every press and release.
+    if (!tap_ && left && !wasLeft)
         kind = CursorEvent::EventType::Kind::leftClick;
-    else if (!left && wasLeft)
+    else if (!tap_ && !left && wasLeft)
         kind = CursorEvent::EventType::Kind::leftRelease;
-    else if (right && !wasRight)
+    else if (!tap_ && right && !wasRight)
         kind = CursorEvent::EventType::Kind::rightClick;
     lastMouseButtons_ = buttons;
 
@@ -159,13 +234,7 @@ void CursorTracker::tick() {
     }
     lastPosition_ = position;
     lastShape_ = shape;
-    CursorEvent event;
-    event.id = Uuid::random();
-    event.timestamp = t;
-    event.position = position;
-    event.type.kind = *kind;
-    event.cursorShape = shape;
-    events_.push_back(std::move(event));
+    record(t, position, *kind, shape);
 }
 
 }  // namespace zelvo

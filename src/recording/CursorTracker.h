@@ -1,7 +1,9 @@
 #pragma once
 // Samples the pointer sixty times a second while a recording runs and keeps its moves, clicks and
 // cursor shapes as cursor events on the recorded media's timeline: host-clock time since the start,
-// paused time left out, positions normalised to the captured area.
+// paused time left out, positions normalised to the captured area. Presses and releases come from
+// the desktop's input tap with their own times, so a click shorter than a sample is kept; without a
+// tap they are read from the samples' held buttons.
 // Thread: main thread.
 
 #include "capture/AtomicPauseFlag.h"
@@ -9,6 +11,7 @@
 #include "platform/capture/ScreenContent.h"
 #include "platform/core/Clock.h"
 #include "platform/core/TimerSource.h"
+#include "platform/input/InputTap.h"
 #include "platform/input/PointerSampler.h"
 
 #include <chrono>
@@ -34,27 +37,40 @@ public:
     };
 
     // `isDrawing` tells whether the live drawing panel is taking the pointer (nothing is recorded
-    // then); none means never.
+    // then); none means never. `buttonTap` opens the desktop's input tap at each start (it may
+    // throw or give none); none means the samples' buttons are used.
     CursorTracker(std::shared_ptr<PointerSampler> sampler, const Clock& clock, TimerSource& timers,
-                  std::function<bool()> isDrawing = {});
+                  std::function<bool()> isDrawing = {}, InputTapFactory buttonTap = {});
+    ~CursorTracker();
 
     // Starts sampling for a new recording; events of an earlier one are dropped. The button state
     // of the last sample is kept, so a button released between two recordings shows as a release.
     void start(Recording recording);
     void stop();
     bool isRunning() const { return timer_ != nullptr; }
+    bool hasTap() const { return tap_ != nullptr; }
 
     const std::vector<CursorEvent>& events() const { return events_; }
     void clearEvents() { events_.clear(); }
 
     // One sample; the timer calls it.
     void tick();
+    // A press or release from the tap, on the main thread; the pointer's place is read now.
+    void processTapButton(const ButtonEvent& event);
 
 private:
+    void openTap();
+    void record(double timestamp, Point position, CursorEvent::EventType::Kind kind, CursorShape shape);
+
     std::shared_ptr<PointerSampler> sampler_;
     const Clock& clock_;
     TimerSource& timers_;
     std::function<bool()> isDrawing_;
+    InputTapFactory tapFactory_;
+    std::unique_ptr<InputTap> tap_;
+    std::shared_ptr<SerialQueue> tapQueue_;
+    // Replaced at each start, so a press posted for an earlier recording is dropped.
+    std::shared_ptr<const int> alive_;
     std::unique_ptr<TimerHandle> timer_;
     Recording recording_;
     std::vector<CursorEvent> events_;

@@ -38,6 +38,15 @@ std::shared_ptr<PointerSampler> pointerOf(const DesktopRecordingCoordinatorOptio
     return std::make_shared<NoPointer>();
 }
 
+// Clicks come through a tap like the keys', where there is a pointer to place them.
+InputTapFactory tapOf(const DesktopRecordingCoordinatorOptions& o) {
+    if (!o.pointer) return {};
+    if (o.keyTap) return o.keyTap;
+    return [](std::shared_ptr<SerialQueue> queue, InputTapCallbacks callbacks) {
+        return startInputTapX11(std::move(queue), std::move(callbacks));
+    };
+}
+
 }  // namespace
 
 DesktopRecordingCoordinator::DesktopRecordingCoordinator(DesktopRecordingCoordinatorOptions options,
@@ -54,7 +63,7 @@ DesktopRecordingCoordinator::DesktopRecordingCoordinator(DesktopRecordingCoordin
       audioService_(std::make_unique<AudioService>(options_.microphones, options_.audioServiceOptions)),
       deviceService_(std::make_unique<DeviceService>(options_.devices)),
       timer_(*pauseFlag_, clock_, timers_, [this] { publish(); }),
-      cursorTracker_(pointerOf(options_), clock_, timers_, options_.isDrawing),
+      cursorTracker_(pointerOf(options_), clock_, timers_, options_.isDrawing, tapOf(options_)),
       keyTracker_(clock_, options_.keyTap) {}
 
 DesktopRecordingCoordinator::~DesktopRecordingCoordinator() {

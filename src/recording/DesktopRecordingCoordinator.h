@@ -53,7 +53,7 @@ struct DesktopRecordingCoordinatorOptions {
     AudioServiceOptions audioServiceOptions;
 
     std::shared_ptr<PointerSampler> pointer;  // none: no cursor events are recorded
-    KeyTracker::TapFactory keyTap;            // the desktop-wide key tap; the X display's when empty
+    InputTapFactory keyTap;  // the desktop-wide key and click tap; the X display's when empty
     std::function<bool()> isDrawing;          // the drawing panel has the pointer
 
     const Clock* clock = nullptr;      // media times; the host clock when null

@@ -32,8 +32,7 @@ std::optional<KeyPress> keyPressFromQt(const QKeyEvent& event, MediaTime time);
 
 class KeyTracker final : public QObject {
 public:
-    using TapFactory =
-        std::function<std::unique_ptr<InputTap>(std::shared_ptr<SerialQueue>, InputTapCallbacks)>;
+    using TapFactory = InputTapFactory;
 
     // `tapFactory` opens the global tap (it may throw); the default opens it on the X display.
     explicit KeyTracker(const Clock& clock, TapFactory tapFactory = {});

@@ -194,8 +194,10 @@ public:
     const std::vector<ViewKeyframe>& cachedSortedKeyframes() const { return cachedSortedKeyframes_; }
     // Captures the layers as a new keyframe and keeps the list sorted; records no undo step.
     void addViewKeyframe(double at, const std::string& name);
-    // Sets the layers to the keyframe state at the playhead; no keyframes leave them alone.
+    // Sets the layers to the keyframe state at the playhead; no keyframes leave them alone. The
+    // layers it sets follow the playhead and are no edit of the project.
     void applyViewKeyframes();
+    bool isApplyingViewKeyframes() const { return isApplyingViewKeyframes_; }
     static double applyViewEasing(double t, ViewKeyframe::ViewEasing easing);
     // Moves and resizes the layers the layout knows, by id and else by kind and order (a layout
     // saved in an earlier recording still applies); records no undo step. Returns how many layers
@@ -389,6 +391,7 @@ private:
     std::deque<EditorSnapshot> undoStack_;
     std::vector<EditorSnapshot> redoStack_;
     bool isRestoringSnapshot_ = false;
+    bool isApplyingViewKeyframes_ = false;
     bool canUndo_ = false;
     bool canRedo_ = false;
     std::unique_ptr<TimerHandle> playbackTimer_;

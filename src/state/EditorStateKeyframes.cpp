@@ -105,7 +105,9 @@ void EditorState::applyViewKeyframes() {
     } else {
         applyWhole(*next);
     }
+    isApplyingViewKeyframes_ = true;
     setLayers(std::move(layers));
+    isApplyingViewKeyframes_ = false;
 }
 
 std::size_t EditorState::applyLayout(const Layout& layout) {

@@ -66,6 +66,9 @@ class EditorExportFlow : public ::testing::Test, protected testing::ShellParts {
 protected:
     std::optional<std::filesystem::path> saveAt;
     std::vector<std::string> effects;
+    std::vector<QuitQuestion> asked;
+    QuitAnswer answer = QuitAnswer::keepRunning;
+    int terminated = 0;
     std::unique_ptr<ZelvoApplication> shell;
 
     void SetUp() override {
@@ -83,6 +86,11 @@ protected:
             test::flowSetup(app, probes, folders, std::make_unique<testing::FakeRecordingCoordinator>());
         setup.exportEffects = exportEffects;
         setup.editorParts = test::realEditorParts();
+        setup.askBeforeQuit = [this](QuitQuestion question) {
+            asked.push_back(question);
+            return answer;
+        };
+        setup.terminate = [this] { ++terminated; };
         shell = std::make_unique<ZelvoApplication>(std::move(setup));
         AppState& state = shell->appState();
         // Signed in and onboarded, as a returning user is.
@@ -92,7 +100,7 @@ protected:
     }
 
     // A package with one screen recording of `seconds` at 30 fps whose frames carry their index as colour.
-    std::string writePackage(int seconds, int width, int height) {
+    std::string writePackage(int seconds, int width, int height, const std::string& name = "Demo.orvana") {
         const std::filesystem::path media = root / "media";
         std::filesystem::create_directories(media);
         fixture::MovieSpec spec;
@@ -119,7 +127,13 @@ protected:
         track.clips = {clip};
         file.timeline->setTracks({track});
         file.exportResolution = VideoResolution{width, height};
-        const std::string package = (root / "Demo.orvana").string();
+        // A view keyframe of the layer as it is, which the editor applies wherever the playhead goes.
+        ViewKeyframe view;
+        view.name = "Start";
+        view.layerStates[layer.id] = ViewKeyframe::LayerState{layer.position, layer.size, layer.cornerRadius,
+                                                              layer.isVisible, layer.opacity, layer.mask};
+        file.viewKeyframes = {view};
+        const std::string package = (root / name).string();
         ProjectPackageWriter writer(package);
         writer.copyMediaUrl(layer.source.fileURL);
         file.mediaFiles = writer.mediaFiles();
@@ -203,6 +217,53 @@ TEST_F(EditorExportFlow, OpenedProjectExportsToAnMpeg4MovieInTheBackground) {
         for (int channel = 0; channel < 3; ++channel)
             EXPECT_NEAR(int(written[channel]), int(recorded[channel]), 12) << "frame " << k << " channel " << channel;
     }
+}
+
+TEST_F(EditorExportFlow, AProjectOpenedOrSavedAndNotChangedSinceIsNotAskedAbout) {
+    const std::string first = writePackage(2, 320, 180, "First.orvana");
+    const std::string second = writePackage(2, 320, 180, "Second.orvana");
+    AppState& state = shell->appState();
+    // Opened as a person opens it, and left to settle: the editor's views, players and workers
+    // start without changing the project.
+    const auto openAndSettle = [&](const std::string& package) {
+        shell->openUrls({QUrl::fromLocalFile(QString::fromStdString(package))});
+        EXPECT_TRUE(waitUntil([&] { return state.currentProjectURL() == package; })) << package;
+        waitUntil([] { return false; }, 1500);
+        EXPECT_EQ(state.errorMessage(), std::nullopt);
+    };
+    ASSERT_NE(openEditor(first), nullptr);
+    waitUntil([] { return false; }, 1500);
+    EXPECT_FALSE(shell->hasUnsavedChanges());
+    // Moving the playhead over the view keyframes moves the layers with them: no edit either.
+    state.editorState().setPlayhead(1.0);
+    waitUntil([] { return false; }, 300);
+    EXPECT_FALSE(shell->hasUnsavedChanges());
+    openAndSettle(second);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_FALSE(shell->hasUnsavedChanges());
+
+    // Changed, then left with "Don't Save": asked once, and not again for the next one.
+    BackgroundSettings background = state.editorState().background();
+    background.contentCornerRadius += 4;
+    state.editorState().setBackground(background);
+    EXPECT_TRUE(shell->hasUnsavedChanges());
+    answer = QuitAnswer::quit;
+    openAndSettle(first);
+    EXPECT_EQ(asked, std::vector<QuitQuestion>{QuitQuestion::unsavedChanges});
+    EXPECT_FALSE(shell->hasUnsavedChanges());
+    openAndSettle(second);
+    EXPECT_EQ(asked.size(), 1u);
+
+    // Changed and saved: nothing to ask at the next open or at quitting.
+    state.editorState().setBackground(background);
+    EXPECT_TRUE(shell->hasUnsavedChanges());
+    state.saveProject();
+    ASSERT_TRUE(waitUntil([&] { return !state.saveProgress() && !shell->hasUnsavedChanges(); }));
+    openAndSettle(first);
+    EXPECT_EQ(asked.size(), 1u);
+    shell->requestQuit();
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(terminated, 1);
 }
 
 TEST_F(EditorExportFlow, CancellingHalfWayLeavesTheExistingFileAsItWas) {

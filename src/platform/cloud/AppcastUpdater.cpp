@@ -10,6 +10,8 @@ namespace zelvo {
 namespace {
 
 constexpr const char* kUpdaterErrorDomain = "Zelvo.UpdaterError";
+constexpr const char* kNotStartedText =
+    "Zelvo cannot check for updates: no secure (https) update feed is set up for this copy.";
 constexpr auto kSparkle = QLatin1String("http://www.andymatuschak.org/xml-namespaces/sparkle");
 
 }  // namespace
@@ -69,7 +71,7 @@ AppcastUpdater::AppcastUpdater(HttpClient& http, std::string feedUrl, std::strin
       started_(startUpdater) {}
 
 QCoro::Task<std::optional<AppcastItem>> AppcastUpdater::check() {
-    if (!started_) throw Error(kUpdaterErrorDomain, 1, "The updater is not started.");
+    if (!started_) throw Error(kUpdaterErrorDomain, 1, kNotStartedText);
     // Nothing of this object is touched after the wait: it may be gone by then.
     const std::string current = currentVersion_;
     const QUrl feed(QString::fromStdString(feedUrl_));
@@ -87,7 +89,12 @@ QCoro::Task<std::optional<AppcastItem>> AppcastUpdater::check() {
 }
 
 void AppcastUpdater::checkForUpdates() {
-    if (!canCheckForUpdates()) return;
+    if (checking_) return;
+    // Asked by the user: an updater that cannot check says why instead of staying silent.
+    if (!started_) {
+        emit checkFailed(QString::fromUtf8(kNotStartedText));
+        return;
+    }
     checking_ = true;
     emit canCheckForUpdatesChanged(false);
     [](QPointer<AppcastUpdater> self) -> QCoro::Task<void> {

@@ -33,7 +33,8 @@ public:
 
     bool isStarted() const { return started_; }
     bool canCheckForUpdates() const { return started_ && !checking_; }
-    // A user-initiated check; the outcome arrives as one of the signals.
+    // A user-initiated check; the outcome arrives as one of the signals, checkFailed at once when
+    // the updater was not started.
     void checkForUpdates();
     // The newest item above the current version, nothing when up to date; throws Error when the
     // feed cannot be read.

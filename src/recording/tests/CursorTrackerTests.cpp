@@ -1,7 +1,11 @@
 #include "recording/CursorTracker.h"
 
+#include "FakeInputTap.h"
+
 #include "platform/core/testing/ManualClock.h"
 #include "platform/core/testing/ManualTimerSource.h"
+
+#include <QtCore/QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -127,6 +131,127 @@ TEST_F(Tracker, PausedTimeIsLeftOutOfTheTimestamps) {
     ASSERT_EQ(tracker.events().size(), 3u);
     const double wall = (clock.now() - started).seconds();
     EXPECT_NEAR(tracker.events()[2].timestamp, wall - 10, 1.0 / 60);
+}
+
+// Presses and releases from the desktop's tap, which a sixty-a-second sample can miss.
+struct TappedTracker : Tracker {
+    InputTapCallbacks tap;
+    int stops = 0;
+    CursorTracker tapped{pointer, clock, timers, [this] { return drawing; },
+                         [this](std::shared_ptr<SerialQueue>, InputTapCallbacks callbacks) {
+                             tap = std::move(callbacks);
+                             return std::make_unique<test::FakeInputTap>(&stops);
+                         }};
+    MediaTime started;
+
+    TappedTracker() {
+        static int argc = 1;
+        static char name[] = "zelvo_recording_tests";
+        static char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+    }
+    void startTapped() {
+        CursorTracker::Recording r;
+        r.captureRect = {0, 0, 1000, 500};
+        r.startTime = started = clock.now();
+        r.displays = {display(1, {0, 0, 1000, 500})};
+        r.pauseFlag = &pause;
+        tapped.start(std::move(r));
+    }
+    void press(int button, bool down, double at) {
+        tap.onButton(ButtonEvent{started + MediaTime::fromSeconds(at, 1'000'000), button, down});
+    }
+    std::vector<std::pair<Kind, double>> recorded() const {
+        std::vector<std::pair<Kind, double>> out;
+        for (const auto& e : tapped.events()) out.emplace_back(e.type.kind, e.timestamp);
+        return out;
+    }
+};
+
+TEST_F(TappedTracker, AClickBetweenTwoSamplesKeepsItsOwnTimes) {
+    pointer->current.location = {500, 250};
+    startTapped();
+    ASSERT_TRUE(tapped.hasTap());
+    tick();
+    // Down and up again 5 ms later, both inside one sixty-a-second tick: no sample sees the button.
+    press(1, true, 0.020);
+    press(1, false, 0.025);
+    EXPECT_EQ(tapped.events().size(), 1u);  // posted, not yet run
+    QCoreApplication::processEvents();
+    tick();
+    const std::vector<std::pair<Kind, double>> expected{{Kind::move, 1.0 / 60}, {Kind::leftClick, 0.020}, {Kind::leftRelease, 0.025}};
+    ASSERT_EQ(recorded().size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(recorded()[i].first, expected[i].first) << i;
+        EXPECT_NEAR(recorded()[i].second, expected[i].second, 1e-6) << i;
+    }
+    EXPECT_EQ(tapped.events()[1].position, (Point{0.5, 0.5}));
+    tapped.stop();
+    EXPECT_EQ(stops, 1);
+}
+
+TEST_F(TappedTracker, OnlyTheTapsButtonsCountAndLateOnesGoInTimeOrder) {
+    pointer->current.location = {100, 100};
+    startTapped();
+    tick();
+    // The samples' held buttons are not read while the tap reports them.
+    pointer->current.buttons = kLeftButton | kRightButton;
+    tick();
+    struct Case {
+        int button;
+        bool down;
+        std::optional<Kind> kind;
+    };
+    const Case cases[] = {
+        {1, true, Kind::leftClick}, {1, false, Kind::leftRelease}, {3, true, Kind::rightClick},
+        {3, false, std::nullopt},   {2, true, std::nullopt},       {4, true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.button << (c.down ? " down" : " up"));
+        const std::size_t before = tapped.events().size();
+        pointer->current.location.x += 10;
+        tick();  // a move, later than the press below
+        press(c.button, c.down, 0.001 * double(before));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(tapped.events().size(), before + 1 + (c.kind ? 1 : 0));
+        if (c.kind) {
+            const auto found = std::find_if(tapped.events().begin(), tapped.events().end(),
+                                            [&](const CursorEvent& e) { return e.type.kind == *c.kind; });
+            ASSERT_NE(found, tapped.events().end());
+            EXPECT_NEAR(found->timestamp, 0.001 * double(before), 1e-6);
+        }
+        EXPECT_TRUE(std::is_sorted(tapped.events().begin(), tapped.events().end(),
+                                   [](const CursorEvent& a, const CursorEvent& b) { return a.timestamp < b.timestamp; }));
+    }
+}
+
+TEST_F(TappedTracker, PressesOfAnEarlierRecordingPausesAndDrawingAreLeftOut) {
+    pointer->current.location = {100, 100};
+    startTapped();
+    InputTapCallbacks earlier = tap;
+    tapped.stop();
+    startTapped();  // a new recording, a new tap
+    earlier.onButton(ButtonEvent{started, 1, true});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(tapped.events().empty());
+    drawing = true;
+    press(1, true, 0.01);
+    QCoreApplication::processEvents();
+    drawing = false;
+    pause.markPaused(started + MediaTime(1, 1));
+    press(1, true, 1.5);
+    QCoreApplication::processEvents();
+    pause.markResume(started + MediaTime(3, 1));
+    press(1, true, 4);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(recorded().size(), 1u);
+    EXPECT_NEAR(recorded()[0].second, 2.0, 1e-6);  // the paused two seconds left out
+    tap.onStop(Error("Zelvo.InputError", 3, "The display stopped reporting input."));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(tapped.hasTap());
+    pointer->current.buttons = kLeftButton;  // the samples take over
+    tick();
+    EXPECT_EQ(tapped.events().back().type.kind, Kind::leftClick);
 }
 
 TEST(CursorPosition, NormalisedToTheCapturedAreaUnclamped) {

@@ -1,5 +1,7 @@
 #include "recording/KeyTracker.h"
 
+#include "FakeInputTap.h"
+
 #include "platform/core/testing/ManualClock.h"
 
 #include <QCoreApplication>
@@ -73,15 +75,6 @@ TEST(KeyDisplayText, OwnWindowPressesIgnoreTheModifiersCharacters) {
     EXPECT_EQ(keyPressFromQt(back, MediaTime::zero())->named, NamedKey::Delete);
 }
 
-class FakeTap final : public InputTap {
-public:
-    explicit FakeTap(int* stops) : stops_(stops) {}
-    void stop() override { ++*stops_; }
-
-private:
-    int* stops_;
-};
-
 struct Keys : ::testing::Test {
     Keys() { app(); }
     testing::ManualClock clock{50};
@@ -92,7 +85,7 @@ struct Keys : ::testing::Test {
     KeyTracker tracker{clock, [this](std::shared_ptr<SerialQueue>, InputTapCallbacks callbacks) {
                            if (tapFails) throw std::runtime_error("no XInput2");
                            tapCallbacks = std::move(callbacks);
-                           return std::make_unique<FakeTap>(&stops);
+                           return std::make_unique<test::FakeInputTap>(&stops);
                        }};
 
     std::vector<std::string> texts() const {

@@ -7,6 +7,7 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/core/Uuid.h"
 #include "platform/core/testing/ManualTimerSource.h"
+#include "platform/input/InputTap.h"
 #include "platform/input/PointerSampler.h"
 #include "recording/CursorTracker.h"
 #include "recording/DesktopRecordingCoordinator.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -131,6 +133,54 @@ void turnEventLoop(int milliseconds) {
     while (waited.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
+TEST(RecordingInputX11, AClickShorterThanASampleIsRecordedOnceWithItsOwnTime) {
+    ZELVO_REQUIRE_ENV("DISPLAY");
+    app();
+    FakeInput input;
+    input.moveTo(1440, 810);
+    CursorTracker tracker(makePointerSamplerX11(), HostClock::shared(), QtTimerSource::shared(), {},
+                          [](std::shared_ptr<SerialQueue> queue, InputTapCallbacks callbacks) {
+                              return startInputTapX11(std::move(queue), std::move(callbacks));
+                          });
+    CursorTracker::Recording r;
+    CaptureDisplay screen;
+    screen.frame = {0, 0, 1920, 1080};
+    r.displays = {screen};
+    r.captureRect = {960, 540, 960, 540};
+    r.startTime = hostTime();
+    tracker.start(r);
+    ASSERT_TRUE(tracker.hasTap());
+    turnEventLoop(100);
+    // Down and up within a few milliseconds, well inside one sixty-a-second sample.
+    const double pressed = (hostTime() - r.startTime).seconds();
+    input.button(1, true);
+    input.button(1, false);
+    const double released = (hostTime() - r.startTime).seconds();
+    const auto count = [&](CursorEvent::EventType::Kind kind) {
+        return std::count_if(tracker.events().begin(), tracker.events().end(),
+                             [kind](const CursorEvent& e) { return e.type.kind == kind; });
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (count(CursorEvent::EventType::Kind::leftRelease) == 0 && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    turnEventLoop(100);  // nothing more comes of it
+    tracker.stop();
+    ASSERT_EQ(count(CursorEvent::EventType::Kind::leftClick), 1);
+    ASSERT_EQ(count(CursorEvent::EventType::Kind::leftRelease), 1);
+    EXPECT_EQ(count(CursorEvent::EventType::Kind::rightClick), 0);
+    const auto find = [&](CursorEvent::EventType::Kind kind) {
+        return *std::find_if(tracker.events().begin(), tracker.events().end(),
+                             [kind](const CursorEvent& e) { return e.type.kind == kind; });
+    };
+    const CursorEvent click = find(CursorEvent::EventType::Kind::leftClick);
+    // The server stamps in whole milliseconds.
+    EXPECT_GE(click.timestamp, pressed - 0.001);
+    EXPECT_LE(click.timestamp, released + 0.001);
+    EXPECT_LE(click.timestamp, find(CursorEvent::EventType::Kind::leftRelease).timestamp);
+    EXPECT_EQ(click.position, (Point{0.5, 0.5}));
+}
+
 TEST(RecordingTakeX11, ATakeOfTheDisplayKeepsThePointerPathClicksKeysAndPlayableFiles) {
     ZELVO_REQUIRE_ENV("DISPLAY");
     ZELVO_REQUIRE_ENV("PULSE_SERVER");
@@ -177,6 +227,10 @@ TEST(RecordingTakeX11, ATakeOfTheDisplayKeepsThePointerPathClicksKeysAndPlayable
         input.button(1, false);
         turnEventLoop(60);
     }
+    // And a quick one, shorter than a sample of the pointer.
+    input.button(1, true);
+    input.button(1, false);
+    turnEventLoop(60);
     input.tap(test::kA);
     input.key(test::kShift, true);
     input.tap(test::kS);
@@ -205,7 +259,7 @@ TEST(RecordingTakeX11, ATakeOfTheDisplayKeepsThePointerPathClicksKeysAndPlayable
         EXPECT_GE(e.timestamp, lastTime);
         lastTime = e.timestamp;
     }
-    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(clicks, 3);
     std::vector<std::string> keys;
     for (const auto& k : session.keyEvents) keys.push_back(k.characters);
     EXPECT_EQ(keys, (std::vector<std::string>{"A", "S", "\u23ce"}));
