@@ -2,6 +2,7 @@
 
 #include "recording_ui/WindowHelpers.h"
 
+#include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QGuiApplication>
@@ -53,6 +54,9 @@ void MainWindow::applyStyle(const WindowStyle& style) {
     const bool leavesBar = styled_ && levelChanged && style.level == WindowLevel::normal;
     style_ = style;
     styled_ = true;
+    refits_ = 0;
+    // The bar's window is never maximized or full screen, whatever the editor's window was.
+    if (style.level == WindowLevel::floating) setWindowState(floatingWindowState(windowState()));
     if (levelChanged) {
         const bool wasVisible = isVisible();
         Qt::WindowFlags flags = Qt::Window;
@@ -72,7 +76,39 @@ void MainWindow::applyStyle(const WindowStyle& style) {
         setMinimumSize(480, 600);
     else if (style.level == WindowLevel::floating)
         setMinimumSize(0, 0);
-    if (style.level == WindowLevel::floating) fitWindowToContent(*this);
+    if (style.level == WindowLevel::floating) fitFloating();
+}
+
+void MainWindow::fitFloating() {
+    fitWindowToContent(*this);
+    if (isVisible()) keepWindowOnScreen(*this);
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) refitFloatingSoon();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (event->spontaneous()) refitFloatingSoon();
+}
+
+void MainWindow::refitFloatingSoon() {
+    // The window manager may size or maximize the bar's window on its own (restoring the editor's
+    // frame, answering a request that came late); the bar's window takes the bar's size again. A
+    // window manager that insists is left alone after a few tries.
+    if (!styled_ || style_.level != WindowLevel::floating || refitQueued_ || refits_ >= kMaxRefits) return;
+    refitQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        refitQueued_ = false;
+        if (style_.level != WindowLevel::floating || !isVisible()) return;
+        const QSize before = size();
+        const Qt::WindowStates state = windowState();
+        if (state != floatingWindowState(state)) setWindowState(floatingWindowState(state));
+        fitFloating();
+        if (size() != before || state != windowState()) ++refits_;
+    });
 }
 
 void MainWindow::fitToScreen() {

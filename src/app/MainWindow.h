@@ -38,9 +38,16 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    static constexpr int kMaxRefits = 3;
+
     void buildMenus();
+    // The bar's window: its content's size, whole on its screen.
+    void fitFloating();
+    void refitFloatingSoon();
     // Sizes the window to what its screen needs, within the available area, and centres it there.
     void fitToScreen();
 
@@ -49,6 +56,8 @@ private:
     WindowStyle style_;
     bool styled_ = false;
     bool restyling_ = false;
+    bool refitQueued_ = false;
+    int refits_ = 0;
 };
 
 }  // namespace zelvo

@@ -86,6 +86,10 @@ const char* screenName(RootScreen screen) {
     return "";
 }
 
+Qt::WindowStates floatingWindowState(Qt::WindowStates state) {
+    return state & ~(Qt::WindowMaximized | Qt::WindowFullScreen);
+}
+
 Point mainWindowOrigin(const Rect& available, const Size& size) {
     return Point{available.origin.x + available.size.width / 2 - size.width / 2, available.origin.y + 20};
 }

@@ -6,6 +6,8 @@
 #include "platform/core/Geometry.h"
 #include "state/AppPhase.h"
 
+#include <QtCore/qnamespace.h>
+
 namespace zelvo {
 
 enum class RootScreen {
@@ -47,6 +49,9 @@ WindowStyle windowStyle(const RootInputs& inputs);
 int phaseKind(const AppPhase& phase);
 // The phase's name as a placeholder screen shows it.
 const char* screenName(RootScreen screen);
+
+// The window state a floating-level window keeps of `state`: never maximized or full screen.
+Qt::WindowStates floatingWindowState(Qt::WindowStates state);
 
 // Where a normal-level window of `size` goes on a screen whose available area is `available`:
 // centred horizontally, its top 20 points below the top. Floating or borderless windows stay.

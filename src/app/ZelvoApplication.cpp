@@ -3,6 +3,7 @@
 // SignInView.h holds a QPointer to the e-mail link view, which needs the complete type.
 #include "accounts/views/EmailLinkView.h"
 #include "accounts/views/SignInView.h"
+#include "accounts/views/UpdatePrompt.h"
 #include "app/AccountServices.h"
 #include "app/AppVersion.h"
 #include "app/DesktopRecording.h"
@@ -205,6 +206,8 @@ ZelvoApplication::ZelvoApplication(ApplicationSetup setup, QObject* parent)
     window_ = std::make_unique<MainWindow>();
     panels_.setParent(window_.get());
     window_->setCommandHandler([this](AppCommand command) { runCommand(command); });
+    // Every outcome of "Check for Updates…" shows over the main window.
+    new UpdatePrompt(accounts_.updates.updaterController(), window_.get());
     RootScreenFactory factory;
     factory.screen = [this](RootScreen screen, QWidget* host) { return makeScreen(screen, host); };
     factory.exportSheet = [this](QWidget* host) -> QDialog* { return new ExportView(*state_, *exports_, host); };

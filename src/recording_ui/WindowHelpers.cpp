@@ -73,7 +73,22 @@ void fitWindowToContent(QWidget& content) {
         if (!w->isWindow()) w->updateGeometry();
     }
     if (window->layout() != nullptr) window->layout()->activate();
-    window->adjustSize();
+    // Not adjustSize(): it caps a window at two thirds of its screen, which cuts a bar short on a
+    // small screen.
+    QSize size = window->sizeHint();
+    if (window->layout() != nullptr && window->layout()->hasHeightForWidth())
+        size.setHeight(window->layout()->totalHeightForWidth(size.width()));
+    if (!size.isValid()) return;
+    window->resize(size.expandedTo(window->minimumSize()).boundedTo(window->maximumSize()));
+}
+
+std::optional<Point> keepWindowOnScreen(QWidget& window, const std::vector<ScreenArea>& screens) {
+    const QRect frame = window.frameGeometry();
+    const QPoint pointer = QCursor::pos();
+    const std::optional<Point> moved =
+        clampIntoVisibleScreen(toRect(frame), screens, Point{double(pointer.x()), double(pointer.y())});
+    if (moved) window.move(static_cast<int>(std::lround(moved->x)), static_cast<int>(std::lround(moved->y)));
+    return moved;
 }
 
 EnsureWindowOnScreen::EnsureWindowOnScreen(QWidget& window, TimerSource& timers, ScreensSource screens)
@@ -99,15 +114,12 @@ void EnsureWindowOnScreen::clampIntoVisibleScreen() {
     QWidget* window = window_->window();
     if (!window->isVisible()) return;
     const QRect frame = window->frameGeometry();
-    const QPoint pointer = QCursor::pos();
-    const std::optional<Point> moved =
-        zelvo::clampIntoVisibleScreen(toRect(frame), screens_(), Point{double(pointer.x()), double(pointer.y())});
+    const std::optional<Point> moved = keepWindowOnScreen(*window, screens_());
     if (!moved) return;
     char line[160];
     std::snprintf(line, sizeof line, "[EnsureWindowOnScreen] window off-screen (%.0f,%.0f) \u2192 clamped to (%.0f,%.0f)",
                   double(frame.x()), double(frame.y()), moved->x, moved->y);
     log(std::string_view(line));
-    window->move(static_cast<int>(std::lround(moved->x)), static_cast<int>(std::lround(moved->y)));
 }
 
 }  // namespace zelvo

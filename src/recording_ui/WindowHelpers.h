@@ -39,6 +39,9 @@ private:
 // Fits the window of `content` to what its content now asks for; the layouts between them are
 // brought up to date first, since a child's new size otherwise reaches the window only later.
 void fitWindowToContent(QWidget& content);
+// Moves `window` at once to lie whole on the screen it overlaps most (see clampIntoVisibleScreen);
+// where it went, none when it stayed.
+std::optional<Point> keepWindowOnScreen(QWidget& window, const std::vector<ScreenArea>& screens = desktopScreens());
 // The horizontal move that keeps a window centred when its width goes from `before` to `after`;
 // opening and then closing a panel comes back to the same place.
 int centreKeepingShift(int before, int after);

@@ -3,6 +3,7 @@
 // in the middle, end up on the editor's drawing track in the take's own time.
 #include "AppTestSupport.h"
 #include "app/DesktopRecording.h"
+#include "app/MainWindow.h"
 #include "app/PermissionProbes.h"
 #include "app/RootView.h"
 #include "app/ZelvoApplication.h"
@@ -10,6 +11,7 @@
 #include "platform/capture/testing/FakeCapture.h"
 #include "recording_ui/FloatingBarView.h"
 #include "recording_ui/RecordingBarView.h"
+#include "recording_ui/RecordingModeToggle.h"
 #include "recording_ui/SourceWidgets.h"
 #include "state/AppState.h"
 
@@ -125,10 +127,10 @@ protected:
     }
 
     // Turns the event loop, moving the manual timers on a little at a time, until `done` holds.
-    bool turnUntil(const std::function<bool()>& done) {
+    bool turnUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
         QElapsedTimer elapsed;
         elapsed.start();
-        while (!done() && elapsed.elapsed() < 20000) {
+        while (!done() && elapsed.elapsed() < limit.count()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             app.timers.advance(10ms);
         }
@@ -146,6 +148,59 @@ protected:
         return panel->mapFromGlobal(QPoint(int(global.x), int(global.y)));
     }
 };
+
+// The bar's window after onboarding, after a mode switch and after a maximized editor is closed:
+// the bar's own size (never capped to a part of a small screen), never maximized, whole on its
+// screen.
+TEST_F(RecordingOverlayFlow, TheBarsWindowHasTheBarsSizeIsNeverMaximizedAndStaysOnItsScreen) {
+    AppState& state = shell->appState();
+    MainWindow& window = shell->mainWindow();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const auto settle = [&] {
+        turnUntil([] { return false; }, 600ms);
+    };
+    const auto expectBarWindow = [&](const char* step) {
+        SCOPED_TRACE(step);
+        settle();
+        auto* bar = qobject_cast<FloatingBarView*>(shell->rootView().currentWidget());
+        ASSERT_NE(bar, nullptr);
+        EXPECT_FALSE(window.isMaximized());
+        EXPECT_FALSE(window.isFullScreen());
+        EXPECT_EQ(window.size(), window.sizeHint());
+        EXPECT_GE(window.width(), bar->sizeHint().width());
+        EXPECT_EQ(window.height(), bar->height());
+        // Whole on the screen, or from its left or top edge where the screen is smaller.
+        const QRect frame = window.frameGeometry();
+        const auto onScreen = [](int start, int length, int areaStart, int areaLength) {
+            return length > areaLength ? start == areaStart
+                                       : start >= areaStart && start + length <= areaStart + areaLength;
+        };
+        EXPECT_TRUE(onScreen(frame.x(), frame.width(), area.x(), area.width())) << frame.x() << " " << frame.width();
+        EXPECT_TRUE(onScreen(frame.y(), frame.height(), area.y(), area.height())) << frame.y() << " " << frame.height();
+    };
+
+    state.setHasCompletedOnboarding(false);
+    window.move(area.right() - 200, area.bottom() - 200);
+    window.show();
+    settle();
+    state.setHasCompletedOnboarding(true);
+    expectBarWindow("after onboarding");
+    FloatingBarView* bar = current<FloatingBarView>();
+    ASSERT_NE(bar, nullptr);
+    for (RecordingMode mode : {RecordingMode::instant, RecordingMode::editLater}) {
+        QTest::mouseClick(bar->modeToggle()->segment(mode), Qt::LeftButton);
+        EXPECT_EQ(coordinator->recordingMode(), mode);
+        expectBarWindow(mode == RecordingMode::instant ? "after choosing Instant" : "after choosing Edit");
+    }
+
+    // New Recording from a maximized editor, then Close Project.
+    state.setPhase(AppPhase::editing());
+    settle();
+    window.showMaximized();
+    settle();
+    state.setPhase(AppPhase::setup());
+    expectBarWindow("after the maximized editor");
+}
 
 TEST_F(RecordingOverlayFlow, ThePickedWindowAndTheSelectedAreaBecomeTheRecordingsSource) {
     FloatingBarView* bar = current<FloatingBarView>();

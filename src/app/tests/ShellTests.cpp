@@ -394,6 +394,27 @@ TEST_F(ShellTest, ToastsLastThreeSecondsFromTheirAppearanceAndErrorsAlert) {
     EXPECT_EQ(state().errorMessage(), std::nullopt);
 }
 
+TEST_F(ShellTest, CheckForUpdatesAlwaysAnswersHereWhyItCannotCheckWithoutAFeed) {
+    signInAndOnboard();
+    const auto shownBoxes = [&] {
+        std::vector<QMessageBox*> shown;
+        for (QMessageBox* box : shell->mainWindow().findChildren<QMessageBox*>())
+            if (box->isVisible()) shown.push_back(box);
+        return shown;
+    };
+    // The test services name no update feed, as a local run does.
+    shell->runCommand(AppCommand::checkForUpdates);
+    QCoreApplication::processEvents();
+    const std::vector<QMessageBox*> shown = shownBoxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]->windowTitle(), "Update Error!");
+    EXPECT_EQ(shown[0]->text(),
+              "Zelvo cannot check for updates: no secure (https) update feed is set up for this copy.");
+    shown[0]->buttons().front()->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shownBoxes().empty());
+}
+
 TEST_F(ShellTest, TrayMenuOffersRecordingOutsideTheEditor) {
     const std::vector<QString> full{"Open Zelvo",  "-", "Record Display", "Record Window",
                                     "Record Area", "-", "Quit Zelvo"};
