@@ -1,10 +1,31 @@
 #include "editor/inspectors/InspectorPanels.h"
 
 #include "accounts/AnalyticsService.h"
+#include "editor/inspectors/ColorCorrectionView.h"
+#include "editor/inspectors/EffectsInspectorView.h"
+#include "editor/inspectors/MaskInspectorView.h"
+#include "editor/inspectors/TransformInspectorView.h"
 #include "editor/kit/PanelRegistry.h"
 #include "state/EditorState.h"
 
+#include <type_traits>
+
 namespace zelvo {
+namespace {
+
+// A layer inspector of the inspected layer; an empty page without one.
+template <class View>
+PanelFactory layerView() {
+    return [](const PanelContext& c, QWidget* parent) -> QWidget* {
+        if (!c.layerID) return new QWidget(parent);
+        if constexpr (std::is_constructible_v<View, EditorState&, const PanelServices&, const Uuid&, QWidget*>)
+            return new View(c.editor, c.services, *c.layerID, parent);
+        else
+            return new View(c.editor, *c.layerID, parent);
+    };
+}
+
+}  // namespace
 
 void registerInspectorPanels(PanelRegistry& registry) {
     registry.add(railPanel(RightPanelMode::camera, "Camera", {RailGroup::beforeLayers, 1, "camera.fill", "Camera"}));
@@ -15,10 +36,13 @@ void registerInspectorPanels(PanelRegistry& registry) {
                          if (AnalyticsService* analytics = editor.services().analytics)
                              analytics->track(AnalyticsEvent::cursorVisibilityToggled, {{"visible", on}});
                      }}));
-    registry.add(layerInspector({LayerInspector::transform, LayerTab::transform, 0}, "Transform"));
-    registry.add(layerInspector({LayerInspector::colorCorrection, LayerTab::display, 0}, "Color Correction"));
-    registry.add(layerInspector({LayerInspector::effects, LayerTab::display, 1}, "Effects"));
-    registry.add(layerInspector({LayerInspector::mask, LayerTab::mask, 0}, "Mask"));
+    registry.add(layerInspector({LayerInspector::transform, LayerTab::transform, 0}, "Transform",
+                                layerView<TransformInspectorView>()));
+    registry.add(layerInspector({LayerInspector::colorCorrection, LayerTab::display, 0}, "Color Correction",
+                                layerView<ColorCorrectionView>()));
+    registry.add(layerInspector({LayerInspector::effects, LayerTab::display, 1}, "Effects",
+                                layerView<EffectsInspectorView>()));
+    registry.add(layerInspector({LayerInspector::mask, LayerTab::mask, 0}, "Mask", layerView<MaskInspectorView>()));
 }
 
 }  // namespace zelvo
