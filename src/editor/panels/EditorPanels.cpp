@@ -1,13 +1,18 @@
 #include "editor/panels/EditorPanels.h"
 
 #include "editor/kit/PanelRegistry.h"
+#include "editor/panels/LayoutsPanel.h"
 #include "state/EditorState.h"
 
 namespace zelvo {
 
 void registerEditorPanels(PanelRegistry& registry) {
     registry.add(railPanel(RightPanelMode::layouts, "Layouts",
-                           {RailGroup::beforeLayers, 0, "rectangle.3.group.fill", "Layouts"}));
+                           {RailGroup::beforeLayers, 0, "rectangle.3.group.fill", "Layouts"},
+                           [](const PanelContext& context, QWidget* parent) -> QWidget* {
+                               return new LayoutsPanel(context.editor, context.services,
+                                                       sharedWallpaperLoader(context.editor), parent);
+                           }));
     // The header's switch is on while the microphone is heard.
     registry.add(railPanel(RightPanelMode::audio, "Microphone", {RailGroup::afterLayers, 0, "speaker.wave.2.fill", "Audio"},
                            {},

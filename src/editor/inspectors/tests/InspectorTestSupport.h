@@ -8,7 +8,7 @@
 #include "platform/core/testing/ManualClock.h"
 #include "platform/core/testing/ManualTimerSource.h"
 #include "state/testing/RecordingAnalyticsClient.h"
-#include "state/tests/StateFixture.h"
+#include "state/testing/StateFixture.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QLabel>

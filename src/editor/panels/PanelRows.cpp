@@ -1,0 +1,54 @@
+#include "editor/panels/PanelRows.h"
+
+#include "accounts/AnalyticsService.h"
+#include "editor/controls/AlphaColorWell.h"
+#include "editor/controls/ControlFonts.h"
+#include "platform/ui/UiSymbols.h"
+#include "state/EditorState.h"
+#include "ui/Theme.h"
+
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace zelvo {
+
+QWidget* insetRow(QWidget* content, int top, int bottom, QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(kRowInset, top, kRowInset, bottom);
+    layout->setSpacing(0);
+    content->setParent(box);
+    layout->addWidget(content);
+    return box;
+}
+
+QLabel* rowLabel(const QString& text, bool medium, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(controls::systemFont(11, medium ? QFont::Medium : QFont::Normal));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, medium ? Theme::textPrimary() : Theme::textSecondary());
+    label->setPalette(palette);
+    return label;
+}
+
+QPushButton* symbolButton(const QString& text, const QString& symbol, double points, const QColor& tint,
+                          QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setIcon(QIcon(uiSymbolPixmap(symbol, points, tint, button->devicePixelRatioF())));
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+CodableColor opaqueColor(const QColor& color) {
+    CodableColor chosen = controls::fromQColor(color);
+    chosen.alpha = 1;
+    return chosen;
+}
+
+void trackUsage(EditorState& editor, AnalyticsEvent event, const AnalyticsProperties& properties) {
+    if (AnalyticsService* analytics = editor.services().analytics) analytics->track(event, properties);
+}
+
+}  // namespace zelvo
