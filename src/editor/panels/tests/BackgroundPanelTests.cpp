@@ -10,7 +10,7 @@
 #include "editor/panels/PresentationSliders.h"
 #include "editor/panels/TileGrid.h"
 #include "editor/panels/WallpaperGrid.h"
-#include "editor/panels/tests/PanelFixture.h"
+#include "editor/panels/tests/LayoutsPanelFixture.h"
 #include "ui/Theme.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@ namespace {
 using Type = BackgroundSettings::BackgroundType;
 using Style = BackgroundSettings::AnimatedGradientStyle;
 
-struct BackgroundPanelFixture : testing::PanelFixture {
+struct BackgroundPanelFixture : testing::LayoutsPanelFixture {
     std::unique_ptr<BackgroundPanel> panel;
     BackgroundPanelFixture() { open(); }
     void open() {

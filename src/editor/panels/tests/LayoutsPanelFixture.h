@@ -25,7 +25,7 @@ inline VideoLayer layerOf(CapturedSourceType type, ShadowSettings shadow = {}) {
     return layer;
 }
 
-struct PanelFixture : StateFixture {
+struct LayoutsPanelFixture : StateFixture {
     ManualClock clock;
     ManualTimerSource timers{clock};
     RecordingAnalyticsClient analyticsClient;
@@ -37,7 +37,7 @@ struct PanelFixture : StateFixture {
     std::filesystem::path pictures = std::filesystem::path(dir.path().toStdString()) / "pictures";
     std::unique_ptr<WallpaperLoader> wallpapers;
 
-    PanelFixture() {
+    LayoutsPanelFixture() {
         editor = std::make_unique<EditorState>(
             preferences(), EditorServices{&clock, &timers, nullptr, nullptr, nullptr, nullptr, &analytics});
         std::filesystem::create_directories(pictures);
