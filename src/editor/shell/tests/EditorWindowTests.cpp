@@ -333,10 +333,9 @@ TEST_F(EditorWindowTest, LayerInspectorStartsOnTransformAndHostsRegisteredInspec
     EXPECT_EQ(panel.tab(), LayerTab::display);
     EXPECT_NE(panel.findChild<QLabel*>("effects"), nullptr);
     EXPECT_EQ(builtFor, editor().layers()[0].id);
-    // The colour correction beside it is still to come: its empty state says so by name.
-    bool namesIt = false;
-    for (QLabel* label : panel.findChildren<QLabel*>()) namesIt = namesIt || label->text() == "Color Correction";
-    EXPECT_TRUE(namesIt);
+    // The colour correction beside it is registered too, so no empty state is shown.
+    for (QLabel* label : panel.findChildren<QLabel*>())
+        EXPECT_NE(label->text(), "Nothing to adjust here yet.");
     LayerInspectorPanel fresh(editor(), registry, none);
     EXPECT_EQ(fresh.tab(), LayerTab::transform);
 }
