@@ -262,7 +262,7 @@ TEST(RecordingTakeX11, ATakeOfTheDisplayKeepsThePointerPathClicksKeysAndPlayable
     EXPECT_EQ(clicks, 3);
     std::vector<std::string> keys;
     for (const auto& k : session.keyEvents) keys.push_back(k.characters);
-    EXPECT_EQ(keys, (std::vector<std::string>{"A", "S", "\u23ce"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"A", "S", "Enter"}));
 
     // The screen movie and the microphone file play.
     ASSERT_FALSE(session.capturedSources.empty());
