@@ -75,6 +75,7 @@ void CameraStreamWriter::append(const CameraFrame& frame) {
                 print(logText("[CameraStreamWriter] session started at ", frame.presentationTime.seconds(),
                               "s"));
             }
+            state->last.saw(frame.presentationTime);
             if (writer->isReadyForMoreMediaData(MediaKind::Video) &&
                 writer->appendVideo(frame.image, frame.presentationTime)) {
                 ++state->frameCount;

@@ -37,8 +37,12 @@ void holdLastPicture(MovieWriter& writer, const PixelBufferRef& picture, const M
     if (writer.waitUntilReady(MediaKind::Video)) writer.appendVideo(picture, at);
 }
 
+void HeldPicture::saw(const MediaTime& at) {
+    if (seen.isNumeric() && seen < at) interval = at - seen;
+    seen = at;
+}
+
 void HeldPicture::wrote(const PixelBufferRef& picture, const MediaTime& at) {
-    if (time.isNumeric()) interval = at - time;
     time = at;
     image = picture;
 }

@@ -24,9 +24,13 @@ void holdLastPicture(MovieWriter& writer, const PixelBufferRef& picture, const M
 // own frame length. Belongs to the writer's queue.
 struct HeldPicture {
     MediaTime time;
-    MediaTime interval;  // between the last two pictures
+    MediaTime seen;
+    // Between the last two pictures the source gave: a picture the encoder skipped under load
+    // must not double the hold's frame length.
+    MediaTime interval;
     PixelBufferRef image;
 
+    void saw(const MediaTime& at);
     void wrote(const PixelBufferRef& picture, const MediaTime& at);
     // holdLastPicture with the source's frame length (within reason); lets go of the picture.
     void holdUntil(MovieWriter& writer, const std::optional<MediaTime>& end);

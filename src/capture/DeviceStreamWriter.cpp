@@ -75,6 +75,7 @@ void DeviceStreamWriter::append(const CameraFrame& frame) {
                 writer->startSession(frame.presentationTime);
                 state->firstTime = frame.presentationTime;
             }
+            state->last.saw(frame.presentationTime);
             if (writer->isReadyForMoreMediaData(MediaKind::Video) &&
                 writer->appendVideo(frame.image, frame.presentationTime)) {
                 ++state->frameCount;
