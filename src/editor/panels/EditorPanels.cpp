@@ -1,6 +1,7 @@
 #include "editor/panels/EditorPanels.h"
 
 #include "editor/kit/PanelRegistry.h"
+#include "editor/panels/SettingsPanel.h"
 #include "state/EditorState.h"
 
 namespace zelvo {
@@ -18,7 +19,10 @@ void registerEditorPanels(PanelRegistry& registry) {
                                         },
                                         [](EditorState& editor, bool) { editor.syncAudioPlayerStates(); }}));
     registry.add(railPanel(RightPanelMode::keys, "Keys", {RailGroup::afterLayers, 3, "keyboard.fill", "Keys"}));
-    registry.add(railPanel(RightPanelMode::settings, "Settings", {RailGroup::tools, 2, "gearshape", "Settings"}));
+    registry.add(railPanel(RightPanelMode::settings, "Settings", {RailGroup::tools, 2, "gearshape", "Settings"},
+                           [](const PanelContext& context, QWidget* parent) -> QWidget* {
+                               return new SettingsPanel(context.editor, parent);
+                           }));
 }
 
 }  // namespace zelvo
