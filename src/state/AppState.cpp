@@ -50,6 +50,19 @@ void AppState::setInstantCompositeWarning(std::optional<std::string> warning) {
 }
 void AppState::setInstantSetupEditingDefault(bool editingDefault) {
     assign(instantSetupEditingDefault_, editingDefault, &AppState::instantSetupEditingDefaultChanged);
+    if (!editingDefault && modeBeforeDefaultEditor_) {
+        recordingCoordinator_->setRecordingMode(*modeBeforeDefaultEditor_);
+        modeBeforeDefaultEditor_.reset();
+    }
+}
+void AppState::openInstantDefaultEditor(AppPhase returnPhase) {
+    // Editing the default layout is no choice of the next recording's mode.
+    if (!modeBeforeDefaultEditor_) modeBeforeDefaultEditor_ = recordingCoordinator_->recordingMode();
+    recordingCoordinator_->setRecordingMode(RecordingMode::instant);
+    setInstantSetupEditingDefault(true);
+    setInstantSetupReturnPhase(returnPhase);
+    track(AnalyticsEvent::instantSetupOpened);
+    setPhase(AppPhase::instantSetup());
 }
 void AppState::setInstantSetupReturnPhase(AppPhase phase) {
     assign(instantSetupReturnPhase_, phase, &AppState::instantSetupReturnPhaseChanged);

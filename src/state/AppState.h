@@ -88,7 +88,12 @@ public:
     const std::optional<std::string>& instantCompositeWarning() const { return instantCompositeWarning_; }
     void setInstantCompositeWarning(std::optional<std::string> warning);
     bool instantSetupEditingDefault() const { return instantSetupEditingDefault_; }
+    // Turning it off puts back the recording mode that `openInstantDefaultEditor` replaced.
     void setInstantSetupEditingDefault(bool editingDefault);
+    // Shows the Instant setup for editing the saved default layout, returning to `returnPhase`:
+    // the recording mode becomes Instant while it is shown (and only then), "Instant Setup Opened"
+    // is sent, and the phase becomes `instantSetup`.
+    void openInstantDefaultEditor(AppPhase returnPhase);
     const AppPhase& instantSetupReturnPhase() const { return instantSetupReturnPhase_; }
     void setInstantSetupReturnPhase(AppPhase phase);
 
@@ -226,6 +231,7 @@ private:
     std::optional<std::filesystem::path> instantCompositeURL_;
     std::optional<std::string> instantCompositeWarning_;
     bool instantSetupEditingDefault_ = false;
+    std::optional<RecordingMode> modeBeforeDefaultEditor_;
     AppPhase instantSetupReturnPhase_ = AppPhase::setup();
     std::unique_ptr<RecordingCoordinator> recordingCoordinator_;
     std::unique_ptr<EditorState> editorState_;

@@ -7,12 +7,19 @@
 
 #include "documents/StylePreset.h"
 #include "model/Layout.h"
+#include "platform/core/PrivateFolders.h"
 #include "platform/core/UserDefaults.h"
 
 namespace zelvo {
 
-EditorPreferences::EditorPreferences(UserDefaults& store, BundleResources bundle)
-    : store_(store), bundle_(std::move(bundle)) {}
+EditorPreferences::EditorPreferences(UserDefaults& store, BundleResources bundle,
+                                     std::filesystem::path closerClipFolder)
+    : store_(store), bundle_(std::move(bundle)), closerClipFolder_(std::move(closerClipFolder)) {}
+
+std::filesystem::path EditorPreferences::closerClipFolder() const {
+    if (!closerClipFolder_.empty()) return closerClipFolder_;
+    return PrivateFolders::standard().roots().applicationSupport / "Closing clips";
+}
 
 template <class T>
 std::optional<T> EditorPreferences::readRecord(std::string_view key) const {
@@ -148,7 +155,10 @@ void EditorPreferences::persistLogoSets(const std::vector<LogoVariantSet>& value
 }
 
 void EditorPreferences::persistCloser(const CloserSettings& value) const {
-    writeRecord(PreferenceKey::closer, value);
+    if (!value.videoData) return writeRecord(PreferenceKey::closer, value);
+    CloserSettings stored = value;
+    stored.videoData.reset();
+    writeRecord(PreferenceKey::closer, stored);
 }
 
 void EditorPreferences::persistCameraMask(const MaskShape& value) const {

@@ -5,6 +5,7 @@
 // report an error nor wait for the file (the store writes records on its own thread).
 // Thread: main thread (the store itself may be shared).
 
+#include <filesystem>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -44,10 +45,13 @@ inline constexpr std::string_view savedLayouts = "editor.savedLayouts";
 
 class EditorPreferences {
 public:
-    EditorPreferences(UserDefaults& store, BundleResources bundle);
+    // `closerClipFolder` holds the private copies of closing clips; none means the program's data
+    // folder.
+    EditorPreferences(UserDefaults& store, BundleResources bundle, std::filesystem::path closerClipFolder = {});
 
     UserDefaults& store() const { return store_; }
     const BundleResources& bundle() const { return bundle_; }
+    std::filesystem::path closerClipFolder() const;
 
     BackgroundSettings loadPreferredBackground() const;
     CursorSettings loadPreferredCursor() const;
@@ -72,6 +76,7 @@ public:
     void persistAnimation(const AnimationSettings& value) const;
     void persistLogo(const std::optional<LogoOverlay>& value) const;
     void persistLogoSets(const std::vector<LogoVariantSet>& value) const;
+    // The clip's path only: movie bytes never go into the store.
     void persistCloser(const CloserSettings& value) const;
     void persistCameraMask(const MaskShape& value) const;
     void persistCameraPreferences(const MaskShape& mask, double cornerRadius, double padding) const;
@@ -89,6 +94,7 @@ private:
 
     UserDefaults& store_;
     BundleResources bundle_;
+    std::filesystem::path closerClipFolder_;
 };
 
 }  // namespace zelvo

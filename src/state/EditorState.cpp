@@ -5,6 +5,7 @@
 #include "platform/audio/AudioPlayer.h"
 #include "platform/core/UserDefaults.h"
 #include "state/AppState.h"
+#include "state/CloserClips.h"
 #include "state/TranscriptionService.h"
 
 namespace zelvo {
@@ -33,6 +34,8 @@ EditorState::EditorState(EditorPreferences preferences, EditorServices services,
     document_.cursorSettings = preferences_.loadPreferredCursor();
     document_.touchSettings = preferences_.loadPreferredTouch();
     document_.animationSettings = preferences_.loadPreferredAnimation();
+    closerClips_ = std::make_unique<CloserClips>(*this, preferences_.closerClipFolder());
+    closerClips_->moveStoredBytesToFile();
 }
 
 EditorState::~EditorState() = default;

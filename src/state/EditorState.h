@@ -35,6 +35,7 @@ class AppState;
 class AudioPlayer;
 class AudioPlayerFactory;
 class AudioProcessing;
+class CloserClips;
 class TranscriptionService;
 class TranscriptionServiceFactory;
 class WaveformSource;
@@ -148,6 +149,8 @@ public:
     // Also rebuilds the overlays track, suppressed or not.
     const CloserSettings& closerSettings() const { return document_.closerSettings; }
     void setCloserSettings(CloserSettings value);
+    // Where a chosen closing clip is copied before the closer takes its path.
+    CloserClips& closerClips() const { return *closerClips_; }
     const CursorSettings& cursorSettings() const { return document_.cursorSettings; }
     void setCursorSettings(CursorSettings value);
     const TouchVisualizationSettings& touchSettings() const { return document_.touchSettings; }
@@ -370,6 +373,7 @@ private:
     // Everything but the timeline, whose content lives in `timeline_`.
     ProjectDocument document_;
     std::unique_ptr<Timeline> timeline_;
+    std::unique_ptr<CloserClips> closerClips_;
     Timeline::ObserverToken timelineObserver_ = 0;
     double editorCanvasHeight_ = 1080;
     RightPanelMode rightPanelMode_ = RightPanelMode::layouts;

@@ -2,6 +2,7 @@
 
 #include "editor/kit/PanelRegistry.h"
 #include "editor/panels/LayoutsPanel.h"
+#include "editor/panels/SettingsPanel.h"
 #include "state/EditorState.h"
 
 namespace zelvo {
@@ -23,7 +24,10 @@ void registerEditorPanels(PanelRegistry& registry) {
                                         },
                                         [](EditorState& editor, bool) { editor.syncAudioPlayerStates(); }}));
     registry.add(railPanel(RightPanelMode::keys, "Keys", {RailGroup::afterLayers, 3, "keyboard.fill", "Keys"}));
-    registry.add(railPanel(RightPanelMode::settings, "Settings", {RailGroup::tools, 2, "gearshape", "Settings"}));
+    registry.add(railPanel(RightPanelMode::settings, "Settings", {RailGroup::tools, 2, "gearshape", "Settings"},
+                           [](const PanelContext& context, QWidget* parent) -> QWidget* {
+                               return new SettingsPanel(context.editor, parent);
+                           }));
 }
 
 }  // namespace zelvo

@@ -43,12 +43,13 @@ struct StateFixture {
     QTemporaryDir dir;
     std::filesystem::path storeFile = std::filesystem::path(dir.path().toStdString()) / "zelvo.conf";
     std::filesystem::path resources = std::filesystem::path(dir.path().toStdString()) / "resources";
+    std::filesystem::path closerClips = std::filesystem::path(dir.path().toStdString()) / "support" / "Closing clips";
     std::unique_ptr<UserDefaults> store = std::make_unique<UserDefaults>(storeFile);
 
     StateFixture() { std::filesystem::create_directories(resources / "Backgrounds"); }
 
     void addResource(const std::filesystem::path& relative) { std::ofstream(resources / relative) << "x"; }
-    EditorPreferences preferences() { return EditorPreferences(*store, BundleResources(resources)); }
+    EditorPreferences preferences() { return EditorPreferences(*store, BundleResources(resources), closerClips); }
     std::unique_ptr<EditorState> editor() { return std::make_unique<EditorState>(preferences()); }
     // A second store on the same file, as a new process would open it.
     void reopenStore() {

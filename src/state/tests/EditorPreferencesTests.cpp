@@ -146,7 +146,8 @@ TEST(EditorPreferences, EnabledCloserWithoutAClipGetsTheBundledOne) {
     const auto bundled = prefs.bundle().bundledCloserURL();
     ASSERT_TRUE(bundled);
     for (const auto& c : cases) {
-        prefs.persistCloser(c.stored);
+        // Written whole, as older versions stored the clip's bytes too.
+        f.store->setRecord(PreferenceKey::closer, toJson(c.stored));
         auto loaded = prefs.loadCloser();
         EXPECT_EQ(loaded.videoURL == bundled, c.bundledURLExpected) << c.name;
         EXPECT_EQ(loaded.videoData, c.stored.videoData) << c.name;

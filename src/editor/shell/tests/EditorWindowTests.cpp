@@ -137,6 +137,9 @@ TEST_F(EditorWindowTest, RegisteredPanelsMountAndOthersShowTheEmptyState) {
         return panel;
     };
     registry.add(keys);
+    PanelDescriptor bare = *registry.panel(RightPanelMode::settings);
+    bare.factory = {};
+    registry.add(bare);
     EditorView view(*app, services());
     view.show();
     editor().setRightPanelMode(RightPanelMode::keys);

@@ -1,0 +1,197 @@
+#include "editor/panels/AnimationSettingsSection.h"
+
+#include "editor/controls/ControlFonts.h"
+#include "editor/controls/DisclosureGroup.h"
+#include "editor/controls/PanelControls.h"
+#include "editor/controls/PanelSectionHeader.h"
+#include "editor/controls/SliderRow.h"
+#include "editor/kit/PanelBindings.h"
+#include "ui/Theme.h"
+
+#include <QtGui/QPainter>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+#include <cmath>
+
+namespace zelvo {
+namespace {
+
+using Screen = AnimationSettings::ScreenAnimationStyle;
+using Cursor = AnimationSettings::CursorAnimationStyle;
+
+// The group that holds the section insets it already.
+constexpr int kInset = 0;
+
+controls::PanelSectionHeader* header(const QString& title, QWidget* parent) {
+    auto* label = new controls::PanelSectionHeader(title, parent);
+    label->setContentsMargins(kInset, 0, kInset, 6);
+    return label;
+}
+
+// The look of one row of style buttons.
+struct StyleButtonLook {
+    QFont font;
+    int verticalPadding;
+    double radius;
+    int spacing;
+};
+
+// A style's name on a rounded plate, tinted with the accent while its style is the current one.
+class StyleButton final : public QAbstractButton {
+public:
+    StyleButton(const QString& title, const StyleButtonLook& look, QWidget* parent)
+        : QAbstractButton(parent), look_(look) {
+        setText(title);
+        setFont(look.font);
+        setCheckable(true);
+        setAutoExclusive(false);
+        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setAccessibleName(title);
+    }
+    QSize sizeHint() const override {
+        const QFontMetrics metrics(font());
+        return {metrics.horizontalAdvance(text()) + 12, metrics.height() + 2 * look_.verticalPadding};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor accent = palette().color(QPalette::Highlight);
+        QColor plate = accent;
+        plate.setAlphaF(0.15);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(isChecked() ? plate : Theme::surfaceTertiary());
+        painter.drawRoundedRect(QRectF(rect()), look_.radius, look_.radius);
+        painter.setPen(isChecked() ? accent : Theme::textSecondary());
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+
+private:
+    StyleButtonLook look_;
+};
+
+template <class E>
+QHBoxLayout* styleRow(const std::vector<std::pair<E, QString>>& cases, const StyleButtonLook& look,
+                      const Binding<E>& binding, PanelBindings& bindings, std::vector<QAbstractButton*>& buttons,
+                      QWidget* parent) {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(kInset, 0, kInset, 0);
+    row->setSpacing(look.spacing);
+    for (const auto& [value, title] : cases) {
+        auto* button = new StyleButton(title, look, parent);
+        row->addWidget(button, 1);
+        buttons.push_back(button);
+        // Pressing the current style again leaves the button selected.
+        QObject::connect(button, &QAbstractButton::clicked, &bindings, [button, binding, choice = value] {
+            button->setChecked(true);
+            binding.write(choice);
+        });
+        bindings.onRefresh([button, binding, choice = value] {
+            button->setChecked(binding.read() == std::optional<E>(choice));
+        });
+    }
+    bindings.watch(binding);
+    return row;
+}
+
+// A slider row with a "Reset" that puts `resetValue` back as one change.
+controls::SliderRow* sliderRow(const QString& format, double lower, double upper, double multiplier,
+                               const Binding<double>& binding, double resetValue, PanelBindings& bindings,
+                               QWidget* parent) {
+    auto* row = new controls::SliderRow(QString(), lower, upper, format, multiplier, parent);
+    bindings.bindSlider(row, binding);
+    QObject::connect(row, &controls::SliderRow::resetRequested, &bindings,
+                     [binding, resetValue] { binding.write(resetValue); });
+    return row;
+}
+
+QWidget* labelled(const QString& title, controls::SliderRow* row, QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    QLabel* label = controls::captionLabel(title, box);
+    label->setFixedWidth(50);
+    layout->addWidget(label);
+    row->setParent(box);
+    layout->addWidget(row, 1);
+    return box;
+}
+
+QWidget* inset(QWidget* widget, QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(kInset, 0, kInset, 0);
+    layout->addWidget(widget);
+    return box;
+}
+
+}  // namespace
+
+AnimationSettingsSection::AnimationSettingsSection(EditorState& editor, QWidget* parent)
+    : QWidget(parent), bindings_(new PanelBindings(editor, this)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 12, 0, 0);
+    column->setSpacing(0);
+
+    const StyleButtonLook screenLook{controls::subheadlineFont(), 9, 8, 8};
+    const StyleButtonLook cursorLook{controls::systemFont(11), 7, 7, 6};
+
+    column->addWidget(header(QStringLiteral("Screen animation"), this));
+    column->addLayout(styleRow<Screen>({{Screen::focused, QStringLiteral("Focused")},
+                                        {Screen::smooth, QStringLiteral("Smooth")}},
+                                       screenLook, bind::field(editor, records::animation, &AnimationSettings::screenStyle),
+                                       *bindings_, screenButtons_, this));
+    column->addSpacing(20);
+
+    column->addWidget(header(QStringLiteral("Cursor animation"), this));
+    column->addLayout(styleRow<Cursor>({{Cursor::smooth, QStringLiteral("Smooth")},
+                                        {Cursor::medium, QStringLiteral("Medium")},
+                                        {Cursor::rapid, QStringLiteral("Rapid")},
+                                        {Cursor::none, QStringLiteral("None")}},
+                                       cursorLook, bind::field(editor, records::animation, &AnimationSettings::cursorStyle),
+                                       *bindings_, cursorButtons_, this));
+    column->addSpacing(20);
+
+    column->addSpacing(4);
+    column->addWidget(inset(controls::divider(this), this));
+    column->addSpacing(4);
+
+    column->addWidget(header(QStringLiteral("Motion blur"), this));
+    // "Reset" turns the blur off rather than going back to the start value.
+    blur_ = sliderRow(QStringLiteral("%.0f%%"), 0, 1, 100,
+                      bind::field(editor, records::animation, &AnimationSettings::motionBlur), 0, *bindings_, this);
+    column->addWidget(inset(blur_, this));
+    column->addSpacing(10);
+
+    advanced_ = new controls::DisclosureGroup(QStringLiteral("Advanced motion blur"), this);
+    advanced_->header()->setFont(controls::subheadlineFont());
+    advanced_->setTitleColor(Theme::textSecondary());
+    advanced_->setExpanded(false);
+    advanced_->contentLayout()->setContentsMargins(0, 8, 0, 4);
+    advanced_->contentLayout()->setSpacing(10);
+    angle_ = sliderRow(QStringLiteral("%.0f°"), -180, 180, 1,
+                       bind::field(editor, records::animation, &AnimationSettings::motionBlurAngle), 0, *bindings_,
+                       advanced_->content());
+    advanced_->contentLayout()->addWidget(labelled(QStringLiteral("Angle"), angle_, advanced_->content()));
+    // The slider moves in whole samples; its value is stored as its integer part.
+    const Binding<double> samples =
+        bind::field(editor, records::animation, &AnimationSettings::motionBlurSamples)
+            .part<double>([](const std::int64_t& n) { return static_cast<double>(n); },
+                          [](std::int64_t& n, const double& v) { n = static_cast<std::int64_t>(std::trunc(v)); });
+    samples_ = sliderRow(QStringLiteral("%.0f"), 2, 16, 1, samples, 8, *bindings_, advanced_->content());
+    connect(samples_, &controls::SliderRow::valueEdited, this, [this](double v) { samples_->setValue(std::trunc(v)); });
+    advanced_->contentLayout()->addWidget(labelled(QStringLiteral("Samples"), samples_, advanced_->content()));
+    column->addWidget(inset(advanced_, this));
+    column->addSpacing(24);
+
+    bindings_->refresh();
+}
+
+}  // namespace zelvo

@@ -1,0 +1,20 @@
+#pragma once
+// A slider row dragged as a person does: one press, the moves, one release. Tests only.
+
+#include <QtWidgets/QSlider>
+
+#include <vector>
+
+#include "editor/controls/SliderRow.h"
+
+namespace zelvo::testing {
+
+// `positions` are fractions of the slider's travel, 0 to 1.
+inline void drag(controls::SliderRow* row, const std::vector<double>& positions) {
+    QSlider* slider = row->slider();
+    slider->setSliderDown(true);
+    for (double p : positions) slider->setValue(static_cast<int>(p * controls::SliderRow::kResolution));
+    slider->setSliderDown(false);
+}
+
+}  // namespace zelvo::testing
