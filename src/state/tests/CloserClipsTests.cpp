@@ -8,7 +8,7 @@
 #include "model/Coding.h"
 #include "platform/media/tests/FixtureMedia.h"
 #include "state/CloserClips.h"
-#include "state/tests/StateFixture.h"
+#include "state/testing/StateFixture.h"
 
 namespace zelvo {
 namespace {

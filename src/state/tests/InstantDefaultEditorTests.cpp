@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "state/tests/AppFixture.h"
+#include "state/testing/AppFixture.h"
 
 namespace zelvo {
 namespace {

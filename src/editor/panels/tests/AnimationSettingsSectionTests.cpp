@@ -16,7 +16,7 @@
 #include "editor/kit/PanelBindings.h"
 #include "editor/panels/AnimationSettingsSection.h"
 #include "model/Coding.h"
-#include "state/tests/StateFixture.h"
+#include "state/testing/StateFixture.h"
 
 namespace zelvo {
 namespace {

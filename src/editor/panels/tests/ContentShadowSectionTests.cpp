@@ -12,7 +12,7 @@
 #include "editor/panels/tests/SliderDrag.h"
 #include "editor/panels/ContentShadowSection.h"
 #include "model/Coding.h"
-#include "state/tests/StateFixture.h"
+#include "state/testing/StateFixture.h"
 
 namespace zelvo {
 namespace {

@@ -11,7 +11,7 @@
 #include "editor/controls/DisclosureGroup.h"
 #include "editor/panels/AnimationSettingsSection.h"
 #include "editor/panels/SettingsPanel.h"
-#include "state/tests/AppFixture.h"
+#include "state/testing/AppFixture.h"
 #include "ui/Theme.h"
 
 namespace zelvo {

@@ -14,7 +14,7 @@
 #include "editor/panels/ContentShadowSection.h"
 #include "editor/panels/EditorPanels.h"
 #include "editor/panels/SettingsPanel.h"
-#include "state/tests/AppFixture.h"
+#include "state/testing/AppFixture.h"
 
 namespace zelvo {
 namespace {
