@@ -18,17 +18,8 @@
 namespace zelvo::test {
 namespace {
 
-// The panel colours of the dark interface, as the editor's side panels sit on them.
-QPalette panelPalette() {
-    QPalette p;
-    p.setColor(QPalette::Window, Theme::surfacePrimary());
-    p.setColor(QPalette::Base, Theme::surfaceTertiary());
-    p.setColor(QPalette::Button, Theme::surfaceTertiary());
-    p.setColor(QPalette::WindowText, Theme::textPrimary());
-    p.setColor(QPalette::Text, Theme::textPrimary());
-    p.setColor(QPalette::ButtonText, Theme::textPrimary());
-    return p;
-}
+// The program's own palette, as the application sets it.
+QPalette panelPalette() { return Theme::palette(); }
 
 void settle() {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();

@@ -1,6 +1,7 @@
 #include "editor/inspectors/InspectorPanels.h"
 
 #include "accounts/AnalyticsService.h"
+#include "editor/inspectors/CameraPanel.h"
 #include "editor/inspectors/ColorCorrectionView.h"
 #include "editor/inspectors/EffectsInspectorView.h"
 #include "editor/inspectors/MaskInspectorView.h"
@@ -28,7 +29,10 @@ PanelFactory layerView() {
 }  // namespace
 
 void registerInspectorPanels(PanelRegistry& registry) {
-    registry.add(railPanel(RightPanelMode::camera, "Camera", {RailGroup::beforeLayers, 1, "camera.fill", "Camera"}));
+    registry.add(railPanel(RightPanelMode::camera, "Camera", {RailGroup::beforeLayers, 1, "camera.fill", "Camera"},
+                           [](const PanelContext& context, QWidget* parent) -> QWidget* {
+                               return new CameraPanel(context.editor, parent);
+                           }));
     registry.add(railPanel(
         RightPanelMode::cursor, "Cursor", {RailGroup::tools, 0, "cursorarrow.motionlines", "Cursor"}, {},
         HeaderSwitch{[](EditorState& editor) { return bind::field(editor, records::cursor, &CursorSettings::isVisible); },
