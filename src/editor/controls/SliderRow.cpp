@@ -1,10 +1,12 @@
 #include "editor/controls/SliderRow.h"
 
 #include "editor/controls/ControlFonts.h"
+#include "editor/controls/PanelControls.h"
 #include "editor/controls/PanelSlider.h"
 #include "ui/Theme.h"
 
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
@@ -90,5 +92,18 @@ QSlider* SliderRow::slider() const { return slider_; }
 bool SliderRow::isEditing() const { return slider_->isSliderDown(); }
 
 void SliderRow::showReadout() { readout_->setText(formatReadout(format_, value_ * multiplier_)); }
+
+QWidget* captionedSliderRow(const QString& caption, int captionWidth, SliderRow* row, QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    QLabel* label = captionLabel(caption, box);
+    label->setFixedWidth(captionWidth);
+    layout->addWidget(label);
+    row->setParent(box);
+    layout->addWidget(row, 1);
+    return box;
+}
 
 }  // namespace zelvo::controls

@@ -54,4 +54,7 @@ private:
     QPushButton* reset_;
 };
 
+// `row` with a caption of `captionWidth` px on its left, as short rows under a group's header have.
+QWidget* captionedSliderRow(const QString& caption, int captionWidth, SliderRow* row, QWidget* parent);
+
 }  // namespace zelvo::controls

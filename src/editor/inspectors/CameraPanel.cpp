@@ -104,19 +104,10 @@ void setTextColor(QWidget* widget, const QColor& color) {
     widget->setPalette(palette);
 }
 
-// A slider row with a short caption on its left, as the border's rows have.
+// A slider row with a short caption on its left and no reset, as the border's rows have.
 QWidget* captionedRow(const QString& caption, SliderRow* slider, QWidget* parent) {
-    auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    QLabel* label = controls::captionLabel(caption, row);
-    label->setFixedWidth(40);
-    layout->addWidget(label);
-    slider->setParent(row);
     slider->resetButton()->hide();
-    layout->addWidget(slider, 1);
-    return row;
+    return controls::captionedSliderRow(caption, 40, slider, parent);
 }
 
 // The full-width "More settings" button on the tertiary surface.

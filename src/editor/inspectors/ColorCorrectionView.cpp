@@ -46,11 +46,6 @@ const std::vector<ColorSection>& colorSections() {
     return sections;
 }
 
-template <class Record>
-Binding<double> member(const Binding<Record>& record, double Record::*field) {
-    return record.template part<double>([field](const Record& r) { return r.*field; },
-                                        [field](Record& r, const double& v) { r.*field = v; });
-}
 
 }  // namespace
 
@@ -65,7 +60,7 @@ ColorCorrectionView::ColorCorrectionView(EditorState& editor, const Uuid& layerI
     const Binding<ColorCorrection> correction = bind::layerField(editor, layerID, &VideoLayer::colorCorrection);
     for (const ColorSection& spec : colorSections()) {
         auto* section = new controls::InspectorSection(QString::fromUtf8(spec.title), this);
-        for (const Adjustment& row : spec.rows) section->addRow(stepRow(row.row, b, member(correction, row.field), section));
+        for (const Adjustment& row : spec.rows) section->addRow(stepRow(row.row, b, correction.member(row.field), section));
         column->addWidget(section);
     }
 
@@ -106,10 +101,10 @@ ColorCorrectionView::ColorCorrectionView(EditorState& editor, const Uuid& layerI
         colorLayout->addWidget(keyColor_);
         colorLayout->addStretch(1);
         keyLayout->addWidget(colorRow);
-        keyLayout->addWidget(stepRow({"Threshold", 0, 1, 0.01, "%.2f"}, b, member(key, &ChromaKeySettings::threshold), keyRows_));
-        keyLayout->addWidget(stepRow({"Softness", 0, 1, 0.01, "%.2f"}, b, member(key, &ChromaKeySettings::softness), keyRows_));
+        keyLayout->addWidget(stepRow({"Threshold", 0, 1, 0.01, "%.2f"}, b, key.member(&ChromaKeySettings::threshold), keyRows_));
+        keyLayout->addWidget(stepRow({"Softness", 0, 1, 0.01, "%.2f"}, b, key.member(&ChromaKeySettings::softness), keyRows_));
         keyLayout->addWidget(
-            stepRow({"Spill", 0, 1, 0.01, "%.2f"}, b, member(key, &ChromaKeySettings::spillSuppression), keyRows_));
+            stepRow({"Spill", 0, 1, 0.01, "%.2f"}, b, key.member(&ChromaKeySettings::spillSuppression), keyRows_));
         section->addRow(keyRows_);
         b.onRefresh([rows = keyRows_, keyOn] { rows->setVisible(keyOn.valueOr(false)); });
         column->addWidget(section);

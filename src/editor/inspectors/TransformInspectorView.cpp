@@ -104,11 +104,6 @@ controls::InspectorSectionWithToggle* animationSection(const QString& title, con
     return section;
 }
 
-Binding<double> shadowField(const Binding<ShadowSettings>& shadow, double ShadowSettings::*member) {
-    return shadow.part<double>([member](const ShadowSettings& s) { return s.*member; },
-                               [member](ShadowSettings& s, const double& v) { s.*member = v; });
-}
-
 }  // namespace
 
 TransformInspectorView::TransformInspectorView(EditorState& editor, const Uuid& layerID, QWidget* parent)
@@ -121,10 +116,7 @@ TransformInspectorView::TransformInspectorView(EditorState& editor, const Uuid& 
     PanelBindings& b = *bindings_;
 
     const Binding<Point> position = bind::layerField(editor, layerID, &VideoLayer::position);
-    const auto axis = [&](double Point::*member) {
-        return position.part<double>([member](const Point& p) { return p.*member; },
-                                     [member](Point& p, const double& v) { p.*member = v; });
-    };
+    const auto axis = [&](double Point::*member) { return position.member(member); };
     auto* positionSection = new controls::InspectorSection(QStringLiteral("Position"), this);
     positionSection->addRow(stepRow({"X", 0, 1, 0.001, "%.3f"}, b, axis(&Point::x), positionSection));
     positionSection->addRow(stepRow({"Y", 0, 1, 0.001, "%.3f"}, b, axis(&Point::y), positionSection));
@@ -248,13 +240,13 @@ TransformInspectorView::TransformInspectorView(EditorState& editor, const Uuid& 
                 rowsLayout->addWidget(colors);
                 rowBindings->onRefresh([this, colors] { buildShadowColors(colors); });
                 rowsLayout->addWidget(stepRow({"Radius", 0, 60, 0.5, "%.1f"}, *rowBindings,
-                                              shadowField(shadow, &ShadowSettings::radius), rows));
+                                              shadow.member(&ShadowSettings::radius), rows));
                 rowsLayout->addWidget(stepRow({"Opacity", 0, 1, 0.01, "%.0f%%", 100}, *rowBindings,
-                                              shadowField(shadow, &ShadowSettings::opacity), rows));
+                                              shadow.member(&ShadowSettings::opacity), rows));
                 rowsLayout->addWidget(stepRow({"Offset X", -50, 50, 0.5, "%.1f"}, *rowBindings,
-                                              shadowField(shadow, &ShadowSettings::offsetX), rows));
+                                              shadow.member(&ShadowSettings::offsetX), rows));
                 rowsLayout->addWidget(stepRow({"Offset Y", -50, 50, 0.5, "%.1f"}, *rowBindings,
-                                              shadowField(shadow, &ShadowSettings::offsetY), rows));
+                                              shadow.member(&ShadowSettings::offsetY), rows));
                 return rows;
             },
             this);

@@ -96,6 +96,13 @@ public:
             notices_, extent_);
     }
 
+    // A binding to one member of this field.
+    template <class Part, class Whole = T>
+    Binding<Part> member(Part Whole::*field) const {
+        return part<Part>([field](const T& whole) { return whole.*field; },
+                          [field](T& whole, const Part& value) { whole.*field = value; });
+    }
+
 private:
     struct DragState {
         bool open = false;
@@ -153,8 +160,7 @@ Binding<Record> record(EditorState& editor, const DocumentRecord<Record>& record
 // One field of a settings record, by member.
 template <class Record, class T>
 Binding<T> field(EditorState& editor, const DocumentRecord<Record>& from, T Record::*member) {
-    return record(editor, from).template part<T>([member](const Record& r) { return r.*member; },
-                                                  [member](Record& r, const T& v) { r.*member = v; });
+    return record(editor, from).member(member);
 }
 
 // A whole layer, by id; the layer list is assigned once per write.
@@ -163,8 +169,7 @@ Binding<VideoLayer> layer(EditorState& editor, const Uuid& layerID);
 // One field of a layer, by member.
 template <class T>
 Binding<T> layerField(EditorState& editor, const Uuid& layerID, T VideoLayer::*member) {
-    return layer(editor, layerID).template part<T>([member](const VideoLayer& l) { return l.*member; },
-                                                    [member](VideoLayer& l, const T& v) { l.*member = v; });
+    return layer(editor, layerID).member(member);
 }
 
 // A value of the editor state with a setter and a notice of its own (captions shown, music volume).

@@ -111,18 +111,6 @@ controls::SliderRow* sliderRow(const QString& format, double lower, double upper
     return row;
 }
 
-QWidget* labelled(const QString& title, controls::SliderRow* row, QWidget* parent) {
-    auto* box = new QWidget(parent);
-    auto* layout = new QHBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    QLabel* label = controls::captionLabel(title, box);
-    label->setFixedWidth(50);
-    layout->addWidget(label);
-    row->setParent(box);
-    layout->addWidget(row, 1);
-    return box;
-}
 
 QWidget* inset(QWidget* widget, QWidget* parent) {
     auto* box = new QWidget(parent);
@@ -179,7 +167,7 @@ AnimationSettingsSection::AnimationSettingsSection(EditorState& editor, QWidget*
     angle_ = sliderRow(QStringLiteral("%.0f°"), -180, 180, 1,
                        bind::field(editor, records::animation, &AnimationSettings::motionBlurAngle), 0, *bindings_,
                        advanced_->content());
-    advanced_->contentLayout()->addWidget(labelled(QStringLiteral("Angle"), angle_, advanced_->content()));
+    advanced_->contentLayout()->addWidget(controls::captionedSliderRow(QStringLiteral("Angle"), 50, angle_, advanced_->content()));
     // The slider moves in whole samples; its value is stored as its integer part.
     const Binding<double> samples =
         bind::field(editor, records::animation, &AnimationSettings::motionBlurSamples)
@@ -187,7 +175,7 @@ AnimationSettingsSection::AnimationSettingsSection(EditorState& editor, QWidget*
                           [](std::int64_t& n, const double& v) { n = static_cast<std::int64_t>(std::trunc(v)); });
     samples_ = sliderRow(QStringLiteral("%.0f"), 2, 16, 1, samples, 8, *bindings_, advanced_->content());
     connect(samples_, &controls::SliderRow::valueEdited, this, [this](double v) { samples_->setValue(std::trunc(v)); });
-    advanced_->contentLayout()->addWidget(labelled(QStringLiteral("Samples"), samples_, advanced_->content()));
+    advanced_->contentLayout()->addWidget(controls::captionedSliderRow(QStringLiteral("Samples"), 50, samples_, advanced_->content()));
     column->addWidget(inset(advanced_, this));
     column->addSpacing(24);
 

@@ -172,23 +172,28 @@ PresentationSliders::PresentationSliders(EditorState& editor, PanelBindings& bin
         if (now > 0) count.write(now - 1);
     });
 
-    const auto shadow = [&editor](double ShadowSettings::*member) {
-        return screenShadowField<double>(
-            editor, [member](const ShadowSettings& s) { return s.*member; },
-            [member](ShadowSettings& s, const double& v) { s.*member = v; });
+    const struct {
+        controls::SliderRow** row;
+        QString title;
+        Range range;
+        QString format;
+        double multiplier;
+        double ShadowSettings::*member;
+        int below;
+    } shadowSliders[] = {
+        {&opacity_, QStringLiteral("Shadow opacity"), kShadowOpacity, QStringLiteral("%.0f%%"), 100, &ShadowSettings::opacity, 12},
+        {&radius_, QStringLiteral("Shadow radius"), kShadowRadius, QStringLiteral("%.0f"), 1, &ShadowSettings::radius, 12},
+        {&offsetX_, QStringLiteral("Shadow offset X"), kShadowOffset, QStringLiteral("%.0f"), 1, &ShadowSettings::offsetX, 12},
+        {&offsetY_, QStringLiteral("Shadow offset Y"), kShadowOffsetY, QStringLiteral("%.0f"), 1, &ShadowSettings::offsetY, 14},
     };
-    opacity_ = slider(QStringLiteral("Shadow opacity"), kShadowOpacity, QStringLiteral("%.0f%%"), 100,
-                      shadow(&ShadowSettings::opacity));
-    rows->addWidget(insetRow(opacity_, 0, 12, shadowRows_));
-    radius_ = slider(QStringLiteral("Shadow radius"), kShadowRadius, QStringLiteral("%.0f"), 1,
-                     shadow(&ShadowSettings::radius));
-    rows->addWidget(insetRow(radius_, 0, 12, shadowRows_));
-    offsetX_ = slider(QStringLiteral("Shadow offset X"), kShadowOffset, QStringLiteral("%.0f"), 1,
-                      shadow(&ShadowSettings::offsetX));
-    rows->addWidget(insetRow(offsetX_, 0, 12, shadowRows_));
-    offsetY_ = slider(QStringLiteral("Shadow offset Y"), kShadowOffsetY, QStringLiteral("%.0f"), 1,
-                      shadow(&ShadowSettings::offsetY));
-    rows->addWidget(insetRow(offsetY_, 0, 14, shadowRows_));
+    for (const auto& s : shadowSliders) {
+        double ShadowSettings::*const member = s.member;
+        *s.row = slider(s.title, s.range, s.format, s.multiplier,
+                        screenShadowField<double>(
+                            editor, [member](const ShadowSettings& shadow) { return shadow.*member; },
+                            [member](ShadowSettings& shadow, const double& v) { shadow.*member = v; }));
+        rows->addWidget(insetRow(*s.row, 0, s.below, shadowRows_));
+    }
 
     blur_ = slider(QStringLiteral("Background blur"), kBackgroundBlur, QStringLiteral("%.0f"), 1,
                    background(&BackgroundSettings::backgroundBlur));

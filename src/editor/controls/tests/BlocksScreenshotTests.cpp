@@ -23,16 +23,9 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
-#include <cstdlib>
 
 namespace zelvo::controls {
 namespace {
-
-// Before the shared main picks the offscreen platform: the real X server when there is one.
-[[maybe_unused]] const bool kOnX = [] {
-    if (std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "xcb", 0);
-    return true;
-}();
 
 void settle() {
     for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();

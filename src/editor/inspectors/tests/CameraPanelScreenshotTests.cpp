@@ -11,16 +11,9 @@
 #include "state/testing/AppFixture.h"
 #include "Screenshots.h"
 
-#include <cstdlib>
 
 namespace zelvo {
 namespace {
-
-// Before the shared main picks the offscreen platform: the real X server when there is one.
-[[maybe_unused]] const bool kOnX = [] {
-    if (std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "xcb", 0);
-    return true;
-}();
 
 void settle() {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();

@@ -17,15 +17,9 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
 
-#include <cstdlib>
 
 namespace zelvo {
 namespace {
-
-[[maybe_unused]] const bool kOnX = [] {
-    if (std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "xcb", 0);
-    return true;
-}();
 
 // The right panel's page: 296 wide, the tab's content 12 px in.
 struct Page {

@@ -6,7 +6,6 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 
-#include <cstdlib>
 
 #include "editor/controls/DisclosureGroup.h"
 #include "editor/panels/AnimationSettingsSection.h"
@@ -16,12 +15,6 @@
 
 namespace zelvo {
 namespace {
-
-// Before the shared main picks the offscreen platform: the real X server when there is one.
-[[maybe_unused]] const bool kOnX = [] {
-    if (std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "xcb", 0);
-    return true;
-}();
 
 TEST(SettingsPanelScreenshot, TheAnimationShadowInstantAndStylesGroups) {
     testing::AppFixture f;
