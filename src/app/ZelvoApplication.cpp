@@ -41,6 +41,7 @@
 #include "platform/ui/DesktopNotifier.h"
 #include "platform/ui/FileReveal.h"
 #include "recording/DesktopRecordingCoordinator.h"
+#include "recording/RecordingSettings.h"
 #include "recording/TakeRecord.h"
 #include "recording_ui/FloatingBarView.h"
 #include "recording_ui/RecordingBarView.h"
@@ -219,6 +220,7 @@ ZelvoApplication::ZelvoApplication(ApplicationSetup setup, QObject* parent)
     connect(state_.get(), &AppState::phaseChanged, this, [this] {
         window_->updateCommands(state_->phase());
         rebuildTrayMenu();
+        if (started_) updateTray();
         openPendingDocuments();
         // The floating camera belongs to setting up and recording a take; over the editor or the
         // result card it would only cover them.
@@ -892,7 +894,10 @@ void ZelvoApplication::stopControlBarSources() {
 bool ZelvoApplication::isTrayShown() const { return tray_ != nullptr && tray_->isVisible(); }
 
 void ZelvoApplication::updateTray() {
-    const bool wanted = trayAvailable_ && defaults_.boolValue(kShowMenuBarIconKey, true);
+    RecordingSettings recording;
+    loadRecordingSettings(defaults_, recording);
+    const bool hiddenForTake = recording.hideDockIconWhileRecording && isCapturing(state_->phase());
+    const bool wanted = trayAvailable_ && defaults_.boolValue(kShowMenuBarIconKey, true) && !hiddenForTake;
     if (!wanted) {
         if (tray_ != nullptr) tray_->hide();
         return;

@@ -563,7 +563,7 @@ void FloatingBarView::fillSettingsMenu() {
     toggle("Highlight Recorded Area", settings.highlightRecordedArea, [c](bool on) { c->setHighlightRecordedArea(on); });
     menu.addSeparator();
     toggle("Hide Desktop Icons in Recording", settings.hideDesktopIcons, [c](bool on) { c->setHideDesktopIcons(on); });
-    toggle("Hide Dock Icon While Recording", settings.hideDockIconWhileRecording,
+    toggle("Hide Tray Icon While Recording", settings.hideDockIconWhileRecording,
            [c](bool on) { c->setHideDockIconWhileRecording(on); });
     menu.addSeparator();
     toggle("Open Quick Share After Recording", settings.openShareAfterRecording,
@@ -573,7 +573,7 @@ void FloatingBarView::fillSettingsMenu() {
             &FloatingBarView::openInstantDefaultEditor);
     menu.addSeparator();
     UserDefaults& defaults = *services_.defaults;
-    toggle("Show Menu Bar Icon", defaults.boolValue(kShowMenuBarIconKey, true), [this](bool on) {
+    toggle("Show Tray Icon", defaults.boolValue(kShowMenuBarIconKey, true), [this](bool on) {
         services_.defaults->setBool(kShowMenuBarIconKey, on);
         track(AnalyticsEvent::menuBarIconToggled, {{"enabled", on}});
     });

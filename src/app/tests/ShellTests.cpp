@@ -15,6 +15,7 @@
 #include "platform/capture/testing/FakeCapture.h"
 #include "platform/core/testing/LogCapture.h"
 #include "platform/media/tests/FixtureMedia.h"
+#include "recording/RecordingSettings.h"
 #include "recording/TakeRecord.h"
 #include "state/AppState.h"
 #include "state/ProjectService.h"
@@ -704,6 +705,27 @@ TEST_F(ShellTest, TheTrayIconFollowsTheStoredSettingWhileRunning) {
     EXPECT_TRUE(waitUntil([&] { return !shell->isTrayShown(); }));
     app.defaults.setBool(ZelvoApplication::kShowMenuBarIconKey, true);
     EXPECT_TRUE(waitUntil([&] { return shell->isTrayShown(); }));
+}
+
+TEST_F(ShellTest, TheTrayIconHidesWhileATakeRunsWhenTheSettingSaysSo) {
+    struct Case {
+        bool hideWhileRecording;
+        bool shownWhileRecording;
+    };
+    for (const Case& c : {Case{true, false}, Case{false, true}}) {
+        SCOPED_TRACE(c.hideWhileRecording);
+        RecordingSettings settings;
+        loadRecordingSettings(app.defaults, settings);
+        settings.hideDockIconWhileRecording = c.hideWhileRecording;
+        saveRecordingSettings(app.defaults, settings);
+        shell = makeShell(true);
+        shell->start();
+        EXPECT_TRUE(shell->isTrayShown());
+        state().setPhase(AppPhase::recording());
+        EXPECT_EQ(shell->isTrayShown(), c.shownWhileRecording);
+        state().setPhase(AppPhase::setup());
+        EXPECT_TRUE(shell->isTrayShown());
+    }
 }
 
 TEST_F(ShellTest, ShowingTheWindowAgainInSetupRestartsTheCameraPreviewAndTheBubbleFollows) {

@@ -415,9 +415,9 @@ TEST_F(BarFlow, TheSettingsMenuShowsAndWritesTheRecordingChoices) {
     open();
     EXPECT_EQ(menuTexts(*bar->settingsMenu()),
               (std::vector<std::string>{"Countdown >", "* Capture Cursor", "Highlight Recorded Area", "---",
-                                        "Hide Desktop Icons in Recording", "* Hide Dock Icon While Recording", "---",
+                                        "Hide Desktop Icons in Recording", "* Hide Tray Icon While Recording", "---",
                                         "* Open Quick Share After Recording", "---", "Edit Instant Default Layout\u2026",
-                                        "---", "* Show Menu Bar Icon", "---",
+                                        "---", "* Show Tray Icon", "---",
                                         "Show Recording UI to Other Recorders (Demo)", "---",
                                         "v0.1.0 (7) \u2014 ?"}));
     EXPECT_EQ(menuTexts(*actionNamed(*bar->settingsMenu(), "Countdown")->menu()),
@@ -430,7 +430,7 @@ TEST_F(BarFlow, TheSettingsMenuShowsAndWritesTheRecordingChoices) {
     EXPECT_FALSE(coordinator().settings().isCapturingCursor);
     EXPECT_TRUE(events.empty());
 
-    actionNamed(*bar->settingsMenu(), "Show Menu Bar Icon")->trigger();
+    actionNamed(*bar->settingsMenu(), "Show Tray Icon")->trigger();
     actionNamed(*bar->settingsMenu(), "Show Recording UI to Other Recorders (Demo)")->trigger();
     EXPECT_FALSE(store->boolValue(FloatingBarView::kShowMenuBarIconKey, true));
     EXPECT_TRUE(store->boolValue(FloatingBarView::kDemoKey, false));
