@@ -542,6 +542,11 @@ void FloatingBarView::fillSettingsMenu() {
     const RecordingSettings& settings = coordinator.settings();
     QMenu& menu = *settingsMenu_;
     menu.clear();
+    if (services_.programMenus) {
+        const std::vector<QMenu*> programMenus = services_.programMenus();
+        for (QMenu* programMenu : programMenus) menu.addMenu(programMenu);
+        if (!programMenus.empty()) menu.addSeparator();
+    }
     QMenu* countdown = menu.addMenu(QStringLiteral("Countdown"));
     countdown->setAccessibleName(countdown->title());
     for (const CountdownChoice& choice : kCountdownChoices) {

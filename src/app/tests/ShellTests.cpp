@@ -269,6 +269,81 @@ TEST_F(ShellTest, StartUpRestoresTheSessionProbesAndRoutesToSignIn) {
     EXPECT_FALSE(shell->isPermissionTimerRunning());
 }
 
+TEST_F(ShellTest, TheWindowTitleNamesTheOpenProjectAndMarksUnsavedEdits) {
+    signInAndOnboard();
+    struct Step {
+        std::function<void()> act;
+        QString title;
+        bool modified;
+    };
+    const Step steps[] = {
+        {[] {}, "Zelvo", false},
+        {[&] {
+             state().setCurrentProjectURL(std::filesystem::path("/projects/Launch Demo.zelvo"));
+             state().setPhase(AppPhase::editing());
+         },
+         "Launch Demo[*]", false},
+        {[&] { state().editorState().setShowCaptions(!state().editorState().showCaptions()); }, "Launch Demo[*]",
+         true},
+        {[&] { state().setCurrentProjectURL(std::nullopt); }, "Untitled[*]", true},
+        {[&] { state().setPhase(AppPhase::setup()); }, "Zelvo", false},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        SCOPED_TRACE(step.title.toStdString());
+        EXPECT_EQ(shell->mainWindow().windowTitle(), step.title);
+        EXPECT_EQ(shell->mainWindow().isWindowModified(), step.modified);
+    }
+}
+
+TEST_F(ShellTest, TheEditorsWindowKeepsItsFrameAndMaximizedStateAcrossLaunches) {
+    const WindowStyle bar{WindowLevel::floating, true, false, false};
+    const WindowStyle document{WindowLevel::normal, false, true, false};
+    struct Case {
+        QRect frame;
+        bool maximized;
+    };
+    for (const Case& c : {Case{QRect(120, 90, 1180, 760), false}, Case{QRect(60, 40, 1000, 720), true}}) {
+        SCOPED_TRACE(c.maximized);
+        {
+            MainWindow window;
+            window.setFrameStore(&app.defaults);
+            window.applyStyle(bar);
+            window.show();
+            window.applyStyle(document);
+            window.setGeometry(c.frame);
+            if (c.maximized) window.showMaximized();
+            QCoreApplication::processEvents();
+        }
+        MainWindow next;
+        next.setFrameStore(&app.defaults);
+        next.applyStyle(bar);
+        next.show();
+        next.applyStyle(document);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(next.isMaximized(), c.maximized);
+        if (!c.maximized) {
+            EXPECT_EQ(next.geometry(), c.frame);
+        }
+        EXPECT_EQ(next.normalGeometry().size(), c.frame.size());
+    }
+}
+
+TEST_F(ShellTest, TheTrayMenuListsTheMainMenusWhichTheBarsWindowDoesNotShow) {
+    std::vector<QString> listed;
+    for (QAction* action : shell->trayMenu().actions())
+        if (action->menu() != nullptr) listed.push_back(action->menu()->title());
+    std::vector<QString> expected;
+    for (const AppMenuSpec& spec : appMenus()) expected.push_back(QString::fromUtf8(spec.title));
+    EXPECT_EQ(listed, expected);
+    // The same items as the menu bar's, so their shortcuts and enabled states are those.
+    bool found = false;
+    for (QAction* action : shell->trayMenu().actions())
+        if (action->menu() != nullptr && action->menu()->actions().contains(shell->mainWindow().action(AppCommand::openProject)))
+            found = true;
+    EXPECT_TRUE(found);
+}
+
 TEST_F(ShellTest, StartUpRemovesWhatKilledExportsLeftInThePrivateTemporaryFolder) {
     const std::filesystem::path tmp = folders.temporary();
     const std::string killed = "gif_intermediate_0F8FAD5B-D9CB-469F-A165-70867728950E.mp4";

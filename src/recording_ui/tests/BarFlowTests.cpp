@@ -411,6 +411,24 @@ TEST_F(BarFlow, LaunchRequestsFromTheTrayCountOnlyWhenFreshAndInSetup) {
     EXPECT_EQ(shell, std::vector<std::string>{"window picker"});
 }
 
+TEST_F(BarFlow, TheGearMenuListsTheProgramsMenusFirstWhileTheBarHasNoMenuBar) {
+    make();
+    QMenu file(QStringLiteral("File"));
+    QMenu edit(QStringLiteral("Edit"));
+    QAction* openProject = file.addAction(QStringLiteral("Open Project\u2026"));
+    RecordingUiServices withMenus = services();
+    withMenus.programMenus = [&] { return std::vector<QMenu*>{&file, &edit}; };
+    FloatingBarView view(std::move(withMenus));
+    view.show();
+    ASSERT_TRUE(spinUntil([&] { return view.isPrepared(); }));
+    view.rebuildMenus();
+    const std::vector<std::string> texts = menuTexts(*view.settingsMenu());
+    ASSERT_GE(texts.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 4),
+              (std::vector<std::string>{"File >", "Edit >", "---", "Countdown >"}));
+    EXPECT_EQ(actionNamed(*view.settingsMenu(), QStringLiteral("Open Project\u2026")), openProject);
+}
+
 TEST_F(BarFlow, TheSettingsMenuShowsAndWritesTheRecordingChoices) {
     open();
     EXPECT_EQ(menuTexts(*bar->settingsMenu()),
