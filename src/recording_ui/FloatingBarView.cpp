@@ -505,7 +505,9 @@ void FloatingBarView::fillCameraMenu() {
 
 void FloatingBarView::fillMicrophoneMenu() {
     AudioService& audio = services_.coordinator->audioService();
-    fillMenu(*microphoneMenu_, microphoneMenuItems(audio.availableInputs()), this, [this](const MenuItem& item) {
+    const std::optional<std::string> chosen =
+        audio.selectedInput() ? std::optional<std::string>(audio.selectedInput()->name) : std::nullopt;
+    fillMenu(*microphoneMenu_, microphoneMenuItems(audio.availableInputs(), chosen), this, [this](const MenuItem& item) {
         AudioService& service = services_.coordinator->audioService();
         switch (item.command) {
             case MenuCommand::requestMicrophone:

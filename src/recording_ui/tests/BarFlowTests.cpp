@@ -108,11 +108,11 @@ TEST(BarMenus, FollowTheDeviceLists) {
     };
     const std::string request = "(icon) Request Microphone Permission\u2026";
     const Case cases[] = {
-        {{}, {}, {"No Camera", "---"}, {request, "---", "No Microphone", "---"}},
+        {{}, {}, {"No Camera", "---"}, {request, "---", "* No Microphone", "---"}},
         {{videoDevice("cam-1", "Desk Camera"), videoDevice("synthetic:0", "Synthetic Camera")},
          {microphone("usb", "USB Microphone"), microphone("zelvo_null.monitor", "Monitor of Null Output")},
          {"No Camera", "---", "Desk Camera", "Synthetic Camera"},
-         {request, "---", "No Microphone", "---", "USB Microphone", "Monitor of Null Output"}},
+         {request, "---", "No Microphone", "---", "* USB Microphone", "Monitor of Null Output"}},
     };
     for (const Case& c : cases) {
         BarFixture f;
@@ -122,6 +122,9 @@ TEST(BarMenus, FollowTheDeviceLists) {
         f.make();
         FloatingBarView bar(f.services());
         ASSERT_TRUE(f.spinUntil([&] { return bar.isPrepared(); }));
+        // The first input is the chosen one; without inputs, none is.
+        f.coordinator().audioService().setSelectedInput(
+            c.inputs.empty() ? std::nullopt : std::optional<AudioSource>(c.inputs.front()));
         bar.rebuildMenus();
         EXPECT_EQ(menuTexts(*bar.cameraMenu()), c.cameraMenu);
         EXPECT_EQ(menuTexts(*bar.microphoneMenu()), c.microphoneMenu);
