@@ -71,7 +71,7 @@ const std::array<AppCommandSpec, 22> kCommands{{
      {},
      false},
     {AppCommand::minimize, AppMenu::window, "Minimize", ctrl(Qt::Key_M), {}, {}, false},
-    {AppCommand::zoom, AppMenu::window, "Zoom", none(), {}, {}, false},
+    {AppCommand::zoom, AppMenu::window, "Maximize", none(), {}, {}, false},
 }};
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "platform/core/UserDefaults.h"
 #include "recording_ui/WindowHelpers.h"
 
 #include <QtCore/QTimer>
@@ -11,6 +12,8 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 
+#include <nlohmann/json.hpp>
+
 namespace zelvo {
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
@@ -21,8 +24,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 
 void MainWindow::buildMenus() {
     std::map<AppMenu, QMenu*> menus;
-    for (const AppMenuSpec& spec : appMenus())
+    for (const AppMenuSpec& spec : appMenus()) {
         menus[spec.menu] = menuBar()->addMenu(QString::fromUtf8(spec.title));
+        menus_.push_back(menus[spec.menu]);
+    }
     for (const AppCommandSpec& spec : appCommands()) {
         QMenu* menu = menus.at(spec.menu);
         if (spec.separatorBefore) menu->addSeparator();
@@ -58,6 +63,8 @@ void MainWindow::applyStyle(const WindowStyle& style) {
     // The bar's window is never maximized or full screen, whatever the editor's window was.
     if (style.level == WindowLevel::floating) setWindowState(floatingWindowState(windowState()));
     if (levelChanged) {
+        // The frames the window passes through while it changes are not the user's.
+        restyling_ = true;
         const bool wasVisible = isVisible();
         Qt::WindowFlags flags = Qt::Window;
         if (style.level == WindowLevel::floating) flags |= Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
@@ -65,12 +72,9 @@ void MainWindow::applyStyle(const WindowStyle& style) {
         setAttribute(Qt::WA_TranslucentBackground, style.level == WindowLevel::floating);
         menuBar()->setVisible(style.level == WindowLevel::normal);
         // Placed while hidden, so the window manager maps it where it is asked to be.
-        if (leavesBar && wasVisible) fitToScreen();
-        if (wasVisible) {
-            restyling_ = true;
-            show();
-            restyling_ = false;
-        }
+        if (leavesBar && wasVisible && !restoreFrame()) fitToScreen();
+        if (wasVisible) show();
+        restyling_ = false;
     }
     if (style.resizablePanel)
         setMinimumSize(480, 600);
@@ -86,12 +90,47 @@ void MainWindow::fitFloating() {
 
 void MainWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange) refitFloatingSoon();
+    if (event->type() == QEvent::WindowStateChange) {
+        refitFloatingSoon();
+        rememberFrame();
+    }
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     if (event->spontaneous()) refitFloatingSoon();
+    rememberFrame();
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    rememberFrame();
+}
+
+void MainWindow::rememberFrame() {
+    if (frameStore_ == nullptr || restyling_ || !styled_ || style_.level != WindowLevel::normal || !isVisible())
+        return;
+    const bool maximized = isMaximized();
+    const QRect frame = maximized || isFullScreen() ? normalGeometry() : geometry();
+    if (frame.isEmpty()) return;
+    frameStore_->setRecordSoon(kFrameKey, {{"x", frame.x()},
+                                           {"y", frame.y()},
+                                           {"width", frame.width()},
+                                           {"height", frame.height()},
+                                           {"maximized", maximized}});
+}
+
+bool MainWindow::restoreFrame() {
+    if (frameStore_ == nullptr) return false;
+    const std::optional<nlohmann::json> kept = frameStore_->record(kFrameKey);
+    if (!kept || !kept->is_object()) return false;
+    const auto number = [&](const char* key) { return kept->value(key, 0); };
+    const QRect frame(number("x"), number("y"), number("width"), number("height"));
+    if (frame.width() <= 0 || frame.height() <= 0 || QGuiApplication::screenAt(frame.center()) == nullptr)
+        return false;
+    setGeometry(QRect(frame.topLeft(), frame.size().expandedTo(minimumSize())));
+    if (kept->value("maximized", false)) setWindowState(windowState() | Qt::WindowMaximized);
+    return true;
 }
 
 void MainWindow::refitFloatingSoon() {

@@ -1,7 +1,8 @@
 #pragma once
 // The main window: the root view, the main menu built from the command table with its items
 // enabled by phase, and the window style the root view asks for (floating frameless bar or a
-// titled document window). Closing it hides it; the program keeps running. Thread: main thread.
+// titled document window, whose frame and maximized state it keeps across launches). Closing it
+// hides it; the program keeps running. Thread: main thread.
 
 #include "app/AppCommands.h"
 #include "app/RootRouting.h"
@@ -10,10 +11,14 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 
 class QAction;
+class QMenu;
 
 namespace zelvo {
+
+class UserDefaults;
 
 class MainWindow final : public QMainWindow {
     Q_OBJECT
@@ -25,6 +30,13 @@ public:
     // Enables the phase-bound items for `phase`.
     void updateCommands(const AppPhase& phase);
     QAction* action(AppCommand command) const;
+    // The main menu's menus in their order, for the places that list them while the menu bar is
+    // hidden (the tray's menu, the control bar's gear menu).
+    const std::vector<QMenu*>& menus() const { return menus_; }
+
+    // Where the document window's frame is kept; none keeps nothing.
+    void setFrameStore(UserDefaults* store) { frameStore_ = store; }
+    static constexpr const char* kFrameKey = "editorWindowFrame";
 
     void applyStyle(const WindowStyle& style);
     const WindowStyle& appliedStyle() const { return style_; }
@@ -40,6 +52,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     static constexpr int kMaxRefits = 3;
@@ -50,14 +63,19 @@ private:
     void refitFloatingSoon();
     // Sizes the window to what its screen needs, within the available area, and centres it there.
     void fitToScreen();
+    void rememberFrame();
+    // The kept frame, when it still lies on a screen; false leaves the window as it was.
+    bool restoreFrame();
 
     std::function<void(AppCommand)> handler_;
     std::map<AppCommand, QAction*> actions_;
+    std::vector<QMenu*> menus_;
     WindowStyle style_;
     bool styled_ = false;
     bool restyling_ = false;
     bool refitQueued_ = false;
     int refits_ = 0;
+    UserDefaults* frameStore_ = nullptr;
 };
 
 }  // namespace zelvo

@@ -8,7 +8,9 @@ UnsavedChanges::UnsavedChanges(AppState& app, QObject* parent) : QObject(parent)
     connect(&app_, &AppState::editorStateChanged, this, [this] {
         edited_ = false;
         bindEditor();
+        emit changed();
     });
+    connect(&app_, &AppState::currentProjectURLChanged, this, &UnsavedChanges::changed);
     // The one notice of a finished save.
     connect(&app_, &AppState::toastMessageChanged, this, [this] {
         if (app_.toastMessage() == std::optional<std::string>("Project saved")) markSaved();
@@ -20,10 +22,10 @@ void UnsavedChanges::bindEditor() {
     for (const QMetaObject::Connection& connection : connections_) disconnect(connection);
     connections_.clear();
     EditorState& editor = app_.editorState();
-    const auto edited = [this] { edited_ = true; };
+    const auto edited = [this] { setEdited(true); };
     // The layers the view keyframes set as the playhead moves are the view, not an edit.
     connections_.push_back(connect(&editor, &EditorState::layersChanged, this, [this] {
-        if (!app_.editorState().isApplyingViewKeyframes()) edited_ = true;
+        if (!app_.editorState().isApplyingViewKeyframes()) setEdited(true);
     }));
     for (auto signal :
          {&EditorState::timelineChanged, &EditorState::backgroundChanged,
@@ -36,7 +38,7 @@ void UnsavedChanges::bindEditor() {
           &EditorState::keyboardOverlaySettingsChanged, &EditorState::viewKeyframesChanged})
         connections_.push_back(connect(&editor, signal, this, edited));
     connections_.push_back(connect(&editor, &EditorState::timelinePropertyChanged, this, [this](Timeline::Property property) {
-        if (property != Timeline::Property::playhead) edited_ = true;
+        if (property != Timeline::Property::playhead) setEdited(true);
     }));
 }
 
@@ -45,6 +47,12 @@ bool UnsavedChanges::hasUnsavedChanges() const {
     return edited_ || !app_.currentProjectURL();
 }
 
-void UnsavedChanges::markSaved() { edited_ = false; }
+void UnsavedChanges::markSaved() { setEdited(false); }
+
+void UnsavedChanges::setEdited(bool edited) {
+    if (edited_ == edited) return;
+    edited_ = edited;
+    emit changed();
+}
 
 }  // namespace zelvo

@@ -20,8 +20,13 @@ public:
     // The project now matches its package (it was just opened or saved).
     void markSaved();
 
+signals:
+    // `hasUnsavedChanges` may have changed.
+    void changed();
+
 private:
     void bindEditor();
+    void setEdited(bool edited);
 
     AppState& app_;
     bool edited_ = false;

@@ -41,6 +41,7 @@
 #include "platform/ui/DesktopNotifier.h"
 #include "platform/ui/FileReveal.h"
 #include "recording/DesktopRecordingCoordinator.h"
+#include "recording/RecordingSettings.h"
 #include "recording/TakeRecord.h"
 #include "recording_ui/FloatingBarView.h"
 #include "recording_ui/RecordingBarView.h"
@@ -50,6 +51,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QFutureWatcher>
 #include <QtCore/QMimeData>
 #include <QtCore/QStandardPaths>
@@ -204,6 +206,7 @@ ZelvoApplication::ZelvoApplication(ApplicationSetup setup, QObject* parent)
     displaySnapshots_ = std::move(setup.displaySnapshots);
 
     window_ = std::make_unique<MainWindow>();
+    window_->setFrameStore(&defaults_);
     panels_.setParent(window_.get());
     window_->setCommandHandler([this](AppCommand command) { runCommand(command); });
     // Every outcome of "Check for Updates…" shows over the main window.
@@ -219,6 +222,8 @@ ZelvoApplication::ZelvoApplication(ApplicationSetup setup, QObject* parent)
     connect(state_.get(), &AppState::phaseChanged, this, [this] {
         window_->updateCommands(state_->phase());
         rebuildTrayMenu();
+        if (started_) updateTray();
+        updateWindowTitle();
         openPendingDocuments();
         // The floating camera belongs to setting up and recording a take; over the editor or the
         // result card it would only cover them.
@@ -235,6 +240,8 @@ ZelvoApplication::ZelvoApplication(ApplicationSetup setup, QObject* parent)
 
     trayMenu_ = std::make_unique<QMenu>();
     rebuildTrayMenu();
+    connect(unsaved_.get(), &UnsavedChanges::changed, this, &ZelvoApplication::updateWindowTitle);
+    updateWindowTitle();
 
     // The tray follows "showMenuBarIcon" whoever writes it.
     settingsWatch_ = std::make_unique<SettingsFileWatch>(defaults_.file());
@@ -368,6 +375,7 @@ QWidget* ZelvoApplication::makeRecordingScreen(RootScreen screen, QWidget* paren
         popover->popUp(anchor);
     };
     services.snapshots = displaySnapshots_;
+    services.programMenus = [this] { return window_->menus(); };
     services.shortVersion = version.shortVersion.toStdString();
     services.build = version.build.toStdString();
     services.executable = QCoreApplication::applicationFilePath().toStdString();
@@ -889,10 +897,28 @@ void ZelvoApplication::stopControlBarSources() {
     if (sources.microphone) sources.microphone->stopLevelMonitoring();
 }
 
+void ZelvoApplication::updateWindowTitle() {
+    const AppPhase::Kind kind = state_->phase().kind;
+    if (kind != AppPhase::Kind::editing && kind != AppPhase::Kind::exporting) {
+        window_->setWindowTitle(QStringLiteral("Zelvo"));
+        window_->setWindowModified(false);
+        return;
+    }
+    // The desktop adds the program's name after the project's.
+    const std::optional<std::filesystem::path>& url = state_->currentProjectURL();
+    const QString name = url ? QFileInfo(QString::fromStdString(url->string())).completeBaseName()
+                             : QStringLiteral("Untitled");
+    window_->setWindowTitle(name + QStringLiteral("[*]"));
+    window_->setWindowModified(unsaved_->hasUnsavedChanges());
+}
+
 bool ZelvoApplication::isTrayShown() const { return tray_ != nullptr && tray_->isVisible(); }
 
 void ZelvoApplication::updateTray() {
-    const bool wanted = trayAvailable_ && defaults_.boolValue(kShowMenuBarIconKey, true);
+    RecordingSettings recording;
+    loadRecordingSettings(defaults_, recording);
+    const bool hiddenForTake = recording.hideDockIconWhileRecording && isCapturing(state_->phase());
+    const bool wanted = trayAvailable_ && defaults_.boolValue(kShowMenuBarIconKey, true) && !hiddenForTake;
     if (!wanted) {
         if (tray_ != nullptr) tray_->hide();
         return;
@@ -912,6 +938,9 @@ void ZelvoApplication::rebuildTrayMenu() {
         track(AnalyticsEvent::menuBarOpenClicked);
         showMainWindow();
     });
+    // The main menu, which only the editor's window shows as a bar.
+    menu.addSeparator();
+    for (QMenu* programMenu : window_->menus()) menu.addMenu(programMenu);
     const AppPhase::Kind phase = state_->phase().kind;
     if (phase != AppPhase::Kind::editing && phase != AppPhase::Kind::exporting) {
         menu.addSeparator();

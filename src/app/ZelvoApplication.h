@@ -187,6 +187,8 @@ private:
     void onWindowShown();
     void rebuildTrayMenu();
     void updateTray();
+    // The project's name with the modified mark while the editor shows, else the program's name.
+    void updateWindowTitle();
     void restartControlBarSources();
     void stopControlBarSources();
     void track(AnalyticsEvent event, const AnalyticsProperties& properties = {});

@@ -19,6 +19,7 @@
 #include "platform/core/ProcessMemory.h"
 #include "platform/core/TimerSource.h"
 #include "platform/core/UserDefaults.h"
+#include "ui/ApplicationLook.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QEventLoop>
@@ -93,6 +94,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(AppVersion::current().shortVersion);
     QApplication::setDesktopFileName(QStringLiteral("zelvo"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/zelvo/AppIcon.svg")));
+    applyApplicationLook();
 
     const QList<QUrl> urls = urlsFromArguments(QApplication::arguments().mid(1), QDir::currentPath());
     std::unique_ptr<SingleInstance> instance;

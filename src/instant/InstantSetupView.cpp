@@ -33,6 +33,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QSlider>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
@@ -64,6 +66,23 @@ CodableColor codable(const QColor& color) {
     const QColor rgb = color.toRgb();
     return {rgb.redF(), rgb.greenF(), rgb.blueF(), 1};
 }
+
+// The wheel over a slider of a scrolling box scrolls the box; the slider keeps its value, which
+// only a drag or the keys change.
+class WheelScrollsBox final : public QObject {
+public:
+    WheelScrollsBox(QScrollArea& box) : QObject(&box), box_(box) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Wheel) return QObject::eventFilter(watched, event);
+        QCoreApplication::sendEvent(box_.verticalScrollBar(), event);
+        return true;
+    }
+
+private:
+    QScrollArea& box_;
+};
 
 QLabel* plainLabel(const QString& text, QWidget* parent, double alpha = 0.7) {
     auto* label = new QLabel(text, parent);
@@ -215,7 +234,12 @@ InstantSetupView::InstantSetupView(AppState& state, InstantSetupServices service
         subtitle_->setWordWrap(true);
         subtitle_->setAlignment(Qt::AlignHCenter);
         subtitle_->setMaximumWidth(460);
-        column->addWidget(subtitle_, 0, Qt::AlignHCenter);
+        // Centred by stretches, so the column asks its wrapped height at the width it gets.
+        auto* subtitleRow = new QHBoxLayout;
+        subtitleRow->addStretch();
+        subtitleRow->addWidget(subtitle_, 1);
+        subtitleRow->addStretch();
+        column->addLayout(subtitleRow);
     }
 
     canvas_ = new InstantPreviewCanvas(*this, holder);
@@ -308,6 +332,9 @@ InstantSetupView::InstantSetupView(AppState& state, InstantSetupServices service
     connect(clickHighlight_, &controls::PanelToggleRow::toggled, this, &InstantSetupView::setClickHighlight);
     controls->addWidget(clickHighlight_);
     controls->addStretch();
+    settingsBox_ = scroll;
+    auto* wheel = new WheelScrollsBox(*scroll);
+    for (QSlider* slider : controlsHost->findChildren<QSlider*>()) slider->installEventFilter(wheel);
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);

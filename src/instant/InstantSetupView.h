@@ -26,6 +26,8 @@ class QGridLayout;
 class QLabel;
 class QVBoxLayout;
 
+class QScrollArea;
+
 namespace zelvo {
 
 enum class AnalyticsEvent;
@@ -73,6 +75,8 @@ public:
     InstantPreviewCanvas* canvas() const { return canvas_; }
     QWidget* cornerRadiusRow() const;
     QWidget* cameraSection() const { return cameraSection_; }
+    // The scrolling box of the settings below the preview.
+    QScrollArea* settingsBox() const { return settingsBox_; }
     // Stopped and joined when the screen goes.
     PreviewWorkers& previewWorkers() { return previewWorkers_; }
 
@@ -116,6 +120,7 @@ private:
     QLabel* title_ = nullptr;
     QLabel* subtitle_ = nullptr;
     InstantPreviewCanvas* canvas_ = nullptr;
+    QScrollArea* settingsBox_ = nullptr;
     controls::SegmentedPicker* typePicker_ = nullptr;
     QWidget* options_ = nullptr;
     QGridLayout* optionsGrid_ = nullptr;

@@ -107,14 +107,15 @@ std::vector<MenuItem> cameraMenuItems(const std::vector<VideoDevice>& cameras) {
     return items;
 }
 
-std::vector<MenuItem> microphoneMenuItems(const std::vector<AudioSource>& inputs) {
+std::vector<MenuItem> microphoneMenuItems(const std::vector<AudioSource>& inputs,
+                                          const std::optional<std::string>& selected) {
     MenuItem request = action("Request Microphone Permission\u2026", MenuCommand::requestMicrophone);
     request.symbol = "lock.shield.fill";
-    std::vector<MenuItem> items{std::move(request), divider(), action("No Microphone", MenuCommand::noMicrophone),
-                                divider()};
+    std::vector<MenuItem> items{std::move(request), divider(),
+                                action("No Microphone", MenuCommand::noMicrophone, {}, !selected), divider()};
     for (const AudioSource& input : inputs)
         items.push_back(action(input.description.empty() ? input.name : input.description, MenuCommand::microphone,
-                               input.name));
+                               input.name, selected == input.name));
     return items;
 }
 

@@ -72,7 +72,9 @@ struct MenuItem {
 };
 
 std::vector<MenuItem> cameraMenuItems(const std::vector<VideoDevice>& cameras);
-std::vector<MenuItem> microphoneMenuItems(const std::vector<AudioSource>& inputs);
+// The chosen input (by its name) is checked; "No Microphone" is when none is chosen.
+std::vector<MenuItem> microphoneMenuItems(const std::vector<AudioSource>& inputs,
+                                          const std::optional<std::string>& selected);
 std::vector<MenuItem> systemAudioMenuItems(SystemAudioMode current);
 
 // The camera chip's text: the chosen camera's name, "Camera" when none is chosen or it is not listed.

@@ -505,7 +505,9 @@ void FloatingBarView::fillCameraMenu() {
 
 void FloatingBarView::fillMicrophoneMenu() {
     AudioService& audio = services_.coordinator->audioService();
-    fillMenu(*microphoneMenu_, microphoneMenuItems(audio.availableInputs()), this, [this](const MenuItem& item) {
+    const std::optional<std::string> chosen =
+        audio.selectedInput() ? std::optional<std::string>(audio.selectedInput()->name) : std::nullopt;
+    fillMenu(*microphoneMenu_, microphoneMenuItems(audio.availableInputs(), chosen), this, [this](const MenuItem& item) {
         AudioService& service = services_.coordinator->audioService();
         switch (item.command) {
             case MenuCommand::requestMicrophone:
@@ -542,6 +544,11 @@ void FloatingBarView::fillSettingsMenu() {
     const RecordingSettings& settings = coordinator.settings();
     QMenu& menu = *settingsMenu_;
     menu.clear();
+    if (services_.programMenus) {
+        const std::vector<QMenu*> programMenus = services_.programMenus();
+        for (QMenu* programMenu : programMenus) menu.addMenu(programMenu);
+        if (!programMenus.empty()) menu.addSeparator();
+    }
     QMenu* countdown = menu.addMenu(QStringLiteral("Countdown"));
     countdown->setAccessibleName(countdown->title());
     for (const CountdownChoice& choice : kCountdownChoices) {
@@ -563,7 +570,7 @@ void FloatingBarView::fillSettingsMenu() {
     toggle("Highlight Recorded Area", settings.highlightRecordedArea, [c](bool on) { c->setHighlightRecordedArea(on); });
     menu.addSeparator();
     toggle("Hide Desktop Icons in Recording", settings.hideDesktopIcons, [c](bool on) { c->setHideDesktopIcons(on); });
-    toggle("Hide Dock Icon While Recording", settings.hideDockIconWhileRecording,
+    toggle("Hide Tray Icon While Recording", settings.hideDockIconWhileRecording,
            [c](bool on) { c->setHideDockIconWhileRecording(on); });
     menu.addSeparator();
     toggle("Open Quick Share After Recording", settings.openShareAfterRecording,
@@ -573,7 +580,7 @@ void FloatingBarView::fillSettingsMenu() {
             &FloatingBarView::openInstantDefaultEditor);
     menu.addSeparator();
     UserDefaults& defaults = *services_.defaults;
-    toggle("Show Menu Bar Icon", defaults.boolValue(kShowMenuBarIconKey, true), [this](bool on) {
+    toggle("Show Tray Icon", defaults.boolValue(kShowMenuBarIconKey, true), [this](bool on) {
         services_.defaults->setBool(kShowMenuBarIconKey, on);
         track(AnalyticsEvent::menuBarIconToggled, {{"enabled", on}});
     });

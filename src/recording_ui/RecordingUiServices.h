@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+class QMenu;
 class QWidget;
 
 namespace zelvo {
@@ -68,6 +69,8 @@ struct RecordingUiServices {
     // Applies "demo.showRecordingUIToOtherRecorders" to every open window at once.
     std::function<void(bool visible)> applyDemoSharing;
     std::function<std::optional<std::filesystem::path>(QWidget* parent)> chooseVideo;
+    // The program's main menus, listed at the top of the gear menu: the bar's window has no menu bar.
+    std::function<std::vector<QMenu*>()> programMenus;
     // Opens the permissions panel anchored above `anchor`.
     std::function<void(QWidget* anchor)> showPermissionsPopover;
     // The screen seam the display cards take their small snapshots from; none shows plain tiles.

@@ -41,10 +41,12 @@ void deleteWordsByID(EditorState& editor, const std::set<Uuid>& ids) {
     editor.buildAudioPlayers();
 }
 
-void removeFillerWords(EditorState& editor, double aggressiveness) {
+std::size_t removeFillerWords(EditorState& editor, double aggressiveness) {
     editor.pushUndo();
-    applySmoothedWordCuts(editor, FillerWordRemover::wordsToDelete(editor.transcriptionSegments(), aggressiveness));
+    const std::set<Uuid> fillers = FillerWordRemover::wordsToDelete(editor.transcriptionSegments(), aggressiveness);
+    applySmoothedWordCuts(editor, fillers);
     editor.buildAudioPlayers();
+    return fillers.size();
 }
 
 bool editWordText(EditorState& editor, const Uuid& wordID, const std::string& newText) {

@@ -4,6 +4,7 @@
 // take exactly one undo step before their first change, so one action is one undo step, and
 // rebuild the audio players so preview playback follows the cut. Thread: main thread.
 
+#include <cstddef>
 #include <set>
 #include <string>
 
@@ -21,7 +22,8 @@ void applySmoothedWordCuts(EditorState& editor, const std::set<Uuid>& deletedIDs
 // One undo step, then the cut; an empty set does nothing.
 void deleteWordsByID(EditorState& editor, const std::set<Uuid>& ids);
 // One undo step (also when nothing is found), then the filler words at that aggressiveness go.
-void removeFillerWords(EditorState& editor, double aggressiveness);
+// Returns how many went.
+std::size_t removeFillerWords(EditorState& editor, double aggressiveness);
 // The first word with the id gets the text as given and its segment's text is rebuilt; timings stay.
 // False when no word has the id.
 bool editWordText(EditorState& editor, const Uuid& wordID, const std::string& newText);

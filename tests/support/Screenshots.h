@@ -10,7 +10,9 @@
 #include <QtGui/QImage>
 
 #include <filesystem>
+#include <vector>
 
+class QLabel;
 class QWidget;
 
 namespace zelvo::test {
@@ -31,6 +33,13 @@ std::filesystem::path screenshotPath(const QString& fileName, ScreenshotFolder f
 // where its content asks (a cut-off bottom row would hide what is wrong there), shown and settled.
 // Writes its picture into the test's working folder, failing the test if it cannot, and returns it.
 QImage writeScreenshot(QWidget& widget, QSize size, const QString& fileName);
+
+// The shown labels under `root` (itself included) whose text does not fit their box: a line wider
+// than the label, or wrapped lines taller than it. Each as its object name or text, for a message.
+std::vector<QString> labelsCutOff(const QWidget& root);
+
+// Fails the test, naming them, when labels under `root` are cut off.
+[[nodiscard]] ::testing::AssertionResult noLabelCutOff(const QWidget& root);
 
 // What the X server shows in `area` of the desktop: top-level windows with their translucency,
 // popups and menus as composed on the screen, which a widget's own grab leaves out.

@@ -102,7 +102,13 @@ EmailLinkView::EmailLinkView(AuthService& authService, AnalyticsService& analyti
                    signin::captionFont(), Theme::textTertiary(), sent);
     hint->setMaximumWidth(340);
     hint->setContentsMargins(0, 4, 0, 0);
-    sentColumn->addWidget(hint, 0, Qt::AlignHCenter);
+    // Centred by stretches, not by an alignment: the column then asks the wrapped text's height at
+    // the width the hint gets, and no line is cut off.
+    auto* hintRow = new QHBoxLayout;
+    hintRow->addStretch();
+    hintRow->addWidget(hint, 1);
+    hintRow->addStretch();
+    sentColumn->addLayout(hintRow);
     differentMethod_ = plainButton(QStringLiteral("Use a different method"),
                                    signin::systemFont(13, QFont::Medium), Theme::brandPrimary(), sent);
     differentMethod_->setContentsMargins(0, 8, 0, 0);
@@ -124,6 +130,11 @@ EmailLinkView::EmailLinkView(AuthService& authService, AnalyticsService& analyti
     });
     connect(&auth_, &AuthService::changed, this, &EmailLinkView::refresh);
     refresh();
+}
+
+void EmailLinkView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!showsLinkSent()) field_->setFocus(Qt::OtherFocusReason);
 }
 
 bool EmailLinkView::showsLinkSent() const { return states_->currentIndex() == 1; }

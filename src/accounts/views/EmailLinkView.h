@@ -37,6 +37,10 @@ public:
     QLabel* sentAddressLabel() const { return sentAddress_; }
     bool showsLinkSent() const;
 
+protected:
+    // The address is typed at once: the field has the focus each time the form shows.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void refresh();
 

@@ -15,6 +15,7 @@
 #include "platform/capture/testing/FakeCapture.h"
 #include "platform/core/testing/LogCapture.h"
 #include "platform/media/tests/FixtureMedia.h"
+#include "recording/RecordingSettings.h"
 #include "recording/TakeRecord.h"
 #include "state/AppState.h"
 #include "state/ProjectService.h"
@@ -266,6 +267,81 @@ TEST_F(ShellTest, StartUpRestoresTheSessionProbesAndRoutesToSignIn) {
     state().setPhase(AppPhase::editing());
     app.timers.advance(std::chrono::milliseconds(2000));
     EXPECT_FALSE(shell->isPermissionTimerRunning());
+}
+
+TEST_F(ShellTest, TheWindowTitleNamesTheOpenProjectAndMarksUnsavedEdits) {
+    signInAndOnboard();
+    struct Step {
+        std::function<void()> act;
+        QString title;
+        bool modified;
+    };
+    const Step steps[] = {
+        {[] {}, "Zelvo", false},
+        {[&] {
+             state().setCurrentProjectURL(std::filesystem::path("/projects/Launch Demo.zelvo"));
+             state().setPhase(AppPhase::editing());
+         },
+         "Launch Demo[*]", false},
+        {[&] { state().editorState().setShowCaptions(!state().editorState().showCaptions()); }, "Launch Demo[*]",
+         true},
+        {[&] { state().setCurrentProjectURL(std::nullopt); }, "Untitled[*]", true},
+        {[&] { state().setPhase(AppPhase::setup()); }, "Zelvo", false},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        SCOPED_TRACE(step.title.toStdString());
+        EXPECT_EQ(shell->mainWindow().windowTitle(), step.title);
+        EXPECT_EQ(shell->mainWindow().isWindowModified(), step.modified);
+    }
+}
+
+TEST_F(ShellTest, TheEditorsWindowKeepsItsFrameAndMaximizedStateAcrossLaunches) {
+    const WindowStyle bar{WindowLevel::floating, true, false, false};
+    const WindowStyle document{WindowLevel::normal, false, true, false};
+    struct Case {
+        QRect frame;
+        bool maximized;
+    };
+    for (const Case& c : {Case{QRect(120, 90, 1180, 760), false}, Case{QRect(60, 40, 1000, 720), true}}) {
+        SCOPED_TRACE(c.maximized);
+        {
+            MainWindow window;
+            window.setFrameStore(&app.defaults);
+            window.applyStyle(bar);
+            window.show();
+            window.applyStyle(document);
+            window.setGeometry(c.frame);
+            if (c.maximized) window.showMaximized();
+            QCoreApplication::processEvents();
+        }
+        MainWindow next;
+        next.setFrameStore(&app.defaults);
+        next.applyStyle(bar);
+        next.show();
+        next.applyStyle(document);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(next.isMaximized(), c.maximized);
+        if (!c.maximized) {
+            EXPECT_EQ(next.geometry(), c.frame);
+        }
+        EXPECT_EQ(next.normalGeometry().size(), c.frame.size());
+    }
+}
+
+TEST_F(ShellTest, TheTrayMenuListsTheMainMenusWhichTheBarsWindowDoesNotShow) {
+    std::vector<QString> listed;
+    for (QAction* action : shell->trayMenu().actions())
+        if (action->menu() != nullptr) listed.push_back(action->menu()->title());
+    std::vector<QString> expected;
+    for (const AppMenuSpec& spec : appMenus()) expected.push_back(QString::fromUtf8(spec.title));
+    EXPECT_EQ(listed, expected);
+    // The same items as the menu bar's, so their shortcuts and enabled states are those.
+    bool found = false;
+    for (QAction* action : shell->trayMenu().actions())
+        if (action->menu() != nullptr && action->menu()->actions().contains(shell->mainWindow().action(AppCommand::openProject)))
+            found = true;
+    EXPECT_TRUE(found);
 }
 
 TEST_F(ShellTest, StartUpRemovesWhatKilledExportsLeftInThePrivateTemporaryFolder) {
@@ -704,6 +780,27 @@ TEST_F(ShellTest, TheTrayIconFollowsTheStoredSettingWhileRunning) {
     EXPECT_TRUE(waitUntil([&] { return !shell->isTrayShown(); }));
     app.defaults.setBool(ZelvoApplication::kShowMenuBarIconKey, true);
     EXPECT_TRUE(waitUntil([&] { return shell->isTrayShown(); }));
+}
+
+TEST_F(ShellTest, TheTrayIconHidesWhileATakeRunsWhenTheSettingSaysSo) {
+    struct Case {
+        bool hideWhileRecording;
+        bool shownWhileRecording;
+    };
+    for (const Case& c : {Case{true, false}, Case{false, true}}) {
+        SCOPED_TRACE(c.hideWhileRecording);
+        RecordingSettings settings;
+        loadRecordingSettings(app.defaults, settings);
+        settings.hideDockIconWhileRecording = c.hideWhileRecording;
+        saveRecordingSettings(app.defaults, settings);
+        shell = makeShell(true);
+        shell->start();
+        EXPECT_TRUE(shell->isTrayShown());
+        state().setPhase(AppPhase::recording());
+        EXPECT_EQ(shell->isTrayShown(), c.shownWhileRecording);
+        state().setPhase(AppPhase::setup());
+        EXPECT_TRUE(shell->isTrayShown());
+    }
 }
 
 TEST_F(ShellTest, ShowingTheWindowAgainInSetupRestartsTheCameraPreviewAndTheBubbleFollows) {

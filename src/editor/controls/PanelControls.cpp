@@ -39,7 +39,6 @@ QString symbolGlyph(std::string_view name) {
         {"mic.badge.plus", "+"},
         {"captions.bubble", "\u2637"},
         {"chevron.up.chevron.down", "\u21C5"},
-        {"text.word.spacing", "\u2423"},
     };
     for (const auto& [key, glyph] : kGlyphs)
         if (key == name) return QString::fromUtf8(glyph);

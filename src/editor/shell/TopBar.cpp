@@ -116,6 +116,8 @@ TopBar::TopBar(AppState& app, const EditorShellServices& services, QWidget* pare
 
     delete_ = symbolButton(QStringLiteral("trash"), 13, QStringLiteral("Delete Project"), this);
     paintSymbol(delete_, Theme::textSecondary());
+    // Set apart from undo and redo, so a quick second click on redo does not land on it.
+    row->addSpacing(kDeleteGap - row->spacing());
     row->addWidget(delete_);
 
     row->addWidget(new WindowDragArea(this), 1);

@@ -24,6 +24,9 @@ bool redoInEditor(AppState& app);
 class TopBar final : public QWidget {
     Q_OBJECT
 public:
+    // The room between redo and "Delete Project".
+    static constexpr int kDeleteGap = 24;
+
     TopBar(AppState& app, const EditorShellServices& services, QWidget* parent = nullptr);
     ~TopBar() override;
 

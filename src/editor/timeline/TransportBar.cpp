@@ -185,7 +185,7 @@ TransportBar::TransportBar(TimelineView& view) : QWidget(&view), view_(view) {
     mute_ = new TimelineToolButton("speaker.slash", this);
     hide_ = new TimelineToolButton("eye.slash", this);
     delete_ = new TimelineToolButton("trash", this);
-    delete_->setTooltipText("Delete selected (⌫)");
+    delete_->setTooltipText("Delete selected (Delete)");
     for (auto* b : {razor_, mute_, hide_, delete_}) tools->addWidget(b);
     zoom_ = new QLabel(this);
     zoom_->setFixedWidth(32);

@@ -1,6 +1,10 @@
 // The Instant views offscreen: the result card's actions and player texts, the setup screen's
 // controls and writes, and the live preview panel's pulling.
 
+#include "Screenshots.h"
+#include <QtGui/QWheelEvent>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QScrollArea>
 #include "compositor/BackgroundRenderer.h"
 #include "editor/controls/PanelControls.h"
 #include "editor/controls/ToggleSwitch.h"
@@ -350,6 +354,41 @@ TEST_F(SetupTest, EditingTheDefaultFromAnOpenProjectLeavesTheProjectsLookAlone) 
     EXPECT_EQ(app->phase(), AppPhase::editing());
     EXPECT_FALSE(app->instantSetupEditingDefault());
     EXPECT_TRUE(store->boolValue(kInstantDefaultConfiguredKey, false));
+}
+
+TEST_F(SetupTest, ItsTextsShowWholeWhenTakingATakeAndWhenEditingTheDefault) {
+    for (const bool editingDefault : {false, true}) {
+        SCOPED_TRACE(editingDefault);
+        app->setInstantSetupEditingDefault(editingDefault);
+        auto view = setup();
+        view->resize(560, 900);
+        view->show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(test::noLabelCutOff(*view));
+    }
+}
+
+TEST_F(SetupTest, TheWheelOverASliderScrollsTheSettingsBoxAndLeavesTheValue) {
+    auto view = setup();
+    view->resize(560, 520);
+    view->show();
+    QCoreApplication::processEvents();
+    QScrollArea* box = view->settingsBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_GT(box->verticalScrollBar()->maximum(), 0);
+    const QList<QSlider*> sliders = box->widget()->findChildren<QSlider*>();
+    ASSERT_FALSE(sliders.isEmpty());
+    for (QSlider* slider : sliders) {
+        if (!slider->isVisible()) continue;
+        box->verticalScrollBar()->setValue(0);
+        const int value = slider->value();
+        const QPoint at = slider->rect().center();
+        QWheelEvent wheel(at, slider->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(slider, &wheel);
+        EXPECT_EQ(slider->value(), value);
+        EXPECT_GT(box->verticalScrollBar()->value(), 0);
+    }
 }
 
 TEST_F(SetupTest, StartAsksForTheScreenOnlyForScreenSources) {

@@ -29,6 +29,7 @@ const std::map<QString, QString>& glyphTable() {
         {"speaker.wave.2.fill", "volume_up"},
         {"text.alignleft", "format_align_left"},
         {"captions.bubble.fill", "closed_caption"},
+        {"text.word.spacing", "space_bar"},
         {"keyboard.fill", "keyboard"},
         {"cursorarrow.motionlines", "mouse"},
         {"hand.tap", "touch_app"},

@@ -108,11 +108,11 @@ TEST(BarMenus, FollowTheDeviceLists) {
     };
     const std::string request = "(icon) Request Microphone Permission\u2026";
     const Case cases[] = {
-        {{}, {}, {"No Camera", "---"}, {request, "---", "No Microphone", "---"}},
+        {{}, {}, {"No Camera", "---"}, {request, "---", "* No Microphone", "---"}},
         {{videoDevice("cam-1", "Desk Camera"), videoDevice("synthetic:0", "Synthetic Camera")},
          {microphone("usb", "USB Microphone"), microphone("zelvo_null.monitor", "Monitor of Null Output")},
          {"No Camera", "---", "Desk Camera", "Synthetic Camera"},
-         {request, "---", "No Microphone", "---", "USB Microphone", "Monitor of Null Output"}},
+         {request, "---", "No Microphone", "---", "* USB Microphone", "Monitor of Null Output"}},
     };
     for (const Case& c : cases) {
         BarFixture f;
@@ -122,6 +122,9 @@ TEST(BarMenus, FollowTheDeviceLists) {
         f.make();
         FloatingBarView bar(f.services());
         ASSERT_TRUE(f.spinUntil([&] { return bar.isPrepared(); }));
+        // The first input is the chosen one; without inputs, none is.
+        f.coordinator().audioService().setSelectedInput(
+            c.inputs.empty() ? std::nullopt : std::optional<AudioSource>(c.inputs.front()));
         bar.rebuildMenus();
         EXPECT_EQ(menuTexts(*bar.cameraMenu()), c.cameraMenu);
         EXPECT_EQ(menuTexts(*bar.microphoneMenu()), c.microphoneMenu);
@@ -411,13 +414,31 @@ TEST_F(BarFlow, LaunchRequestsFromTheTrayCountOnlyWhenFreshAndInSetup) {
     EXPECT_EQ(shell, std::vector<std::string>{"window picker"});
 }
 
+TEST_F(BarFlow, TheGearMenuListsTheProgramsMenusFirstWhileTheBarHasNoMenuBar) {
+    make();
+    QMenu file(QStringLiteral("File"));
+    QMenu edit(QStringLiteral("Edit"));
+    QAction* openProject = file.addAction(QStringLiteral("Open Project\u2026"));
+    RecordingUiServices withMenus = services();
+    withMenus.programMenus = [&] { return std::vector<QMenu*>{&file, &edit}; };
+    FloatingBarView view(std::move(withMenus));
+    view.show();
+    ASSERT_TRUE(spinUntil([&] { return view.isPrepared(); }));
+    view.rebuildMenus();
+    const std::vector<std::string> texts = menuTexts(*view.settingsMenu());
+    ASSERT_GE(texts.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 4),
+              (std::vector<std::string>{"File >", "Edit >", "---", "Countdown >"}));
+    EXPECT_EQ(actionNamed(*view.settingsMenu(), QStringLiteral("Open Project\u2026")), openProject);
+}
+
 TEST_F(BarFlow, TheSettingsMenuShowsAndWritesTheRecordingChoices) {
     open();
     EXPECT_EQ(menuTexts(*bar->settingsMenu()),
               (std::vector<std::string>{"Countdown >", "* Capture Cursor", "Highlight Recorded Area", "---",
-                                        "Hide Desktop Icons in Recording", "* Hide Dock Icon While Recording", "---",
+                                        "Hide Desktop Icons in Recording", "* Hide Tray Icon While Recording", "---",
                                         "* Open Quick Share After Recording", "---", "Edit Instant Default Layout\u2026",
-                                        "---", "* Show Menu Bar Icon", "---",
+                                        "---", "* Show Tray Icon", "---",
                                         "Show Recording UI to Other Recorders (Demo)", "---",
                                         "v0.1.0 (7) \u2014 ?"}));
     EXPECT_EQ(menuTexts(*actionNamed(*bar->settingsMenu(), "Countdown")->menu()),
@@ -430,7 +451,7 @@ TEST_F(BarFlow, TheSettingsMenuShowsAndWritesTheRecordingChoices) {
     EXPECT_FALSE(coordinator().settings().isCapturingCursor);
     EXPECT_TRUE(events.empty());
 
-    actionNamed(*bar->settingsMenu(), "Show Menu Bar Icon")->trigger();
+    actionNamed(*bar->settingsMenu(), "Show Tray Icon")->trigger();
     actionNamed(*bar->settingsMenu(), "Show Recording UI to Other Recorders (Demo)")->trigger();
     EXPECT_FALSE(store->boolValue(FloatingBarView::kShowMenuBarIconKey, true));
     EXPECT_TRUE(store->boolValue(FloatingBarView::kDemoKey, false));

@@ -100,11 +100,21 @@ TEST(ControlRowMenus, MicrophoneMenuStartsWithThePermissionRequest) {
     MenuItem request = item("Request Microphone Permission\u2026", MenuCommand::requestMicrophone);
     request.symbol = "lock.shield.fill";
     const MenuItem none = item("No Microphone", MenuCommand::noMicrophone);
-    EXPECT_EQ(microphoneMenuItems({}), (std::vector<MenuItem>{request, kDivider, none, kDivider}));
-    EXPECT_EQ(microphoneMenuItems({input("alsa_input.usb", "USB Microphone"), input("null.monitor", "")}),
-              (std::vector<MenuItem>{request, kDivider, none, kDivider,
-                                     item("USB Microphone", MenuCommand::microphone, "alsa_input.usb"),
-                                     item("null.monitor", MenuCommand::microphone, "null.monitor")}));
+    const MenuItem noneChosen = item("No Microphone", MenuCommand::noMicrophone, {}, true);
+    EXPECT_EQ(microphoneMenuItems({}, std::nullopt), (std::vector<MenuItem>{request, kDivider, noneChosen, kDivider}));
+    const std::vector<AudioSource> inputs{input("alsa_input.usb", "USB Microphone"), input("null.monitor", "")};
+    struct Case {
+        std::optional<std::string> selected;
+        bool noneChecked, usbChecked, monitorChecked;
+    };
+    for (const Case& c : {Case{std::nullopt, true, false, false}, Case{"alsa_input.usb", false, true, false},
+                          Case{"null.monitor", false, false, true}, Case{"gone", false, false, false}}) {
+        SCOPED_TRACE(c.selected.value_or("none"));
+        EXPECT_EQ(microphoneMenuItems(inputs, c.selected),
+                  (std::vector<MenuItem>{request, kDivider, c.noneChecked ? noneChosen : none, kDivider,
+                                         item("USB Microphone", MenuCommand::microphone, "alsa_input.usb", c.usbChecked),
+                                         item("null.monitor", MenuCommand::microphone, "null.monitor", c.monitorChecked)}));
+    }
 }
 
 TEST(ControlRowMenus, SystemAudioMenuChecksTheCurrentMode) {

@@ -12,6 +12,7 @@
 
 #include "accounts/AnalyticsService.h"
 #include "editor/controls/PanelControls.h"
+#include "platform/image/Fonts.h"
 #include "ui/Theme.h"
 
 namespace zelvo {
@@ -86,10 +87,17 @@ FontPickerBase::FontPickerBase(std::function<std::vector<QString>()> families, Q
 
 void FontPickerBase::setSelectedFont(const QString& family) {
     selected_ = family;
-    button_->setText(family);
+    // A family Linux lacks is drawn in its fallback: the button shows that one and says why.
+    const QString drawn = resolvedFontFamily(family);
+    button_->setText(drawn);
+    button_->setToolTip(drawn.compare(family, Qt::CaseInsensitive) == 0
+                            ? QString()
+                            : QStringLiteral("%1 is not installed; captions are drawn in %2.").arg(family, drawn));
     button_->update();
     restyleRows();
 }
+
+QString FontPickerBase::drawnFont() const { return resolvedFontFamily(selected_); }
 
 bool FontPickerBase::isListOpen() const { return popup_->isVisible(); }
 

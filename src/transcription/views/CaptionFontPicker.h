@@ -26,6 +26,8 @@ public:
     FontPickerBase(std::function<std::vector<QString>()> families, QWidget* parent);
 
     QString selectedFont() const { return selected_; }
+    // The installed family the selected one is drawn in, which the button shows.
+    QString drawnFont() const;
     void setSelectedFont(const QString& family);
     bool isListOpen() const;
     QAbstractButton* button() const { return button_; }

@@ -14,9 +14,11 @@
 
 #include "accounts/AnalyticsService.h"
 #include "editor/controls/AlphaColorWell.h"
+#include "editor/controls/ControlFonts.h"
 #include "editor/controls/PanelControls.h"
 #include "editor/controls/ToggleSwitch.h"
 #include "model/Coding.h"
+#include "platform/ui/UiSymbols.h"
 #include "transcription/views/CaptionFontPicker.h"
 #include "transcription/views/CaptionPreviews.h"
 #include "transcription/views/PanelParts.h"
@@ -235,14 +237,10 @@ CaptionStylePanel::CaptionStylePanel(Binding<TranscriptionStyle> binding, Analyt
     // 8. Word-by-word highlighting.
     auto* karaokeRow = new QHBoxLayout;
     karaokeRow->setSpacing(6);
-    auto* glyph = controls::captionLabel(controls::symbolGlyph("text.word.spacing"), this);
+    auto* glyph = new QLabel(this);
+    glyph->setPixmap(uiSymbolPixmap(QStringLiteral("text.word.spacing"), 11, Theme::textSecondary(), devicePixelRatioF()));
     karaokeRow->addWidget(glyph);
-    auto* karaokeText = new QLabel(QStringLiteral("Highlight word by word"), this);
-    karaokeText->setTextFormat(Qt::PlainText);
-    QFont captionFont = karaokeText->font();
-    captionFont.setPixelSize(11);
-    karaokeText->setFont(captionFont);
-    karaokeRow->addWidget(karaokeText);
+    karaokeRow->addWidget(primaryLabel(QStringLiteral("Highlight word by word"), controls::subheadlineFont(), this));
     karaokeRow->addStretch(1);
     karaoke_ = new controls::ToggleSwitch(this);
     useBrandAccent(karaoke_);

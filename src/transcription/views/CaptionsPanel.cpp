@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "accounts/AnalyticsService.h"
+#include "editor/controls/ControlFonts.h"
 #include "editor/controls/PanelControls.h"
 #include "editor/controls/PanelSectionHeader.h"
 #include "editor/controls/ToggleSwitch.h"
@@ -48,13 +49,7 @@ CaptionsPanel::CaptionsPanel(EditorState& editor, QWidget* parent) : QWidget(par
     auto* header = new QWidget(this);
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(16, 16, 16, 14);
-    auto* title = new QLabel(QStringLiteral("Show Captions"), header);
-    title->setTextFormat(Qt::PlainText);
-    QFont titleFont = title->font();
-    titleFont.setPixelSize(13);
-    titleFont.setWeight(QFont::Medium);
-    title->setFont(titleFont);
-    headerRow->addWidget(title);
+    headerRow->addWidget(primaryLabel(QStringLiteral("Show Captions"), controls::systemFont(13, QFont::Medium), header));
     headerRow->addStretch(1);
     showCaptions_ = new controls::ToggleSwitch(header);
     useBrandAccent(showCaptions_);

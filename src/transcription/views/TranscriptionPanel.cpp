@@ -308,7 +308,9 @@ void TranscriptionPanel::toast(const std::string& text) {
     if (AppState* app = editor_.appState()) app->setToastMessage(text);
 }
 
-void TranscriptionPanel::removeFillerWords() { zelvo::removeFillerWords(editor_, aggressiveness_); }
+void TranscriptionPanel::removeFillerWords() {
+    if (zelvo::removeFillerWords(editor_, aggressiveness_) == 0) toast("No filler words found");
+}
 
 void TranscriptionPanel::copyText() {
     std::string text;

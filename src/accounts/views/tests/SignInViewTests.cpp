@@ -1,4 +1,5 @@
 #include "../../tests/RecordingAnalyticsClient.h"
+#include "Screenshots.h"
 #include "accounts/AccountSession.h"
 #include "accounts/AnalyticsService.h"
 #include "accounts/AuthService.h"
@@ -122,6 +123,28 @@ TEST_F(SignInScreenTest, LinkSentStateNamesTheAddressAndADifferentMethodKeepsThe
     EXPECT_EQ(defaults.stringValue("pendingSignInEmail", ""), "kim@example.com");
 }
 
+TEST_F(SignInScreenTest, EachStateOfTheEmailFormShowsItsTextsWholeAndTheFieldTakesTheFocus) {
+    for (const bool sent : {false, true}) {
+        SCOPED_TRACE(sent);
+        auth.setPendingEmail(sent ? std::optional<std::string>("kim@example.com") : std::nullopt);
+        auth.setEmailLinkSent(sent);
+        SignInView view(account, analytics, state, {"1.2", "7"});
+        view.resize(SignInView::kWindowSize);
+        view.show();
+        view.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+        view.setShowEmailLink(true);
+        EmailLinkView* form = view.emailLinkView();
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->showsLinkSent(), sent);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(test::noLabelCutOff(view));
+        if (!sent) {
+            EXPECT_TRUE(form->emailField()->hasFocus());
+        }
+    }
+}
+
 TEST_F(SignInScreenTest, ScreenShowsSubtitleVersionErrorAndTakesItsWindowSize) {
     state.reAuth = true;
     QWidget window;
@@ -192,6 +215,7 @@ TEST_F(SignInScreenTest, Screenshot) {
     view.show();
     const QImage picture = view.grab().toImage();
     ASSERT_TRUE(picture.save("sign-in-screen.png"));
+    EXPECT_TRUE(test::noLabelCutOff(view));
     // The card's dark fill at its centre, the window's own background outside it.
     EXPECT_LT(QColor(picture.pixel(280, 330)).lightness(), 60);
 }

@@ -242,6 +242,17 @@ TEST_F(EditorWindowTest, UndoAndRedoFollowTheHistoryAndSendEventsOnlyWhenTheyAct
     EXPECT_EQ(takeEvents(), (std::vector<std::string>{"Undo Performed", "Redo Performed"}));
 }
 
+TEST_F(EditorWindowTest, DeleteProjectSitsApartFromUndoAndRedo) {
+    EditorView view(*app, services());
+    view.resize(1100, 700);
+    view.show();
+    testing::settle();
+    TopBar* bar = view.topBar();
+    EXPECT_LT(bar->undoButton()->x(), bar->redoButton()->x());
+    EXPECT_LT(bar->redoButton()->x(), bar->deleteProjectButton()->x());
+    EXPECT_GE(bar->deleteProjectButton()->x() - (bar->redoButton()->x() + bar->redoButton()->width()), TopBar::kDeleteGap);
+}
+
 TEST_F(EditorWindowTest, BothProjectButtonsAskBeforeClosingTheProject) {
     app->setPhase(AppPhase::editing());
     EditorView view(*app, services());

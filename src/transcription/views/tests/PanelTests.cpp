@@ -17,6 +17,7 @@
 #include "Screenshots.h"
 #include "editor/controls/AlphaColorWell.h"
 #include "editor/controls/ToggleSwitch.h"
+#include "platform/image/Fonts.h"
 #include "state/testing/AppFixture.h"
 #include "transcription/testing/Transcripts.h"
 #include "transcription/views/CaptionFontPicker.h"
@@ -210,6 +211,68 @@ TEST(CaptionsPanel, ItsEditsAreUndoStepsAndTheSwitchShowsWhatItSet) {
     settle();
     EXPECT_TRUE(f.editor().showCaptions());
     EXPECT_TRUE(panel.showCaptionsSwitch()->isChecked());
+}
+
+// The switch's track at the knob's far end: the accent when on, the elevated surface when off.
+QColor switchTrack(controls::ToggleSwitch& toggle) {
+    const QImage picture = toggle.grab().toImage();
+    const int x = toggle.knobPosition() > 0.5 ? 6 : picture.width() - 6;
+    return QColor(picture.pixel(x, picture.height() / 2));
+}
+
+TEST(CaptionsPanel, TheShowCaptionsSwitchRedrawsWhenClicked) {
+    PanelFixture f;
+    f.setCaptions();
+    CaptionsPanel panel(f.editor());
+    panel.resize(300, 700);
+    panel.show();
+    settle();
+    controls::ToggleSwitch* toggle = panel.showCaptionsSwitch();
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QTRY_COMPARE(toggle->knobPosition(), on ? 1.0 : 0.0);
+        EXPECT_EQ(f.editor().showCaptions(), on);
+        const QColor shown = switchTrack(*toggle);
+        const QColor wanted = on ? Theme::brandPrimary() : Theme::surfaceElevated();
+        EXPECT_LE(std::abs(shown.red() - wanted.red()) + std::abs(shown.green() - wanted.green()) +
+                      std::abs(shown.blue() - wanted.blue()),
+                  6)
+            << shown.name().toStdString();
+    }
+}
+
+TEST(CaptionsPanel, ItsLabelsAreInThePrimaryTextColourWithoutStrayGlyphs) {
+    PanelFixture f;
+    f.setCaptions();
+    CaptionsPanel panel(f.editor());
+    for (const char* text : {"Show Captions", "Highlight word by word"}) {
+        SCOPED_TRACE(text);
+        QLabel* found = nullptr;
+        for (QLabel* label : panel.findChildren<QLabel*>())
+            if (label->text() == QString::fromUtf8(text)) found = label;
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->palette().color(QPalette::WindowText), Theme::textPrimary());
+    }
+    for (QLabel* label : panel.findChildren<QLabel*>()) EXPECT_FALSE(label->text().contains(QChar(0x2423)));
+}
+
+TEST(CaptionsPanel, AFamilyLinuxLacksShowsTheOneItIsDrawnIn) {
+    for (const QString& family : {QStringLiteral("SF Pro Display"), QStringLiteral("Menlo")}) {
+        SCOPED_TRACE(family.toStdString());
+        CaptionFontPicker picker(nullptr);
+        picker.setSelectedFont(family);
+        const QString drawn = resolvedFontFamily(family);
+        EXPECT_EQ(picker.selectedFont(), family);
+        EXPECT_EQ(picker.drawnFont(), drawn);
+        EXPECT_EQ(picker.button()->text(), drawn);
+        EXPECT_NE(drawn, family);
+        EXPECT_TRUE(picker.button()->toolTip().contains(drawn));
+    }
+    CaptionFontPicker installed(nullptr);
+    installed.setSelectedFont(QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(installed.button()->text(), QStringLiteral("DejaVu Sans"));
+    EXPECT_TRUE(installed.button()->toolTip().isEmpty());
 }
 
 TEST(CaptionsPanel, AStyleEditReachesEverySegment) {
@@ -558,6 +621,26 @@ TEST(TranscriptionPanel, DeletingWordsAndRemovingFillersAreOneUndoStepEach) {
     EXPECT_EQ(f.editor().undoDepth(), 2u);
 }
 
+TEST(TranscriptionPanel, RemovingFillersFromATranscriptWithoutAnySaysSo) {
+    struct Case {
+        bool withFiller;
+        std::optional<std::string> toast;
+    };
+    for (const Case& c : {Case{false, "No filler words found"}, Case{true, std::nullopt}}) {
+        SCOPED_TRACE(c.withFiller);
+        PanelFixture f;
+        if (c.withFiller)
+            f.setCaptions();
+        else
+            f.editor().setTranscriptionSegments({segment({word("Hello", 0.5, 0.4), word("there.", 1.5, 0.4)})});
+        TranscriptionPanel panel(f.editor());
+        settle();
+        QTest::mouseClick(panel.removeFillersButton(), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(f.toast(), c.toast);
+    }
+}
+
 TEST(TranscriptionPanel, RemovesSilenceWithAToast) {
     PanelFixture f;
     f.setCaptions();
@@ -608,6 +691,7 @@ TEST(PanelScreenshots, CaptionsPanel) {
     f.setCaptions();
     CaptionsPanel panel(f.editor());
     expectDarkCorner(test::writeScreenshot(panel, {300, 880}, "captions-panel.png"));
+    EXPECT_TRUE(test::noLabelCutOff(panel));
 }
 
 TEST(PanelScreenshots, TranscriptionPanel) {
@@ -616,6 +700,7 @@ TEST(PanelScreenshots, TranscriptionPanel) {
     f.editor().setPlayhead(1.6);
     TranscriptionPanel panel(f.editor());
     expectDarkCorner(test::writeScreenshot(panel, {300, 420}, "transcription-panel.png"));
+    EXPECT_TRUE(test::noLabelCutOff(panel));
 }
 
 TEST(PanelScreenshots, CaptionStylePanelWithItsPreviews) {
@@ -624,6 +709,7 @@ TEST(PanelScreenshots, CaptionStylePanelWithItsPreviews) {
     style.style = CaptionStyle::pill;
     CaptionStylePanel panel(localStyle(f.editor(), style), nullptr);
     expectDarkCorner(test::writeScreenshot(panel, {300, 560}, "caption-style-panel.png"));
+    EXPECT_TRUE(test::noLabelCutOff(panel));
 }
 
 TEST(PanelScreenshots, FontPickerList) {
