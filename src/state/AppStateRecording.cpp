@@ -155,6 +155,7 @@ QCoro::Task<void> AppState::runStop() {
 
     EditorState& editor = *editorState_;
     editor.loadSession(*session);
+    setMediaNotices({});  // a new take has all of its media
     subscribeToNested();
 
     if (services_.drawingOverlay) {
