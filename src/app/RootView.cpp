@@ -1,5 +1,10 @@
 #include "app/RootView.h"
 
+#include "state/MediaNotice.h"
+#include "editor/kit/MediaChooser.h"
+#include <QtWidgets/QPushButton>
+#include <algorithm>
+
 #include "accounts/views/SignInTheme.h"
 #include "ui/Theme.h"
 #include "platform/core/TimerSource.h"
@@ -43,7 +48,7 @@ RootView::RootView(AppState& state, RootScreenFactory factory, TimerSource& time
     for (auto signal :
          {&AppState::phaseChanged, &AppState::isUpdateRequiredChanged, &AppState::isSessionRestoredChanged,
           &AppState::isAuthenticatedChanged, &AppState::hasCompletedOnboardingChanged,
-          &AppState::toastMessageChanged, &AppState::errorMessageChanged}) {
+          &AppState::toastMessageChanged, &AppState::errorMessageChanged, &AppState::mediaNoticesChanged}) {
         connect(&state_, signal, this, &RootView::rebuild);
     }
     rebuild();
@@ -173,14 +178,60 @@ void RootView::placeToast() {
 }
 
 void RootView::updateAlert() {
-    if (!state_.errorMessage() || alert_) return;
+    if (alert_) return;
+    if (!state_.errorMessage()) {
+        if (!state_.mediaNotices().empty()) showMediaNotice();
+        return;
+    }
     auto* alert = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Error"),
                                   QString::fromStdString(*state_.errorMessage()), QMessageBox::Ok, this);
     alert->setTextFormat(Qt::PlainText);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setWindowModality(Qt::WindowModal);
     // "OK" and any other way of dismissing it clear the message.
-    connect(alert, &QDialog::finished, this, [this] { state_.setErrorMessage(std::nullopt); });
+    connect(alert, &QDialog::finished, this, [this] {
+        alert_ = nullptr;  // the closing box must not keep a notice waiting behind it back
+        state_.setErrorMessage(std::nullopt);
+    });
+    alert_ = alert;
+    alert->open();
+}
+
+void RootView::showMediaNotice() {
+    const std::vector<MediaNotice>& notices = state_.mediaNotices();
+    const auto missing = std::find_if(notices.begin(), notices.end(), [](const MediaNotice& notice) {
+        return notice.place == MediaPlace::missing && notice.layerID;
+    });
+    const bool anyMissing = std::any_of(notices.begin(), notices.end(),
+                                        [](const MediaNotice& n) { return n.place == MediaPlace::missing; });
+    auto* alert = new QMessageBox(QMessageBox::NoIcon,
+                                  anyMissing ? QStringLiteral("Missing Media") : QStringLiteral("Media Outside the Project"),
+                                  QString::fromStdString(mediaNoticeText(notices)), QMessageBox::Ok, this);
+    alert->setTextFormat(Qt::PlainText);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setWindowModality(Qt::WindowModal);
+    QPushButton* locate = nullptr;
+    std::optional<MediaNotice> toLocate;
+    if (missing != notices.end()) {
+        toLocate = *missing;
+        locate = alert->addButton(
+            QStringLiteral("Locate \u201c%1\u201d\u2026").arg(QString::fromStdString(missing->file.filename().string())),
+            QMessageBox::AcceptRole);
+    }
+    connect(alert, &QMessageBox::buttonClicked, this, [this, locate, toLocate](QAbstractButton* button) {
+        if (button != locate || !toLocate) {
+            state_.setMediaNotices({});
+            return;
+        }
+        if (!factory_.mediaChooser) return;
+        alert_ = nullptr;  // as above: the refusal or the next notice may show at once
+        // A cancelled chooser or a refused file leaves the notice to be shown again.
+        factory_.mediaChooser->choose(kit::MediaKind::movie, this,
+                                      [this, notice = *toLocate](std::optional<std::filesystem::path> file) {
+                                          if (file) state_.locateMedia(notice, *file);
+                                          updateAlert();
+                                      });
+    });
     alert_ = alert;
     alert->open();
 }

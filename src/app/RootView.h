@@ -2,7 +2,8 @@
 // The main window's content: the forced-update screen, black while the stored sign-in is restored,
 // the sign-in screen, onboarding, or the view of the current phase, chosen afresh on every change
 // of the application state; the toast capsule and the modal "Error" alert for the rest of the
-// program; and the window style each screen asks for. Thread: main thread.
+// program; the notice of an opened project's missing media, with its "Locate" button; and the
+// window style each screen asks for. Thread: main thread.
 
 #include "app/RootRouting.h"
 
@@ -11,12 +12,17 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QWidget>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 
 namespace zelvo {
+namespace kit {
+class MediaChooser;
+}
 
 class AppState;
 class TimerHandle;
@@ -26,6 +32,8 @@ class TimerSource;
 struct RootScreenFactory {
     std::function<QWidget*(RootScreen screen, QWidget* parent)> screen;
     std::function<QDialog*(QWidget* parent)> exportSheet;
+    // Asks for the file of a missing layer movie.
+    kit::MediaChooser* mediaChooser = nullptr;
 };
 
 class RootView final : public QWidget {
@@ -63,6 +71,7 @@ private:
     void openSheet();
     void updateToast();
     void updateAlert();
+    void showMediaNotice();
     void placeToast();
 
     AppState& state_;

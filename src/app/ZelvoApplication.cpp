@@ -214,6 +214,8 @@ ZelvoApplication::ZelvoApplication(ApplicationSetup setup, QObject* parent)
     RootScreenFactory factory;
     factory.screen = [this](RootScreen screen, QWidget* host) { return makeScreen(screen, host); };
     factory.exportSheet = [this](QWidget* host) -> QDialog* { return new ExportView(*state_, *exports_, host); };
+    if (setup.mediaChooser) chooser_ = setup.mediaChooser;
+    factory.mediaChooser = chooser_;
     root_ = new RootView(*state_, std::move(factory), timers_);
     window_->setCentralWidget(root_);
     window_->applyStyle(root_->style());
@@ -326,7 +328,7 @@ QWidget* ZelvoApplication::makeScreen(RootScreen screen, QWidget* parent) {
             services.timers = &timers_;
             services.exports = exports_.get();
             services.panels = &panelRegistry_;
-            services.panelServices = PanelServices{&mediaChooser_, &thumbnails_};
+            services.panelServices = PanelServices{chooser_, &thumbnails_};
             services.parts = editorParts_;
             return new EditorView(*state_, std::move(services), parent);
         }
@@ -571,6 +573,7 @@ void ZelvoApplication::replaceWithProject(const std::string& path) {
     state_->setEditorState(std::move(loaded.editorState));
     editor.buildAudioPlayers();
     state_->setCurrentProjectURL(path);
+    state_->setMediaNotices(std::move(loaded.media));
     const std::optional<VideoResolution> size =
         loaded.exportResolution ? loaded.exportResolution : editor.originalRecordingResolution();
     if (size) {

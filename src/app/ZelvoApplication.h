@@ -126,6 +126,9 @@ struct ApplicationSetup {
     // The display cards' snapshots in the recording bar; plain tiles without it.
     std::shared_ptr<ScreenCapture> displaySnapshots{};
     RecordingOverlayHooks overlays{};
+    // Asks for media files (the panels' pictures and movies, a missing movie to locate); the file
+    // dialogs unless a test answers.
+    kit::MediaChooser* mediaChooser = nullptr;
 };
 
 class ZelvoApplication final : public QObject {
@@ -225,6 +228,7 @@ private:
     FileDialogPanels panels_;
     PanelRegistry panelRegistry_;
     kit::FileDialogMediaChooser mediaChooser_;
+    kit::MediaChooser* chooser_ = &mediaChooser_;
     kit::ThumbnailLoader thumbnails_;
     CaptureAudioProcessing audioProcessing_;
     CaptureWaveformSource waveforms_;

@@ -3,6 +3,7 @@ set(ZELVO_RECORDING_COORDINATOR_SOURCES
   DesktopRecordingCoordinator.cpp
   DesktopRecordingCoordinatorStart.cpp
   DesktopRecordingCoordinatorStop.cpp
+  ImportedMovieErrors.cpp
   InstantCompositionBuilder.cpp
   KeyTracker.cpp
   RecordingCoordinator.cpp

@@ -11,6 +11,7 @@
 #include "platform/core/RecordingDiagnostics.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/media/Asset.h"
+#include "recording/ImportedMovieErrors.h"
 #include "recording/RecordingChecks.h"
 
 #include <qcoro/qcorofuture.h>
@@ -44,27 +45,32 @@ fs::path fileIn(const fs::path& folder, std::string_view prefix, std::string_vie
 
 struct ImportedMovieFacts {
     Size size{1920, 1080};
+    std::optional<Error> failure;  // the worker hands its error over as a value
 };
 
 ImportedMovieFacts probeImportedMovie(const fs::path& movie) {
-    const AssetRef asset = Asset::open(movie);
     ImportedMovieFacts facts;
-    const auto video = asset->tracks(MediaType::Video);
-    if (video.empty()) return facts;
-    const AssetTrack& track = video.front();
-    const bool quarterTurn = track.rotationDegrees() % 180 != 0;
-    const Size natural{std::abs(track.naturalSize.width), std::abs(track.naturalSize.height)};
-    facts.size = quarterTurn ? Size{natural.height, natural.width} : natural;
+    try {
+        const AssetRef asset = Asset::open(movie);
+        const auto video = asset->tracks(MediaType::Video);
+        if (video.empty()) throw importedMovieWithoutVideo(movie);
+        const AssetTrack& track = video.front();
+        const bool quarterTurn = track.rotationDegrees() % 180 != 0;
+        const Size natural{std::abs(track.naturalSize.width), std::abs(track.naturalSize.height)};
+        facts.size = quarterTurn ? Size{natural.height, natural.width} : natural;
+    } catch (const std::exception& error) {
+        facts.failure = importedMovieError(movie, error);
+    }
     return facts;
 }
 
-void copyImportedMovie(const fs::path& from, const fs::path& to) {
+std::optional<Error> copyImportedMovie(const fs::path& from, const fs::path& to) {
     std::error_code error;
     fs::copy_file(from, to, fs::copy_options::none, error);
-    if (error)
-        throw Error("Zelvo.FileError", error.value(),
-                    "The movie \u201c" + from.filename().string() + "\u201d couldn't be copied (" +
-                        error.message() + ").");
+    if (!error) return std::nullopt;
+    return Error("Zelvo.FileError", error.value(),
+                 "The movie \u201c" + from.filename().string() + "\u201d couldn't be copied (" + error.message() +
+                     ").");
 }
 
 }  // namespace
@@ -297,13 +303,15 @@ QCoro::Task<void> DesktopRecordingCoordinator::startImportedVideo(std::uint64_t 
     const ImportedMovieFacts facts = co_await probing;
     if (!self) co_return;
     checkTake(take);
+    if (facts.failure) throw *facts.failure;
     const fs::path copy =
         folder / ("imported_" + Uuid::random().toString() + "." +
                   (movie.has_extension() ? movie.extension().string().substr(1) : std::string()));
-    QFuture<void> copying = QtConcurrent::run(&copyImportedMovie, movie, copy);
-    co_await copying;
+    QFuture<std::optional<Error>> copying = QtConcurrent::run(&copyImportedMovie, movie, copy);
+    const std::optional<Error> copied = co_await copying;
     if (!self) co_return;
     checkTake(take);
+    if (copied) throw *copied;
     const Uuid id = Uuid::random();
     take_.sources.insert(id, {copy, CapturedSourceType::importedVideo, movie.stem().string(), facts.size});
     take_.primarySourceID = id;

@@ -4,7 +4,9 @@
 #include "platform/core/Log.h"
 #include "platform/media/Asset.h"
 #include "platform/media/ImageGenerator.h"
+#include "platform/media/MediaError.h"
 #include "recording/DesktopRecordingCoordinator.h"
+#include "recording/ImportedMovieErrors.h"
 #include "recording_ui/BarStyle.h"
 #include "recording_ui/ControlBarLogic.h"
 #include "recording_ui/PreviewImages.h"
@@ -52,12 +54,16 @@ MovieSummary readMovieSummary(const std::filesystem::path& movie) {
         asset = Asset::open(movie);
     } catch (const std::exception& error) {
         log("[UI] The imported movie cannot be read: ", error.what());
+        summary.problem = importedMovieError(movie, error).description();
         return summary;
     }
     const double seconds = asset->duration().seconds();
     if (std::isfinite(seconds) && seconds >= 0 && !asset->tracks().empty()) summary.duration = seconds;
     const std::vector<AssetTrack> video = asset->tracks(MediaType::Video);
-    if (video.empty()) return summary;
+    if (video.empty()) {
+        summary.problem = importedMovieWithoutVideo(movie).description();
+        return summary;
+    }
     summary.naturalSize = video.front().naturalSize;
     try {
         ImageGeneratorOptions options;
@@ -69,6 +75,10 @@ MovieSummary readMovieSummary(const std::filesystem::path& movie) {
         summary.thumbnail = imageOf(generator.copyImage(MediaTime::zero()).pixels).copy();
     } catch (const std::exception& error) {
         log("[UI] No thumbnail of the imported movie: ", error.what());
+        // A movie whose first picture cannot be decoded would record as a broken take.
+        const Error refused = importedMovieError(movie, error);
+        if (refused.domain() == kMediaErrorDomain && refused.code() == static_cast<int>(MediaErrorCode::DamagedFile))
+            summary.problem = refused.description();
     }
     return summary;
 }
@@ -89,6 +99,10 @@ ImportVideoSelectionView::ImportVideoSelectionView(const RecordingUiServices& se
     subtitle_->setWordWrap(true);
     texts->addWidget(title_);
     texts->addWidget(subtitle_);
+    problem_ = bar::plainLabel({}, controls::captionFont(), bar::orange(), this);
+    problem_->setWordWrap(true);
+    problem_->hide();
+    texts->addWidget(problem_);
     column->addLayout(texts);
     chooseButton_ = new QPushButton(this);
     chooseButton_->setCursor(Qt::PointingHandCursor);
@@ -102,6 +116,7 @@ ImportVideoSelectionView::ImportVideoSelectionView(const RecordingUiServices& se
 
 QString ImportVideoSelectionView::fileName() const { return title_->text(); }
 QString ImportVideoSelectionView::infoText() const { return info_; }
+QString ImportVideoSelectionView::problemText() const { return problem_->isHidden() ? QString() : problem_->text(); }
 
 void ImportVideoSelectionView::refresh() {
     const auto& movie = services_.coordinator->importedVideoURL();
@@ -144,16 +159,19 @@ void ImportVideoSelectionView::chooseVideo() {
 
 void ImportVideoSelectionView::useVideo(const std::filesystem::path& movie) {
     DesktopRecordingCoordinator& coordinator = *services_.coordinator;
+    Choice earlier{coordinator.importedVideoURL(), coordinator.screenSourceMode()};
+    if (earlier.movie == movie) earlier = {};  // a movie chosen again is read again, not kept
+    problem_->hide();
     coordinator.setImportedVideoURL(movie);
     coordinator.setScreenSourceMode(ScreenSourceMode{ScreenSourceMode::ImportedVideo{movie.string()}});
     // A thumbnail of the earlier choice would stand for the wrong movie.
     thumbnail_ = QImage();
     info_.clear();
     refresh();
-    load(movie, ++generation_);
+    load(movie, ++generation_, std::move(earlier));
 }
 
-QCoro::Task<void> ImportVideoSelectionView::load(std::filesystem::path movie, int generation) {
+QCoro::Task<void> ImportVideoSelectionView::load(std::filesystem::path movie, int generation, Choice earlier) {
     const std::weak_ptr<int> alive = alive_;
     ++loading_;
     // A named future: the compiler mishandles a temporary lambda inside co_await.
@@ -162,6 +180,20 @@ QCoro::Task<void> ImportVideoSelectionView::load(std::filesystem::path movie, in
     if (alive.expired()) co_return;
     --loading_;
     if (generation != generation_) co_return;
+    if (!summary.problem.empty()) {
+        // The refused movie is given back; a working earlier choice stays the source.
+        DesktopRecordingCoordinator& coordinator = *services_.coordinator;
+        if (coordinator.importedVideoURL() == movie) {
+            coordinator.setImportedVideoURL(earlier.movie);
+            coordinator.setScreenSourceMode(earlier.source);
+        }
+        problem_->setText(QString::fromStdString(summary.problem));
+        problem_->show();
+        if (earlier.movie) load(*earlier.movie, ++generation_, {});
+        refresh();
+        emit summaryShown();
+        co_return;
+    }
     info_ = QString::fromStdString(movieInfoLine(summary.naturalSize, summary.duration));
     thumbnail_ = summary.thumbnail;
     refresh();

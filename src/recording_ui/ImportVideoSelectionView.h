@@ -2,9 +2,11 @@
 // The Import tab's panel: choose a movie to record the camera and microphone over. The choice becomes
 // the coordinator's imported movie and its source at once; the first frame, the size and the length
 // are read on a worker and shown when they arrive, and a reading that belongs to an earlier choice
-// is dropped. Thread: main thread; the movie is read on a worker.
+// is dropped. A movie that cannot be read is given back (the earlier choice returns) and the panel
+// says why. Thread: main thread; the movie is read on a worker.
 
 #include "platform/core/Geometry.h"
+#include "recording/RecordingTypes.h"
 #include "recording_ui/RecordingUiServices.h"
 
 #include <QtGui/QImage>
@@ -24,9 +26,11 @@ struct MovieSummary {
     std::optional<Size> naturalSize;
     std::optional<double> duration;  // seconds
     QImage thumbnail;                // upright, within 640 x 360; null when none could be made
+    std::string problem;             // why the movie cannot be recorded over; empty when it can
 };
 
-// Reads a movie's summary; never throws (what cannot be read stays empty). Any thread.
+// Reads a movie's summary and tries its first picture; never throws (what cannot be read stays empty
+// and says why in `problem`). Any thread.
 MovieSummary readMovieSummary(const std::filesystem::path& movie);
 
 class ImportVideoSelectionView final : public QWidget {
@@ -38,6 +42,8 @@ public:
     // Takes `movie` as if chosen in the open panel.
     void useVideo(const std::filesystem::path& movie);
     QString infoText() const;
+    // Why the last chosen movie was refused; empty when none was.
+    QString problemText() const;
     QString fileName() const;
     bool hasThumbnail() const { return !thumbnail_.isNull(); }
     QPushButton* chooseButton() const { return chooseButton_; }
@@ -50,7 +56,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QCoro::Task<void> load(std::filesystem::path movie, int generation);
+    struct Choice {
+        std::optional<std::filesystem::path> movie;
+        ScreenSourceMode source;
+    };
+    QCoro::Task<void> load(std::filesystem::path movie, int generation, Choice earlier);
     void refresh();
 
     RecordingUiServices services_;
@@ -61,6 +71,7 @@ private:
     QLabel* picture_ = nullptr;
     QLabel* title_ = nullptr;
     QLabel* subtitle_ = nullptr;
+    QLabel* problem_ = nullptr;
     QPushButton* chooseButton_ = nullptr;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -1,4 +1,5 @@
 #include "state/AppState.h"
+#include "state/ProjectService.h"
 
 #include <algorithm>
 #include <cmath>
@@ -75,6 +76,19 @@ void AppState::setErrorMessage(std::optional<std::string> message) {
 }
 void AppState::setToastMessage(std::optional<std::string> message) {
     assign(toastMessage_, std::move(message), &AppState::toastMessageChanged);
+}
+void AppState::setMediaNotices(std::vector<MediaNotice> notices) {
+    assign(mediaNotices_, std::move(notices), &AppState::mediaNoticesChanged);
+}
+bool AppState::locateMedia(const MediaNotice& notice, const std::filesystem::path& file) {
+    if (const std::optional<std::string> refused = ProjectService::relinkLayerMedia(*editorState_, notice, file)) {
+        setErrorMessage(*refused);
+        return false;
+    }
+    std::vector<MediaNotice> left = mediaNotices_;
+    std::erase(left, notice);
+    setMediaNotices(std::move(left));
+    return true;
 }
 void AppState::setCurrentProjectURL(std::optional<std::filesystem::path> url) {
     assign(currentProjectURL_, std::move(url), &AppState::currentProjectURLChanged);

@@ -25,6 +25,7 @@
 #include "platform/cloud/AnalyticsClient.h"
 #include "platform/core/Geometry.h"
 #include "platform/core/TimerSource.h"
+#include "state/MediaNotice.h"
 #include "state/AppPhase.h"
 #include "state/EditorPreferences.h"
 #include "state/EditorState.h"
@@ -116,6 +117,12 @@ public:
     }
     const std::optional<std::string>& toastMessage() const { return toastMessage_; }
     void setToastMessage(std::optional<std::string> message);
+    // What the project last opened could not read from its package; published for the notice after
+    // opening, which offers to locate each missing layer movie.
+    const std::vector<MediaNotice>& mediaNotices() const { return mediaNotices_; }
+    void setMediaNotices(std::vector<MediaNotice> notices);
+    // Re-links the notice's layer to `file` and drops the notice; a refusal becomes `errorMessage`.
+    bool locateMedia(const MediaNotice& notice, const std::filesystem::path& file);
     // The share of the media a running save has gone through (0 to 1); none while no save runs.
     // Published for the window's save progress.
     const std::optional<double>& saveProgress() const { return saveProgress_; }
@@ -187,6 +194,7 @@ signals:
     void exportSettingsChanged();
     void errorMessageChanged();
     void toastMessageChanged();
+    void mediaNoticesChanged();
     void currentProjectURLChanged();
     void saveProgressChanged();
     void isSessionRestoredChanged();
@@ -239,6 +247,7 @@ private:
     std::optional<std::string> errorMessage_;
     std::optional<Point> pendingRecordingBarCenter_;
     std::optional<std::string> toastMessage_;
+    std::vector<MediaNotice> mediaNotices_;
     std::optional<std::filesystem::path> currentProjectURL_;
     std::optional<double> saveProgress_;
     bool saveQueued_ = false;

@@ -125,6 +125,7 @@ QCoro::Task<void> AppState::runOpenProject() {
     editor.buildAudioPlayers();
     subscribeToNested();
     setCurrentProjectURL(opened->location);
+    setMediaNotices(std::move(opened->media));
     const auto resolution =
         opened->exportResolution ? opened->exportResolution : editor.originalRecordingResolution();
     if (resolution) {

@@ -96,7 +96,7 @@ QCoro::Task<void> AppState::runStart() {
     try {
         co_await recordingCoordinator_->startRecording();
     } catch (const std::exception& e) {
-        failure = e.what();
+        failure = userFacingText(e, "The recording couldn't be started.");
     }
     if (!self) co_return;
     if (startingTake_ == take) startingTake_.reset();
@@ -142,7 +142,7 @@ QCoro::Task<void> AppState::runStop() {
     try {
         session = co_await recordingCoordinator_->stopRecording();
     } catch (const std::exception& e) {
-        failure = e.what();
+        failure = userFacingText(e, "The recording couldn't be finished.");
     }
     if (!self) co_return;
     if (stoppingTake_ == take) stoppingTake_.reset();
@@ -155,6 +155,7 @@ QCoro::Task<void> AppState::runStop() {
 
     EditorState& editor = *editorState_;
     editor.loadSession(*session);
+    setMediaNotices({});  // a new take has all of its media
     subscribeToNested();
 
     if (services_.drawingOverlay) {

@@ -111,28 +111,35 @@ LoadedProject ProjectService::load(const std::string& from, const EditorPreferen
     // media its field needs; otherwise it names the copy that is missing, so that neither the
     // editor, the export nor a save ever reads the file a received project pointed at.
     const std::string mediaFolder = package->path() + "/media";
-    auto linked = [&](const std::optional<std::filesystem::path>& location,
-                      MediaKind kind) -> std::optional<std::filesystem::path> {
+    std::vector<MediaNotice> notices;
+    auto linked = [&](const std::optional<std::filesystem::path>& location, MediaKind kind, std::string owner,
+                      std::optional<Uuid> layerID) -> std::optional<std::filesystem::path> {
         if (!location) return std::nullopt;
         if (auto found = links.resolve(location); found && opensAs(*found, kind)) return found;
-        if (opensAs(*location, kind)) return location;
+        if (opensAs(*location, kind)) {
+            log("[ProjectService] Warning: media is read from outside the package: ", location->filename().string());
+            notices.push_back({MediaPlace::outside, std::move(owner), *location, layerID});
+            return location;
+        }
         log("[ProjectService] Warning: media is missing or not of its kind: ", location->filename().string());
+        notices.push_back({MediaPlace::missing, std::move(owner), location->filename(), layerID});
         return unresolvedLocation(mediaFolder, *location);
     };
-    auto relink = [&](std::optional<std::filesystem::path>& location, MediaKind kind) {
-        location = linked(location, kind);
+    auto relink = [&](std::optional<std::filesystem::path>& location, MediaKind kind, std::string owner,
+                      std::optional<Uuid> layerID = std::nullopt) {
+        location = linked(location, kind, std::move(owner), layerID);
     };
-    for (auto& layer : document.layers) relink(layer.source.fileURL, MediaKind::movie);
-    for (auto& track : document.timeline.tracks) relink(track.sourceURL, MediaKind::sound);
-    relink(document.background.imageURL, MediaKind::image);
-    if (file.logoOverlay && document.logoOverlay) relink(document.logoOverlay->imageURL, MediaKind::image);
+    for (auto& layer : document.layers) relink(layer.source.fileURL, MediaKind::movie, layer.name, layer.id);
+    for (auto& track : document.timeline.tracks) relink(track.sourceURL, MediaKind::sound, track.name);
+    relink(document.background.imageURL, MediaKind::image, "Background Image");
+    if (file.logoOverlay && document.logoOverlay) relink(document.logoOverlay->imageURL, MediaKind::image, "Logo");
     // The camera is shown as the bubble at the cursor, so its layer must not be hidden.
     if (document.cursorSettings.cameraCursorEnabled)
         for (auto& layer : document.layers)
             if (layer.source.type == CapturedSourceType::camera) layer.isVisible = true;
 
     if (file.backgroundMusicPath) {
-        relink(document.backgroundMusicURL, MediaKind::sound);
+        relink(document.backgroundMusicURL, MediaKind::sound, "Background Music");
     } else {
         document.backgroundMusicURL = links.unclaimedMedia(file);
         if (document.backgroundMusicURL && !opensAs(*document.backgroundMusicURL, MediaKind::sound))
@@ -143,7 +150,24 @@ LoadedProject ProjectService::load(const std::string& from, const EditorPreferen
 
     log("[ProjectService] Loaded project from ", std::filesystem::path(from).filename().string());
     editor->setSuppressPreferencePersistence(false);
-    return {std::move(editor), usable(file.exportResolution)};
+    return {std::move(editor), usable(file.exportResolution), std::move(notices)};
+}
+
+std::optional<std::string> ProjectService::relinkLayerMedia(EditorState& editorState, const MediaNotice& notice,
+                                                           const std::filesystem::path& file) {
+    if (!notice.layerID) return "Only a layer's movie can be located here.";
+    if (!opensAs(file, MediaKind::movie))
+        return "\u201c" + file.filename().string() + "\u201d is not a movie Zelvo can play. Choose the movie of \u201c" +
+               notice.owner + "\u201d.";
+    std::vector<VideoLayer> layers = editorState.layers();
+    for (VideoLayer& layer : layers) {
+        if (layer.id != *notice.layerID) continue;
+        layer.source.fileURL = file;
+        editorState.setLayers(std::move(layers));
+        log("[ProjectService] Re-linked ", notice.owner, " to ", file.filename().string());
+        return std::nullopt;
+    }
+    return "The layer \u201c" + notice.owner + "\u201d is no longer in the project.";
 }
 
 QCoro::Task<std::optional<std::string>> ProjectService::saveWithPanel(FilePanels& panels,
@@ -172,7 +196,7 @@ QCoro::Task<std::optional<OpenedProject>> ProjectService::loadWithPanel(FilePane
     const std::optional<std::string> chosen = co_await std::move(panel);
     if (!chosen) co_return std::nullopt;
     LoadedProject loaded = load(*chosen, preferences, services);
-    co_return OpenedProject{std::move(loaded.editorState), *chosen, loaded.exportResolution};
+    co_return OpenedProject{std::move(loaded.editorState), *chosen, loaded.exportResolution, std::move(loaded.media)};
 }
 
 std::string ProjectService::proposedFileName(const QDateTime& localNow) {

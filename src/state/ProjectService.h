@@ -13,6 +13,7 @@
 #include <QDateTime>
 
 #include "model/ExportSettings.h"
+#include "state/MediaNotice.h"
 #include "state/EditorState.h"
 #include "state/FilePanels.h"
 
@@ -21,12 +22,14 @@ namespace zelvo {
 struct LoadedProject {
     std::unique_ptr<EditorState> editorState;         // new, with preference persistence on
     std::optional<VideoResolution> exportResolution;  // as stored in the file
+    std::vector<MediaNotice> media;                   // what is missing or read from outside the package
 };
 
 struct OpenedProject {
     std::unique_ptr<EditorState> editorState;
     std::string location;
     std::optional<VideoResolution> exportResolution;
+    std::vector<MediaNotice> media;
 };
 
 class ProjectService {
@@ -50,6 +53,11 @@ public:
     // ProjectError (no "project.json"), the read error or the decoder's DecodingError.
     static LoadedProject load(const std::string& from, const EditorPreferences& preferences,
                               EditorServices services = {});
+
+    // Points the layer of a missing or outside movie at `file` when that opens as a movie; the next
+    // save copies it into the package. Otherwise nothing changes and the reason is returned.
+    static std::optional<std::string> relinkLayerMedia(EditorState& editorState, const MediaNotice& notice,
+                                                       const std::filesystem::path& file);
 
     // Asks for a location, then saves there in the background; nothing when cancelled (or when the
     // editor state is gone by then). `panels` must outlive the call.

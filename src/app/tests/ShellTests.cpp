@@ -9,6 +9,7 @@
 #include "app/ZelvoApplication.h"
 #include "capture/CameraService.h"
 #include "documents/ProjectPackage.h"
+#include "editor/kit/testing/FakeMediaChooser.h"
 #include "instant/InstantSetupView.h"
 #include "instant/tests/HeldPreview.h"
 #include "platform/capture/CaptureError.h"
@@ -197,6 +198,7 @@ protected:
     std::vector<CaptureWindow> recordedWindows;
     int audioEngines = 0;
     ControlBarSources controlBar;
+    kit::FakeMediaChooser chooser;
     std::unique_ptr<ZelvoApplication> shell;
 
     static constexpr std::int64_t kOwnProcess = 4242;
@@ -231,6 +233,7 @@ protected:
             .ownApplication = OwnApplication{"zelvo", kOwnProcess},
             .clock = &app.clock,
             .folders = &folders,
+            .mediaChooser = &chooser,
         });
     }
     AppState& state() { return shell->appState(); }
@@ -578,6 +581,61 @@ TEST_F(ShellTest, DocumentsOpenByKindAndWaitForARunningTake) {
     EXPECT_EQ(state().errorMessage()->rfind("Failed to open project: ", 0), 0u) << *state().errorMessage();
     EXPECT_EQ(state().phase(), AppPhase::setup());
     EXPECT_EQ(state().currentProjectURL(), std::nullopt);
+}
+
+TEST_F(ShellTest, AnOpenedProjectNamesItsMissingMediaAndLocatesThem) {
+    signInAndOnboard();
+    QTemporaryDir dir;
+    const std::filesystem::path folder = dir.path().toStdString();
+    const std::string package = (folder / "Trip.orvana").string();
+    ProjectFile file;
+    file.timeline->setDuration(4);
+    VideoLayer screen;
+    screen.name = "Display 1";
+    screen.source.fileURL = folder / "gone.mov";
+    file.layers = {screen};
+    ProjectPackageWriter(package).commit(file);
+    const std::filesystem::path notes = folder / "notes.txt";
+    std::ofstream(notes) << "not a movie";
+    const std::filesystem::path found = folder / "found.mov";
+    fixture::writeMovie(found, fixture::MovieSpec{});
+
+    shell->openUrls({QUrl::fromLocalFile(QString::fromStdString(package))});
+    settle();
+    ASSERT_EQ(state().currentProjectURL(), std::filesystem::path(package));
+    QMessageBox* notice = shell->rootView().errorAlert();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->windowTitle(), "Missing Media");
+    EXPECT_EQ(notice->text(), "These media of the project are missing: \u201cgone.mov\u201d (Display 1). They show "
+                              "as empty until you locate them.");
+    const auto locateButton = [&](QMessageBox* box) -> QAbstractButton* {
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == "Locate \u201cgone.mov\u201d\u2026") return button;
+        return nullptr;
+    };
+    ASSERT_NE(locateButton(notice), nullptr);
+
+    // A file that is not a movie is refused; the notice comes back once the refusal is read.
+    chooser.queueAnswer(notes);
+    locateButton(notice)->click();
+    settle();
+    ASSERT_TRUE(state().errorMessage());
+    EXPECT_EQ(*state().errorMessage(),
+              "\u201cnotes.txt\u201d is not a movie Zelvo can play. Choose the movie of \u201cDisplay 1\u201d.");
+    shell->rootView().errorAlert()->button(QMessageBox::Ok)->click();
+    settle();
+    notice = shell->rootView().errorAlert();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->windowTitle(), "Missing Media");
+
+    chooser.queueAnswer(found);
+    locateButton(notice)->click();
+    settle();
+    ASSERT_EQ(chooser.questions().size(), 2u);
+    EXPECT_EQ(chooser.questions()[1].kind, kit::MediaKind::movie);
+    EXPECT_TRUE(state().mediaNotices().empty());
+    EXPECT_EQ(state().editorState().layers()[0].source.fileURL, found);
+    EXPECT_EQ(shell->rootView().errorAlert(), nullptr);
 }
 
 TEST_F(ShellTest, OpeningAnotherProjectAsksToSaveTheChangesAndCancelKeepsTheOpenOne) {

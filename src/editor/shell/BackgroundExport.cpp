@@ -32,6 +32,7 @@ void BackgroundExport::track(AnalyticsEvent event, const AnalyticsProperties& pr
 
 void BackgroundExport::start(std::shared_ptr<ExportService> service, ExportSettings settings,
                              ExportDestination destination) {
+    dismissFinished();
     app_.setExportSettings(settings);
     app_.setBackgroundExportService(service);
     app_.setIsBackgroundExporting(true);
@@ -68,6 +69,12 @@ void BackgroundExport::cancel() {
     track(AnalyticsEvent::exportCancelled);
 }
 
+void BackgroundExport::dismissFinished() {
+    if (!finishedFile_) return;
+    finishedFile_.reset();
+    emit finishedFileChanged();
+}
+
 void BackgroundExport::complete(const std::shared_ptr<ExportService>& service, ExportDestination destination,
                                 const std::filesystem::path& output) {
     // A newer export has taken the place of this one: its state is not ours to touch.
@@ -88,6 +95,8 @@ void BackgroundExport::complete(const std::shared_ptr<ExportService>& service, E
         if (effects_.notify) effects_.notify(exportNotification(true, output));
         if (destination == ExportDestination::clipboard && effects_.copyToClipboard) effects_.copyToClipboard(output);
         if (effects_.reveal) effects_.reveal(output);
+        finishedFile_ = output;
+        emit finishedFileChanged();
     } else if (keep->error() && wasRunning) {
         outcome = ExportService::Outcome::failed;
         track(AnalyticsEvent::exportFailed, {{"error", *keep->error()}});

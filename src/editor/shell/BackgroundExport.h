@@ -65,10 +65,15 @@ public:
     // The top bar's cancel: stops the running export, shows the export button again at once and
     // sends "Export Cancelled". The export then ends silently.
     void cancel();
+    // The file of the last export that finished, for the window's own notice (the desktop's
+    // notification may have no service to show it); cleared when the next export starts.
+    const std::optional<std::filesystem::path>& finishedFile() const { return finishedFile_; }
+    void dismissFinished();
 
 signals:
     // After the completion step of an export that was still the current one.
     void finished(zelvo::ExportService::Outcome outcome);
+    void finishedFileChanged();
 
 private:
     void complete(const std::shared_ptr<ExportService>& service, ExportDestination destination,
@@ -80,6 +85,7 @@ private:
     ExportEffects effects_;
     TimerSource& timers_;
     std::unique_ptr<TimerHandle> mirror_;
+    std::optional<std::filesystem::path> finishedFile_;
 };
 
 // "Export Complete" with the file's name ("Your video is ready" without one), or "Export Failed".

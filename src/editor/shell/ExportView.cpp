@@ -5,6 +5,7 @@
 #include "editor/controls/PanelControls.h"
 #include "editor/shell/BackgroundExport.h"
 #include "export/ExportService.h"
+#include "export/GIFConverter.h"
 #include "model/Coding.h"
 #include "model/VideoContentKind.h"
 #include "platform/core/UserDefaults.h"
@@ -239,6 +240,7 @@ QWidget* ExportView::buildContent() {
         });
     }
     heights->addStretch(1);
+    for (auto& [height, chip] : heightChips_) movieOnly_.push_back(chip);
     QHBoxLayout* scales = chipRow(resolution);
     auto* scaleLabel = note(QStringLiteral("Scale"), controls::systemFont(10, QFont::Medium), white(0.45), content);
     scaleLabel->setWordWrap(false);
@@ -256,6 +258,8 @@ QWidget* ExportView::buildContent() {
         });
     }
     scales->addStretch(1);
+    movieOnly_.push_back(scaleLabel);
+    for (auto& [value, chip] : scaleChips_) movieOnly_.push_back(chip);
     preview_ = new ChipButton(QString(), content);
     preview_->setFocusPolicy(Qt::NoFocus);
     preview_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -284,7 +288,9 @@ QWidget* ExportView::buildContent() {
     qualities->addStretch(1);
     description_ = note(QString(), controls::captionFont(), white(0.35), content);
     compression->addWidget(description_);
-    column->addWidget(rowDivider(content));
+    movieOnly_.push_back(compression->parentWidget());
+    movieOnly_.push_back(rowDivider(content));
+    column->addWidget(movieOnly_.back());
 
     // Video type: stored at once.
     QVBoxLayout* type = section(column, content);
@@ -317,7 +323,9 @@ QWidget* ExportView::buildContent() {
     type->addWidget(videoType_, 0, Qt::AlignLeft);
     type->addWidget(note(QStringLiteral("Tags the file so other apps know what kind of video it is."),
                          controls::captionFont(), white(0.35), content));
-    column->addWidget(rowDivider(content));
+    movieOnly_.push_back(type->parentWidget());
+    movieOnly_.push_back(rowDivider(content));
+    column->addWidget(movieOnly_.back());
 
     // Export to.
     QVBoxLayout* destination = section(column, content);
@@ -378,8 +386,15 @@ void ExportView::trackEvent(int event, const AnalyticsProperties& properties) {
 
 double ExportView::duration() const { return dialogDuration(choices_, app_.editorState().timeline().duration()); }
 
+bool ExportView::isGif() const { return exportFormat(choices_, app_.editorState().timeline().duration()) == VideoFormat::gif; }
+
 VideoResolution ExportView::outputResolution() const {
-    return zelvo::outputResolution(app_.exportSettings().resolution, choices_.heightTag, choices_.scale);
+    const VideoResolution movie =
+        zelvo::outputResolution(app_.exportSettings().resolution, choices_.heightTag, choices_.scale);
+    if (!isGif()) return movie;
+    ExportSettings gif = app_.exportSettings();
+    gif.resolution = movie;
+    return gifIntermediateSettings(gif).resolution;
 }
 
 void ExportView::syncFromSettings() {
@@ -432,11 +447,19 @@ void ExportView::refresh() {
         }
     }
     gifNote_->setVisible(choices_.format == VideoFormat::gif);
-    frameRate_->setText(QString::fromStdString(frameRateTitle(choices_.frameRate)));
-    for (auto& [height, chip] : heightChips_) chip->setSelected(choices_.heightTag == height);
+    const bool gif = isGif();
+    // A GIF is written at 15 fps and 640 px at most, whatever the movie's choices say.
+    for (QWidget* part : movieOnly_) part->setVisible(!gif);
+    frameRate_->setEnabled(!gif);
+    frameRate_->setText(QString::fromStdString(frameRateTitle(gif ? std::min(choices_.frameRate, 15.0) : choices_.frameRate)));
+    // The tag whose size the canvas already has stands for it.
+    const VideoResolution canvas = baseResolution(app_.exportSettings().resolution, std::nullopt);
+    for (auto& [height, chip] : heightChips_)
+        chip->setSelected(choices_.heightTag ? *choices_.heightTag == height
+                                             : baseResolution(canvas, height) == canvas);
     for (auto& [value, chip] : scaleChips_) chip->setSelected(choices_.scale.value_or(1) == value);
     preview_->setText(QString::fromStdString(resolutionText(outputResolution())));
-    preview_->setSelected(!choices_.heightTag && !choices_.scale);
+    preview_->setSelected(gif || (!choices_.heightTag && !choices_.scale));
     preview_->updateGeometry();
     longNote_->setVisible(shouldOfferSizeReduction(d));
     for (auto& [quality, chip] : compressionChips_) chip->setSelected(choices_.compression == quality);

@@ -36,9 +36,11 @@ public:
 
     const ExportChoices& choices() const { return choices_; }
     const std::shared_ptr<ExportService>& exportService() const { return service_; }
-    // D, the GIF rule and the output size, from the current choices.
+    // D, the GIF rule and the output size, from the current choices; for a GIF the size it is
+    // written at (at most 640 wide).
     double duration() const;
     VideoResolution outputResolution() const;
+    bool isGif() const;
 
     // Loads the format, the frame rate and the length, and resets the compression.
     void syncFromSettings();
@@ -95,6 +97,8 @@ private:
     QPushButton* cancel_ = nullptr;
     QPushButton* primary_ = nullptr;
     QLabel* footer_ = nullptr;
+    // What a GIF does not keep (frame rate beyond 15, the size chips, compression, video type).
+    std::vector<QWidget*> movieOnly_;
     QWidget* overlay_ = nullptr;
     class ProgressOverlay* overlayView_ = nullptr;
 };

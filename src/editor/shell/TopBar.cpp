@@ -130,6 +130,33 @@ TopBar::TopBar(AppState& app, const EditorShellServices& services, QWidget* pare
     row->addWidget(name_);
     row->addWidget(new WindowDragArea(this), 1);
 
+    finished_ = new QWidget(this);
+    auto* notice = new QHBoxLayout(finished_);
+    notice->setContentsMargins(0, 0, 0, 0);
+    notice->setSpacing(6);
+    auto* check = new QLabel(finished_);
+    check->setPixmap(uiSymbolPixmap(QStringLiteral("checkmark.circle.fill"), 12, Theme::brandPrimary(), devicePixelRatioF()));
+    notice->addWidget(check);
+    finishedText_ = new QLabel(finished_);
+    finishedText_->setTextFormat(Qt::PlainText);
+    finishedText_->setFont(controls::captionFont());
+    QPalette noticePalette = finishedText_->palette();
+    noticePalette.setColor(QPalette::WindowText, Theme::textSecondary());
+    finishedText_->setPalette(noticePalette);
+    notice->addWidget(finishedText_);
+    showInFolder_ = new QToolButton(finished_);
+    showInFolder_->setText(QStringLiteral("Show in Folder"));
+    showInFolder_->setCursor(Qt::PointingHandCursor);
+    showInFolder_->setFont(controls::captionFont());
+    showInFolder_->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: %2; border: none; "
+                                                "border-radius: 6px; padding: 3px 8px; }")
+                                     .arg(Theme::textPrimary().name(), Theme::surfaceTertiary().name()));
+    notice->addWidget(showInFolder_);
+    auto* dismiss = symbolButton(QStringLiteral("xmark"), 10, QStringLiteral("Dismiss"), finished_);
+    paintSymbol(dismiss, Theme::textTertiary());
+    notice->addWidget(dismiss);
+    row->addWidget(finished_);
+
     exportButton_ = new ExportButton(timers, this);
     progress_ = new ExportProgressBar(timers, this);
     row->addWidget(exportButton_);
@@ -148,6 +175,13 @@ TopBar::TopBar(AppState& app, const EditorShellServices& services, QWidget* pare
         app_.setIsBackgroundExporting(false);
         app_.setBackgroundExportProgress(0);
     });
+    if (BackgroundExport* exports = services_.exports) {
+        connect(exports, &BackgroundExport::finishedFileChanged, this, &TopBar::updateFinishedNotice);
+        connect(showInFolder_, &QToolButton::clicked, this, [exports] {
+            if (exports->finishedFile() && exports->effects().reveal) exports->effects().reveal(*exports->finishedFile());
+        });
+        connect(dismiss, &QToolButton::clicked, exports, &BackgroundExport::dismissFinished);
+    }
     connect(&app_, &AppState::isBackgroundExportingChanged, this, &TopBar::updateExportControl);
     connect(&app_, &AppState::backgroundExportProgressChanged, this,
             [this] { progress_->setProgress(app_.backgroundExportProgress()); });
@@ -156,6 +190,7 @@ TopBar::TopBar(AppState& app, const EditorShellServices& services, QWidget* pare
     progress_->setProgress(app_.backgroundExportProgress());
     bindEditor();
     updateExportControl();
+    updateFinishedNotice();
 }
 
 TopBar::~TopBar() = default;
@@ -206,6 +241,16 @@ void TopBar::updateExportControl() {
     exportButton_->setVisible(!exporting);
     progress_->setVisible(exporting);
     progress_->setProgress(app_.backgroundExportProgress());
+    updateFinishedNotice();
+}
+
+void TopBar::updateFinishedNotice() {
+    const BackgroundExport* exports = services_.exports;
+    const bool shown = exports && exports->finishedFile() && !app_.isBackgroundExporting();
+    finished_->setVisible(shown);
+    if (shown)
+        finishedText_->setText(QStringLiteral("Export Complete: %1")
+                                   .arg(QString::fromStdString(exports->finishedFile()->filename().string())));
 }
 
 void TopBar::paintEvent(QPaintEvent*) {

@@ -1,7 +1,7 @@
 #pragma once
 // The editor's top row: "New Recording", undo and redo, "Delete Project", two areas that move the
 // window around the first layer's name, and the export control (the export button, or the progress
-// bar while a background export runs). Both project buttons ask "Close Project" first. Main thread.
+// bar while a background export runs, and the notice of the export that finished). Both project buttons ask "Close Project" first. Main thread.
 
 #include "editor/shell/EditorShellServices.h"
 
@@ -37,6 +37,10 @@ public:
     QLabel* layerName() const { return name_; }
     ExportButton* exportButton() const { return exportButton_; }
     ExportProgressBar* progressBar() const { return progress_; }
+    // "Export Complete" with the file's name and "Show in Folder", after an export finished.
+    QWidget* finishedNotice() const { return finished_; }
+    QLabel* finishedText() const { return finishedText_; }
+    QToolButton* showInFolderButton() const { return showInFolder_; }
 
     // Rebinds to the application state's current editor state.
     void bindEditor();
@@ -49,6 +53,7 @@ private:
     void updateUndo();
     void updateName();
     void updateExportControl();
+    void updateFinishedNotice();
 
     AppState& app_;
     EditorShellServices services_;
@@ -59,6 +64,9 @@ private:
     QLabel* name_;
     ExportButton* exportButton_;
     ExportProgressBar* progress_;
+    QWidget* finished_;
+    QLabel* finishedText_;
+    QToolButton* showInFolder_;
     std::vector<QMetaObject::Connection> editorConnections_;
 };
 

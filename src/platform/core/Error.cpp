@@ -1,5 +1,7 @@
 #include "platform/core/Error.h"
 
+#include "platform/core/Log.h"
+
 namespace zelvo {
 
 Error::Error(std::string domain, int code, std::string description, std::shared_ptr<const Error> underlying)
@@ -10,6 +12,12 @@ Error::Error(std::string domain, int code, std::string description, std::shared_
 
 std::string Error::descriptionWithDomain() const {
     return description_ + " [" + domain_ + " " + std::to_string(code_) + "]";
+}
+
+std::string userFacingText(const std::exception& error, const std::string& fallback) {
+    if (const auto* own = dynamic_cast<const Error*>(&error)) return own->description();
+    log("[Error] Shown as \"", fallback, "\": ", error.what());
+    return fallback;
 }
 
 }  // namespace zelvo

@@ -30,4 +30,8 @@ private:
     std::shared_ptr<const Error> underlying_;
 };
 
+// The text a person may read: the system's own description, or `fallback` for anything else (whose
+// own text, such as "std::exception", means nothing to a user and goes to the log only).
+std::string userFacingText(const std::exception& error, const std::string& fallback);
+
 }  // namespace zelvo

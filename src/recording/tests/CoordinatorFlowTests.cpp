@@ -197,7 +197,22 @@ TEST(DesktopCoordinator, AFailedStartStopsEverythingItHadStarted) {
              h.coordinator().setScreenSourceMode(
                  ScreenSourceMode{ScreenSourceMode::ImportedVideo{(h.root / "missing.mov").string()}});
          },
-         "", true},
+         "The file \"missing.mov\" does not exist.", true},
+        {"imported movie damaged",
+         [](CoordinatorHarness& h) {
+             const fs::path movie = h.root / "Broken.mov";
+             fixture::writeMovie(movie, fixture::MovieSpec{});
+             fs::resize_file(movie, fs::file_size(movie) / 2);
+             h.coordinator().setScreenSourceMode(ScreenSourceMode{ScreenSourceMode::ImportedVideo{movie.string()}});
+         },
+         "The movie \u201cBroken.mov\u201d is damaged and can\u2019t be read. Choose another file.", true},
+        {"imported file is not a movie",
+         [](CoordinatorHarness& h) {
+             const fs::path file = h.root / "Notes.mp4";
+             std::ofstream(file) << "shopping list";
+             h.coordinator().setScreenSourceMode(ScreenSourceMode{ScreenSourceMode::ImportedVideo{file.string()}});
+         },
+         "The file \"Notes.mp4\" is not a movie, sound or image Zelvo can open.", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

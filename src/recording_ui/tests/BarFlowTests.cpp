@@ -541,6 +541,94 @@ TEST_F(BarFlow, TheImportPanelShowsTheChosenMovie) {
     EXPECT_EQ(panel->infoText(), "64 x 36 \u2014 0:01");
 }
 
+// Writes a file that stands for a movie but is not a readable one.
+using BrokenMovieWriter = std::function<void(const std::filesystem::path&)>;
+
+void cutShort(const std::filesystem::path& file, double keep) {
+    std::filesystem::resize_file(file, static_cast<std::uintmax_t>(std::filesystem::file_size(file) * keep));
+}
+
+TEST_F(BarFlow, TheImportPanelRefusesAMovieItCannotReadAndSaysWhy) {
+    struct Case {
+        const char* name;
+        const char* file;
+        BrokenMovieWriter write;
+        std::string problem;
+    };
+    const std::vector<Case> cases{
+        {"not a movie", "Notes.mp4",
+         [](const std::filesystem::path& file) {
+             QFile out(QString::fromStdString(file.string()));
+             ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+             out.write("shopping list: eggs, milk\n");
+         },
+         "The file \"Notes.mp4\" is not a movie, sound or image Zelvo can open."},
+        {"cut short before its index", "Cut.mov",
+         [](const std::filesystem::path& file) {
+             writeMovie(file, movieSpec(160, 90, 30));
+             cutShort(file, 0.5);
+         },
+         "The movie \u201cCut.mov\u201d is damaged and can\u2019t be read. Choose another file."},
+        {"sound only", "Voice.mp4",
+         [](const std::filesystem::path& file) {
+             MovieSpec voice;
+             voice.video = fixture::VideoCodec::None;
+             voice.audio = {ToneTrack{}};
+             voice.container = "mp4";
+             writeMovie(file, voice);
+         },
+         "The file \u201cVoice.mp4\u201d has no video to record over. Choose a movie file."},
+        {"gone before it was read", "Gone.mov", [](const std::filesystem::path&) {},
+         "The file \"Gone.mov\" does not exist."},
+    };
+    const std::filesystem::path good = folder() / "Holiday.mov";
+    writeMovie(good, movieSpec(160, 90, 30));
+    open();
+    for (const bool earlierChoice : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (earlierChoice ? ", after a good movie" : ""));
+            bar->clickTab(SourceTab::display);
+            coordinator().setImportedVideoURL(std::nullopt);
+            coordinator().setScreenSourceMode(ScreenSourceMode{ScreenSourceMode::FullDisplay{}});
+            bar->clickTab(SourceTab::importVideo);
+            auto* panel = qobject_cast<ImportVideoSelectionView*>(bar->panel());
+            ASSERT_NE(panel, nullptr);
+            if (earlierChoice) {
+                panel->useVideo(good);
+                ASSERT_TRUE(spinUntil([&] { return !panel->isLoading(); }));
+            }
+            const std::filesystem::path broken = folder() / c.file;
+            std::filesystem::remove(broken);
+            c.write(broken);
+            movieAnswer = broken;
+            panel->chooseVideo();
+            ASSERT_TRUE(spinUntil([&] { return !panel->isLoading(); }));
+
+            EXPECT_EQ(panel->problemText().toStdString(), c.problem);
+            EXPECT_EQ(panel->problemText().contains("exception"), false);
+            if (earlierChoice) {
+                EXPECT_EQ(coordinator().importedVideoURL(), good);
+                EXPECT_EQ(coordinator().sourceMode(), ScreenSourceKind::importedVideo);
+                EXPECT_EQ(panel->fileName(), "Holiday.mov");
+                EXPECT_TRUE(panel->hasThumbnail());
+                EXPECT_FALSE(bar->recordButton()->parentWidget()->isHidden());
+            } else {
+                EXPECT_FALSE(coordinator().importedVideoURL());
+                EXPECT_EQ(coordinator().sourceMode(), ScreenSourceKind::fullDisplay);
+                EXPECT_EQ(panel->fileName(), "Import a Video File");
+                EXPECT_TRUE(bar->recordButton()->parentWidget()->isHidden());
+            }
+
+            // A readable movie chosen next clears the message.
+            panel->useVideo(good);
+            EXPECT_TRUE(panel->problemText().isEmpty());
+            ASSERT_TRUE(spinUntil([&] { return !panel->isLoading(); }));
+            EXPECT_TRUE(panel->problemText().isEmpty());
+            EXPECT_EQ(coordinator().importedVideoURL(), good);
+        }
+    }
+}
+
 TEST(BarImport, AMovieSummaryIsUprightAndLeavesOutWhatIsMissing) {
     QTemporaryDir dir;
     const std::filesystem::path rotated = dir.filePath("portrait.mov").toStdString();

@@ -194,6 +194,67 @@ TEST_F(ProjectServiceTest, SavingAnOpenedProjectBackKeepsEveryMediumOnce) {
     EXPECT_EQ(again.editorState->backgroundMusicURL(), inPackage("music.m4a"));
 }
 
+// Media gone from the package is told on opening: read from where it was recorded while that is
+// still there (and copied in by the next save), else missing until the user locates it.
+TEST_F(ProjectServiceTest, MediaGoneFromThePackageIsToldAndComesBackInByTheNextSaveOrARelink) {
+    struct Case {
+        const char* name;
+        bool originalsKept;
+        std::vector<MediaPlace> places;  // for the screen layer and the microphone track
+    };
+    const Case cases[] = {
+        {"originals still recorded", true, {MediaPlace::outside, MediaPlace::outside}},
+        {"originals gone too", false, {MediaPlace::missing, MediaPlace::missing}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root_);
+        const auto editor = fullProject();
+        ProjectService::save(*editor, package(), std::nullopt);
+        fs::remove(inPackage("screen.mov"));
+        fs::remove(inPackage("voice.m4a"));
+        if (!c.originalsKept) fs::remove_all(root_ / "rec");
+
+        const LoadedProject opened = load(package());
+        const fs::path screen = c.originalsKept ? root_ / "rec" / "screen.mov" : fs::path("screen.mov");
+        const fs::path voice = c.originalsKept ? root_ / "rec" / "voice.m4a" : fs::path("voice.m4a");
+        const std::vector<MediaNotice> expected{
+            {c.places[0], "Display 1", screen, editor->layers()[0].id},
+            {c.places[1], "Microphone", voice, std::nullopt},
+        };
+        if (c.originalsKept) {
+            EXPECT_EQ(opened.media, expected);
+            EXPECT_EQ(mediaNoticeText(opened.media),
+                      "These media are not in the project package and are read from where they were recorded: "
+                      "\u201cscreen.mov\u201d (Display 1), \u201cvoice.m4a\u201d (Microphone). Save the project to "
+                      "copy them into it.");
+        } else {
+            // Every other medium was gone with the recording's folder too, but its copy is still there.
+            EXPECT_EQ(opened.media, expected);
+            EXPECT_EQ(mediaNoticeText(opened.media),
+                      "These media of the project are missing: \u201cscreen.mov\u201d (Display 1), "
+                      "\u201cvoice.m4a\u201d (Microphone). They show as empty until you locate them.");
+            // A file of the wrong kind is refused; the movie is taken.
+            EXPECT_EQ(ProjectService::relinkLayerMedia(*opened.editorState, expected[0], inPackage("bg.png")),
+                      "\u201cbg.png\u201d is not a movie Zelvo can play. Choose the movie of \u201cDisplay 1\u201d.");
+            EXPECT_EQ(opened.editorState->layers()[0].source.fileURL, inPackage("screen.mov"));
+            const fs::path found = recorded("found again.mov", "screen");
+            EXPECT_EQ(ProjectService::relinkLayerMedia(*opened.editorState, expected[0], found), std::nullopt);
+            EXPECT_EQ(opened.editorState->layers()[0].source.fileURL, found);
+        }
+
+        // The next save copies what was read from outside back into the package.
+        ProjectService::save(*opened.editorState, package(), std::nullopt);
+        fs::remove_all(root_ / "rec");
+        const LoadedProject again = load(package());
+        std::vector<MediaNotice> left;
+        if (!c.originalsKept) left = {{MediaPlace::missing, "Microphone", "voice.m4a", std::nullopt}};
+        EXPECT_EQ(again.media, left);
+        EXPECT_EQ(again.editorState->layers()[0].source.fileURL,
+                  inPackage(c.originalsKept ? "screen.mov" : "found again.mov"));
+    }
+}
+
 TEST_F(ProjectServiceTest, AFailedSaveLeavesTheOldPackageAsItWas) {
     auto editor = fullProject();
     ProjectService::save(*editor, package(), std::nullopt);

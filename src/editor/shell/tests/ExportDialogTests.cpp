@@ -3,11 +3,13 @@
 #include "editor/controls/PanelControls.h"
 #include "editor/shell/BackgroundExport.h"
 #include "editor/shell/ExportView.h"
+#include "editor/shell/TopBar.h"
 #include "export/ExportService.h"
 #include "platform/media/tests/FixtureMedia.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 
@@ -133,6 +135,72 @@ TEST_F(ExportDialogTest, SizeChipsPreviewTheOutputAndReportQuickActions) {
     EXPECT_EQ(analyticsClient.events[1].properties, (AnalyticsProperties{{"scale", 1.0}}));
 }
 
+TEST_F(ExportDialogTest, AGifOffersOnlyWhatAGifKeepsAndShowsTheSizeItIsWrittenAt) {
+    struct Case {
+        VideoResolution canvas;
+        const char* gifSize;
+        const char* movieSize;
+    };
+    const Case cases[] = {
+        {{1920, 1080}, "640 \u00d7 360", "1920 \u00d7 1080"},
+        {{1080, 1920}, "640 \u00d7 1138", "1080 \u00d7 1920"},
+        {{320, 180}, "320 \u00d7 180", "320 \u00d7 180"},
+    };
+    setDuration(10);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.movieSize);
+        ExportSettings settings = app->exportSettings();
+        settings.resolution = c.canvas;
+        settings.frameRate = 60;
+        app->setExportSettings(settings);
+        ExportView dialog(*app, *exports);
+        const auto offered = [&](QWidget* control) { return control->isVisibleTo(&dialog); };
+        const auto movieControls = [&] {
+            return std::vector<bool>{dialog.frameRateMenu()->isEnabled(), offered(dialog.heightChip(1080)),
+                                     offered(dialog.scaleChip(0.5)),
+                                     offered(dialog.compressionChip(CompressionQuality::web)),
+                                     offered(dialog.videoTypePicker())};
+        };
+        EXPECT_EQ(movieControls(), std::vector<bool>(5, true));
+        EXPECT_EQ(dialog.frameRateMenu()->text(), "60 FPS");
+
+        dialog.formatChip(VideoFormat::gif)->click();
+        EXPECT_EQ(movieControls(), std::vector<bool>(5, false));
+        EXPECT_EQ(dialog.frameRateMenu()->text(), "15 FPS");
+        EXPECT_EQ(dialog.resolutionPreview(), QString::fromUtf8(c.gifSize));
+        EXPECT_TRUE(dialog.showsGifNote());
+
+        dialog.formatChip(VideoFormat::mp4)->click();
+        EXPECT_EQ(movieControls(), std::vector<bool>(5, true));
+        EXPECT_EQ(dialog.frameRateMenu()->text(), "60 FPS");
+        EXPECT_EQ(dialog.resolutionPreview(), QString::fromUtf8(c.movieSize));
+    }
+}
+
+TEST_F(ExportDialogTest, TheSizeTagTheCanvasAlreadyHasIsHighlighted) {
+    struct Case {
+        VideoResolution canvas;
+        std::optional<int> highlighted;
+    };
+    const Case cases[] = {
+        {{1920, 1080}, 1080}, {{1280, 720}, 720}, {{3840, 2160}, 2160}, {{2560, 1600}, std::nullopt},
+        {{1080, 1920}, std::nullopt}, {{0, 0}, 1080},
+    };
+    setDuration(10);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.canvas.width) + "x" + std::to_string(c.canvas.height));
+        ExportSettings settings = app->exportSettings();
+        settings.resolution = c.canvas;
+        app->setExportSettings(settings);
+        ExportView dialog(*app, *exports);
+        for (int height : kExportHeightTags)
+            EXPECT_EQ(dialog.heightChip(height)->isSelected(), c.highlighted == height) << height;
+        // Another tag chosen takes the highlight alone.
+        dialog.heightChip(720)->click();
+        for (int height : kExportHeightTags) EXPECT_EQ(dialog.heightChip(height)->isSelected(), height == 720);
+    }
+}
+
 TEST_F(ExportDialogTest, TheVideoTypeIsStoredAtOnce) {
     ExportView dialog(*app, *exports);
     QComboBox* picker = dialog.videoTypePicker();
@@ -239,6 +307,42 @@ TEST_F(ExportDialogTest, ACancelledExportEndsSilentlyAndNeverClearsTheNextOne) {
     const std::vector<std::string> events = takeEvents();
     EXPECT_EQ(std::count(events.begin(), events.end(), "Export Cancelled"), 1);
     EXPECT_EQ(std::count(events.begin(), events.end(), "Export Completed"), 1);
+}
+
+// With no notification service on the desktop, the window itself says that the export finished.
+TEST_F(ExportDialogTest, AFinishedExportIsToldInTheWindowWithShowInFolder) {
+    addScreenMovie(30);
+    setDuration(1);
+    EditorShellServices services;
+    services.timers = &timers;
+    services.exports = exports.get();
+    TopBar bar(*app, services);
+    EXPECT_TRUE(bar.finishedNotice()->isHidden());
+
+    const auto exportTo = [&](const char* name) {
+        answer = resources / name;
+        app->setPhase(AppPhase::exporting());
+        ExportView dialog(*app, *exports);
+        dialog.primaryButton()->click();
+        EXPECT_TRUE(bar.finishedNotice()->isHidden());  // nothing is finished while it runs
+        bool ended = false;
+        const auto connection =
+            QObject::connect(exports.get(), &BackgroundExport::finished, [&](ExportService::Outcome) { ended = true; });
+        EXPECT_TRUE(testing::waitUntil([&] { return ended; }));
+        QObject::disconnect(connection);
+    };
+    exportTo("done.mp4");
+    EXPECT_FALSE(bar.finishedNotice()->isHidden());
+    EXPECT_EQ(bar.finishedText()->text(), "Export Complete: done.mp4");
+    effects.clear();
+    bar.showInFolderButton()->click();
+    EXPECT_EQ(effects, std::vector<std::string>{"reveal " + (resources / "done.mp4").string()});
+
+    // The next export replaces the notice with its own; dismissing it takes it away.
+    exportTo("again.mp4");
+    EXPECT_EQ(bar.finishedText()->text(), "Export Complete: again.mp4");
+    exports->dismissFinished();
+    EXPECT_TRUE(bar.finishedNotice()->isHidden());
 }
 
 }  // namespace

@@ -34,5 +34,28 @@ TEST(Error, CarriesItsUnderlyingErrorThroughThrowAndCopy) {
     }
 }
 
+TEST(Error, APersonReadsTheSystemsOwnWordsNeverABareExceptionText) {
+    struct Case {
+        const char* name;
+        std::exception_ptr error;
+        std::string shown;
+    };
+    const std::string fallback = "The recording couldn't be started.";
+    const Case cases[] = {
+        {"own error", std::make_exception_ptr(Error("Zelvo.MediaError", 6, "The movie is damaged.")),
+         "The movie is damaged."},
+        {"library error", std::make_exception_ptr(std::runtime_error("moov atom not found")), fallback},
+        {"bare exception", std::make_exception_ptr(std::exception()), fallback},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            std::rethrow_exception(c.error);
+        } catch (const std::exception& e) {
+            EXPECT_EQ(userFacingText(e, fallback), c.shown);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zelvo
