@@ -162,26 +162,41 @@ std::vector<KeyToken> keyboardTokens(std::span<const KeyEvent> events,
     return tokens;
 }
 
+Image renderKeyRow(std::span<const KeyToken> tokens, const KeyboardOverlaySettings& settings, double H,
+                   const std::function<double(const KeyToken&)>& opacity) {
+    std::vector<Image> images;
+    double maxH = 0;
+    for (const auto& token : tokens) {
+        Image image = drawToken(token, settings, H);
+        if (image.isEmpty()) continue;
+        if (opacity) {
+            const double alpha = opacity(token);
+            if (alpha < 1) image = image.withOpacity(alpha);
+        }
+        maxH = std::max(maxH, image.extent().height());
+        images.push_back(std::move(image));
+    }
+    Image row;
+    double x = 0;
+    for (const Image& image : images) {
+        const Rect e = image.extent();
+        row = image.translated(x, maxH - e.height()).composited(row);
+        x += e.width() + 6;
+    }
+    return row;
+}
+
 Image renderKeyboardOverlay(std::span<const KeyEvent> events, const KeyboardOverlaySettings& settings,
                             bool hasCaptions, double t, Size size) {
     if (!settings.isEnabled || events.empty()) return {};
     const double W = size.width, H = size.height, D = settings.displayDuration;
     const std::vector<KeyToken> tokens = keyboardTokens(events, settings, t);
     if (tokens.empty()) return {};
-
-    std::vector<Image> images;
-    double total = 0, maxH = 0;
-    for (const auto& token : tokens) {
-        Image image = drawToken(token, settings, H);
-        if (image.isEmpty()) continue;
-        const double alpha = std::max(settings.opacity * (1 - 0.6 * (t - token.time) / D), 0.0);
-        if (alpha < 1) image = image.withOpacity(alpha);
-        total += image.extent().width();
-        maxH = std::max(maxH, image.extent().height());
-        images.push_back(std::move(image));
-    }
-    if (images.empty()) return {};
-    total += 6 * double(images.size() - 1);
+    const Image row = renderKeyRow(tokens, settings, H, [&](const KeyToken& token) {
+        return std::max(settings.opacity * (1 - 0.6 * (t - token.time) / D), 0.0);
+    });
+    if (row.isEmpty()) return {};
+    const double total = row.extent().width(), maxH = row.extent().height();
 
     // The row's lower edge, measured from the frame's bottom; offsets are pixels, not scaled.
     double x = W / 2 - total / 2;
@@ -199,14 +214,7 @@ Image renderKeyboardOverlay(std::span<const KeyEvent> events, const KeyboardOver
             bottom = H - 20 - maxH;
             break;
     }
-    const double lowerEdge = H - bottom;
-    Image row;
-    for (const Image& image : images) {
-        const Rect e = image.extent();
-        row = image.translated(x, lowerEdge - e.height()).composited(row);
-        x += e.width() + 6;
-    }
-    return row;
+    return row.translated(x, H - bottom - maxH);
 }
 
 }  // namespace zelvo

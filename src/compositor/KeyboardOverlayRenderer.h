@@ -8,6 +8,7 @@
 #include "platform/core/Geometry.h"
 #include "platform/image/Image.h"
 
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -25,6 +26,12 @@ struct KeyToken {
 // gathered into lower-case words, modifiers that belong to a combination dropped.
 std::vector<KeyToken> keyboardTokens(std::span<const KeyEvent> events,
                                      const KeyboardOverlaySettings& settings, double time);
+
+// The tokens' badges side by side, 6 px apart, lower edges on one line, the row's top-left at the
+// origin, drawn for a frame `frameHeight` px high; `opacity` fades each badge (none: opaque). The
+// overlay and the panel's style sample both draw this row.
+Image renderKeyRow(std::span<const KeyToken> tokens, const KeyboardOverlaySettings& settings, double frameHeight,
+                   const std::function<double(const KeyToken&)>& opacity = {});
 
 // The row placed in frame pixels (top-left origin); empty when nothing shows. `hasCaptions` lifts a
 // bottom row above the captions.

@@ -180,11 +180,14 @@ void EditorState::setBackgroundMusicURL(std::optional<std::filesystem::path> url
 void EditorState::setBackgroundMusicVolume(double volume) {
     assign(document_.backgroundMusicVolume, volume, &EditorState::backgroundMusicVolumeChanged);
 }
+// The preview's loop follows the trims as the export does.
 void EditorState::setBackgroundMusicTrimStart(double seconds) {
     assign(document_.backgroundMusicTrimStart, seconds, &EditorState::backgroundMusicTrimStartChanged);
+    if (bgMusicPlayer_) bgMusicPlayer_->setLoopRange(document_.backgroundMusicTrimStart, document_.backgroundMusicTrimEnd);
 }
 void EditorState::setBackgroundMusicTrimEnd(double seconds) {
     assign(document_.backgroundMusicTrimEnd, seconds, &EditorState::backgroundMusicTrimEndChanged);
+    if (bgMusicPlayer_) bgMusicPlayer_->setLoopRange(document_.backgroundMusicTrimStart, document_.backgroundMusicTrimEnd);
 }
 void EditorState::setBackgroundMusicWaveform(std::vector<float> samples) {
     assign(backgroundMusicWaveform_, std::move(samples), &EditorState::backgroundMusicWaveformChanged);
@@ -261,7 +264,11 @@ void EditorState::restore(const EditorSnapshot& s) {
     timeline_->setOutPoint(s.timelineOutPoint);
     setSelectedLayerID(s.selectedLayerID);
     setSelectedClipID(s.selectedClipID);
-    if (s.style) setStyle(*s.style);
+    if (s.style) {
+        ProjectStyle style = *s.style;
+        style.audioSettings.isProcessing = document_.audioSettings.isProcessing;  // a running job goes on
+        setStyle(style);
+    }
     setBackground(s.background);
     setCursorSettings(s.cursorSettings);
     setTouchSettings(s.touchSettings);
@@ -273,6 +280,8 @@ void EditorState::restore(const EditorSnapshot& s) {
     // else the current ones) rather than the one the snapshot had.
     syncOverlaysTrack();
     buildAudioPlayers();
+    // The voice track follows the improve and stereo switches brought back.
+    processAudioIfNeeded();
     suppressPreferencePersistence_ = false;
 }
 

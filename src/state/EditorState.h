@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -263,13 +264,18 @@ public:
     // it fits the same file, and reset to the whole file for a new one.
     void buildBgMusicPlayer();
     AudioPlayer* bgMusicPlayer() const { return bgMusicPlayer_.get(); }
+    // Music is chosen but no player could be made for it (a missing or unreadable file).
+    bool backgroundMusicUnplayable() const { return document_.backgroundMusicURL && !bgMusicPlayer_; }
     // Analyses the first voice track in the background for ducking.
     void analyzeVoiceForDucking();
     const std::vector<VoiceActivityWindow>& voiceActivity() const { return voiceActivity_; }
     // One tick's step of the music gain toward its ducked or normal level.
     void applyDucking();
-    // Brings the voice track in line with the improve and stereo switches of `audioSettings`.
+    // Brings the voice track in line with the improve and stereo switches of `audioSettings`. A
+    // switch flipped while a job runs is applied when it ends; a failed job puts the switches back
+    // to what the track holds and says so in a toast.
     void processAudioIfNeeded();
+    static constexpr std::string_view kAudioProcessingFailed = "Audio processing failed";
     bool appliedImprove() const { return appliedImprove_; }
     bool appliedStereo() const { return appliedStereo_; }
     // Pauses, drops every player and empties the history.
@@ -312,6 +318,8 @@ signals:
     void backgroundMusicTrimStartChanged();
     void backgroundMusicTrimEndChanged();
     void backgroundMusicWaveformChanged();
+    // The music player was made again, or dropped.
+    void bgMusicPlayerChanged();
     void transcriptionSegmentsChanged();
     void showCaptionsChanged();
     void transcriptCorrectionModeChanged();

@@ -214,14 +214,22 @@ QCoro::Task<void> EditorState::runAudioProcessing(bool improve, bool stereo, std
         }
     }
     if (failure) {
-        finish();
+        // The switches go back to what the track holds, so none shows an effect it does not have.
+        AudioPanelSettings settings = document_.audioSettings;
+        settings.isProcessing = false;
+        settings.improveAudio = appliedImprove_;
+        settings.stereoMode = appliedStereo_;
+        setAudioSettings(std::move(settings));
         logf("[EditorState] Audio processing failed: %s", failure->c_str());
+        if (AppState* app = appState()) app->setToastMessage(std::string(kAudioProcessingFailed));
         co_return;
     }
     appliedImprove_ = improve;
     appliedStereo_ = stereo;
     finish();
     logf("[EditorState] Audio processing complete: improve=%d stereo=%d", improve ? 1 : 0, stereo ? 1 : 0);
+    // A switch flipped while this job ran is applied now.
+    processAudioIfNeeded();
 }
 
 // ---- music waveform ----------------------------------------------------------------------------

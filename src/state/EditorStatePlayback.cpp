@@ -228,6 +228,7 @@ void EditorState::buildBgMusicPlayer() {
         setBackgroundMusicTrimStart(0);
         setBackgroundMusicTrimEnd(0);
         bgMusicPlayerURL_.reset();
+        emit bgMusicPlayerChanged();
         return;
     }
     std::unique_ptr<AudioPlayer> player;
@@ -236,6 +237,7 @@ void EditorState::buildBgMusicPlayer() {
         player = playerFactory_->makeAudioPlayer(*path);
     } catch (const std::exception& e) {
         logf("[EditorState] Failed to load background music: %s", e.what());
+        emit bgMusicPlayerChanged();
         return;
     }
     player->prepareToPlay();
@@ -254,6 +256,7 @@ void EditorState::buildBgMusicPlayer() {
     player->setLoopRange(document_.backgroundMusicTrimStart, document_.backgroundMusicTrimEnd);
     bgMusicPlayer_ = std::move(player);
     bgMusicPlayerURL_ = document_.backgroundMusicURL;
+    emit bgMusicPlayerChanged();
     logf("[EditorState] Background music ready: %s (%.1fs)", path->filename().c_str(), duration);
     if (services_.waveforms) runWaveform(*path);
 }

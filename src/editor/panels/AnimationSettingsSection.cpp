@@ -6,6 +6,7 @@
 #include "editor/controls/PanelSectionHeader.h"
 #include "editor/controls/SliderRow.h"
 #include "editor/kit/PanelBindings.h"
+#include "editor/panels/ChoiceButton.h"
 #include "ui/Theme.h"
 
 #include <QtGui/QPainter>
@@ -32,59 +33,15 @@ controls::PanelSectionHeader* header(const QString& title, QWidget* parent) {
     return label;
 }
 
-// The look of one row of style buttons.
-struct StyleButtonLook {
-    QFont font;
-    int verticalPadding;
-    double radius;
-    int spacing;
-};
-
-// A style's name on a rounded plate, tinted with the accent while its style is the current one.
-class StyleButton final : public QAbstractButton {
-public:
-    StyleButton(const QString& title, const StyleButtonLook& look, QWidget* parent)
-        : QAbstractButton(parent), look_(look) {
-        setText(title);
-        setFont(look.font);
-        setCheckable(true);
-        setAutoExclusive(false);
-        setCursor(Qt::PointingHandCursor);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setAccessibleName(title);
-    }
-    QSize sizeHint() const override {
-        const QFontMetrics metrics(font());
-        return {metrics.horizontalAdvance(text()) + 12, metrics.height() + 2 * look_.verticalPadding};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QColor accent = palette().color(QPalette::Highlight);
-        QColor plate = accent;
-        plate.setAlphaF(0.15);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(isChecked() ? plate : Theme::surfaceTertiary());
-        painter.drawRoundedRect(QRectF(rect()), look_.radius, look_.radius);
-        painter.setPen(isChecked() ? accent : Theme::textSecondary());
-        painter.drawText(rect(), Qt::AlignCenter, text());
-    }
-
-private:
-    StyleButtonLook look_;
-};
-
 template <class E>
-QHBoxLayout* styleRow(const std::vector<std::pair<E, QString>>& cases, const StyleButtonLook& look,
+QHBoxLayout* styleRow(const std::vector<std::pair<E, QString>>& cases, const ChoiceButtonLook& look,
                       const Binding<E>& binding, PanelBindings& bindings, std::vector<QAbstractButton*>& buttons,
                       QWidget* parent) {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(kInset, 0, kInset, 0);
     row->setSpacing(look.spacing);
     for (const auto& [value, title] : cases) {
-        auto* button = new StyleButton(title, look, parent);
+        auto* button = new ChoiceButton(title, look, parent);
         row->addWidget(button, 1);
         buttons.push_back(button);
         // Pressing the current style again leaves the button selected.
@@ -128,8 +85,8 @@ AnimationSettingsSection::AnimationSettingsSection(EditorState& editor, QWidget*
     column->setContentsMargins(0, 12, 0, 0);
     column->setSpacing(0);
 
-    const StyleButtonLook screenLook{controls::subheadlineFont(), 9, 8, 8};
-    const StyleButtonLook cursorLook{controls::systemFont(11), 7, 7, 6};
+    const ChoiceButtonLook screenLook{controls::subheadlineFont(), 9, 8, 8};
+    const ChoiceButtonLook cursorLook{controls::systemFont(11), 7, 7, 6};
 
     column->addWidget(header(QStringLiteral("Screen animation"), this));
     column->addLayout(styleRow<Screen>({{Screen::focused, QStringLiteral("Focused")},

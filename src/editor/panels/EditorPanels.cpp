@@ -1,6 +1,8 @@
 #include "editor/panels/EditorPanels.h"
 
 #include "editor/kit/PanelRegistry.h"
+#include "editor/panels/AudioPanel.h"
+#include "editor/panels/KeyboardOverlayPanel.h"
 #include "editor/panels/LayoutsPanel.h"
 #include "editor/panels/SettingsPanel.h"
 #include "state/EditorState.h"
@@ -16,14 +18,19 @@ void registerEditorPanels(PanelRegistry& registry) {
                            }));
     // The header's switch is on while the microphone is heard.
     registry.add(railPanel(RightPanelMode::audio, "Microphone", {RailGroup::afterLayers, 0, "speaker.wave.2.fill", "Audio"},
-                           {},
+                           [](const PanelContext& context, QWidget* parent) -> QWidget* {
+                               return new AudioPanel(context.editor, context.services.media, parent);
+                           },
                            HeaderSwitch{[](EditorState& editor) {
                                             return bind::field(editor, records::audio, &AudioPanelSettings::muteMicrophone)
                                                 .part<bool>([](const bool& muted) { return !muted; },
                                                             [](bool& muted, const bool& on) { muted = !on; });
                                         },
                                         [](EditorState& editor, bool) { editor.syncAudioPlayerStates(); }}));
-    registry.add(railPanel(RightPanelMode::keys, "Keys", {RailGroup::afterLayers, 3, "keyboard.fill", "Keys"}));
+    registry.add(railPanel(RightPanelMode::keys, "Keys", {RailGroup::afterLayers, 3, "keyboard.fill", "Keys"},
+                           [](const PanelContext& context, QWidget* parent) -> QWidget* {
+                               return new KeyboardOverlayPanel(context.editor, parent);
+                           }));
     registry.add(railPanel(RightPanelMode::settings, "Settings", {RailGroup::tools, 2, "gearshape", "Settings"},
                            [](const PanelContext& context, QWidget* parent) -> QWidget* {
                                return new SettingsPanel(context.editor, parent);

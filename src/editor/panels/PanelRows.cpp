@@ -3,6 +3,7 @@
 #include "accounts/AnalyticsService.h"
 #include "editor/controls/AlphaColorWell.h"
 #include "editor/controls/ControlFonts.h"
+#include "editor/controls/PanelControls.h"
 #include "platform/ui/UiSymbols.h"
 #include "state/EditorState.h"
 #include "ui/Theme.h"
@@ -21,6 +22,27 @@ QWidget* insetRow(QWidget* content, int top, int bottom, QWidget* parent) {
     content->setParent(box);
     layout->addWidget(content);
     return box;
+}
+
+QWidget* spacedDivider(int top, int bottom, int inset, QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(inset, top, inset, bottom);
+    layout->addWidget(controls::divider(box));
+    return box;
+}
+
+QPushButton* resetButton(QWidget* parent) {
+    auto* button = new QPushButton(QStringLiteral("Reset"), parent);
+    button->setFlat(true);
+    button->setFont(controls::captionFont());
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::TabFocus);
+    // As the slider rows' own "Reset" looks.
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 0 2px; }"
+                                         "QPushButton:hover { color: %2; }")
+                              .arg(Theme::textSecondary().name(), Theme::textPrimary().name()));
+    return button;
 }
 
 QLabel* rowLabel(const QString& text, bool medium, QWidget* parent) {

@@ -19,6 +19,10 @@ inline constexpr int kRowInset = 16;
 
 // `content` in a box inset 16 px left and right, `top` and `bottom` px above and below.
 QWidget* insetRow(QWidget* content, int top, int bottom, QWidget* parent);
+// A divider across the width less `inset` px on each side, `top` and `bottom` px of space around it.
+QWidget* spacedDivider(int top, int bottom, int inset, QWidget* parent);
+// A borderless "Reset" in the caption font and the secondary colour.
+QPushButton* resetButton(QWidget* parent);
 // Medium weight for a row's title, regular in the secondary colour for a side note.
 QLabel* rowLabel(const QString& text, bool medium, QWidget* parent);
 // A button with a symbol (by design name) before its text.

@@ -116,6 +116,37 @@ TEST(BackgroundMusic, ItsWaveformIsReadOnceAndRemovingTheMusicClearsIt) {
     EXPECT_EQ(f.editor().backgroundMusicTrimEnd(), 0);
 }
 
+TEST(BackgroundMusic, ThePlayersLoopFollowsTheTrims) {
+    AudioFixture f;
+    f.load({});
+    ASSERT_TRUE(f.music);
+    f.editor().setBackgroundMusicTrimStart(5);
+    f.editor().setBackgroundMusicTrimEnd(20);
+    EXPECT_EQ(f.music->loopRange_, (std::pair<double, double>{5, 20}));
+    f.editor().setBackgroundMusicTrimEnd(0);
+    EXPECT_EQ(f.music->loopRange_, (std::pair<double, double>{5, 0}));
+}
+
+TEST(BackgroundMusic, AFileWithoutAPlayerIsUnplayableAndSaysWhenThePlayerChanges) {
+    struct Case {
+        std::string name;
+        bool exists, decodable, unplayable;
+    };
+    for (const Case& c : {Case{"song.m4a", true, true, false}, Case{"gone.m4a", false, true, true},
+                          Case{"broken.m4a", true, false, true}}) {
+        AudioFixture f;
+        f.load({});
+        const auto file = c.exists ? f.fileURL(c.name) : f.resources / c.name;
+        if (!c.decodable) f.players.undecodable.insert(file);
+        int changes = 0;
+        QObject::connect(&f.editor(), &EditorState::bgMusicPlayerChanged, [&] { ++changes; });
+        f.editor().setBackgroundMusicURL(file);
+        f.editor().buildBgMusicPlayer();
+        EXPECT_EQ(f.editor().backgroundMusicUnplayable(), c.unplayable) << c.name;
+        EXPECT_EQ(changes, 1) << c.name;
+    }
+}
+
 struct ProcessingFixture : AudioFixture {
     ProcessingFixture() {
         load({});
@@ -153,17 +184,36 @@ TEST(AudioProcessing, ImproveThenWidenAndBothOffRestoresTheRecording) {
     EXPECT_FALSE(f.editor().appliedImprove());
 }
 
-TEST(AudioProcessing, ASecondSwitchWhileProcessingWaitsForTheNextCall) {
+TEST(AudioProcessing, ASwitchFlippedWhileProcessingIsAppliedWhenTheJobEnds) {
+    struct Case {
+        bool improve, stereo;  // the switches flipped while the first job (improve on) runs
+        std::string file;
+    };
+    for (const Case& c : {Case{true, true, "mic.m4a.improved.stereo"}, Case{false, false, "mic.m4a"},
+                          Case{true, false, "mic.m4a.improved"}}) {
+        ProcessingFixture f;
+        f.processing.latch.hold();
+        f.switches(true, false);
+        EXPECT_TRUE(f.editor().audioSettings().isProcessing);
+        f.switches(c.improve, c.stereo);
+        f.processing.latch.release();
+        EXPECT_EQ(f.editor().appliedImprove(), c.improve) << c.file;
+        EXPECT_EQ(f.editor().appliedStereo(), c.stereo) << c.file;
+        EXPECT_FALSE(f.editor().audioSettings().isProcessing) << c.file;
+        EXPECT_EQ(std::filesystem::path(f.voiceFile()).filename(), c.file);
+    }
+}
+
+TEST(AudioProcessing, AFailurePutsTheSwitchesBackAndSaysSo) {
     ProcessingFixture f;
-    f.processing.latch.hold();
-    f.switches(true, false);
-    EXPECT_TRUE(f.editor().audioSettings().isProcessing);
+    f.switches(false, true);  // widening applied
+    ASSERT_TRUE(f.editor().appliedStereo());
+    f.processing.failImprove = true;
     f.switches(true, true);
-    f.processing.latch.release();
-    EXPECT_TRUE(f.editor().appliedImprove());
-    EXPECT_FALSE(f.editor().appliedStereo());
-    f.editor().processAudioIfNeeded();
-    EXPECT_TRUE(f.editor().appliedStereo());
+    EXPECT_FALSE(f.editor().audioSettings().improveAudio);
+    EXPECT_TRUE(f.editor().audioSettings().stereoMode);
+    EXPECT_FALSE(f.editor().audioSettings().isProcessing);
+    EXPECT_EQ(f.app->toastMessage(), std::string(EditorState::kAudioProcessingFailed));
 }
 
 TEST(AudioProcessing, AFailureKeepsTheTrackThePlayerAndTheAppliedSwitches) {

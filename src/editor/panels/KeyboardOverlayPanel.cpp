@@ -1,0 +1,210 @@
+#include "editor/panels/KeyboardOverlayPanel.h"
+
+#include "editor/controls/AlphaColorWell.h"
+#include "editor/controls/ControlFonts.h"
+#include "editor/controls/PanelSectionHeader.h"
+#include "editor/controls/SliderRow.h"
+#include "editor/controls/StepSlider.h"
+#include "editor/controls/ToggleSwitch.h"
+#include "editor/kit/PanelBindings.h"
+#include "editor/panels/ChoiceButton.h"
+#include "editor/panels/KeysStylePreview.h"
+#include "editor/panels/PanelRows.h"
+#include "model/KeyNames.h"
+#include "ui/Theme.h"
+
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace zelvo {
+namespace {
+
+using Settings = KeyboardOverlaySettings;
+using Style = Settings::OverlayStyle;
+using Position = Settings::OverlayPosition;
+
+constexpr double kDefaultFontSize = 18;
+constexpr double kDefaultOpacity = 1.0;
+constexpr double kDefaultDuration = 2.0;
+
+template <class T>
+Binding<T> overlayField(EditorState& editor, T Settings::*member) {
+    return bind::field(editor, records::keyboardOverlay, member);
+}
+
+// The modifier glyphs of the row's title, named as the overlay names them on Linux.
+QString modifierKeysTitle() {
+    QString names = QString::fromStdString(keyDisplayName("⌃⌥⇧⌘"));
+    names.replace(QLatin1Char('+'), QLatin1Char(' '));
+    return QStringLiteral("Modifier keys (%1)").arg(names);
+}
+
+controls::PanelToggleRow* toggleRow(const QString& title, const Binding<bool>& binding, PanelBindings& bindings,
+                                    QWidget* parent) {
+    auto* row = new controls::PanelToggleRow(title, binding.valueOr(false), parent);
+    bindings.bind(row->toggle(), binding);
+    return row;
+}
+
+// Buttons over the cases of `E`, current when the field holds their case; a press writes its case
+// (the current one too, which changes nothing).
+template <class E>
+void choiceButtons(const std::vector<E>& cases, const ChoiceButtonLook& look, const Binding<E>& binding,
+                   PanelBindings& bindings, std::vector<QAbstractButton*>& buttons, QWidget* parent) {
+    for (const E& value : cases) {
+        auto* button = new ChoiceButton(QString::fromUtf8(rawValue(value).data(), static_cast<qsizetype>(rawValue(value).size())), look, parent);
+        buttons.push_back(button);
+        QObject::connect(button, &QAbstractButton::clicked, &bindings, [button, binding, value] {
+            button->setChecked(true);
+            binding.write(value);
+        });
+        bindings.onRefresh([button, binding, value] { button->setChecked(binding.read() == std::optional<E>(value)); });
+    }
+    bindings.watch(binding);
+}
+
+QWidget* colorRow(const QString& title, controls::AlphaColorWell*& well, const Binding<CodableColor>& binding,
+                  PanelBindings& bindings, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(kRowInset, 6, kRowInset, 6);
+    QLabel* label = rowLabel(title, false, row);
+    label->setFont(controls::subheadlineFont());
+    layout->addWidget(label);
+    layout->addStretch(1);
+    well = new controls::AlphaColorWell(row);
+    well->setFixedSize(28, 28);
+    well->setAccessibleName(title);
+    layout->addWidget(well);
+    bindings.bind(well, binding);
+    return row;
+}
+
+// A stepped slider with a "Reset" that writes `resetValue` as one change.
+QWidget* stepRow(controls::StepSlider*& slider, QPushButton*& reset, double lower, double upper, double step,
+                 const QString& format, const Binding<double>& binding, double resetValue, PanelBindings& bindings,
+                 QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    slider = new controls::StepSlider(lower, upper, step, format, row);
+    layout->addWidget(slider, 1);
+    reset = resetButton(row);
+    layout->addWidget(reset);
+    bindings.bindSlider(slider, binding);
+    QObject::connect(reset, &QPushButton::clicked, &bindings, [binding, resetValue] { binding.write(resetValue); });
+    return row;
+}
+
+QWidget* header(const QString& title, QWidget* parent) { return new controls::PanelSectionHeader(title, parent); }
+
+}  // namespace
+
+KeyboardOverlayPanel::KeyboardOverlayPanel(EditorState& editor, QWidget* parent)
+    : QWidget(parent), bindings_(new PanelBindings(editor, this)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    const Binding<bool> enabled = overlayField(editor, &Settings::isEnabled);
+    enabled_ = toggleRow(QStringLiteral("Show key overlay"), enabled, *bindings_, this);
+    column->addWidget(enabled_);
+
+    details_ = new QWidget(this);
+    auto* details = new QVBoxLayout(details_);
+    details->setContentsMargins(0, 0, 0, 0);
+    details->setSpacing(0);
+    column->addWidget(details_);
+    offSpace_ = new QWidget(this);
+    offSpace_->setFixedHeight(24);
+    column->addWidget(offSpace_);
+    column->addStretch(1);
+
+    details->addWidget(spacedDivider(6, 6, 0, details_));
+    details->addWidget(header(QStringLiteral("Capture"), details_));
+    capture_ = {toggleRow(QStringLiteral("Regular typing"), overlayField(editor, &Settings::showRegularKeys), *bindings_,
+                          details_),
+                toggleRow(modifierKeysTitle(), overlayField(editor, &Settings::showModifierKeys), *bindings_, details_),
+                toggleRow(QStringLiteral("Keyboard shortcuts"), overlayField(editor, &Settings::showShortcuts),
+                          *bindings_, details_)};
+    for (auto* row : capture_) details->addWidget(row);
+
+    details->addWidget(spacedDivider(6, 6, 0, details_));
+    details->addWidget(header(QStringLiteral("Style"), details_));
+    auto* styleBox = new QWidget(details_);
+    auto* styleRow = new QHBoxLayout(styleBox);
+    styleRow->setContentsMargins(kRowInset, 0, kRowInset, 16);
+    styleRow->setSpacing(6);
+    choiceButtons<Style>({Style::floating, Style::pill, Style::minimal}, {controls::subheadlineFont(), 9, 8, 6},
+                         overlayField(editor, &Settings::style), *bindings_, styles_, styleBox);
+    for (auto* button : styles_) styleRow->addWidget(button, 1);
+    details->addWidget(styleBox);
+
+    auto* previewBox = new QWidget(details_);
+    auto* previewRow = new QHBoxLayout(previewBox);
+    previewRow->setContentsMargins(kRowInset, 0, kRowInset, 16);
+    preview_ = new KeysStylePreview(previewBox);
+    previewRow->addWidget(preview_, 0, Qt::AlignHCenter);
+    details->addWidget(previewBox);
+    const Binding<Settings> overlay = bind::record(editor, records::keyboardOverlay);
+    bindings_->onRefresh([this, overlay] {
+        if (const std::optional<Settings> s = overlay.read()) preview_->setLook(s->style, s->textColor, s->backgroundColor);
+    });
+
+    details->addWidget(spacedDivider(4, 4, 0, details_));
+    details->addWidget(header(QStringLiteral("Position"), details_));
+    auto* positionBox = new QWidget(details_);
+    auto* grid = new QGridLayout(positionBox);
+    grid->setContentsMargins(kRowInset, 0, kRowInset, 16);
+    grid->setVerticalSpacing(6);
+    choiceButtons<Position>({Position::bottomCenter, Position::bottomLeft, Position::bottomRight, Position::topCenter},
+                            {controls::systemFont(11, QFont::Medium), 8, 8, 6},
+                            overlayField(editor, &Settings::position), *bindings_, positions_, positionBox);
+    for (std::size_t i = 0; i < positions_.size(); ++i)
+        grid->addWidget(positions_[i], static_cast<int>(i / 2), static_cast<int>(i % 2));
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    details->addWidget(positionBox);
+
+    details->addWidget(spacedDivider(4, 4, 0, details_));
+    details->addWidget(header(QStringLiteral("Appearance"), details_));
+    details->addWidget(colorRow(QStringLiteral("Text color"), textWell_, overlayField(editor, &Settings::textColor),
+                                *bindings_, details_));
+    details->addWidget(colorRow(QStringLiteral("Key background"), backgroundWell_,
+                                overlayField(editor, &Settings::backgroundColor), *bindings_, details_));
+
+    details->addSpacing(8);
+    details->addWidget(header(QStringLiteral("Font size"), details_));
+    details->addWidget(insetRow(stepRow(fontSize_, fontSizeReset_, 10, 40, 1, QStringLiteral("%.0f pt"),
+                                        overlayField(editor, &Settings::fontSize), kDefaultFontSize, *bindings_,
+                                        details_),
+                                0, 12, details_));
+
+    details->addWidget(header(QStringLiteral("Opacity"), details_));
+    opacity_ = new controls::SliderRow(QString(), 0.1, 1.0, QStringLiteral("%.0f%%"), 100, details_);
+    const Binding<double> opacity = overlayField(editor, &Settings::opacity);
+    bindings_->bindSlider(opacity_, opacity);
+    connect(opacity_, &controls::SliderRow::resetRequested, bindings_, [opacity] { opacity.write(kDefaultOpacity); });
+    details->addWidget(insetRow(opacity_, 0, 12, details_));
+
+    details->addWidget(spacedDivider(4, 4, 0, details_));
+    details->addWidget(header(QStringLiteral("Fade out after"), details_));
+    details->addWidget(insetRow(stepRow(duration_, durationReset_, 0.5, 5.0, 0.5, QStringLiteral("%.1fs"),
+                                        overlayField(editor, &Settings::displayDuration), kDefaultDuration,
+                                        *bindings_, details_),
+                                0, 24, details_));
+
+    // The details and the space below the switch follow the switch alone.
+    bindings_->onRefresh([this, enabled] {
+        const bool on = enabled.valueOr(false);
+        details_->setVisible(on);
+        offSpace_->setVisible(!on);
+    });
+    bindings_->refresh();
+}
+
+}  // namespace zelvo

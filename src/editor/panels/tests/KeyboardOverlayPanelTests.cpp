@@ -1,0 +1,290 @@
+// The Keys panel as a person uses it, offscreen over an editor with known values: what shows while
+// the overlay is off and on, what each control writes (and leaves alone), the read-outs, the undo
+// steps, and the style sample drawn by the overlay's own key row.
+
+#include <gtest/gtest.h>
+
+#include <QtGui/QPainter>
+#include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QSlider>
+
+#include <functional>
+
+#include "compositor/KeyboardOverlayRenderer.h"
+#include "editor/controls/AlphaColorWell.h"
+#include "editor/controls/SliderRow.h"
+#include "editor/controls/StepSlider.h"
+#include "editor/controls/ToggleSwitch.h"
+#include "editor/kit/testing/PanelFixture.h"
+#include "editor/panels/EditorPanels.h"
+#include "editor/panels/KeyboardOverlayPanel.h"
+#include "editor/panels/KeysStylePreview.h"
+#include "editor/panels/tests/PanelInput.h"
+
+namespace zelvo {
+namespace {
+
+using Settings = KeyboardOverlaySettings;
+using Style = Settings::OverlayStyle;
+using Position = Settings::OverlayPosition;
+
+struct KeysFixture : testing::PanelFixture {
+    PanelRegistry registry;
+    KeyboardOverlayPanel* panel = nullptr;
+
+    KeysFixture() {
+        registerEditorPanels(registry);
+        panel = qobject_cast<KeyboardOverlayPanel*>(mount(*registry.panel(RightPanelMode::keys)));
+    }
+    const Settings& overlay() const { return editor->keyboardOverlaySettings(); }
+    void set(const std::function<void(Settings&)>& change) {
+        Settings s = overlay();
+        change(s);
+        editor->setKeyboardOverlaySettings(s);
+        settle();
+    }
+    static void settle() { testing::settle(); }
+    static void click(QAbstractButton* button) { testing::click(button); }
+};
+
+void drag(QSlider* slider, const std::vector<int>& positions) { testing::dragTo(slider, positions); }
+
+TEST(KeyboardOverlayPanel, IsTheKeysModesPanel) {
+    KeysFixture f;
+    ASSERT_TRUE(f.panel);
+    EXPECT_EQ(f.registry.panel(RightPanelMode::keys)->title, "Keys");
+}
+
+TEST(KeyboardOverlayPanel, OffShowsOnlyTheSwitchAndOnShowsTheDefaults) {
+    KeysFixture f;
+    ASSERT_FALSE(f.overlay().isEnabled);
+    EXPECT_TRUE(f.panel->enabledRow()->isVisible());
+    EXPECT_FALSE(f.panel->details()->isVisible());
+
+    f.click(f.panel->enabledRow()->toggle());
+    EXPECT_TRUE(f.overlay().isEnabled);
+    EXPECT_TRUE(f.panel->details()->isVisible());
+    std::vector<QString> checked;
+    for (auto* b : f.panel->styleButtons())
+        if (b->isChecked()) checked.push_back(b->text());
+    for (auto* b : f.panel->positionButtons())
+        if (b->isChecked()) checked.push_back(b->text());
+    EXPECT_EQ(checked, (std::vector<QString>{"Pill", "Bottom"}));
+    for (auto* row : f.panel->captureRows()) EXPECT_TRUE(row->toggle()->isChecked()) << row->label()->text().toStdString();
+    EXPECT_EQ(f.panel->fontSizeSlider()->readoutText(), "18 pt");
+    EXPECT_EQ(f.panel->opacityRow()->readoutText(), "100%");
+    EXPECT_EQ(f.panel->durationSlider()->readoutText(), "2.0s");
+}
+
+TEST(KeyboardOverlayPanel, TitlesAndOrderNameTheKeysAsLinuxDoes) {
+    KeysFixture f;
+    std::vector<QString> capture, styles, positions;
+    for (auto* row : f.panel->captureRows()) capture.push_back(row->label()->text());
+    for (auto* b : f.panel->styleButtons()) styles.push_back(b->text());
+    for (auto* b : f.panel->positionButtons()) positions.push_back(b->text());
+    EXPECT_EQ(capture, (std::vector<QString>{"Regular typing", "Modifier keys (Ctrl Alt Shift Super)",
+                                             "Keyboard shortcuts"}));
+    EXPECT_EQ(styles, (std::vector<QString>{"Floating", "Pill", "Minimal"}));
+    // Row by row.
+    EXPECT_EQ(positions, (std::vector<QString>{"Bottom", "Bottom Left", "Bottom Right", "Top"}));
+    f.set([](Settings& s) { s.isEnabled = true; });
+    f.panel->resize(296, 900);
+    f.settle();
+    const auto* p = f.panel->positionButtons().data();
+    EXPECT_EQ(p[0]->y(), p[1]->y());
+    EXPECT_LT(p[0]->x(), p[1]->x());
+    EXPECT_EQ(p[2]->x(), p[0]->x());
+    EXPECT_GT(p[2]->y(), p[0]->y());
+}
+
+TEST(KeyboardOverlayPanel, EachControlWritesItsOneFieldAsOneUndoStep) {
+    struct Case {
+        const char* name;
+        std::function<void(KeysFixture&)> act;
+        std::function<void(Settings&)> expected;  // applied to the settings before the act
+    };
+    const Case cases[] = {
+        {"Regular typing", [](KeysFixture& f) { f.click(f.panel->captureRows()[0]->toggle()); },
+         [](Settings& s) { s.showRegularKeys = false; }},
+        {"Modifier keys", [](KeysFixture& f) { f.click(f.panel->captureRows()[1]->toggle()); },
+         [](Settings& s) { s.showModifierKeys = false; }},
+        {"Keyboard shortcuts", [](KeysFixture& f) { f.click(f.panel->captureRows()[2]->toggle()); },
+         [](Settings& s) { s.showShortcuts = false; }},
+        {"Floating", [](KeysFixture& f) { f.click(f.panel->styleButtons()[0]); },
+         [](Settings& s) { s.style = Style::floating; }},
+        {"Minimal", [](KeysFixture& f) { f.click(f.panel->styleButtons()[2]); },
+         [](Settings& s) { s.style = Style::minimal; }},
+        {"Top", [](KeysFixture& f) { f.click(f.panel->positionButtons()[3]); },
+         [](Settings& s) { s.position = Position::topCenter; }},
+        {"Bottom Right", [](KeysFixture& f) { f.click(f.panel->positionButtons()[2]); },
+         [](Settings& s) { s.position = Position::bottomRight; }},
+        // A translucent pick keeps its opacity.
+        {"Key background", [](KeysFixture& f) { f.panel->backgroundWell()->choose({0.2, 0.4, 0.6, 0.5}); },
+         [](Settings& s) { s.backgroundColor = {0.2, 0.4, 0.6, 0.5}; }},
+        {"Text color", [](KeysFixture& f) { f.panel->textColorWell()->choose({1, 0.8, 0, 1}); },
+         [](Settings& s) { s.textColor = {1, 0.8, 0, 1}; }},
+        {"Font size drag", [](KeysFixture& f) { drag(f.panel->fontSizeSlider()->slider(), {3, 9, 14}); },
+         [](Settings& s) { s.fontSize = 24; }},
+        {"Duration drag", [](KeysFixture& f) { drag(f.panel->durationSlider()->slider(), {1, 4, 9}); },
+         [](Settings& s) { s.displayDuration = 5.0; }},
+        {"Opacity drag", [](KeysFixture& f) { drag(f.panel->opacityRow()->slider(), {9000, 5000, 0}); },
+         [](Settings& s) { s.opacity = 0.1; }},
+    };
+    for (const Case& c : cases) {
+        KeysFixture f;
+        f.set([](Settings& s) { s.isEnabled = true; });
+        Settings expected = f.overlay();
+        c.expected(expected);
+        const std::size_t depth = f.editor->undoDepth();
+        const std::size_t events = f.analyticsClient.events.size();
+        c.act(f);
+        f.settle();
+        EXPECT_EQ(f.overlay(), expected) << c.name;
+        EXPECT_EQ(f.editor->undoDepth(), depth + 1) << c.name;
+        EXPECT_EQ(f.analyticsClient.events.size(), events) << c.name;  // no usage event
+        f.editor->undo();
+        EXPECT_NE(f.overlay(), expected) << c.name;
+    }
+}
+
+TEST(KeyboardOverlayPanel, ResetWritesOnlyItsOwnField) {
+    struct Case {
+        const char* name;
+        std::function<QAbstractButton*(KeyboardOverlayPanel&)> reset;
+        std::function<void(Settings&)> reset_to;
+    };
+    const Case cases[] = {
+        {"Font size", [](KeyboardOverlayPanel& p) { return p.fontSizeReset(); }, [](Settings& s) { s.fontSize = 18; }},
+        {"Opacity", [](KeyboardOverlayPanel& p) { return p.opacityRow()->resetButton(); },
+         [](Settings& s) { s.opacity = 1; }},
+        {"Fade out after", [](KeyboardOverlayPanel& p) { return p.durationReset(); },
+         [](Settings& s) { s.displayDuration = 2; }},
+    };
+    for (const Case& c : cases) {
+        KeysFixture f;
+        f.set([](Settings& s) {
+            s.isEnabled = true;
+            s.fontSize = 33;
+            s.opacity = 0.4;
+            s.displayDuration = 4.5;
+        });
+        Settings expected = f.overlay();
+        c.reset_to(expected);
+        f.click(c.reset(*f.panel));
+        EXPECT_EQ(f.overlay(), expected) << c.name;
+    }
+}
+
+TEST(KeyboardOverlayPanel, ReadOutsShowTheStoredValueRoundedAndUnclamped) {
+    struct Case {
+        double fontSize, opacity, duration;
+        const char *fontText, *opacityText, *durationText;
+    };
+    for (const Case& c : {Case{60, 0.29, 5, "60 pt", "29%", "5.0s"}, Case{18, 0.57, 0.5, "18 pt", "57%", "0.5s"},
+                          Case{10, 0.1, 2, "10 pt", "10%", "2.0s"}, Case{24.6, 0.996, 1.5, "25 pt", "100%", "1.5s"}}) {
+        KeysFixture f;
+        f.set([&](Settings& s) {
+            s.isEnabled = true;
+            s.fontSize = c.fontSize;
+            s.opacity = c.opacity;
+            s.displayDuration = c.duration;
+        });
+        EXPECT_EQ(f.panel->fontSizeSlider()->readoutText(), c.fontText);
+        EXPECT_EQ(f.panel->opacityRow()->readoutText(), c.opacityText);
+        EXPECT_EQ(f.panel->durationSlider()->readoutText(), c.durationText);
+        EXPECT_EQ(f.overlay().fontSize, c.fontSize);  // shown as stored, never clamped
+    }
+}
+
+TEST(KeyboardOverlayPanel, TheDurationSliderTakesOnlyHalfSeconds) {
+    KeysFixture f;
+    f.set([](Settings& s) { s.isEnabled = true; });
+    controls::StepSlider* slider = f.panel->durationSlider();
+    EXPECT_EQ(slider->stepCount(), 9);
+    std::vector<double> stored;
+    for (int n = 0; n <= slider->stepCount(); ++n) {
+        drag(slider->slider(), {n});
+        stored.push_back(f.overlay().displayDuration);
+    }
+    EXPECT_EQ(stored, (std::vector<double>{0.5, 1.0, 1.5, 2.0, 2.5, 3.0, 3.5, 4.0, 4.5, 5.0}));
+    EXPECT_EQ(slider->readoutText(), "5.0s");
+}
+
+TEST(KeyboardOverlayPanel, TheSampleFollowsStyleAndColoursAlone) {
+    KeysFixture f;
+    f.set([](Settings& s) { s.isEnabled = true; });
+    const Settings before = f.panel->preview()->look();
+    f.set([](Settings& s) {
+        s.fontSize = 40;
+        s.opacity = 0.2;
+        s.position = Position::topCenter;
+        s.displayDuration = 5;
+    });
+    EXPECT_EQ(f.panel->preview()->look(), before);
+    f.set([](Settings& s) {
+        s.style = Style::floating;
+        s.textColor = {1, 0, 0, 1};
+        s.backgroundColor = {0, 0, 1, 0.5};
+    });
+    EXPECT_EQ(f.panel->preview()->look().style, Style::floating);
+    EXPECT_EQ(f.panel->preview()->look().textColor, (CodableColor{1, 0, 0, 1}));
+    EXPECT_EQ(f.panel->preview()->look().backgroundColor, (CodableColor{0, 0, 1, 0.5}));
+}
+
+TEST(KeysStylePreview, ShowsTheOldGlyphKeysByTheirLinuxNames) {
+    std::vector<std::string> texts;
+    for (const KeyToken& key : KeysStylePreview::sampleKeys()) texts.push_back(key.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Super", "Shift", "S"}));
+}
+
+// The sample is the overlay's key row, pixel for pixel, in every style.
+TEST(KeysStylePreview, DrawsTheCompositorsKeyRow) {
+    for (Style style : {Style::floating, Style::pill, Style::minimal}) {
+        KeysStylePreview preview;
+        preview.setLook(style, {1, 1, 0.5, 1}, {0.1, 0.3, 0.2, 0.8});
+        preview.setAutoFillBackground(true);
+        QPalette palette = preview.palette();
+        palette.setColor(QPalette::Window, Qt::black);
+        preview.setPalette(palette);
+        preview.resize(preview.sizeHint() + QSize(7, 3));
+        const QImage shown = preview.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+
+        const QImage row = KeysStylePreview::sampleRow(preview.look(), 1).toQImage();
+        ASSERT_FALSE(row.isNull());
+        QImage expected(shown.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::black);
+        QPainter painter(&expected);
+        painter.drawImage(preview.rowRect().topLeft(), row);
+        painter.end();
+        EXPECT_EQ(shown, expected) << int(style);
+
+        const QRectF at = preview.rowRect();
+        EXPECT_GE(at.left(), KeysStylePreview::kPaddingX);
+        EXPECT_GE(at.top(), KeysStylePreview::kPaddingY);
+        EXPECT_EQ(QSizeF(row.size()), at.size());
+    }
+}
+
+// The overlay on the video places that same row.
+TEST(KeysStylePreview, TheOverlayPlacesTheSameRow) {
+    KeyboardOverlaySettings look;
+    look.isEnabled = true;
+    look.style = Style::floating;
+    const std::vector<KeyToken> keys{{"Ctrl+Shift+S", 0, true}, {"x", 0, false}};
+    const Image row = renderKeyRow(keys, look, 1080);
+    std::vector<KeyEvent> events(2);
+    events[0].characters = "Ctrl+Shift+S";
+    events[0].isShortcut = true;
+    events[0].timestamp = 0;
+    events[1].characters = "x";
+    events[1].timestamp = 0;
+    const Image placed = renderKeyboardOverlay(events, look, false, 0, {1920, 1080});
+    EXPECT_NEAR(placed.extent().width(), row.extent().width(), 1e-9);
+    EXPECT_NEAR(placed.extent().height(), row.extent().height(), 1e-9);
+}
+
+}  // namespace
+}  // namespace zelvo
