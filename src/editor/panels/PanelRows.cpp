@@ -3,6 +3,7 @@
 #include "accounts/AnalyticsService.h"
 #include "editor/controls/AlphaColorWell.h"
 #include "editor/controls/ControlFonts.h"
+#include "editor/controls/PanelControls.h"
 #include "platform/ui/UiSymbols.h"
 #include "state/EditorState.h"
 #include "ui/Theme.h"
@@ -21,6 +22,12 @@ QWidget* insetRow(QWidget* content, int top, int bottom, QWidget* parent) {
     content->setParent(box);
     layout->addWidget(content);
     return box;
+}
+
+void addDivider(QVBoxLayout* column, QWidget* parent) {
+    column->addSpacing(4);
+    column->addWidget(controls::divider(parent));
+    column->addSpacing(4);
 }
 
 QLabel* rowLabel(const QString& text, bool medium, QWidget* parent) {

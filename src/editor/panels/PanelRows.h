@@ -10,6 +10,7 @@
 
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 namespace zelvo {
 
@@ -19,6 +20,8 @@ inline constexpr int kRowInset = 16;
 
 // `content` in a box inset 16 px left and right, `top` and `bottom` px above and below.
 QWidget* insetRow(QWidget* content, int top, int bottom, QWidget* parent);
+// A divider across the column with 4 px above and below it.
+void addDivider(QVBoxLayout* column, QWidget* parent);
 // Medium weight for a row's title, regular in the secondary colour for a side note.
 QLabel* rowLabel(const QString& text, bool medium, QWidget* parent);
 // A button with a symbol (by design name) before its text.
