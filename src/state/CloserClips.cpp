@@ -127,6 +127,8 @@ void CloserClips::choose(const std::filesystem::path& source) {
         CloserSettings closer = editor_.closerSettings();
         closer.videoURL = outcome.copy;
         closer.videoData.reset();
+        // The user's choice is one step back.
+        editor_.pushUndo(EditorState::UndoExtent::style);
         editor_.setCloserSettings(std::move(closer));
     });
 }

@@ -144,14 +144,9 @@ void EditorPreferences::persistLogo(const std::optional<LogoOverlay>& value) con
 }
 
 void EditorPreferences::persistLogoSets(const std::vector<LogoVariantSet>& value) const {
-    std::vector<LogoVariantSet> stored = value;
-    for (auto& set : stored) {
-        if (!set.isBundled) continue;
-        set.darkImageData.reset();
-        set.lightImageData.reset();
-        set.colorImageData.reset();
-    }
-    writeRecord(PreferenceKey::logoSets, stored);
+    // Bundled sets keep their pictures too: nothing else could give them back after a restart, and
+    // logo pictures are small (at most 1024 px a side).
+    writeRecord(PreferenceKey::logoSets, value);
 }
 
 void EditorPreferences::persistCloser(const CloserSettings& value) const {

@@ -6,6 +6,8 @@
 #include "model/LayerLook.h"
 #include "platform/core/Log.h"
 #include "platform/core/Uuid.h"
+#include "platform/image/LogoPictures.h"
+#include "state/CloserClips.h"
 #include "state/MediaKind.h"
 
 namespace zelvo {
@@ -85,6 +87,13 @@ StylePreset StylePresetService::importPreset(const std::string& from, const Priv
     if (preset.logoOverlay) relink(preset.logoOverlay->imageURL, moved, into.string(), MediaKind::image);
     relink(preset.thumbnailSettings.videoURL, moved, into.string(), MediaKind::movie);
     relink(preset.closerSettings.videoURL, moved, into.string(), MediaKind::movie);
+    // Pictures from someone else's package are held to the limits of a logo the user chose.
+    if (preset.logoOverlay) preset.logoOverlay->imageData = cappedLogoPicture(preset.logoOverlay->imageData);
+    for (LogoVariantSet& set : preset.logoSets) {
+        set.darkImageData = cappedLogoPicture(set.darkImageData);
+        set.lightImageData = cappedLogoPicture(set.lightImageData);
+        set.colorImageData = cappedLogoPicture(set.colorImageData);
+    }
 
     log("[StylePresetService] Imported style preset from ",
         std::filesystem::path(trimmedLocation(from)).filename().string());
@@ -119,6 +128,8 @@ void StylePresetService::apply(const StylePreset& preset, EditorState& to, Expor
     if (applyToCurrent) {
         to.pushUndo(EditorState::UndoExtent::style);
         to.setStyle(preset.style());
+        // A movie carried as bytes is written to a file and checked like a chosen one.
+        to.closerClips().moveStoredBytesToFile();
         // A size nothing can encode (from a damaged file) leaves the export settings alone.
         if (preset.exportResolution && preset.exportResolution->width > 0 &&
             preset.exportResolution->height > 0) {

@@ -33,7 +33,7 @@ void registerEditorPanels(PanelRegistry& registry) {
                            }));
     registry.add(railPanel(RightPanelMode::settings, "Settings", {RailGroup::tools, 2, "gearshape", "Settings"},
                            [](const PanelContext& context, QWidget* parent) -> QWidget* {
-                               return new SettingsPanel(context.editor, parent);
+                               return new SettingsPanel(context.editor, context.services, {}, parent);
                            }));
 }
 

@@ -45,6 +45,12 @@ QPushButton* resetButton(QWidget* parent) {
     return button;
 }
 
+void addDivider(QVBoxLayout* column, QWidget* parent) {
+    column->addSpacing(4);
+    column->addWidget(controls::divider(parent));
+    column->addSpacing(4);
+}
+
 QLabel* rowLabel(const QString& text, bool medium, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);

@@ -3,8 +3,10 @@
 #include "editor/controls/ControlFonts.h"
 #include "editor/controls/DisclosureGroup.h"
 #include "editor/controls/PanelControls.h"
+#include "editor/controls/ToggleSwitch.h"
 #include "editor/panels/AnimationSettingsSection.h"
 #include "editor/panels/ContentShadowSection.h"
+#include "editor/panels/PanelRows.h"
 #include "state/AppState.h"
 #include "state/EditorState.h"
 #include "ui/Theme.h"
@@ -29,12 +31,6 @@ QLabel* headline(const QString& text, QWidget* parent) {
     palette.setColor(QPalette::WindowText, Theme::textPrimary());
     label->setPalette(palette);
     return label;
-}
-
-void addDivider(QVBoxLayout* column, QWidget* parent) {
-    column->addSpacing(4);
-    column->addWidget(controls::divider(parent));
-    column->addSpacing(4);
 }
 
 controls::DisclosureGroup* group(const QString& title, QWidget* content, int spaceBelow, QVBoxLayout* column,
@@ -91,13 +87,22 @@ QPushButton* instantEditButton(QWidget* parent) {
 
 }  // namespace
 
-SettingsPanel::SettingsPanel(EditorState& editor, QWidget* parent) : QWidget(parent), editor_(editor) {
+SettingsPanel::SettingsPanel(EditorState& editor, QWidget* parent) : SettingsPanel(editor, {}, {}, parent) {}
+
+SettingsPanel::SettingsPanel(EditorState& editor, PanelServices services, BrandPanel::SectionFactory openerSection,
+                             QWidget* parent)
+    : QWidget(parent), editor_(editor) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 8, 0, 0);
     column->setSpacing(0);
 
-    // The brand panel (logo, opening slide, closer) under its "Brand" switch goes first, ahead of
-    // the groups below, once it is built.
+    // "Brand" only shows or hides the brand column; the logo, opener and closer stay as they are.
+    brandRow_ = new controls::PanelToggleRow(QStringLiteral("Brand"), true, this);
+    column->addWidget(brandRow_);
+    brand_ = new BrandPanel(editor, services, std::move(openerSection), this);
+    column->addWidget(brand_);
+    connect(brandRow_, &controls::PanelToggleRow::toggled, brand_, &QWidget::setVisible);
+    addDivider(column, this);
 
     animationSection_ = new AnimationSettingsSection(editor, this);
     animation_ = group(QStringLiteral("Animation"), animationSection_, 8, column, this);

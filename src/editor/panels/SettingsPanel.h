@@ -3,6 +3,8 @@
 // layout and the import and export of brand looks. The host scrolls it; it owns no setting of its
 // own. Main thread.
 
+#include "editor/panels/BrandPanel.h"
+
 #include <QtWidgets/QWidget>
 
 class QAbstractButton;
@@ -16,12 +18,20 @@ class EditorState;
 
 namespace controls {
 class DisclosureGroup;
-}
+class PanelToggleRow;
+}  // namespace controls
 
 class SettingsPanel final : public QWidget {
     Q_OBJECT
 public:
     explicit SettingsPanel(EditorState& editor, QWidget* parent = nullptr);
+    // The brand column uses `services` to choose files and show thumbnails, and `openerSection` for
+    // the opening slide's editor.
+    SettingsPanel(EditorState& editor, PanelServices services, BrandPanel::SectionFactory openerSection,
+                  QWidget* parent = nullptr);
+
+    controls::PanelToggleRow* brandRow() const { return brandRow_; }
+    BrandPanel* brandPanel() const { return brand_; }
 
     controls::DisclosureGroup* animationGroup() const { return animation_; }
     controls::DisclosureGroup* shadowGroup() const { return shadow_; }
@@ -37,6 +47,8 @@ private:
     void confirmImport();
 
     EditorState& editor_;
+    controls::PanelToggleRow* brandRow_;
+    BrandPanel* brand_;
     controls::DisclosureGroup* animation_;
     controls::DisclosureGroup* shadow_;
     AnimationSettingsSection* animationSection_;

@@ -78,7 +78,8 @@ TEST(EditorPreferences, WritersDropWhatIsNeverStored) {
         {testing::logoSet("Ours", true, Data{1}), testing::logoSet("Mine", false, Data{4})});
     auto sets = prefs.loadLogoSets();
     ASSERT_EQ(sets.size(), 2u);
-    EXPECT_FALSE(sets[0].darkImageData || sets[0].lightImageData || sets[0].colorImageData);
+    EXPECT_EQ(sets[0].darkImageData, Data{1});  // a bundled set comes back with its pictures
+    EXPECT_EQ(sets[0].colorImageData, Data{1});
     EXPECT_EQ(sets[1].darkImageData, Data{4});
 
     prefs.persistLogo(LogoOverlay{});
