@@ -4,6 +4,10 @@
 // and 95th percentile (goal: median under 16.7 ms), the panel refreshes and canvas compositions per
 // step (goal: exactly one each), and beside them the same changes made straight through the editor's
 // setter, without a panel (the peer: what the kit's binding and refresh add).
+// Then the Layouts panel over the same hour with its two layers on a 1920 x 1080 canvas: 100 taps of
+// quick-layout tiles, and drags of the screen shadow's radius from 0 to 60 and of the background
+// blur from 0 to 20, each change to the repainted canvas (goal: median under 16.7 ms), beside the
+// plain state setters making the same changes.
 // Run on an X server for real painting: DISPLAY=:N zelvo_bench_panels_drag (offscreen without one).
 // The two recordings are made once by ffmpeg's test sources in the user's cache folder.
 
@@ -13,11 +17,17 @@
 #include "editor/controls/SliderRow.h"
 #include "editor/controls/StepSlider.h"
 #include "editor/kit/PanelBindings.h"
+#include "editor/panels/BackgroundPanel.h"
+#include "editor/panels/LayoutsPanel.h"
+#include "editor/panels/PresentationSliders.h"
+#include "editor/panels/QuickLayoutsSection.h"
+#include "model/StandardLayout.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/XdgFolders.h"
 #include "state/BundleResources.h"
 #include "state/EditorPreferences.h"
 #include "state/EditorState.h"
+#include "state/WallpaperLoader.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -105,15 +115,16 @@ Steps run(editor::CanvasView& view, std::size_t pictures, const std::function<vo
     return out;
 }
 
-void report(const char* what, const Steps& panel, const Steps& direct) {
+void report(const char* what, const Steps& panel, const Steps& direct, const char* through = "through the panel") {
     std::printf("%s, %d steps:\n", what, kSteps);
-    std::printf("  through the panel: median %.1f ms (goal < 16.7), 95th percentile %.1f ms, %.2f refreshes and "
+    std::printf("  %s: median %.1f ms (goal < 16.7), 95th percentile %.1f ms, %.2f refreshes and "
                 "%.2f compositions a step (goal 1 and 1)\n",
-                1000 * percentile(panel.seconds, 0.5), 1000 * percentile(panel.seconds, 0.95),
+                through, 1000 * percentile(panel.seconds, 0.5), 1000 * percentile(panel.seconds, 0.95),
                 double(panel.refreshes) / kSteps, double(panel.compositions) / kSteps);
-    std::printf("  the setter alone:  median %.1f ms, 95th percentile %.1f ms; ratio of medians %.2f\n",
+    std::printf("  the setter alone:  median %.1f ms, 95th percentile %.1f ms, %.2f compositions a step; ratio of "
+                "medians %.2f\n",
                 1000 * percentile(direct.seconds, 0.5), 1000 * percentile(direct.seconds, 0.95),
-                percentile(panel.seconds, 0.5) / percentile(direct.seconds, 0.5));
+                double(direct.compositions) / kSteps, percentile(panel.seconds, 0.5) / percentile(direct.seconds, 0.5));
 }
 
 }  // namespace
@@ -195,5 +206,83 @@ int main(int argc, char** argv) {
     report("layer opacity", opacityPanel, opacityDirect);
     report("background padding", paddingPanel, paddingDirect);
     std::printf("undo steps taken by the two drags: %zu (goal 2)\n", undoSteps);
+
+    // The Layouts panel: two layers, as every quick layout allows at most two.
+    ProjectDocument pair = editor::testing::standardScene(media / "screen.mp4", media / "camera.mp4", kProjectSeconds);
+    for (VideoLayer& layer : pair.layers)
+        if (!layer.isCameraLayer()) layer.shadow.isEnabled = true;
+    editor.setDocument(pair);
+    view.resize(2000, 1160);  // a 1920 x 1080 canvas
+    const std::size_t pairPictures = editor.layers().size();
+    if (!bench::canvasSettled(view, pairPictures, 30000)) {
+        std::fprintf(stderr, "the canvas showed no frame of the two layers\n");
+        return 1;
+    }
+    std::printf("\nLayouts panel, canvas %.0f x %.0f:\n", view.canvasFrame().width(), view.canvasFrame().height());
+    WallpaperLoader wallpapers({}, {});
+    const PanelServices services;
+    auto* layouts = new LayoutsPanel(editor, services, wallpapers);
+    layouts->resize(296, 1400);
+    layouts->show();
+    const auto layoutRefreshes = [&] { return layouts->bindings()->refreshCount(); };
+    QAbstractButton* split = layouts->quickLayouts()->tile("50 / 50");
+    QAbstractButton* pip = layouts->quickLayouts()->tile("Pip Small");
+    // The history keeps 20 steps: count those of the first ten taps.
+    const std::size_t undoBefore = editor.undoDepth();
+    std::size_t tapUndo = 0;
+    const Steps tapPanel = run(view, pairPictures, [&](int i) {
+        if (i == 10) tapUndo = editor.undoDepth() - undoBefore;
+        (i % 2 ? pip : split)->click();
+    }, layoutRefreshes);
+
+    // A drag from the low end to the high end of a slider, one step a change; the sliders belong
+    // to the embedded background panel, which refreshes them.
+    const auto sliderRefreshes = [&] { return layouts->background()->bindings()->refreshCount(); };
+    const auto sweep = [&](controls::SliderRow* row) {
+        QSlider* slider = row->slider();
+        const int span = slider->maximum() - slider->minimum();
+        slider->setSliderDown(true);
+        const Steps steps = run(view, pairPictures, [&](int i) {
+            slider->setValue(slider->minimum() + span * (i + 1) / kSteps);
+        }, sliderRefreshes);
+        slider->setSliderDown(false);
+        return steps;
+    };
+    const auto setRadius = [&](double radius) {
+        std::vector<VideoLayer> layers = editor.layers();
+        for (VideoLayer& layer : layers)
+            if (!layer.isCameraLayer()) layer.shadow.radius = radius;
+        editor.setLayers(std::move(layers));
+    };
+    const auto setBlur = [&](double blur) {
+        BackgroundSettings background = editor.background();
+        background.backgroundBlur = blur;
+        editor.setBackground(background);
+    };
+    PresentationSliders* sliders = layouts->background()->sliders();
+    setRadius(0);
+    bench::canvasSettled(view, pairPictures, 5000);
+    const Steps radiusPanel = sweep(sliders->shadowRadius());
+    setBlur(0);
+    bench::canvasSettled(view, pairPictures, 5000);
+    const Steps blurPanel = sweep(sliders->backgroundBlur());
+    delete layouts;
+
+    const std::vector<StandardLayout> table = standardLayouts();
+    const Steps tapDirect = run(view, pairPictures, [&](int i) {
+        std::vector<VideoLayer> layers = editor.layers();
+        table[i % 2 ? 5 : 2].apply(layers);
+        editor.setLayers(std::move(layers));
+    }, none);
+    setRadius(0);
+    bench::canvasSettled(view, pairPictures, 5000);
+    const Steps radiusDirect = run(view, pairPictures, [&](int i) { setRadius(60.0 * (i + 1) / kSteps); }, none);
+    setBlur(0);
+    bench::canvasSettled(view, pairPictures, 5000);
+    const Steps blurDirect = run(view, pairPictures, [&](int i) { setBlur(20.0 * (i + 1) / kSteps); }, none);
+    report("quick layout tap (\"50 / 50\" and \"Pip Small\" in turn)", tapPanel, tapDirect, "tapping the tile");
+    std::printf("  undo steps taken by the first ten taps: %zu (goal 10)\n", tapUndo);
+    report("shadow radius 0 to 60", radiusPanel, radiusDirect);
+    report("background blur 0 to 20", blurPanel, blurDirect);
     return 0;
 }

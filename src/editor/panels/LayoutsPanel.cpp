@@ -1,14 +1,32 @@
 #include "editor/panels/LayoutsPanel.h"
 
+#include "editor/controls/PanelControls.h"
 #include "editor/controls/PanelSectionHeader.h"
+#include "editor/kit/PanelBindings.h"
 #include "editor/panels/BackgroundPanel.h"
+#include "editor/panels/CanvasSizeSection.h"
+#include "editor/panels/LayoutActions.h"
+#include "editor/panels/PanelRows.h"
+#include "editor/panels/QuickLayoutsSection.h"
+#include "editor/panels/SavedLayoutsSection.h"
 #include "state/WallpaperLoader.h"
+#include "ui/Theme.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
 namespace zelvo {
+namespace {
+
+void addDivider(QVBoxLayout* column, QWidget* parent) {
+    column->addSpacing(8);
+    column->addWidget(controls::divider(parent));
+    column->addSpacing(8);
+}
+
+}  // namespace
 
 WallpaperLoader& sharedWallpaperLoader(const EditorState& editor) {
     // Owned by the application, so a later application (tests) lists afresh.
@@ -22,13 +40,32 @@ WallpaperLoader& sharedWallpaperLoader(const EditorState& editor) {
 
 LayoutsPanel::LayoutsPanel(EditorState& editor, const PanelServices& services, WallpaperLoader& wallpapers,
                            QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent), bindings_(new PanelBindings(editor, this)) {
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 8, 0, 0);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    quickLayouts_ = new QuickLayoutsSection(editor, *bindings_, this);
+    column->addWidget(quickLayouts_);
+    savedLayouts_ = new SavedLayoutsSection(editor, *bindings_, this);
+    column->addWidget(savedLayouts_);
+    addDivider(column, this);
+
     column->addWidget(new controls::PanelSectionHeader(QStringLiteral("Background"), this));
     background_ = new BackgroundPanel(editor, services, wallpapers, true, this);
     column->addWidget(background_);
+    addDivider(column, this);
+
+    openingSlide_ = symbolButton(QStringLiteral("Create opening slide"), QStringLiteral("photo.tv"), 11,
+                                 Theme::textPrimary(), this);
+    styleBorderedButton(openingSlide_);
+    column->addWidget(insetRow(openingSlide_, 0, 16, this));
+    // The host replaces this panel later in the event loop, after the click has returned.
+    connect(openingSlide_, &QPushButton::clicked, this, [&editor] { createOpeningSlide(editor); });
+    addDivider(column, this);
+
+    column->addWidget(new controls::PanelSectionHeader(QStringLiteral("Canvas Size"), this));
+    canvasSize_ = new CanvasSizeSection(editor, this);
+    column->addWidget(canvasSize_);
     column->addStretch(1);
 }
 

@@ -31,6 +31,12 @@ QLabel* rowLabel(const QString& text, bool medium, QWidget* parent);
 // A button with a symbol (by design name) before its text.
 QPushButton* symbolButton(const QString& text, const QString& symbol, double points, const QColor& tint,
                           QWidget* parent);
+// A full-width bordered action button: the symbol and the text 6 px apart, subheadline at medium
+// weight, on the raised surface with a hairline; `prominent` fills it with the accent, text black.
+void styleBorderedButton(QPushButton* button, bool prominent = false);
+// A borderless button showing only a symbol.
+QPushButton* plainSymbolButton(const QString& symbol, double points, const QColor& tint, const QString& help,
+                               QWidget* parent);
 // A colour picked in a well as stored: its sRGB components, opacity dropped.
 CodableColor opaqueColor(const QColor& color);
 void trackUsage(EditorState& editor, AnalyticsEvent event, const AnalyticsProperties& properties = {});

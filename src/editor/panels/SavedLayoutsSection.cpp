@@ -1,0 +1,176 @@
+#include "editor/panels/SavedLayoutsSection.h"
+
+#include "editor/controls/ControlFonts.h"
+#include "editor/controls/PanelControls.h"
+#include "editor/controls/PanelSectionHeader.h"
+#include "editor/controls/Popover.h"
+#include "editor/kit/PanelBindings.h"
+#include "editor/panels/LayoutActions.h"
+#include "editor/panels/PanelRows.h"
+#include "platform/ui/UiSymbols.h"
+#include "state/EditorState.h"
+#include "ui/Theme.h"
+
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace zelvo {
+namespace {
+
+constexpr int kPopoverWidth = 240;
+
+QPushButton* applyButton(const QString& name, QWidget* parent) {
+    const QColor accent = parent->palette().color(QPalette::Highlight);
+    QPushButton* button = symbolButton(name, QStringLiteral("rectangle.3.group"), 12, accent, parent);
+    button->setFlat(true);
+    button->setFont(controls::subheadlineFont());
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; "
+                                         "padding: 0px; text-align: left; }")
+                              .arg(Theme::textPrimary().name()));
+    button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    return button;
+}
+
+}  // namespace
+
+SavedLayoutsSection::SavedLayoutsSection(EditorState& editor, PanelBindings& bindings, QWidget* parent)
+    : QWidget(parent), editor_(editor) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    group_ = new QWidget(this);
+    auto* groupColumn = new QVBoxLayout(group_);
+    groupColumn->setContentsMargins(0, 0, 0, 8);
+    groupColumn->setSpacing(0);
+    groupColumn->addSpacing(4);
+    groupColumn->addWidget(controls::divider(group_));
+    groupColumn->addSpacing(4);
+    groupColumn->addWidget(new controls::PanelSectionHeader(QStringLiteral("Saved Presets"), group_));
+    rowColumn_ = new QVBoxLayout;
+    rowColumn_->setSpacing(4);
+    groupColumn->addLayout(rowColumn_);
+    column->addWidget(group_);
+
+    notice_ = controls::captionLabel({}, this);
+    notice_->setWordWrap(true);
+    column->addWidget(insetRow(notice_, 0, 8, this));
+    showNotice({});
+
+    save_ = symbolButton(QStringLiteral("Save Current Layout"), QStringLiteral("plus"), 11, Theme::textPrimary(), this);
+    styleBorderedButton(save_);
+    column->addWidget(insetRow(save_, 0, 16, this));
+    connect(save_, &QPushButton::clicked, this, [this] {
+        if (!popover_) buildPopover();
+        popover_->showAnchored();
+        name_->setFocus();
+    });
+
+    bindings.watch(&EditorState::savedLayoutsChanged);
+    bindings.watch(&EditorState::layersChanged);
+    bindings.onRefresh([this] { refresh(); });
+    refresh();
+}
+
+void SavedLayoutsSection::refresh() {
+    // Rows are made only when the listed layouts change, not on every change of the layers.
+    std::vector<std::pair<Uuid, std::string>> listed;
+    const std::vector<Layout> offered = offeredSavedLayouts(editor_);
+    for (const Layout& layout : offered) listed.emplace_back(layout.id, layout.name);
+    if (listed == shown_) return;
+    shown_ = std::move(listed);
+    for (const Row& row : rows_) {
+        QWidget* line = row.apply->parentWidget();
+        line->hide();
+        line->deleteLater();
+    }
+    rows_.clear();
+    for (const Layout& layout : offered) addRow(layout);
+    group_->setHidden(rows_.empty());
+    showNotice({});
+}
+
+void SavedLayoutsSection::addRow(const Layout& layout) {
+    auto* row = new QWidget(group_);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(kRowInset, 6, kRowInset, 6);
+    QPushButton* apply = applyButton(QString::fromStdString(layout.name), row);
+    QPushButton* keyframe = plainSymbolButton(QStringLiteral("diamond"), 10, Theme::textSecondary(),
+                                              QStringLiteral("Add as view keyframe at playhead"), row);
+    QPushButton* remove = plainSymbolButton(QStringLiteral("xmark"), 9, Theme::textTertiary(), {}, row);
+    line->addWidget(apply, 1);
+    line->addWidget(keyframe);
+    line->addWidget(remove);
+    rowColumn_->addWidget(row);
+    rows_.push_back({layout.id, apply, keyframe, remove});
+
+    const auto withLayout = [this, id = layout.id](auto action) {
+        return [this, id, action] {
+            for (const Layout& saved : editor_.savedLayouts()) {
+                if (saved.id != id) continue;
+                showNotice(action(editor_, saved) ? QString()
+                                                  : QStringLiteral("No layer of this recording matches \u201c%1\u201d.")
+                                                        .arg(QString::fromStdString(saved.name)));
+                return;
+            }
+        };
+    };
+    connect(apply, &QPushButton::clicked, this, withLayout(&applySavedLayout));
+    connect(keyframe, &QPushButton::clicked, this, withLayout(&addLayoutKeyframe));
+    connect(remove, &QPushButton::clicked, this, [this, id = layout.id] { deleteSavedLayout(editor_, id); });
+}
+
+void SavedLayoutsSection::showNotice(const QString& text) {
+    notice_->setText(text);
+    // The inset box goes with it, so no gap is left while it is hidden.
+    notice_->parentWidget()->setHidden(text.isEmpty());
+    notice_->setHidden(text.isEmpty());
+}
+
+void SavedLayoutsSection::buildPopover() {
+    popover_ = new controls::Popover(save_);
+    auto* content = new QWidget;
+    content->setFixedWidth(kPopoverWidth);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+    auto* title = new QLabel(QStringLiteral("Save Layout"), content);
+    title->setFont(controls::headlineFont());
+    QPalette palette = title->palette();
+    palette.setColor(QPalette::WindowText, Theme::textPrimary());
+    title->setPalette(palette);
+    title->setAlignment(Qt::AlignHCenter);
+    column->addWidget(title);
+    name_ = new QLineEdit(content);
+    name_->setPlaceholderText(QStringLiteral("Name"));
+    column->addWidget(name_);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    cancel_ = new QPushButton(QStringLiteral("Cancel"), content);
+    styleBorderedButton(cancel_);
+    confirm_ = new QPushButton(QStringLiteral("Save"), content);
+    styleBorderedButton(confirm_, true);
+    confirm_->setEnabled(false);
+    buttons->addStretch(1);
+    buttons->addWidget(cancel_);
+    buttons->addWidget(confirm_);
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+    popover_->setContent(content);
+
+    // The name is not trimmed: a name of spaces is a name.
+    connect(name_, &QLineEdit::textChanged, this, [this](const QString& text) { confirm_->setEnabled(!text.isEmpty()); });
+    // Cancel, like a click outside, keeps what was typed for the next time.
+    connect(cancel_, &QPushButton::clicked, popover_, &QWidget::hide);
+    connect(confirm_, &QPushButton::clicked, this, [this] {
+        if (name_->text().isEmpty()) return;
+        editor_.saveCurrentLayout(name_->text().toStdString());
+        name_->clear();
+        popover_->hide();
+    });
+}
+
+}  // namespace zelvo
