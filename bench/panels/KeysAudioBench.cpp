@@ -7,6 +7,7 @@
 // percentiles. Offscreen; no files needed.
 
 #include "compositor/KeyboardOverlayRenderer.h"
+#include "../support/Timing.h"
 #include "editor/panels/AudioLevelRow.h"
 #include "editor/panels/AudioPanel.h"
 #include "editor/panels/KeyboardOverlayPanel.h"
@@ -32,23 +33,9 @@ using namespace zelvo;
 
 namespace {
 
-double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
-double percentile(std::vector<double> values, double fraction) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, static_cast<std::size_t>(fraction * double(values.size() - 1) + 0.5))];
-}
-
-std::vector<double> timed(int steps, const std::function<void(int)>& step) {
-    std::vector<double> seconds;
-    for (int i = 0; i < steps; ++i) {
-        const double start = now();
-        step(i);
-        seconds.push_back(now() - start);
-    }
-    return seconds;
-}
+using bench::now;
+using bench::percentile;
+using bench::timed;
 
 void report(const char* what, const char* unit, double scale, const std::vector<double>& panel,
             const std::vector<double>& peer) {

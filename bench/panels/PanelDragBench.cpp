@@ -4,6 +4,8 @@
 // and 95th percentile (goal: median under 16.7 ms), the panel refreshes and canvas compositions per
 // step (goal: exactly one each), and beside them the same changes made straight through the editor's
 // setter, without a panel (the peer: what the kit's binding and refresh add).
+// Then the Transform tab's rotation, the Display tab's brightness and the Camera panel's size over
+// the same six layers, each beside its setter.
 // Then the Layouts panel over the same hour with its two layers on a 1920 x 1080 canvas: 100 taps of
 // quick-layout tiles, and drags of the screen shadow's radius from 0 to 60 and of the background
 // blur from 0 to 20, each change to the repainted canvas (goal: median under 16.7 ms), beside the
@@ -12,10 +14,15 @@
 // The two recordings are made once by ffmpeg's test sources in the user's cache folder.
 
 #include "../support/CanvasWait.h"
+#include "../support/Timing.h"
 #include "editor/canvas/CanvasView.h"
 #include "editor/canvas/tests/StandardScene.h"
+#include "editor/controls/InspectorRow.h"
 #include "editor/controls/SliderRow.h"
 #include "editor/controls/StepSlider.h"
+#include "editor/inspectors/CameraPanel.h"
+#include "editor/inspectors/ColorCorrectionView.h"
+#include "editor/inspectors/TransformInspectorView.h"
 #include "editor/kit/PanelBindings.h"
 #include "editor/panels/BackgroundPanel.h"
 #include "editor/panels/LayoutsPanel.h"
@@ -31,6 +38,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QLabel>
 #include <QProcess>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -51,14 +59,8 @@ namespace {
 
 constexpr int kSteps = 100;
 constexpr double kProjectSeconds = 3600;
-
-double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
-double percentile(std::vector<double> values, double fraction) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, static_cast<std::size_t>(fraction * double(values.size() - 1) + 0.5))];
-}
+using bench::now;
+using bench::percentile;
 
 bool ffmpeg(const QStringList& arguments) {
     QProcess process;
@@ -206,6 +208,64 @@ int main(int argc, char** argv) {
     report("layer opacity", opacityPanel, opacityDirect);
     report("background padding", paddingPanel, paddingDirect);
     std::printf("undo steps taken by the two drags: %zu (goal 2)\n", undoSteps);
+
+    // The layer inspectors and the Camera panel over the same six layers: the screen's rotation
+    // and brightness, and the camera's size.
+    {
+        TransformInspectorView transform(editor, screen);
+        ColorCorrectionView colour(editor, screen);
+        CameraPanel camera(editor);
+        for (QWidget* w : std::initializer_list<QWidget*>{&transform, &colour, &camera}) {
+            w->resize(296, 1400);
+            w->show();
+        }
+        const auto rowSlider = [](QWidget& inspector, const char* label) -> controls::StepSlider* {
+            for (auto* row : inspector.findChildren<controls::InspectorRow*>())
+                if (row->label()->text() == QString::fromUtf8(label)) return qobject_cast<controls::StepSlider*>(row->content());
+            return nullptr;
+        };
+        controls::StepSlider* rotation = rowSlider(transform, "Rotation");
+        controls::StepSlider* brightness = rowSlider(colour, "Bright");
+        if (!rotation || !brightness) {
+            std::fprintf(stderr, "the inspectors have no Rotation or Bright row\n");
+            return 1;
+        }
+        const auto transformRefreshes = [&] { return transform.bindings()->refreshCount(); };
+        const auto colourRefreshes = [&] { return colour.bindings()->refreshCount(); };
+        const auto cameraRefreshes = [&] { return camera.bindings()->refreshCount(); };
+        const auto dragWith = [&](QSlider* slider, const std::function<int()>& counted) {
+            const int span = slider->maximum() - slider->minimum();
+            slider->setSliderDown(true);
+            const Steps steps = run(view, pictures, [&](int i) {
+                slider->setValue(slider->minimum() + int(span * (0.3 + 0.4 * (i % 2) + 0.002 * i)));
+            }, counted);
+            slider->setSliderDown(false);
+            return steps;
+        };
+        const Steps rotationPanel = dragWith(rotation->slider(), transformRefreshes);
+        const Steps brightnessPanel = dragWith(brightness->slider(), colourRefreshes);
+        const Steps cameraPanel = dragWith(camera.sizeRow()->slider(), cameraRefreshes);
+        const auto withScreen = [&](const std::function<void(VideoLayer&)>& edit) {
+            std::vector<VideoLayer> layers = editor.layers();
+            edit(layers.front());
+            editor.setLayers(std::move(layers));
+        };
+        const Steps rotationDirect = run(view, pictures, [&](int i) {
+            withScreen([&](VideoLayer& l) { l.rotation = -180 + 360 * (0.3 + 0.4 * (i % 2) + 0.002 * i); });
+        }, none);
+        const Steps brightnessDirect = run(view, pictures, [&](int i) {
+            withScreen([&](VideoLayer& l) { l.colorCorrection.brightness = -1 + 2 * (0.3 + 0.4 * (i % 2) + 0.002 * i); });
+        }, none);
+        const Steps cameraDirect = run(view, pictures, [&](int i) {
+            std::vector<VideoLayer> layers = editor.layers();
+            for (VideoLayer& l : layers)
+                if (l.isCameraLayer()) l.size = Size{0.1, 0.1} * (1 + 2 * (0.3 + 0.4 * (i % 2) + 0.002 * i));
+            editor.setLayers(std::move(layers));
+        }, none);
+        report("screen rotation (Transform tab)", rotationPanel, rotationDirect);
+        report("screen brightness (Display tab)", brightnessPanel, brightnessDirect);
+        report("camera size (Camera panel)", cameraPanel, cameraDirect);
+    }
 
     // The Layouts panel: two layers, as every quick layout allows at most two.
     ProjectDocument pair = editor::testing::standardScene(media / "screen.mp4", media / "camera.mp4", kProjectSeconds);

@@ -157,7 +157,9 @@ void EditorPreferences::persistCloser(const CloserSettings& value) const {
 }
 
 void EditorPreferences::persistCameraMask(const MaskShape& value) const {
-    writeRecord(PreferenceKey::cameraMask, value);
+    // An image mask's picture runs to megabytes: it is encoded on the store's thread, not on each
+    // tick of a camera slider. The picture is shared, so the copy is cheap.
+    store_.setRecordSoon(PreferenceKey::cameraMask, [value] { return toJson(value); });
 }
 
 void EditorPreferences::persistCameraPreferences(const MaskShape& mask, double cornerRadius,

@@ -107,7 +107,13 @@ UserDefaults::~UserDefaults() {
 QVariant UserDefaults::stored(std::string_view key) const {
     {
         std::lock_guard lock(pendingMutex_);
-        if (const auto found = pending_.find(key); found != pending_.end()) return *found->second.value;
+        if (const auto found = pending_.find(key); found != pending_.end()) {
+            const std::shared_ptr<Lazy> value = found->second.value;
+            pendingMutex_.unlock();  // made outside the lock: a large record takes a while
+            const std::shared_ptr<const QVariant> made = value->get();
+            pendingMutex_.lock();
+            if (made) return *made;
+        }
     }
     std::lock_guard lock(mutex_);
     return settings_->value(settingsKey(key));
@@ -130,10 +136,42 @@ void UserDefaults::makeFolder() {
     }
 }
 
+namespace {
+
+QVariant recordText(const nlohmann::json& record) {
+    const std::string text = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return QVariant(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+}  // namespace
+
+std::shared_ptr<const QVariant> UserDefaults::Lazy::get() {
+    std::call_once(made, [this] {
+        try {
+            value = std::make_shared<const QVariant>(recordText(make()));
+        } catch (const std::exception&) {
+            value.reset();
+        }
+        make = nullptr;
+    });
+    return value;
+}
+
 void UserDefaults::setRecordSoon(std::string_view key, const nlohmann::json& record) {
     if (key.empty()) return;
-    const std::string text = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    auto value = std::make_shared<const QVariant>(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+    auto value = std::make_shared<Lazy>();
+    std::call_once(value->made, [&] { value->value = std::make_shared<const QVariant>(recordText(record)); });
+    queue(key, std::move(value));
+}
+
+void UserDefaults::setRecordSoon(std::string_view key, std::function<nlohmann::json()> makeRecord) {
+    if (key.empty() || !makeRecord) return;
+    auto value = std::make_shared<Lazy>();
+    value->make = std::move(makeRecord);
+    queue(key, std::move(value));
+}
+
+void UserDefaults::queue(std::string_view key, std::shared_ptr<Lazy> value) {
     std::lock_guard lock(pendingMutex_);
     auto [entry, added] = pending_.try_emplace(std::string(key));
     entry->second = {++nextSerial_, std::move(value)};
@@ -143,6 +181,15 @@ void UserDefaults::setRecordSoon(std::string_view key, const nlohmann::json& rec
 }
 
 void UserDefaults::writePending() {
+    // Records are made before the file's lock is taken, so reads wait only for the writing.
+    {
+        std::map<std::string, Pending, std::less<>> waiting;
+        {
+            std::lock_guard pendingLock(pendingMutex_);
+            waiting = pending_;
+        }
+        for (const auto& entry : waiting) entry.second.value->get();
+    }
     std::lock_guard lock(mutex_);
     std::map<std::string, Pending, std::less<>> batch;
     {
@@ -152,7 +199,9 @@ void UserDefaults::writePending() {
     }
     if (batch.empty()) return;
     makeFolder();
-    for (const auto& [key, pending] : batch) settings_->setValue(settingsKey(key), *pending.value);
+    for (const auto& [key, pending] : batch)
+        if (const std::shared_ptr<const QVariant> value = pending.value->get())
+            settings_->setValue(settingsKey(key), *value);
     settings_->sync();
     const bool failed = settings_->status() != QSettings::NoError;
     {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -72,14 +73,26 @@ public:
     // write or remove of the key at once replaces it. For writes on the main thread that must not
     // wait for the file.
     void setRecordSoon(std::string_view key, const nlohmann::json& record);
+    // The same for a record too large to encode on the caller's thread: `makeRecord` runs on the
+    // store's thread (or in a read that comes first), only for the newest write of the key. A
+    // record it cannot make (it throws) leaves the stored value.
+    void setRecordSoon(std::string_view key, std::function<nlohmann::json()> makeRecord);
     // Waits until every soon write is in the file (the store's end waits too).
     void flush();
 
 private:
+    // A soon write's value, made at most once, when first needed.
+    struct Lazy {
+        std::once_flag made;
+        std::function<nlohmann::json()> make;
+        std::shared_ptr<const QVariant> value;  // null: the record could not be made
+        std::shared_ptr<const QVariant> get();
+    };
     struct Pending {
         std::uint64_t serial = 0;
-        std::shared_ptr<const QVariant> value;
+        std::shared_ptr<Lazy> value;
     };
+    void queue(std::string_view key, std::shared_ptr<Lazy> value);
     void write(std::string_view key, const QVariant& value);
     // The stored value of `key`, a soon write not yet in the file first.
     QVariant stored(std::string_view key) const;

@@ -7,10 +7,13 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 
 namespace zelvo {
 namespace {
@@ -218,6 +221,38 @@ TEST_F(UserDefaultsTest, SoonRecordsReadAtOnceAndTheNewestReachesTheFile) {
         {"brand.logoOverlay", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(next.record(c.key), c.value) << c.key;
+}
+
+// A record made on the store's thread: made once, by a read if one comes first; the newest of a
+// key reaches the file; one that cannot be made leaves the stored value.
+TEST_F(UserDefaultsTest, ASoonRecordMadeLaterIsMadeOnceAndTheNewestReachesTheFile) {
+    const std::filesystem::path file = folder / "lazy.conf";
+    const auto v = [](int n) { return nlohmann::json{{"v", n}}; };
+    std::atomic<int> made{0};
+    const auto maker = [&](int n) {
+        return std::function<nlohmann::json()>([&made, v, n] {
+            ++made;
+            return v(n);
+        });
+    };
+    {
+        UserDefaults store(file);
+        store.setRecord("editor.prefs.cameraMask", v(1));
+        store.setRecordSoon("editor.prefs.cameraMask", std::function<nlohmann::json()>([]() -> nlohmann::json {
+                                throw std::runtime_error("unencodable");
+                            }));
+        store.flush();
+        EXPECT_EQ(store.record("editor.prefs.cameraMask"), v(1));
+
+        store.setRecordSoon("editor.prefs.cursor", maker(2));
+        EXPECT_EQ(store.record("editor.prefs.cursor"), v(2));  // a read before the write makes it
+        store.flush();
+        EXPECT_EQ(made.load(), 1);
+        for (int n = 3; n <= 50; ++n) store.setRecordSoon("editor.prefs.cursor", maker(n));
+    }
+    UserDefaults next(file);
+    EXPECT_EQ(next.record("editor.prefs.cursor"), v(50));
+    EXPECT_EQ(next.record("editor.prefs.cameraMask"), v(1));
 }
 
 TEST(UserDefaultsFile, LivesUnderTheXdgConfigFolder) {
