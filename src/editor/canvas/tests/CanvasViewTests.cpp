@@ -9,17 +9,20 @@
 #include "platform/media/Asset.h"
 #include "platform/media/ImageGenerator.h"
 #include "platform/media/tests/FixtureMedia.h"
+#include "model/StandardLayout.h"
 #include "state/RightPanelMode.h"
 #include "state/SystemSounds.h"
 #include "state/testing/StateFixture.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QtGui/QMouseEvent>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -107,14 +110,16 @@ protected:
             kWaitMs);
     }
 
-    // The export's way to the frame on show: the document's render model at 1280 x 720, the sources
-    // decoded whole at the frame's picture times, the closing clip placed over the end.
+    // The export's way to the frame on show: the document's render model at 1280 x 720 with its
+    // background and logo pictures, the sources decoded whole at the frame's picture times, the
+    // closing clip placed over the end.
     QImage exportedFrame(const CanvasFrame& frame) const {
         const ProjectDocument document = editor_->document();
         RenderModelRequest request;
         request.timeRange = {MediaTime::zero(), MediaTime::fromSeconds(document.timeline.duration)};
         request.renderSize = {1280, 720};
         request.canvasHeight = editor_->editorCanvasHeight();
+        request.pictures = DocumentPictures::decode(document.style());
         SourceFrames sources;
         std::int32_t track = 1;
         for (const VideoLayer& l : document.layers) {
@@ -235,6 +240,159 @@ TEST_F(CanvasViewTest, DrawsWhatTheExportWritesOutsideTheInteractiveLayer) {
         }
         // The time label and the veil stay outside the canvas.
         EXPECT_EQ(QColor(shot.pixel(10, 10)).rgb(), QColor::fromRgbF(0.08f, 0.08f, 0.08f).rgb());
+    }
+}
+
+// What each inspector and panel sets reaches the canvas as the export draws it: a layer's transform,
+// colour correction, green screen, effects and mask, the camera's shape and size, a wallpaper, a
+// layout, the logo, and the opening slide and closing clip at the start, middle and end.
+TEST_F(CanvasViewTest, EachPanelsChangeIsDrawnAsTheExportDrawsIt) {
+    QImage picture(640, 360, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb(40 + x / 4, 90 + y / 4, 160));
+    const auto wallpaper = folder_.file("wallpaper.png");
+    ASSERT_TRUE(picture.save(QString::fromStdString(wallpaper.string())));
+    QByteArray logoBytes;
+    {
+        QImage logo(96, 96, QImage::Format_ARGB32);
+        logo.fill(Qt::transparent);
+        for (int y = 16; y < 80; ++y)
+            for (int x = 16; x < 80; ++x) logo.setPixel(x, y, qRgba(250, 200, 30, 255));
+        QBuffer buffer(&logoBytes);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(logo.save(&buffer, "PNG"));
+    }
+    fixture::MovieSpec spec;
+    spec.width = 240;
+    spec.height = 180;
+    spec.frameCount = 45;
+    spec.firstIndex = 500;
+    const auto closingMovie = folder_.file("closing-clip.mov");
+    fixture::writeMovie(closingMovie, spec);
+
+    const auto screenLayer = [](EditorState& e, const std::function<void(VideoLayer&)>& edit) {
+        std::vector<VideoLayer> layers = e.layers();
+        edit(layers[0]);
+        e.setLayers(layers);
+    };
+    const auto cameraLayer = [](EditorState& e, const std::function<void(VideoLayer&)>& edit) {
+        std::vector<VideoLayer> layers = e.layers();
+        edit(layers[1]);
+        e.setLayers(layers);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(EditorState&)> change;
+        double time = 1.0;
+    };
+    const std::vector<Case> cases = {
+        {"transform: moved, sized, turned and faded",
+         [&](EditorState& e) {
+             screenLayer(e, [](VideoLayer& l) {
+                 l.position = {0.45, 0.48};
+                 l.size = {0.8, 0.8};
+                 l.rotation = 12;
+                 l.opacity = 0.6;
+             });
+         }},
+        {"colour correction",
+         [&](EditorState& e) {
+             screenLayer(e, [](VideoLayer& l) {
+                 l.colorCorrection.brightness = 0.15;
+                 l.colorCorrection.saturation = 1.6;
+                 l.colorCorrection.temperature = 5000;
+                 l.colorCorrection.vignetteIntensity = 0.5;
+             });
+         }},
+        {"green screen",
+         [&](EditorState& e) {
+             cameraLayer(e, [](VideoLayer& l) {
+                 l.chromaKey.isEnabled = true;
+                 l.chromaKey.color = {0.9, 0.2, 0.2, 1};
+             });
+         }},
+        {"effects",
+         [&](EditorState& e) {
+             screenLayer(e, [](VideoLayer& l) {
+                 l.effects = {VideoEffect{.type = VideoEffect::EffectType::blur, .intensity = 0.5},
+                              VideoEffect{.type = VideoEffect::EffectType::pixelate, .intensity = 0.4},
+                              VideoEffect{.type = VideoEffect::EffectType::scanlines, .intensity = 0.6}};
+             });
+         }},
+        {"mask: a star on the screen",
+         [&](EditorState& e) {
+             screenLayer(e, [](VideoLayer& l) {
+                 l.mask.kind = MaskShape::Kind::star;
+                 l.mask.points = 5;
+             });
+         }},
+        {"camera: larger, mirrored, rounded rectangle",
+         [&](EditorState& e) {
+             cameraLayer(e, [](VideoLayer& l) {
+                 l.size = {0.3, 0.3};
+                 l.mirrorHorizontally = true;
+                 l.mask.kind = MaskShape::Kind::roundedRectangle;
+                 l.mask.radius = 24;
+             });
+         }},
+        {"wallpaper",
+         [&](EditorState& e) {
+             BackgroundSettings background = e.background();
+             background.type = BackgroundSettings::BackgroundType::wallpaper;
+             background.imageURL = wallpaper;
+             background.backgroundBlur = 4;
+             e.setBackground(background);
+         }},
+        {"layout: 50 / 50",
+         [&](EditorState& e) {
+             std::vector<VideoLayer> layers = e.layers();
+             for (const StandardLayout& layout : standardLayouts())
+                 if (layout.name == "50 / 50") layout.apply(layers);
+             e.setLayers(layers);
+         }},
+        {"logo",
+         [&](EditorState& e) {
+             LogoOverlay logo;
+             logo.imageData = Data(logoBytes.begin(), logoBytes.end());
+             logo.size = 0.1;
+             logo.opacity = 0.8;
+             e.setLogoOverlay(logo);
+         }},
+    };
+    const auto brand = [&](EditorState& e) {
+        ThumbnailSettings slide = e.thumbnailSettings();
+        slide.isEnabled = true;
+        slide.mode = ThumbnailSettings::ThumbnailMode::textOverlay;
+        slide.overlayText = "Launch";
+        slide.fadeDuration = 0.6;
+        e.setThumbnailSettings(slide);
+        CloserSettings closer;
+        closer.isEnabled = true;
+        closer.videoURL = closingMovie;
+        e.setCloserSettings(closer);
+        LogoOverlay logo;
+        logo.imageData = Data(logoBytes.begin(), logoBytes.end());
+        e.setLogoOverlay(logo);
+    };
+    std::vector<Case> all = cases;
+    for (const double time : {0.3, 1.0, 1.6}) all.push_back({"opening slide, logo and closing clip", brand, time});
+
+    const ProjectDocument scene = editor_->document();
+    for (const Case& c : all) {
+        SCOPED_TRACE(::testing::Message() << c.what << " at " << c.time);
+        editor_->setDocument(scene);
+        c.change(*editor_);
+        editor_->setPlayhead(c.time);
+        zelvo::testing::ManualClock clock(100);
+        auto view = show({nullptr, &clock});
+        if (editor_->closerSettings().isEnabled) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return view->closingStart().has_value(); }, kWaitMs));
+            ASSERT_TRUE(settle(*view));
+        }
+        const QImage shot = view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage exported = exportedFrame(view->paintedFrame());
+        ASSERT_EQ(exported.size(), QSize(1280, 720));
+        EXPECT_GE(psnr(shot.copy(40, 40, 1280, 720), exported, QRect(2, 2, 1276, 716)), 35.0);
     }
 }
 
