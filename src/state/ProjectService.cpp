@@ -130,7 +130,9 @@ LoadedProject ProjectService::load(const std::string& from, const EditorPreferen
         location = linked(location, kind, std::move(owner), layerID);
     };
     for (auto& layer : document.layers) relink(layer.source.fileURL, MediaKind::movie, layer.name, layer.id);
-    for (auto& track : document.timeline.tracks) relink(track.sourceURL, MediaKind::sound, track.name);
+    // A video track names the layer's movie, which need not hold sound.
+    for (auto& track : document.timeline.tracks)
+        relink(track.sourceURL, track.isVideo() ? MediaKind::movie : MediaKind::sound, track.name);
     relink(document.background.imageURL, MediaKind::image, "Background Image");
     if (file.logoOverlay && document.logoOverlay) relink(document.logoOverlay->imageURL, MediaKind::image, "Logo");
     // The camera is shown as the bubble at the cursor, so its layer must not be hidden.

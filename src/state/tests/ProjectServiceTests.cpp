@@ -416,7 +416,10 @@ void writeProjectNaming(std::unique_ptr<EditorState> editor, const std::string& 
     Track voice;
     voice.type = Track::TrackType::voiceAudio;
     voice.sourceURL = std::filesystem::path(placeholder);
-    timeline->setTracks({voice});
+    Track screen;
+    screen.type = Track::TrackType::screenVideo;
+    screen.sourceURL = std::filesystem::path(placeholder);
+    timeline->setTracks({voice, screen});
     editor->setTimeline(std::move(timeline));
     BackgroundSettings background;
     background.type = BackgroundSettings::BackgroundType::image;
@@ -457,13 +460,14 @@ TEST_F(ProjectServiceTest, LocationsAreLinkedOnlyToMediaOfTheirFieldsKind) {
 
     struct Case {
         const char* file;
-        bool layer, track, background, logo, music;  // linked in each field
+        bool layer, track, videoTrack, background, logo, music;  // linked in each field
     };
+    // A video track names its layer's movie, which holds no sound here.
     const Case cases[] = {
-        {"movie.mov", true, false, false, false, false},   {"picture.png", false, false, true, true, false},
-        {"tone.wav", false, true, false, false, true},     {"notes.txt", false, false, false, false, false},
-        {"pipe.mov", false, false, false, false, false},   {"gone.mov", false, false, false, false, false},
-        {"link.mov", false, false, false, false, false},
+        {"movie.mov", true, false, true, false, false, false},    {"picture.png", false, false, false, true, true, false},
+        {"tone.wav", false, true, false, false, false, true},     {"notes.txt", false, false, false, false, false, false},
+        {"pipe.mov", false, false, false, false, false, false},   {"gone.mov", false, false, false, false, false, false},
+        {"link.mov", false, false, false, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -479,6 +483,7 @@ TEST_F(ProjectServiceTest, LocationsAreLinkedOnlyToMediaOfTheirFieldsKind) {
         };
         expect(editor.layers().at(0).source.fileURL, c.layer, "layer");
         expect(editor.timeline().tracks().at(0).sourceURL, c.track, "audio track");
+        expect(editor.timeline().tracks().at(1).sourceURL, c.videoTrack, "video track");
         expect(editor.background().imageURL, c.background, "background");
         ASSERT_TRUE(editor.logoOverlay());
         expect(editor.logoOverlay()->imageURL, c.logo, "logo");
