@@ -3,13 +3,8 @@
 #include "ui/Theme.h"
 
 #include <QtCore/QDateTime>
-#include <QtGui/QGuiApplication>
-#include <QtGui/QScreen>
-#include <QtGui/QShowEvent>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
-
-#include <algorithm>
 
 namespace zelvo {
 
@@ -25,7 +20,7 @@ QString recordedAtText(double recordedAt) {
 
 FoundTakeNotice::FoundTakeNotice(RecordingSession take, std::function<void(const RecordingSession&)> open,
                                  QWidget* parent)
-    : QMessageBox(parent), take_(std::move(take)) {
+    : CentredMessageBox(parent), take_(std::move(take)) {
     setWindowTitle(QStringLiteral("Zelvo"));
     setPalette(Theme::palette());
     setIcon(QMessageBox::Information);
@@ -52,27 +47,6 @@ FoundTakeNotice::FoundTakeNotice(RecordingSession take, std::function<void(const
     connect(this, &QMessageBox::buttonClicked, this, [this, open = std::move(open)](QAbstractButton* button) {
         if (button == openButton_ && open) open(take_);
     });
-}
-
-void FoundTakeNotice::showEvent(QShowEvent* event) {
-    QMessageBox::showEvent(event);
-    if (event->spontaneous()) return;
-    // Placed by the program, not left to the window manager: the dialog's own centring is only a
-    // hint, which some window managers overrule by putting the notice in a corner.
-    const QWidget* over = parentWidget() != nullptr && parentWidget()->window()->isVisible() ? parentWidget()->window()
-                                                                                            : nullptr;
-    const QScreen* screen = over != nullptr ? over->screen() : QGuiApplication::primaryScreen();
-    if (over == nullptr && screen == nullptr) return;
-    const QRect area = over != nullptr ? over->frameGeometry() : screen->availableGeometry();
-    QRect frame = frameGeometry();
-    frame.moveCenter(area.center());
-    if (screen != nullptr) {
-        // Wholly on the screen, even over a bar near its edge.
-        const QRect visible = screen->availableGeometry();
-        frame.moveLeft(std::clamp(frame.left(), visible.left(), std::max(visible.left(), visible.right() - frame.width())));
-        frame.moveTop(std::clamp(frame.top(), visible.top(), std::max(visible.top(), visible.bottom() - frame.height())));
-    }
-    move(frame.topLeft());
 }
 
 }  // namespace zelvo

@@ -5,13 +5,13 @@
 
 #include "capture/RecordingSession.h"
 
-#include <QtWidgets/QMessageBox>
+#include "app/CentredMessageBox.h"
 
 #include <functional>
 
 namespace zelvo {
 
-class FoundTakeNotice : public QMessageBox {
+class FoundTakeNotice : public CentredMessageBox {
     Q_OBJECT
 public:
     // `open` runs when the user asks for the take in the editor.
@@ -19,9 +19,6 @@ public:
                     QWidget* parent = nullptr);
 
     QAbstractButton* openButton() const { return openButton_; }
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     RecordingSession take_;

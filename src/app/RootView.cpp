@@ -1,5 +1,7 @@
 #include "app/RootView.h"
 
+#include "app/CentredMessageBox.h"
+
 #include "state/MediaNotice.h"
 #include "editor/kit/MediaChooser.h"
 #include <QtWidgets/QPushButton>
@@ -183,7 +185,7 @@ void RootView::updateAlert() {
         if (!state_.mediaNotices().empty()) showMediaNotice();
         return;
     }
-    auto* alert = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Error"),
+    auto* alert = new CentredMessageBox(QMessageBox::NoIcon, QStringLiteral("Error"),
                                   QString::fromStdString(*state_.errorMessage()), QMessageBox::Ok, this);
     alert->setTextFormat(Qt::PlainText);
     alert->setAttribute(Qt::WA_DeleteOnClose);
@@ -204,7 +206,7 @@ void RootView::showMediaNotice() {
     });
     const bool anyMissing = std::any_of(notices.begin(), notices.end(),
                                         [](const MediaNotice& n) { return n.place == MediaPlace::missing; });
-    auto* alert = new QMessageBox(QMessageBox::NoIcon,
+    auto* alert = new CentredMessageBox(QMessageBox::NoIcon,
                                   anyMissing ? QStringLiteral("Missing Media") : QStringLiteral("Media Outside the Project"),
                                   QString::fromStdString(mediaNoticeText(notices)), QMessageBox::Ok, this);
     alert->setTextFormat(Qt::PlainText);

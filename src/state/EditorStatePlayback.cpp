@@ -251,6 +251,8 @@ void EditorState::buildBgMusicPlayer() {
     if (!(sameFile && fits)) {
         setBackgroundMusicTrimStart(0);
         setBackgroundMusicTrimEnd(duration);
+    } else if (end == 0) {
+        setBackgroundMusicTrimEnd(duration);  // no end set: the whole file, as the trim view shows it
     }
     // The preview repeats the trimmed window, as the export does, not the whole file.
     player->setLoopRange(document_.backgroundMusicTrimStart, document_.backgroundMusicTrimEnd);

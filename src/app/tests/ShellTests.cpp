@@ -495,9 +495,11 @@ TEST_F(ShellTest, CheckForUpdatesAlwaysAnswersHereWhyItCannotCheckWithoutAFeed) 
 }
 
 TEST_F(ShellTest, TrayMenuOffersRecordingOutsideTheEditor) {
-    const std::vector<QString> full{"Open Zelvo",  "-", "Record Display", "Record Window",
-                                    "Record Area", "-", "Quit Zelvo"};
-    const std::vector<QString> editing{"Open Zelvo", "-", "Quit Zelvo"};
+    // The main menu's commands come after "Open Zelvo", as only the editor's window shows them as a bar.
+    const std::vector<QString> full{"Open Zelvo", "-", "Zelvo", "File", "Edit", "Recording", "Export", "Window", "-",
+                                    "Record Display", "Record Window", "Record Area", "-", "Quit Zelvo"};
+    const std::vector<QString> editing{"Open Zelvo", "-",      "Zelvo", "File", "Edit",
+                                       "Recording",  "Export", "Window", "-",   "Quit Zelvo"};
     for (const AppPhase& phase : kPhases) {
         state().setPhase(phase);
         const bool inEditor = phase.kind == Kind::editing || phase.kind == Kind::exporting;
@@ -508,7 +510,8 @@ TEST_F(ShellTest, TrayMenuOffersRecordingOutsideTheEditor) {
     QObject::connect(shell.get(), &ZelvoApplication::menuBarLaunchWindowPicker,
                      [&](const QDateTime& at) { pickers.push_back(at); });
     app.takeEvents();
-    shell->trayMenu().actions()[3]->trigger();
+    for (QAction* action : shell->trayMenu().actions())
+        if (action->text() == "Record Window") action->trigger();
     EXPECT_TRUE(pickers.empty());
     app.timers.advance(std::chrono::milliseconds(300));
     EXPECT_EQ(pickers.size(), 1u);

@@ -45,10 +45,10 @@ QPushButton* resetButton(QWidget* parent) {
     return button;
 }
 
-void addDivider(QVBoxLayout* column, QWidget* parent) {
-    column->addSpacing(4);
+void addDivider(QVBoxLayout* column, QWidget* parent, int spacing) {
+    column->addSpacing(spacing);
     column->addWidget(controls::divider(parent));
-    column->addSpacing(4);
+    column->addSpacing(spacing);
 }
 
 QLabel* rowLabel(const QString& text, bool medium, QWidget* parent) {

@@ -24,8 +24,8 @@ QWidget* insetRow(QWidget* content, int top, int bottom, QWidget* parent);
 QWidget* spacedDivider(int top, int bottom, int inset, QWidget* parent);
 // A borderless "Reset" in the caption font and the secondary colour.
 QPushButton* resetButton(QWidget* parent);
-// A divider across the column with 4 px above and below it.
-void addDivider(QVBoxLayout* column, QWidget* parent);
+// A divider across the column with `spacing` px above and below it.
+void addDivider(QVBoxLayout* column, QWidget* parent, int spacing = 4);
 // Medium weight for a row's title, regular in the secondary colour for a side note.
 QLabel* rowLabel(const QString& text, bool medium, QWidget* parent);
 // A button with a symbol (by design name) before its text.

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace zelvo {
 
@@ -22,6 +23,17 @@ std::string toStd(const QString& text) { return text.toStdString(); }
 // The size the reader paints into. Qt's GIF reader tells the size of the first frame but lays it on
 // a canvas as large as the logical screen of the file's header, so that screen counts too.
 QSize canvasSize(std::span<const std::uint8_t> bytes, const std::string& format, QSize size) {
+    // A PNG cut off before its first data chunk tells the reader no size; its header still does.
+    if (format == "png" && !size.isValid() && bytes.size() >= 24 && bytes[12] == 'I' && bytes[13] == 'H' &&
+        bytes[14] == 'D' && bytes[15] == 'R') {
+        const auto be32 = [&](std::size_t at) {
+            return std::int64_t(bytes[at]) << 24 | std::int64_t(bytes[at + 1]) << 16 | std::int64_t(bytes[at + 2]) << 8 |
+                   std::int64_t(bytes[at + 3]);
+        };
+        const std::int64_t width = be32(16), height = be32(20);
+        return QSize(int(std::min<std::int64_t>(width, std::numeric_limits<int>::max())),
+                     int(std::min<std::int64_t>(height, std::numeric_limits<int>::max())));
+    }
     if (format != "gif" || bytes.size() < 10) return size;
     const QSize screen(bytes[6] | bytes[7] << 8, bytes[8] | bytes[9] << 8);
     return size.isValid() ? size.expandedTo(screen) : screen;

@@ -614,7 +614,10 @@ TEST(LogoSection, ChosenLogoFilesAreHeldToTheLogoLimits) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
+        f.editor().setLogoOverlay(std::nullopt);  // each panel turns the logo on afresh
+        settle();
         LogoPanel p(f, {});
+        ASSERT_TRUE(p.section);
         openForm(p.section);
         const std::filesystem::path file = f.files / c.file;
         c.make(file);
@@ -633,8 +636,6 @@ TEST(LogoSection, ChosenLogoFilesAreHeldToTheLogoLimits) {
             std::ifstream in(file, std::ios::binary);
             EXPECT_EQ(*kept, Data(std::istreambuf_iterator<char>(in), {}));
         }
-        f.editor().setLogoOverlay(std::nullopt);
-        settle();
     }
 }
 
