@@ -218,7 +218,18 @@ void RootView::showMediaNotice() {
             QStringLiteral("Locate \u201c%1\u201d\u2026").arg(QString::fromStdString(missing->file.filename().string())),
             QMessageBox::AcceptRole);
     }
-    connect(alert, &QMessageBox::buttonClicked, this, [this, locate, toLocate](QAbstractButton* button) {
+    // Media read from outside the package go into it only when the user says so.
+    QPushButton* copy = nullptr;
+    if (std::any_of(notices.begin(), notices.end(), [](const MediaNotice& n) { return n.place == MediaPlace::outside; })) {
+        copy = alert->addButton(QStringLiteral("Copy into Project"), QMessageBox::AcceptRole);
+        alert->button(QMessageBox::Ok)->setText(QStringLiteral("Not Now"));
+    }
+    connect(alert, &QMessageBox::buttonClicked, this, [this, locate, copy, toLocate](QAbstractButton* button) {
+        if (copy && button == copy) {
+            alert_ = nullptr;  // the missing media, if any, are told next
+            state_.copyOutsideMediaIntoProject();
+            return;
+        }
         if (button != locate || !toLocate) {
             state_.setMediaNotices({});
             return;
