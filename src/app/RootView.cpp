@@ -11,6 +11,7 @@
 #include "state/AppState.h"
 
 #include <QtCore/QPropertyAnimation>
+#include <QtGui/QIcon>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QWindow>
@@ -222,7 +223,9 @@ void RootView::showMediaNotice() {
     QPushButton* copy = nullptr;
     if (std::any_of(notices.begin(), notices.end(), [](const MediaNotice& n) { return n.place == MediaPlace::outside; })) {
         copy = alert->addButton(QStringLiteral("Copy into Project"), QMessageBox::AcceptRole);
+        // Not copying is the safe answer, so it stays the default; without the "OK" mark.
         alert->button(QMessageBox::Ok)->setText(QStringLiteral("Not Now"));
+        alert->button(QMessageBox::Ok)->setIcon(QIcon());
     }
     connect(alert, &QMessageBox::buttonClicked, this, [this, locate, copy, toLocate](QAbstractButton* button) {
         if (copy && button == copy) {
