@@ -13,6 +13,7 @@
 #include "state/AppState.h"
 
 #include <QtCore/QPropertyAnimation>
+#include <QtGui/QIcon>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QWindow>
@@ -220,7 +221,20 @@ void RootView::showMediaNotice() {
             QStringLiteral("Locate \u201c%1\u201d\u2026").arg(QString::fromStdString(missing->file.filename().string())),
             QMessageBox::AcceptRole);
     }
-    connect(alert, &QMessageBox::buttonClicked, this, [this, locate, toLocate](QAbstractButton* button) {
+    // Media read from outside the package go into it only when the user says so.
+    QPushButton* copy = nullptr;
+    if (std::any_of(notices.begin(), notices.end(), [](const MediaNotice& n) { return n.place == MediaPlace::outside; })) {
+        copy = alert->addButton(QStringLiteral("Copy into Project"), QMessageBox::AcceptRole);
+        // Not copying is the safe answer, so it stays the default; without the "OK" mark.
+        alert->button(QMessageBox::Ok)->setText(QStringLiteral("Not Now"));
+        alert->button(QMessageBox::Ok)->setIcon(QIcon());
+    }
+    connect(alert, &QMessageBox::buttonClicked, this, [this, locate, copy, toLocate](QAbstractButton* button) {
+        if (copy && button == copy) {
+            alert_ = nullptr;  // the missing media, if any, are told next
+            state_.copyOutsideMediaIntoProject();
+            return;
+        }
         if (button != locate || !toLocate) {
             state_.setMediaNotices({});
             return;

@@ -111,6 +111,12 @@ void SingleInstance::attempt() {
         case Lock::taken:
             break;
     }
+    // The running copy drops such a message; sending it again would never end.
+    if (message_.size() > kMaxMessageBytes) {
+        log("[App] The hand-over of ", message_.size(), " bytes is larger than a running copy takes");
+        finish(Claim::tooLarge);
+        return;
+    }
     // A running copy (or one starting or ending) holds the lock.
     reply_.clear();
     auto* socket = new QLocalSocket(this);

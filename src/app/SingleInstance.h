@@ -47,6 +47,7 @@ public:
         running,     // this launch is the running copy and listens
         handedOver,  // the running copy took the URLs; this launch ends
         unguarded,   // no socket could be had: this launch runs without the guard
+        tooLarge,    // a copy runs, and the URLs are more than it takes in one hand-over: this launch ends
     };
 
     // `socketPath` is the socket's full path; its folder must be private to the user.
@@ -68,7 +69,8 @@ public:
     // Gives `urls` (none: just "show yourself") to the running copy, or becomes it when none runs;
     // ends with claimed(), at once or after a while. A running copy that is busy is waited for
     // however long it takes (busy() tells when it has been a while); one that ends without an
-    // answer makes this launch try again from the lock.
+    // answer makes this launch try again from the lock. URLs that encode to more than
+    // kMaxMessageBytes are refused at once (tooLarge) instead of being sent to be dropped.
     void claim(const QList<QUrl>& urls);
     bool isListening() const;
 

@@ -31,6 +31,7 @@
 #include "editor/touch/TouchPanels.h"
 #include "transcription/views/TranscriptionPanels.h"
 #include "editor/shell/TopBar.h"
+#include "documents/PackageFiles.h"
 #include "export/ExportLeftovers.h"
 #include "export/ExportService.h"
 #include "platform/audio/AudioEngine.h"
@@ -38,6 +39,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/TimerSource.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/core/WriteJournal.h"
+#include "platform/media/PartialFileName.h"
 #include "platform/ui/DesktopNotifier.h"
 #include "platform/ui/FileReveal.h"
 #include "recording/DesktopRecordingCoordinator.h"
@@ -253,6 +256,8 @@ ZelvoApplication::ZelvoApplication(ApplicationSetup setup, QObject* parent)
 }
 
 ZelvoApplication::~ZelvoApplication() {
+    leftoversRemoved_.waitForFinished();
+    if (started_) WriteJournal::setFolder({});
     regionHighlight_.hide();
     window_.reset();
     trayMenu_.reset();
@@ -266,12 +271,22 @@ void ZelvoApplication::start() {
     if (started_) return;
     started_ = true;
     removeExportLeftovers(folders_.roots().temporary);
+    removeLeftoversOfKilledWrites();
     lookForUnfinishedTakes();
     accounts_.analytics.initialize();
     track(AnalyticsEvent::appLaunched);
     QGuiApplication::setQuitOnLastWindowClosed(false);
     updateTray();
     window_->show();
+}
+
+void ZelvoApplication::removeLeftoversOfKilledWrites() {
+    // Saves and exports record what they write in the state folder; what killed ones left, wherever
+    // it lies, goes now, off the main thread (a staging package may hold gigabytes).
+    const std::filesystem::path journal = folders_.roots().logs.parent_path() / "writes";
+    WriteJournal::setFolder(journal);
+    leftoversRemoved_ = QtConcurrent::run(
+        [journal] { removeJournaledLeftovers(journal, {kStagingPackageLeftover, kPartialFileLeftover}); });
 }
 
 void ZelvoApplication::lookForUnfinishedTakes() {
@@ -564,7 +579,7 @@ void ZelvoApplication::loadProject(const std::string& path) {
 void ZelvoApplication::replaceWithProject(const std::string& path) {
     LoadedProject loaded;
     try {
-        loaded = ProjectService::load(path, state_->editorPreferences(), state_->editorServices());
+        loaded = ProjectService::load(path, state_->editorPreferences(), state_->editorServices(), &folders_);
     } catch (const std::exception& error) {
         state_->setErrorMessage("Failed to open project: " + errorText(error));
         return;

@@ -28,6 +28,7 @@
 #include "state/TranscriptionService.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QFuture>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 
@@ -203,6 +204,8 @@ private:
     void recordDisplayFromTray();
     void openPendingDocuments();
     void lookForUnfinishedTakes();
+    // What saves and exports killed in an earlier run left, as their journal names it.
+    void removeLeftoversOfKilledWrites();
     void finishQuit();
     ExportEffects desktopExportEffects(ExportEffects given);
     QWidget* makeInstantSetup(QWidget* parent);
@@ -263,6 +266,7 @@ private:
     std::vector<std::unique_ptr<TimerHandle>> delays_;
     // Documents that arrived during a countdown or a recording; opened once it has ended.
     QList<QUrl> pendingDocuments_;
+    QFuture<void> leftoversRemoved_;
 };
 
 }  // namespace zelvo

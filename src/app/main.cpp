@@ -29,6 +29,7 @@
 #include <QtGui/QSessionManager>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMessageBox>
 
 #include <functional>
 #include <optional>
@@ -74,6 +75,12 @@ bool launchGoesOn(zelvo::SingleInstance& instance, const QList<QUrl>& urls) {
     notice.closed = nullptr;
     if (*outcome == SingleInstance::Claim::unguarded)
         zelvo::log("[App] Running without the single-instance socket");
+    if (*outcome == SingleInstance::Claim::tooLarge) {
+        QMessageBox::warning(nullptr, QStringLiteral("Zelvo"),
+                             QObject::tr("Zelvo is already running and cannot take this many files at once. "
+                                         "Open them in smaller groups."));
+        return false;
+    }
     return *outcome != SingleInstance::Claim::handedOver;
 }
 

@@ -75,6 +75,40 @@ bool PackageFolder::hasFolder(std::string_view relativePath) const {
     return parts && openFolder(*parts, parts->size()).isValid();
 }
 
+bool PackageFolder::keepsLinksInside(std::string_view folder) const {
+    const auto parts = confinedComponents(folder);
+    if (!parts) return false;
+    FileDescriptor parent = openFolder(*parts, parts->size() - 1);
+    struct stat info {};
+    if (!parent.isValid() || ::fstatat(parent.get(), parts->back().c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
+    if (!S_ISDIR(info.st_mode)) return false;
+    FileDescriptor dir = openFolder(*parts, parts->size());
+    if (!dir.isValid()) return false;
+    DIR* stream = ::fdopendir(dir.release());
+    if (!stream) return false;
+    bool inside = true;
+    std::string prefix(folder);
+    while (const dirent* entry = ::readdir(stream)) {
+        struct stat link {};
+        if (::fstatat(::dirfd(stream), entry->d_name, &link, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(link.st_mode))
+            continue;
+        char target[4096];
+        const ssize_t n = ::readlinkat(::dirfd(stream), entry->d_name, target, sizeof target);
+        // Taken as written, so ".." climbs lexically; links inside are never followed anyway.
+        const auto resolved = n > 0 && static_cast<std::size_t>(n) < sizeof target && target[0] != '/'
+                                  ? confinedComponents(prefix + "/" + std::string(target, static_cast<std::size_t>(n)))
+                                  : std::nullopt;
+        if (!resolved || resolved->size() <= parts->size() ||
+            !std::equal(parts->begin(), parts->end(), resolved->begin())) {
+            inside = false;
+            break;
+        }
+    }
+    ::closedir(stream);
+    return inside;
+}
+
 std::vector<std::string> PackageFolder::regularFileNames(std::string_view folder) const {
     std::vector<std::string> names;
     const auto parts = confinedComponents(folder);
@@ -160,21 +194,28 @@ bool copyByReading(int from, int to, const CopyProgress& progress) {
 void copyFileInto(const std::string& sourcePath, int folderFd, const std::string& name,
                   const CopyProgress& progress) {
     FileDescriptor source(::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!source.isValid()) throw fileSystemError("Cannot open " + sourcePath, errno);
+    copyFileInto(source.get(), sourcePath, folderFd, name, progress);
+}
+
+void copyFileInto(int sourceFd, const std::string& sourcePath, int folderFd, const std::string& name,
+                  const CopyProgress& progress) {
     struct stat info {};
-    if (!source.isValid() || ::fstat(source.get(), &info) != 0)
-        throw fileSystemError("Cannot open " + sourcePath, errno);
+    if (::fstat(sourceFd, &info) != 0) throw fileSystemError("Cannot open " + sourcePath, errno);
     if (!S_ISREG(info.st_mode)) throw fileSystemError(sourcePath, EINVAL);
+    // Copied from the start whatever the descriptor's offset.
+    if (::lseek(sourceFd, 0, SEEK_SET) < 0 && errno != ESPIPE) throw fileSystemError("Cannot read " + sourcePath, errno);
     // The copy is never readable by more than the source is; its owner may always rewrite it.
     FileDescriptor target(::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                                    (info.st_mode & 0044) | 0600));
     if (!target.isValid()) throw fileSystemError("Cannot create " + name, errno);
 
-    bool copied = ::ioctl(target.get(), FICLONE, source.get()) == 0;
+    bool copied = ::ioctl(target.get(), FICLONE, sourceFd) == 0;
     if (!copied) {
-        copied = copyRange(source.get(), target.get(), info.st_size, progress);
+        copied = copyRange(sourceFd, target.get(), info.st_size, progress);
         // Some file systems refuse an in-kernel copy; fall back to plain reads and writes.
         if (!copied && errno != ENOSPC && errno != EIO)
-            copied = copyByReading(source.get(), target.get(), progress);
+            copied = copyByReading(sourceFd, target.get(), progress);
     }
     if (copied) report(progress, static_cast<std::uint64_t>(info.st_size));
     if (!copied || ::close(target.release()) != 0) {
@@ -251,14 +292,16 @@ constexpr LeftoverPattern kStagingLeftovers[] = {
     {LeftoverKind::folder, isStagingName<kStylePresetPackage>},
 };
 
-bool isAnyStagingName(std::string_view name) {
-    return std::any_of(std::begin(kStagingLeftovers), std::end(kStagingLeftovers),
-                       [&](const LeftoverPattern& pattern) { return pattern.matches(name); });
-}
+bool isAnyStagingName(std::string_view name) { return isStagingPackageName(name); }
 
 constexpr int kMaxStagingAttempts = 8;
 
 }  // namespace
+
+bool isStagingPackageName(std::string_view name) {
+    return std::any_of(std::begin(kStagingLeftovers), std::end(kStagingLeftovers),
+                       [&](const LeftoverPattern& pattern) { return pattern.matches(name); });
+}
 
 StagedPackage::StagedPackage(std::string destination, const PackageKind& kind)
     : destination_(std::move(destination)), kind_(kind) {
@@ -284,7 +327,10 @@ StagedPackage::StagedPackage(std::string destination, const PackageKind& kind)
         if (!folder_) break;
         // Held while this save lives, so that no other save's sweep takes it; one lost to a sweep
         // is that sweep's to remove.
-        if (holdTemporaryEntry(staging_, folder_->fd())) break;
+        if (holdTemporaryEntry(staging_, folder_->fd())) {
+            journal_ = WriteJournal::record(staging_);
+            break;
+        }
         folder_.reset();
     }
     if (!folder_ || ::mkdirat(folder_->fd(), "media", 0755) != 0) {

@@ -12,6 +12,8 @@
 
 #include "platform/core/Error.h"
 #include "platform/core/FileDescriptor.h"
+#include "platform/core/LeftoverSweep.h"
+#include "platform/core/WriteJournal.h"
 
 namespace zelvo {
 
@@ -36,6 +38,9 @@ public:
     }
     // A real folder (no symlink on the way) inside the package.
     bool hasFolder(std::string_view relativePath) const;
+    // False when `folder` is a symlink or not a folder, or holds a symlink that points out of it:
+    // what a damaged or hostile package looks like. True when there is no such entry at all.
+    bool keepsLinksInside(std::string_view folder) const;
     // Names of the regular files directly in `folder` (not symlinks); empty when it cannot be listed.
     std::vector<std::string> regularFileNames(std::string_view folder) const;
     const std::string& path() const { return path_; }
@@ -59,6 +64,9 @@ using CopyProgress = std::function<void(std::uint64_t bytes)>;
 // one): a reflink when the file system can, else an in-kernel copy. A failed copy leaves no file.
 void copyFileInto(const std::string& sourcePath, int folderFd, const std::string& name,
                   const CopyProgress& progress = {});
+// The same from a file already open as `sourceFd`; `sourceName` names it in errors.
+void copyFileInto(int sourceFd, const std::string& sourceName, int folderFd, const std::string& name,
+                  const CopyProgress& progress = {});
 
 // Writes `name` in the folder through a temporary file beside it that takes the name once complete.
 void writeFileAtomically(int folderFd, const std::string& name, std::string_view content);
@@ -71,7 +79,8 @@ void swapIntoPlace(const std::string& staging, const std::string& destination);
 // with its "media" folder, and put in the destination's place only by `commit`; removed when it is
 // abandoned. The destination, when it exists, must be a file, an empty folder or a package holding
 // its main file or "media": an ordinary folder chosen by mistake is never replaced. Staging packages
-// that killed saves left in that folder go first; this one is held against such sweeps while it lives.
+// that killed saves left in that folder go first; this one is held against such sweeps while it lives,
+// and recorded in the journal of writes so that the next launch removes it if this save is killed.
 struct PackageKind {
     std::string_view extension;  // ".orvana"
     std::string_view mainFile;   // "project.json"
@@ -79,6 +88,11 @@ struct PackageKind {
 };
 inline constexpr PackageKind kProjectPackage{".orvana", "project.json", "project"};
 inline constexpr PackageKind kStylePresetPackage{".zelvostyle", "preset.json", "style preset"};
+
+// The hidden staging packages of saves of either kind (".orvana_staging_<UUID>.orvana"), as a
+// killed save leaves them.
+bool isStagingPackageName(std::string_view name);
+inline constexpr LeftoverPattern kStagingPackageLeftover{LeftoverKind::folder, isStagingPackageName};
 
 class StagedPackage {
 public:
@@ -101,6 +115,7 @@ private:
     std::string staging_;
     std::optional<PackageFolder> folder_;
     FileDescriptor media_;
+    WriteJournal::Entry journal_;  // goes after the staging package, when this does
     bool committed_ = false;
 };
 

@@ -19,16 +19,18 @@ std::string lastComponent(std::string_view path) {
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
+bool sameInode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
 // Our copies keep the source's modification time, so size and time identify a carried-over copy.
 bool sameFile(const struct stat& a, const struct stat& b) {
-    if (a.st_dev == b.st_dev && a.st_ino == b.st_ino) return true;
+    if (sameInode(a, b)) return true;
     return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
            a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
-void copyKeepingTime(const std::string& source, int folderFd, const std::string& name,
+void copyKeepingTime(int sourceFd, const std::string& sourceName, int folderFd, const std::string& name,
                      const struct stat& info, const CopyProgress& progress = {}) {
-    copyFileInto(source, folderFd, name, progress);
+    copyFileInto(sourceFd, sourceName, folderFd, name, progress);
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
     ::utimensat(folderFd, name.c_str(), times, AT_SYMLINK_NOFOLLOW);
 }
@@ -45,6 +47,11 @@ ProjectFile readProjectPackage(const std::string& packagePath) {
     if (!package) throw ProjectError(ProjectError::Code::missingProjectFile);
     FileDescriptor file = package->openRegularFile("project.json");
     if (!file.isValid()) throw ProjectError(ProjectError::Code::missingProjectFile);
+    // A linked media folder would let "<package>/media/<name>" reach any file of the user's.
+    if (!package->keepsLinksInside("media")) {
+        log("[ProjectService] Refused a package whose media folder is or holds a link out of it");
+        throw ProjectError(ProjectError::Code::missingProjectFile);
+    }
     return projectFileFromText(readWholeFile(file.get(), "project.json"));
 }
 
@@ -120,7 +127,7 @@ ProjectPackageWriter::ProjectPackageWriter(std::string destination)
         FileDescriptor file = old->openRegularFile("media/" + name);
         if (!file.isValid() || ::fstat(file.get(), &info) != 0) continue;
         try {
-            copyKeepingTime("/proc/self/fd/" + std::to_string(file.get()), staged_.mediaFd(), name, info);
+            copyKeepingTime(file.get(), name, staged_.mediaFd(), name, info);
         } catch (const Error& e) {
             log("[ProjectService] Warning: couldn't preserve media: ", e.description());
         }
@@ -128,17 +135,33 @@ ProjectPackageWriter::ProjectPackageWriter(std::string destination)
     if (!names.empty()) log("[ProjectService] Preserved ", "media", " media files to temp");
 }
 
-void ProjectPackageWriter::copyMediaUrl(const std::optional<std::filesystem::path>& location) {
-    if (location) copyMediaPath(*location);
+void ProjectPackageWriter::copyMediaUrl(const std::optional<std::filesystem::path>& location,
+                                        const MediaCheck& isMedia) {
+    if (location) copyMediaPath(*location, isMedia);
 }
 
-void ProjectPackageWriter::copyMediaPath(const std::filesystem::path& location) {
+FileDescriptor ProjectPackageWriter::openSource(const std::string& path) const {
+    // A location in the package being replaced is taken from the package itself, so that a link
+    // on the way (a linked "media" folder) is never followed out of it.
+    const std::string& destination = staged_.destination();
+    if (path.size() > destination.size() + 1 && path.starts_with(destination) && path[destination.size()] == '/') {
+        const auto old = PackageFolder::open(destination);
+        return old ? old->openRegularFile(std::string_view(path).substr(destination.size() + 1)) : FileDescriptor();
+    }
+    // Only a regular file itself is copied, never what a symbolic link points at.
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    struct stat info {};
+    if (!file.isValid() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+    return file;
+}
+
+void ProjectPackageWriter::copyMediaPath(const std::filesystem::path& location, const MediaCheck& isMedia) {
     const std::string& path = location.native();
     // The same file referenced twice (two layers of one recording) is copied once.
     if (media_.contains(path)) return;
-    // Only a regular file itself is copied, never what a symbolic link points at.
+    const FileDescriptor file = location.is_absolute() ? openSource(path) : FileDescriptor();
     struct stat source {};
-    if (!location.is_absolute() || ::lstat(path.c_str(), &source) != 0 || !S_ISREG(source.st_mode)) {
+    if (!file.isValid() || ::fstat(file.get(), &source) != 0) {
         const std::string name = lastComponent(path);
         if (staged_.folder().hasRegularFile("media/" + name)) {
             media_[path] = "media/" + name;
@@ -146,6 +169,14 @@ void ProjectPackageWriter::copyMediaPath(const std::filesystem::path& location) 
             log("[ProjectService] Warning: source file missing: ", path);
         }
         return;
+    }
+    if (isMedia) {
+        // Probed by path, then held to the file that was opened: what is copied is what was probed.
+        struct stat probed {};
+        if (!isMedia(location) || ::lstat(path.c_str(), &probed) != 0 || !sameInode(probed, source)) {
+            log("[ProjectService] Warning: not copied, not media of its kind: ", lastComponent(path));
+            return;
+        }
     }
     // A name held by a different file carried over from the earlier save is not reused.
     MediaMap taken = media_;
@@ -158,7 +189,7 @@ void ProjectPackageWriter::copyMediaPath(const std::filesystem::path& location) 
         const std::string name = uniqueFilename(path, taken);
         struct stat existing {};
         if (::fstatat(staged_.mediaFd(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0) {
-            copyKeepingTime(path, staged_.mediaFd(), name, source, advance);
+            copyKeepingTime(file.get(), path, staged_.mediaFd(), name, source, advance);
         } else if (!S_ISREG(existing.st_mode) || !sameFile(existing, source)) {
             taken["\n" + name] = "media/" + name;
             continue;

@@ -4,6 +4,7 @@
 // old one and swaps it in only when complete. Synchronous file work: a save runs it on a worker.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,10 +55,15 @@ public:
     // Creates the staging package beside `destination` and carries the destination's media over.
     explicit ProjectPackageWriter(std::string destination);
 
-    // Copies the file of one location field into the package and maps it. A missing file is logged
-    // and left out; a copy that fails throws and so fails the save.
-    void copyMediaUrl(const std::optional<std::filesystem::path>& location);
-    void copyMediaPath(const std::filesystem::path& path);
+    // Whether a file holds the media its field needs (a movie for a layer, say).
+    using MediaCheck = std::function<bool(const std::filesystem::path&)>;
+
+    // Copies the file of one location field into the package and maps it. A missing file, or one
+    // that `isMedia` refuses, is logged and left out; a copy that fails throws and so fails the save.
+    // A location inside the destination package is reached from the package's own folder, never
+    // through a symlink.
+    void copyMediaUrl(const std::optional<std::filesystem::path>& location, const MediaCheck& isMedia = {});
+    void copyMediaPath(const std::filesystem::path& path, const MediaCheck& isMedia = {});
     const MediaMap& mediaFiles() const { return media_; }
 
     // The bytes of the given locations' files that a save goes through: what `progress` counts up to.
@@ -70,6 +76,8 @@ public:
     void commit(const ProjectFile& file);
 
 private:
+    FileDescriptor openSource(const std::string& path) const;
+
     StagedPackage staged_;
     MediaMap media_;
     CopyProgress progress_;

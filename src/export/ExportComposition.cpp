@@ -113,7 +113,11 @@ struct Builder {
         };
         std::vector<Probe> probes;
         for (const VideoLayer& layer : snapshot.layers) {
-            if (!layer.isVisible || !layer.source.fileURL) continue;
+            if (!layer.isVisible) continue;
+            if (!layer.source.fileURL) {
+                log("[ExportService] Layer '", layer.name, "' — no file");
+                throw missingMediaOf(layer);
+            }
             const auto path = existingFile(layer.source.fileURL);
             if (!path) {
                 log("[ExportService] Layer '", layer.name,

@@ -27,6 +27,9 @@ Error makeExportError(ExportError error) {
 }
 
 Error missingLayerMediaError(const std::string& fileName, const std::string& layerName) {
+    if (fileName.empty())
+        return Error("Zelvo.ExportError", static_cast<int>(ExportError::missingLayerMedia),
+                     "The layer \"" + layerName + "\" has no media file. Re-link it or remove the layer.");
     return Error("Zelvo.ExportError", static_cast<int>(ExportError::missingLayerMedia),
                  "The media file \"" + fileName + "\" of layer \"" + layerName +
                      "\" is missing or cannot be read. Re-link it or remove the layer.");

@@ -19,6 +19,7 @@ enum class ExportError {
 
 Error makeExportError(ExportError error);
 // missingLayerMedia, naming the file (its last component) and the layer.
+// An empty `fileName`: the layer names no file at all.
 Error missingLayerMediaError(const std::string& fileName, const std::string& layerName);
 
 // The run was cancelled; the export service ends such a run silently.

@@ -10,6 +10,7 @@
 #include "platform/core/PrivateFolders.h"
 #include "platform/core/RecordingDiagnostics.h"
 #include "platform/core/ThreadReaper.h"
+#include "platform/media/WriterError.h"
 
 #include <pthread.h>
 
@@ -41,7 +42,22 @@ void renderGif(const ExportSnapshot& snapshot, const ExportSettings& settings,
                ExportCancellation& cancellation, const std::function<void(double)>& progress) {
     const std::filesystem::path folder = ensurePrivateFolder(temporaryFolder);
     const RemovedAtEnd intermediate{gifIntermediatePath(folder)};
-    renderAndExport(snapshot, gifIntermediateSettings(settings), intermediate.path, cancellation, progress);
+    try {
+        renderAndExport(snapshot, gifIntermediateSettings(settings), intermediate.path, cancellation, progress);
+    } catch (const Error& error) {
+        // The writer names the file it could not write, which here is a name of ours the user never
+        // chose: the folder is what they can free or fix.
+        const bool aboutTheFile = error.domain() == kWriterErrorDomain &&
+                                  (error.code() == static_cast<int>(WriterErrorCode::CannotCreateFile) ||
+                                   error.code() == static_cast<int>(WriterErrorCode::WriteFailed));
+        if (!aboutTheFile || cancellation.isCancelled()) throw;
+        const std::string& text = error.description();
+        const auto reason = text.rfind(": ");
+        throw writerError(static_cast<WriterErrorCode>(error.code()),
+                          "The GIF could not be prepared in the temporary folder \"" + folder.string() + "\"" +
+                              (reason == std::string::npos ? std::string(".") : text.substr(reason)),
+                          std::make_shared<Error>(error));
+    }
     progress(kGifConversionStart);
     GIFConverter::convert(
         intermediate.path, output, gifExportOptions(settings),

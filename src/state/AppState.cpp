@@ -90,6 +90,12 @@ bool AppState::locateMedia(const MediaNotice& notice, const std::filesystem::pat
     setMediaNotices(std::move(left));
     return true;
 }
+void AppState::copyOutsideMediaIntoProject() {
+    editorState_->setMediaKeptOutside({});
+    std::vector<MediaNotice> left = mediaNotices_;
+    std::erase_if(left, [](const MediaNotice& notice) { return notice.place == MediaPlace::outside; });
+    setMediaNotices(std::move(left));
+}
 void AppState::setCurrentProjectURL(std::optional<std::filesystem::path> url) {
     assign(currentProjectURL_, std::move(url), &AppState::currentProjectURLChanged);
 }

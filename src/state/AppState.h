@@ -123,6 +123,8 @@ public:
     void setMediaNotices(std::vector<MediaNotice> notices);
     // Re-links the notice's layer to `file` and drops the notice; a refusal becomes `errorMessage`.
     bool locateMedia(const MediaNotice& notice, const std::filesystem::path& file);
+    // The user agreed: the media read from outside the package go into it at the next save.
+    void copyOutsideMediaIntoProject();
     // The share of the media a running save has gone through (0 to 1); none while no save runs.
     // Published for the window's save progress.
     const std::optional<double>& saveProgress() const { return saveProgress_; }

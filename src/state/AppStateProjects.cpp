@@ -107,7 +107,7 @@ QCoro::Task<void> AppState::runOpenProject() {
     std::optional<OpenedProject> opened;
     try {
         opened = co_await ProjectService::loadWithPanel(panelsOrThrow(services_.filePanels), preferences_,
-                                                        services_.editor);
+                                                        services_.editor, services_.folders);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -140,6 +140,11 @@ public:
     bool suppressPreferencePersistence() const { return suppressPreferencePersistence_; }
     void setSuppressPreferencePersistence(bool suppress) { suppressPreferencePersistence_ = suppress; }
 
+    // Media the opened package reads from outside it that the user has not agreed to copy in: a
+    // save leaves them where they are, named by their paths. Not part of the document.
+    const std::vector<std::filesystem::path>& mediaKeptOutside() const { return mediaKeptOutside_; }
+    void setMediaKeptOutside(std::vector<std::filesystem::path> media) { mediaKeptOutside_ = std::move(media); }
+
     // Preference-backed.
     const BackgroundSettings& background() const { return document_.background; }
     void setBackground(BackgroundSettings value);
@@ -396,6 +401,7 @@ private:
     std::optional<TimeSpan> selectedTimeRange_;
     std::vector<Layout> savedLayouts_;
     bool suppressPreferencePersistence_ = false;
+    std::vector<std::filesystem::path> mediaKeptOutside_;
     std::vector<float> backgroundMusicWaveform_;
     bool transcriptCorrectionMode_ = false;
     std::optional<Uuid> selectedTouchGestureID_;

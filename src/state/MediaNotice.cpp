@@ -24,7 +24,7 @@ std::string mediaNoticeText(const std::vector<MediaNotice>& notices) {
     if (const std::string outside = listOf(notices, MediaPlace::outside); !outside.empty()) {
         if (!text.empty()) text += "\n\n";
         text += "These media are not in the project package and are read from where they were recorded: " +
-                outside + ". Save the project to copy them into it.";
+                outside + ". Copy them into the package when the project is saved?";
     }
     return text;
 }

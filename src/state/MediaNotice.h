@@ -1,6 +1,7 @@
 #pragma once
 // What an opened project could not read from its own package: media that is missing, and media that
-// is read from outside the package (and goes into it at the next save). Plain values; any thread.
+// is read from outside the package (and goes into it at the next save only if the user agrees).
+// Plain values; any thread.
 
 #include "platform/core/Uuid.h"
 

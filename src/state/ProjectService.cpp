@@ -9,6 +9,7 @@
 #include "documents/ProjectPackage.h"
 #include "platform/core/MainThread.h"
 #include "platform/core/Log.h"
+#include "platform/core/PrivateFolders.h"
 #include "state/MediaKind.h"
 
 namespace zelvo {
@@ -28,37 +29,62 @@ std::string withExtension(std::string location) {
     return location;
 }
 
+struct MediaLocation {
+    std::filesystem::path path;
+    MediaKind kind;
+};
+
 // Every location field whose file goes into the package, in the order they are copied.
-std::vector<std::filesystem::path> mediaLocations(const ProjectDocument& document) {
-    std::vector<std::filesystem::path> locations;
-    const auto add = [&](const std::optional<std::filesystem::path>& location) {
-        if (location) locations.push_back(*location);
+std::vector<MediaLocation> mediaLocations(const ProjectDocument& document) {
+    std::vector<MediaLocation> locations;
+    const auto add = [&](const std::optional<std::filesystem::path>& location, MediaKind kind) {
+        if (location) locations.push_back({*location, kind});
     };
-    for (const auto& layer : document.layers) add(layer.source.fileURL);
-    for (const auto& track : document.timeline.tracks) add(track.sourceURL);
-    add(document.backgroundMusicURL);
-    add(document.background.imageURL);
-    if (document.logoOverlay) add(document.logoOverlay->imageURL);
+    for (const auto& layer : document.layers) add(layer.source.fileURL, MediaKind::movie);
+    for (const auto& track : document.timeline.tracks) add(track.sourceURL, MediaKind::sound);
+    add(document.backgroundMusicURL, MediaKind::sound);
+    add(document.background.imageURL, MediaKind::image);
+    if (document.logoOverlay) add(document.logoOverlay->imageURL, MediaKind::image);
     return locations;
 }
 
-void writePackage(const ProjectDocument& document, const std::string& to,
-                  std::optional<VideoResolution> exportResolution, const std::function<void(double)>& progress) {
-    const std::vector<std::filesystem::path> locations = mediaLocations(document);
+void writePackage(const ProjectDocument& document, const std::vector<std::filesystem::path>& keptOutside,
+                  const std::string& to, std::optional<VideoResolution> exportResolution,
+                  const std::function<void(double)>& progress) {
+    std::vector<MediaLocation> locations = mediaLocations(document);
+    // Left where they are until the user agrees to copy them in; the file names them by path.
+    std::erase_if(locations, [&](const MediaLocation& location) {
+        return std::find(keptOutside.begin(), keptOutside.end(), location.path) != keptOutside.end();
+    });
     ProjectPackageWriter writer(to);
     if (progress) {
-        const std::uint64_t total = ProjectPackageWriter::mediaBytes(locations);
+        std::vector<std::filesystem::path> paths;
+        for (const auto& location : locations) paths.push_back(location.path);
+        const std::uint64_t total = ProjectPackageWriter::mediaBytes(paths);
         writer.setProgress([&progress, total](std::uint64_t done) {
             progress(total == 0 ? 1.0 : std::min(1.0, static_cast<double>(done) / static_cast<double>(total)));
         });
     }
-    for (const auto& location : locations) writer.copyMediaPath(location);
+    // Only a file that opens as its field's media goes in: a location is outside input too.
+    for (const auto& location : locations)
+        writer.copyMediaPath(location.path,
+                             [kind = location.kind](const std::filesystem::path& file) { return opensAs(file, kind); });
     writer.commit(projectFileOf(document, writer.mediaFiles(), exportResolution));
 }
 
 std::optional<VideoResolution> resolutionOf(const std::optional<ExportSettings>& exportSettings) {
     if (exportSettings) return exportSettings->resolution;
     return std::nullopt;
+}
+
+// Whether `location` lies in one of `folders`, taken as written.
+bool isInside(const std::filesystem::path& location, const std::vector<std::filesystem::path>& folders) {
+    const std::filesystem::path normal = location.lexically_normal();
+    return std::any_of(folders.begin(), folders.end(), [&](const std::filesystem::path& folder) {
+        if (folder.empty()) return false;
+        const std::filesystem::path relative = normal.lexically_relative(folder.lexically_normal());
+        return !relative.empty() && *relative.begin() != "..";
+    });
 }
 
 // Progress steps smaller than this are not worth a post to the main thread.
@@ -68,7 +94,7 @@ constexpr double kProgressStep = 0.01;
 
 void ProjectService::save(const EditorState& editor, const std::string& to,
                           const std::optional<ExportSettings>& exportSettings) {
-    writePackage(editor.document(), to, resolutionOf(exportSettings), {});
+    writePackage(editor.document(), editor.mediaKeptOutside(), to, resolutionOf(exportSettings), {});
 }
 
 QCoro::Task<> ProjectService::saveInBackground(const EditorState& editorState, std::string to,
@@ -76,6 +102,7 @@ QCoro::Task<> ProjectService::saveInBackground(const EditorState& editorState, s
                                                std::function<void(double)> progress) {
     // The document as it is now: edits made while the worker copies belong to the next save.
     ProjectDocument document = editorState.document();
+    std::vector<std::filesystem::path> keptOutside = editorState.mediaKeptOutside();
     const std::optional<VideoResolution> resolution = resolutionOf(exportSettings);
     // Progress reaches the main thread only while this save is awaited.
     auto alive = std::make_shared<const int>(0);
@@ -88,15 +115,18 @@ QCoro::Task<> ProjectService::saveInBackground(const EditorState& editorState, s
         };
     }
     QCoro::Task<bool> writing = runOnWorker(
-        [document = std::move(document), to = std::move(to), resolution, report = std::move(report)] {
-            writePackage(document, to, resolution, report);
+        [document = std::move(document), keptOutside = std::move(keptOutside), to = std::move(to), resolution,
+         report = std::move(report)] {
+            writePackage(document, keptOutside, to, resolution, report);
             return true;
         });
     co_await std::move(writing);
 }
 
 LoadedProject ProjectService::load(const std::string& from, const EditorPreferences& preferences,
-                                   EditorServices services) {
+                                   EditorServices services, const PrivateFolders* folders) {
+    const std::vector<std::filesystem::path> ownFolders =
+        (folders ? *folders : PrivateFolders::standard()).takeFolders();
     const ProjectFile file = readProjectPackage(from);
     const auto package = PackageFolder::open(from);
     if (!package) throw ProjectError(ProjectError::Code::missingProjectFile);
@@ -112,13 +142,18 @@ LoadedProject ProjectService::load(const std::string& from, const EditorPreferen
     // editor, the export nor a save ever reads the file a received project pointed at.
     const std::string mediaFolder = package->path() + "/media";
     std::vector<MediaNotice> notices;
+    std::vector<std::filesystem::path> keptOutside;
     auto linked = [&](const std::optional<std::filesystem::path>& location, MediaKind kind, std::string owner,
                       std::optional<Uuid> layerID) -> std::optional<std::filesystem::path> {
         if (!location) return std::nullopt;
         if (auto found = links.resolve(location); found && opensAs(*found, kind)) return found;
         if (opensAs(*location, kind)) {
+            // The program's own takes are copied in at the next save as for a new recording.
+            if (isInside(*location, ownFolders)) return location;
             log("[ProjectService] Warning: media is read from outside the package: ", location->filename().string());
             notices.push_back({MediaPlace::outside, std::move(owner), *location, layerID});
+            if (std::find(keptOutside.begin(), keptOutside.end(), *location) == keptOutside.end())
+                keptOutside.push_back(*location);
             return location;
         }
         log("[ProjectService] Warning: media is missing or not of its kind: ", location->filename().string());
@@ -149,6 +184,7 @@ LoadedProject ProjectService::load(const std::string& from, const EditorPreferen
     }
     document.originalRecordingResolution = usable(document.originalRecordingResolution);
     editor->setDocument(std::move(document));
+    editor->setMediaKeptOutside(std::move(keptOutside));
 
     log("[ProjectService] Loaded project from ", std::filesystem::path(from).filename().string());
     editor->setSuppressPreferencePersistence(false);
@@ -192,12 +228,13 @@ QCoro::Task<std::optional<std::string>> ProjectService::saveWithPanel(FilePanels
 
 QCoro::Task<std::optional<OpenedProject>> ProjectService::loadWithPanel(FilePanels& panels,
                                                                         EditorPreferences preferences,
-                                                                        EditorServices services) {
+                                                                        EditorServices services,
+                                                                        const PrivateFolders* folders) {
     OpenPanelRequest request{"Open Zelvo Project", "orvana"};
     QCoro::Task<std::optional<std::string>> panel = panels.chooseOpenLocation(std::move(request));
     const std::optional<std::string> chosen = co_await std::move(panel);
     if (!chosen) co_return std::nullopt;
-    LoadedProject loaded = load(*chosen, preferences, services);
+    LoadedProject loaded = load(*chosen, preferences, services, folders);
     co_return OpenedProject{std::move(loaded.editorState), *chosen, loaded.exportResolution, std::move(loaded.media)};
 }
 

@@ -19,6 +19,8 @@
 
 namespace zelvo {
 
+class PrivateFolders;
+
 struct LoadedProject {
     std::unique_ptr<EditorState> editorState;         // new, with preference persistence on
     std::optional<VideoResolution> exportResolution;  // as stored in the file
@@ -37,8 +39,8 @@ public:
     ProjectService() = delete;
 
     // Writes the package at `to`, assembled beside it and put in its place only when complete: a
-    // medium that exists but cannot be copied fails the save and leaves the old package as it was.
-    // Throws Error.
+    // medium that exists but cannot be copied fails the save and leaves the old package as it was;
+    // the editor's `mediaKeptOutside` stay where they are. Throws Error.
     static void save(const EditorState& editorState, const std::string& to,
                      const std::optional<ExportSettings>& exportSettings);
     // The same, with the package written on a worker: the document is taken when it is called, so
@@ -49,10 +51,13 @@ public:
                                           std::function<void(double)> progress = {});
 
     // Reads the package at `from` into a new editor state made with `preferences` and `services`,
-    // its media re-linked to their copies; the user's stored preferences are not touched. Throws
-    // ProjectError (no "project.json"), the read error or the decoder's DecodingError.
+    // its media re-linked to their copies; the user's stored preferences are not touched. Media read
+    // from outside the package and outside the takes folders of `folders` (the standard ones when
+    // none) are named in `media` and kept out of saves until the user agrees (`mediaKeptOutside`).
+    // Throws ProjectError (no "project.json", or a media folder that leads out of the package), the
+    // read error or the decoder's DecodingError.
     static LoadedProject load(const std::string& from, const EditorPreferences& preferences,
-                              EditorServices services = {});
+                              EditorServices services = {}, const PrivateFolders* folders = nullptr);
 
     // Points the layer of a missing or outside movie at `file` when that opens as a movie; the next
     // save copies it into the package. Otherwise nothing changes and the reason is returned.
@@ -67,7 +72,8 @@ public:
     // Asks for a package, then loads it; nothing when cancelled.
     static QCoro::Task<std::optional<OpenedProject>> loadWithPanel(FilePanels& panels,
                                                                    EditorPreferences preferences,
-                                                                   EditorServices services = {});
+                                                                   EditorServices services = {},
+                                                                   const PrivateFolders* folders = nullptr);
 
     // "Zelvo " + local date and time "yyyy-MM-dd HH-mm" + ".orvana".
     static std::string proposedFileName(const QDateTime& localNow);

@@ -586,6 +586,43 @@ TEST_F(ShellTest, DocumentsOpenByKindAndWaitForARunningTake) {
     EXPECT_EQ(state().currentProjectURL(), std::nullopt);
 }
 
+// What saves and exports killed in an earlier run left, wherever they wrote, goes at the launch, as
+// their journal names it; the saves of this run are recorded for the next one.
+TEST_F(ShellTest, TheLaunchRemovesWhatKilledSavesAndExportsLeft) {
+    namespace fs = std::filesystem;
+    const auto readFile = [](const fs::path& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const fs::path saves = root / "Videos";
+    const fs::path staging = saves / ".orvana_staging_0F8FAD5B-D9CB-469F-A165-70867728950E.orvana";
+    fs::create_directories(staging / "media");
+    std::ofstream(staging / "media" / "take.mov") << "a partial copy";
+    const fs::path part = saves / ".Demo.mp4.Ab3dE9.part";
+    std::ofstream(part) << "a partial movie";
+    std::ofstream(saves / "notes.txt") << "the user's";
+    const fs::path journal = root / "writes";
+    fs::create_directories(journal);
+    fs::permissions(journal, fs::perms::owner_all);
+    std::ofstream(journal / "7C9E6679-7425-40DE-944B-E07FC1F90AE7.write") << staging.string();
+    std::ofstream(journal / "16FD2706-8BAF-433B-82EB-8C7FADA847DA.write") << part.string();
+    std::ofstream(journal / "886313E1-3B8A-5372-9B90-0C9AEE199E5D.write") << (saves / "notes.txt").string();
+
+    shell->start();
+    {
+        StagedPackage running((root / "Elsewhere" / "Next.orvana").string(), kProjectPackage);
+        shell.reset();  // waits for the clean-up to end
+        std::vector<std::string> recorded;
+        for (const auto& record : fs::directory_iterator(journal))
+            recorded.push_back(readFile(record.path()));
+        EXPECT_EQ(recorded, std::vector<std::string>{running.folder().path()});
+    }
+    EXPECT_FALSE(fs::exists(staging));
+    EXPECT_FALSE(fs::exists(part));
+    EXPECT_EQ(readFile(saves / "notes.txt"), "the user's");
+    EXPECT_TRUE(fs::is_empty(journal));
+}
+
 TEST_F(ShellTest, AnOpenedProjectNamesItsMissingMediaAndLocatesThem) {
     signInAndOnboard();
     QTemporaryDir dir;
@@ -639,6 +676,48 @@ TEST_F(ShellTest, AnOpenedProjectNamesItsMissingMediaAndLocatesThem) {
     EXPECT_TRUE(state().mediaNotices().empty());
     EXPECT_EQ(state().editorState().layers()[0].source.fileURL, found);
     EXPECT_EQ(shell->rootView().errorAlert(), nullptr);
+}
+
+// Media an opened package reads from outside itself are told, and go into the package at the next
+// save only when the user chooses to copy them.
+TEST_F(ShellTest, MediaOutsideAnOpenedPackageIsCopiedInOnlyWhenTheUserAgrees) {
+    signInAndOnboard();
+    QTemporaryDir dir;
+    const std::filesystem::path folder = dir.path().toStdString();
+    const std::filesystem::path movie = folder / "private.mov";
+    fixture::writeMovie(movie, fixture::MovieSpec{});
+    const std::string package = (folder / "Trip.orvana").string();
+    ProjectFile file;
+    file.timeline->setDuration(4);
+    VideoLayer screen;
+    screen.name = "Display 1";
+    screen.source.fileURL = movie;
+    file.layers = {screen};
+    ProjectPackageWriter(package).commit(file);  // names the movie without a copy of it
+
+    for (const bool agree : {false, true}) {
+        SCOPED_TRACE(agree ? "copy" : "not now");
+        shell->openUrls({QUrl::fromLocalFile(QString::fromStdString(package))});
+        settle();
+        QMessageBox* notice = shell->rootView().errorAlert();
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(notice->windowTitle(), "Media Outside the Project");
+        EXPECT_EQ(notice->text(), "These media are not in the project package and are read from where they were "
+                                  "recorded: \u201cprivate.mov\u201d (Display 1). Copy them into the package when "
+                                  "the project is saved?");
+        QAbstractButton* copy = nullptr;
+        for (QAbstractButton* button : notice->buttons())
+            if (button->text() == "Copy into Project") copy = button;
+        ASSERT_NE(copy, nullptr);
+        ASSERT_EQ(notice->button(QMessageBox::Ok)->text(), "Not Now");
+        (agree ? copy : notice->button(QMessageBox::Ok))->click();
+        settle();
+        EXPECT_TRUE(state().mediaNotices().empty());
+        EXPECT_EQ(shell->rootView().errorAlert(), nullptr);
+
+        ProjectService::save(state().editorState(), package, std::nullopt);
+        EXPECT_EQ(std::filesystem::exists(package + "/media/private.mov"), agree);
+    }
 }
 
 TEST_F(ShellTest, OpeningAnotherProjectAsksToSaveTheChangesAndCancelKeepsTheOpenOne) {

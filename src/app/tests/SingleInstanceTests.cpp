@@ -226,6 +226,31 @@ TEST_F(SingleInstanceTest, MalformedAndOversizedMessagesAreDropped) {
     EXPECT_EQ(first.received.size(), 1u);
 }
 
+TEST_F(SingleInstanceTest, AHandOverLargerThanTheRunningCopyTakesIsRefusedAtOnce) {
+    Launch first(path, timers);
+    ASSERT_EQ(first.claim({}), Claim::running);
+    // About 1.7 MB of arguments: a few thousand long paths.
+    QList<QUrl> many;
+    const QString longName(400, QLatin1Char('a'));
+    for (int i = 0; i < 4300; ++i) many.push_back(QUrl::fromLocalFile("/home/u/" + longName + QString::number(i)));
+
+    Launch second(path, timers);
+    second.instance.claim(many);
+    // Decided before any socket is opened or timer runs: nothing is resent, no busy notice waits.
+    EXPECT_EQ(second.outcome, Claim::tooLarge);
+    EXPECT_EQ(timers.activeCount(), 0u);
+    EXPECT_EQ(second.busyNotices, 0);
+    EXPECT_TRUE(first.received.empty());
+
+    // What fits still goes over, and a first launch with as many arguments simply runs.
+    Launch third(path, timers);
+    EXPECT_EQ(third.claim(many.mid(0, 100)), Claim::handedOver);
+    ASSERT_EQ(first.received.size(), 1u);
+    EXPECT_EQ(first.received[0].size(), 100);
+    Launch alone(*SingleInstance::socketPathIn(runtime.filePath("other")), timers);
+    EXPECT_EQ(alone.claim(many), Claim::running);
+}
+
 TEST(SingleInstanceFolders, TheSharedFallbackIsUsedOnlyWhenItIsPrivateToTheUser) {
     QTemporaryDir root;
     const QString shared = root.filePath("tmp");

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -145,6 +148,82 @@ TEST_F(PackageFilesTest, ASaveRemovesStagingPackagesOfKilledSaves) {
 
     live.commit("{\"live\":1}");
     EXPECT_EQ(readText(folder / "live.orvana/project.json"), "{\"live\":1}");
+}
+
+// The records of the journal of writes in `journal`.
+std::vector<std::string> recordsIn(const fs::path& journal) {
+    return fs::exists(journal) ? namesIn(journal) : std::vector<std::string>{};
+}
+
+// A save killed while it copies leaves its staging package (with a hard link that keeps the old
+// package's file in use) in a folder nothing may save into again. The next launch's clean-up of the
+// journal of writes removes it, and the record.
+TEST_F(PackageFilesTest, ASaveKilledMidwayLeavesNothingAfterTheNextLaunch) {
+    const fs::path journal = root_ / "state/writes";
+    const fs::path folder = root_ / "saves";
+    fs::create_directories(folder / "Demo.orvana/media");
+    writeText(folder / "Demo.orvana/media/take.mov", std::string(1 << 20, 't'));
+    writeText(folder / "Demo.orvana/project.json", "{}");
+    writeText(root_ / "new.mov", std::string(1 << 20, 'n'));
+
+    EXPECT_EXIT(
+        {
+            WriteJournal::setFolder(journal);
+            StagedPackage staged((folder / "Demo.orvana").string(), kProjectPackage);
+            ::linkat(AT_FDCWD, (folder / "Demo.orvana/media/take.mov").c_str(), staged.mediaFd(), "take.mov", 0);
+            copyFileInto((root_ / "new.mov").string(), staged.mediaFd(), "new.mov");
+            ::kill(::getpid(), SIGKILL);  // killed before the commit
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    ASSERT_EQ(namesIn(folder).size(), 2U);  // the package and the staging package the kill left
+    EXPECT_EQ(fs::hard_link_count(folder / "Demo.orvana/media/take.mov"), 2U);
+    ASSERT_EQ(recordsIn(journal).size(), 1U);
+
+    EXPECT_EQ(removeJournaledLeftovers(journal, {kStagingPackageLeftover}), 1);
+    EXPECT_EQ(namesIn(folder), std::vector<std::string>{"Demo.orvana"});
+    EXPECT_EQ(fs::hard_link_count(folder / "Demo.orvana/media/take.mov"), 1U);
+    EXPECT_TRUE(recordsIn(journal).empty());
+}
+
+// The journal is outside input: a record removes only a leftover of a write (by its exact name and
+// kind, not a symlink) that nothing holds; a record a running copy holds is left with its write.
+TEST_F(PackageFilesTest, TheJournalRemovesOnlyLeftoversThatNoRunningCopyHolds) {
+    const fs::path journal = root_ / "state/writes";
+    fs::create_directories(journal);
+    fs::permissions(journal, fs::perms::owner_all);
+    const fs::path folder = root_ / "saves";
+    fs::create_directories(folder / "Demo.orvana/media");
+    writeText(folder / "notes.txt", "the user's");
+    const fs::path linked = folder / ".orvana_staging_11111111-2222-4333-8444-555555555555.orvana";
+    fs::create_directory_symlink(folder / "Demo.orvana", linked);
+    const fs::path file = folder / ".orvana_staging_66666666-2222-4333-8444-555555555555.orvana";
+    writeText(file, "a file named like a staging package");
+    const std::string uuids[] = {"0F8FAD5B-D9CB-469F-A165-70867728950E", "7C9E6679-7425-40DE-944B-E07FC1F90AE7",
+                                 "16FD2706-8BAF-433B-82EB-8C7FADA847DA", "886313E1-3B8A-5372-9B90-0C9AEE199E5D",
+                                 "A8098C1A-F86E-11DA-BD1A-00112444BE1E"};
+    const std::string named[] = {(folder / "notes.txt").string(), linked.string(), file.string(),
+                                 (folder / "Demo.orvana").string(), "saves/relative"};
+    for (std::size_t i = 0; i < std::size(uuids); ++i) writeText(journal / (uuids[i] + ".write"), named[i]);
+    writeText(journal / "notes.txt", (folder / "notes.txt").string());  // not a record's name
+
+    // A save still running in another copy of the program.
+    WriteJournal::setFolder(journal);
+    auto live = std::make_unique<StagedPackage>((folder / "Live.orvana").string(), kProjectPackage);
+    WriteJournal::setFolder({});
+    const std::string liveStaging = fs::path(live->folder().path()).filename();
+
+    EXPECT_EQ(removeJournaledLeftovers(journal, {kStagingPackageLeftover}), 0);
+    EXPECT_EQ(readText(folder / "notes.txt"), "the user's");
+    EXPECT_TRUE(fs::is_symlink(linked));
+    EXPECT_TRUE(fs::is_directory(folder / "Demo.orvana/media"));
+    EXPECT_EQ(readText(file), "a file named like a staging package");
+    EXPECT_TRUE(fs::is_directory(folder / liveStaging));
+    // Only the live save's record and the file that is not a record stay.
+    EXPECT_EQ(recordsIn(journal).size(), 2U);
+
+    live.reset();  // the save ends: its staging package and its record go with it
+    EXPECT_FALSE(fs::exists(folder / liveStaging));
+    EXPECT_EQ(recordsIn(journal), std::vector<std::string>{"notes.txt"});
 }
 
 // A staging package opened and saved again by hand (to recover a killed save) is not swept away

@@ -9,10 +9,15 @@
 #include "export/GIFConverter.h"
 #include "export/tests/ClipFixtures.h"
 #include "model/Coding.h"
+#include "platform/core/WriteJournal.h"
+#include "platform/media/PartialFileName.h"
 #include "platform/media/tests/DecodedMedia.h"
 #include "platform/media/tests/FixtureMedia.h"
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -318,13 +323,27 @@ TEST(ExportRenderTest, VisibleLayerWithMissingOrUnreadableMediaFailsTheExport) {
     const auto fifo = folder.file("screen_fifo.mov");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     writeText(folder.file("screen_text.mov"), "not a movie");
-    for (const char* name : {"screen_gone.mov", "screen_fifo.mov", "screen_text.mov"}) {
-        SCOPED_TRACE(name);
+    struct Case {
+        const char* file;  // nothing: the layer names no file
+        std::string error;
+    };
+    const auto unreadable = [](const std::string& name) {
+        return "The media file \"" + name + "\" of layer \"Display\" is missing or cannot be read. Re-link it or "
+               "remove the layer.";
+    };
+    const Case cases[] = {
+        {"screen_gone.mov", unreadable("screen_gone.mov")},
+        {"screen_fifo.mov", unreadable("screen_fifo.mov")},
+        {"screen_text.mov", unreadable("screen_text.mov")},
+        {nullptr, "The layer \"Display\" has no media file. Re-link it or remove the layer."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file ? c.file : "no file");
         ExportSnapshot snapshot = snapshotOf(camera, 0.5);
         VideoLayer display;
         display.name = "Display";
         display.source.type = CapturedSourceType::screen;
-        display.source.fileURL = folder.file(name);
+        if (c.file) display.source.fileURL = folder.file(c.file);
         snapshot.layers.insert(snapshot.layers.begin(), display);
         snapshot.layers.back().name = "Camera";
         snapshot.layers.back().source.type = CapturedSourceType::camera;
@@ -334,9 +353,7 @@ TEST(ExportRenderTest, VisibleLayerWithMissingOrUnreadableMediaFailsTheExport) {
             ADD_FAILURE() << "the export went on without the screen";
         } catch (const Error& e) {
             EXPECT_EQ(e.code(), static_cast<int>(ExportError::missingLayerMedia));
-            EXPECT_EQ(e.description(), "The media file \"" + std::string(name) +
-                                           "\" of layer \"Display\" is missing or cannot be read. Re-link "
-                                           "it or remove the layer.");
+            EXPECT_EQ(e.description(), c.error);
         }
         EXPECT_FALSE(std::filesystem::exists(output));
 
@@ -345,6 +362,35 @@ TEST(ExportRenderTest, VisibleLayerWithMissingOrUnreadableMediaFailsTheExport) {
         EXPECT_EQ(decoded::decode(output).pictures.size(), 15U);
         std::filesystem::remove(output);
     }
+}
+
+// An export killed while it writes leaves its partial file beside the output (of any size) in a
+// folder nothing may export into again. The next launch's clean-up of the journal of writes
+// removes it and keeps the old movie.
+TEST(ExportRenderTest, AnExportKilledMidwayLeavesNothingAfterTheNextLaunch) {
+    TestFolder folder;
+    const auto movie = screenMovie(folder, 90);
+    const auto journal = folder.file("state") / "writes";
+    std::filesystem::create_directory(folder.file("out"));
+    const auto output = folder.file("out") / "movie.mp4";
+    writeText(output, "old movie");
+
+    EXPECT_EXIT(
+        {
+            WriteJournal::setFolder(journal);
+            ExportCancellation cancellation;
+            // Killed at the first frame written: the partial file exists by then.
+            renderAndExport(snapshotOf(movie, 3.0), settingsFor(output), output, cancellation,
+                            [](double) { ::kill(::getpid(), SIGKILL); });
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    ASSERT_EQ(fileCount(folder.file("out")), 2U);  // the old movie and the partial file
+    ASSERT_EQ(fileCount(journal), 1U);
+
+    EXPECT_EQ(removeJournaledLeftovers(journal, {kPartialFileLeftover}), 1);
+    EXPECT_EQ(fileCount(folder.file("out")), 1U);
+    EXPECT_EQ(readText(output), "old movie");
+    EXPECT_EQ(fileCount(journal), 0U);
 }
 
 TEST(ExportRenderTest, CancelInThePumpLeavesTheOldFile) {
@@ -471,6 +517,34 @@ TEST_F(ExportServiceTest, LeftoversOfKilledExportsGoAtTheNextExportAndAtStart) {
     EXPECT_EQ(readText(tmp / "gif_intermediate_notes.mp4"), "not a name of ours");
     removeExportLeftovers(folder.file("none"));
     EXPECT_FALSE(std::filesystem::exists(folder.file("none")));
+}
+
+// A temporary folder with no room (here: a file-size limit, which fails writes as a full disk does)
+// names the folder in the error, not the working movie's internal name.
+TEST_F(ExportServiceTest, AGifExportWithNoRoomForItsWorkingMovieNamesTheTemporaryFolder) {
+    const auto movie = screenMovie(folder, 60);
+    const auto output = folder.file("out") / "clip.gif";
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = before;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    ExportService service(environment);
+    const auto outcome = runToEnd(service, snapshotOf(movie, 2.0), settingsFor(output, VideoFormat::gif));
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    ::signal(SIGXFSZ, oldHandler);
+
+    ASSERT_EQ(outcome, ExportService::Outcome::failed);
+    const std::string error = service.error().value_or("");
+    EXPECT_EQ(error.rfind("The GIF could not be prepared in the temporary folder \"" +
+                              folder.file("tmp").string() + "\": ",
+                          0),
+              0U)
+        << error;
+    EXPECT_EQ(error.find("gif_intermediate"), std::string::npos) << error;
+    EXPECT_EQ(fileCount(folder.file("tmp")), 0U);
+    EXPECT_EQ(fileCount(folder.file("out")), 0U);
 }
 
 TEST_F(ExportServiceTest, CancelBeforeThePumpKeepsTheOldFileAndSaysNothing) {

@@ -117,6 +117,17 @@ int removeLeftovers(const std::filesystem::path& folder, std::initializer_list<L
     return removed;
 }
 
+bool removeLeftoverNamed(const std::filesystem::path& folder, std::string_view name,
+                         std::initializer_list<LeftoverPattern> patterns) {
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos) return false;
+    for (const LeftoverPattern& pattern : patterns) {
+        if (!pattern.matches(name)) continue;
+        const FileDescriptor folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        return folderFd.isValid() && removeLeftover(folderFd.get(), std::string(name), pattern.kind);
+    }
+    return false;
+}
+
 bool holdTemporaryEntry(const std::filesystem::path& path, int fd) {
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         // Only a sweep holds an entry not yet held; a file system without locks has no sweep to fear.

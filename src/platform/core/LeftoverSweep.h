@@ -31,6 +31,10 @@ bool isNameWithUuid(std::string_view name, std::string_view prefix, std::string_
 // went.
 int removeLeftovers(const std::filesystem::path& folder, std::initializer_list<LeftoverPattern> patterns);
 
+// The same for the one entry `name` in `folder`; true when it went.
+bool removeLeftoverNamed(const std::filesystem::path& folder, std::string_view name,
+                         std::initializer_list<LeftoverPattern> patterns);
+
 // Holds the temporary entry just made at `path` and open as `fd` (a file or a folder) for as long
 // as that descriptor stays open, so that no sweep removes it. False when a sweep got to it first:
 // the caller closes `fd` and makes another.

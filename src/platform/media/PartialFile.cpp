@@ -2,6 +2,7 @@
 
 #include "platform/core/FileDescriptor.h"
 #include "platform/core/LeftoverSweep.h"
+#include "platform/core/WriteJournal.h"
 #include "platform/media/PartialFileName.h"
 #include "platform/media/WriterError.h"
 
@@ -50,6 +51,7 @@ struct PartialFile::State {
     std::filesystem::path destination;
     std::filesystem::path temporary;
     AVIOContext* io = nullptr;
+    WriteJournal::Entry journal;  // so that the next launch removes the file if this run is killed
 
     ~State() { discard(); }
 
@@ -66,6 +68,7 @@ struct PartialFile::State {
             fd = -1;
             ::unlink(temporary.c_str());
         }
+        journal.reset();
     }
 };
 
@@ -149,6 +152,7 @@ PartialFile PartialFile::create(const std::filesystem::path& destination) {
         state->fd = fd;
         state->destination = destination;
         state->temporary = name.data();
+        state->journal = WriteJournal::record(state->temporary);
         return PartialFile(std::move(state));
     }
     throw cannotCreate(EBUSY);
@@ -212,6 +216,7 @@ void PartialFile::commit() {
         ::unlink(s.temporary.c_str());
         fail("replacing the old file failed", error);
     }
+    s.journal.reset();
 }
 
 void PartialFile::discard() noexcept {

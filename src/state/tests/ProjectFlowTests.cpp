@@ -9,6 +9,7 @@
 #include "model/LayerLook.h"
 #include "state/ProjectService.h"
 #include "state/testing/AppFixture.h"
+#include "state/tests/TestMedia.h"
 
 namespace zelvo {
 namespace {
@@ -63,8 +64,9 @@ TEST(ProjectFlow, ALargeSaveCopiesOnAWorkerShowsProgressAndQueuesTheNextSave) {
     RecordingSession session = f.screenSession();
     const auto large = f.resources / "large.mov";
     {
-        // Sparse: made at once, but copied byte by byte like any other file of its size.
-        std::ofstream(large).close();
+        // A real movie (a save copies only media), made sparse at its end: made at once, but copied
+        // byte by byte like any other file of its size.
+        testing::writeMedia(large, "");
         std::filesystem::resize_file(large, 256ull << 20);
     }
     session.capturedSources[0].fileURL = large;
@@ -129,7 +131,11 @@ TEST(ProjectFlow, OpeningInstallsTheProjectWithItsRecordingResolution) {
     ProjectFixture f;
     {
         auto saved = f.app->makeEditorState();
-        saved->loadSession(f.screenSession(7));
+        const RecordingSession session = f.screenSession(7);
+        // Real media: a save copies only what opens as its field's kind.
+        testing::writeMedia(*session.capturedSources[0].fileURL, "screen");
+        testing::writeMedia(*session.microphoneAudioURL, "mic");
+        saved->loadSession(session);
         saved->setOriginalRecordingResolution(VideoResolution{1368, 770});
         ProjectService::save(*saved, f.location("Saved.orvana"), std::nullopt);
     }

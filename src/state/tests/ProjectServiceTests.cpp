@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "documents/ProjectPackage.h"
+#include "platform/core/PrivateFolders.h"
 #include "platform/core/testing/LogCapture.h"
 #include "state/ProjectService.h"
 #include "state/tests/ServiceTestSupport.h"
@@ -195,7 +197,7 @@ TEST_F(ProjectServiceTest, SavingAnOpenedProjectBackKeepsEveryMediumOnce) {
 }
 
 // Media gone from the package is told on opening: read from where it was recorded while that is
-// still there (and copied in by the next save), else missing until the user locates it.
+// still there (and copied in by a save once the user agrees), else missing until the user locates it.
 TEST_F(ProjectServiceTest, MediaGoneFromThePackageIsToldAndComesBackInByTheNextSaveOrARelink) {
     struct Case {
         const char* name;
@@ -226,8 +228,8 @@ TEST_F(ProjectServiceTest, MediaGoneFromThePackageIsToldAndComesBackInByTheNextS
             EXPECT_EQ(opened.media, expected);
             EXPECT_EQ(mediaNoticeText(opened.media),
                       "These media are not in the project package and are read from where they were recorded: "
-                      "\u201cscreen.mov\u201d (Display 1), \u201cvoice.m4a\u201d (Microphone). Save the project to "
-                      "copy them into it.");
+                      "\u201cscreen.mov\u201d (Display 1), \u201cvoice.m4a\u201d (Microphone). Copy them into the "
+                      "package when the project is saved?");
         } else {
             // Every other medium was gone with the recording's folder too, but its copy is still there.
             EXPECT_EQ(opened.media, expected);
@@ -243,7 +245,16 @@ TEST_F(ProjectServiceTest, MediaGoneFromThePackageIsToldAndComesBackInByTheNextS
             EXPECT_EQ(opened.editorState->layers()[0].source.fileURL, found);
         }
 
-        // The next save copies what was read from outside back into the package.
+        if (c.originalsKept) {
+            // Not copied in until the user agrees: the file goes on naming them where they are.
+            EXPECT_EQ(opened.editorState->mediaKeptOutside(), (std::vector<fs::path>{screen, voice}));
+            ProjectService::save(*opened.editorState, package(), std::nullopt);
+            EXPECT_FALSE(fs::exists(inPackage("screen.mov")));
+            EXPECT_FALSE(fs::exists(inPackage("voice.m4a")));
+            EXPECT_EQ(load(package()).media, expected);
+            opened.editorState->setMediaKeptOutside({});  // agreed in the notice
+        }
+        // Then the next save copies what was read from outside back into the package.
         ProjectService::save(*opened.editorState, package(), std::nullopt);
         fs::remove_all(root_ / "rec");
         const LoadedProject again = load(package());
@@ -253,6 +264,67 @@ TEST_F(ProjectServiceTest, MediaGoneFromThePackageIsToldAndComesBackInByTheNextS
         EXPECT_EQ(again.editorState->layers()[0].source.fileURL,
                   inPackage(c.originalsKept ? "screen.mov" : "found again.mov"));
     }
+}
+
+// A private movie and picture named by absolute path outside the package are told and stay out of
+// it until the user agrees; the program's own takes are neither told nor kept out.
+TEST_F(ProjectServiceTest, MediaOutsideThePackageIsCopiedInOnlyOnceTheUserAgrees) {
+    const fs::path takes = root_ / "takes";
+    const PrivateFolders own(PrivateFolderRoots{root_ / "tmp", root_ / "support", root_ / "logs", takes});
+    const fs::path privateMovie = root_ / "home" / "private.mov";
+    const fs::path privatePicture = root_ / "home" / "private.png";
+    testing::writeMedia(privateMovie, "movie");
+    testing::writeMedia(privatePicture, "picture");
+    for (const fs::path& file : {privateMovie, privatePicture})
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    const fs::path take = takes / "session-1" / "screen.mov";
+    testing::writeMedia(take, "take");
+
+    {
+        // Saved naming each file where it is, as a received project would.
+        auto editor = state_.editor();
+        editor->setSuppressPreferencePersistence(true);
+        VideoLayer screen;
+        screen.name = "Display";
+        screen.source.fileURL = take;
+        VideoLayer camera;
+        camera.name = "Camera";
+        camera.source.fileURL = privateMovie;
+        editor->setLayers({screen, camera});
+        BackgroundSettings background;
+        background.type = BackgroundSettings::BackgroundType::image;
+        background.imageURL = privatePicture;
+        editor->setBackground(background);
+        editor->setMediaKeptOutside({take, privateMovie, privatePicture});
+        ProjectService::save(*editor, package(), std::nullopt);
+    }
+    ASSERT_EQ(entriesOf(package() + "/media"), 0);
+
+    const LoadedProject opened = ProjectService::load(package(), state_.preferences(), {}, &own);
+    ASSERT_EQ(opened.editorState->layers().at(0).source.fileURL, take);
+    ASSERT_EQ(opened.editorState->layers().at(1).source.fileURL, privateMovie);
+    ASSERT_EQ(opened.editorState->background().imageURL, privatePicture);
+    std::vector<fs::path> told;
+    for (const MediaNotice& notice : opened.media) {
+        EXPECT_EQ(notice.place, MediaPlace::outside);
+        told.push_back(notice.file);
+    }
+    EXPECT_EQ(told, (std::vector<fs::path>{privateMovie, privatePicture}));
+    EXPECT_EQ(opened.editorState->mediaKeptOutside(), told);
+
+    ProjectService::save(*opened.editorState, package(), std::nullopt);
+    EXPECT_EQ(entriesOf(package() + "/media"), 1);
+    EXPECT_TRUE(fs::exists(inPackage("screen.mov")));  // the take went in
+    EXPECT_EQ(load(package()).media.size(), 2u);        // and the others are still told
+
+    opened.editorState->setMediaKeptOutside({});  // agreed in the notice
+    ProjectService::save(*opened.editorState, package(), std::nullopt);
+    for (const char* name : {"private.mov", "private.png"}) {
+        ASSERT_TRUE(fs::exists(inPackage(name))) << name;
+        EXPECT_EQ(fs::status(inPackage(name)).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
+    }
+    EXPECT_TRUE(load(package()).media.empty());
 }
 
 TEST_F(ProjectServiceTest, AFailedSaveLeavesTheOldPackageAsItWas) {
@@ -504,6 +576,105 @@ TEST_F(ProjectServiceTest, PrivateFilesNamedByAReceivedProjectAreNeverCopiedIn) 
     ProjectService::save(*opened.editorState, package(), std::nullopt);
     EXPECT_EQ(entriesOf(package() + "/media"), 0);
     EXPECT_EQ(readFile(package() + "/project.json").find(secret.string()), std::string::npos);
+}
+
+// A package whose media folder is, or holds, a link out of it is damaged: it is refused on open,
+// so that "<package>/media/<name>" can never reach the user's other files.
+TEST_F(ProjectServiceTest, APackageWhoseMediaLeadOutOfItIsRefused) {
+    const fs::path privateFolder = root_ / "home" / ".ssh";
+    writeFile(privateFolder / "screen.mov", "-----BEGIN OPENSSH PRIVATE KEY-----");
+    writeFile(privateFolder / "bg.png", "password=hunter2");
+    for (const char* name : {"screen.mov", "bg.png"})
+        fs::permissions(privateFolder / name, fs::perms::owner_read | fs::perms::owner_write);
+
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& media)> make;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"media is a link to another folder", [&](const fs::path& m) { fs::create_directory_symlink(privateFolder, m); },
+         false},
+        {"media is a file", [&](const fs::path& m) { writeFile(m, "x"); }, false},
+        {"media holds an absolute link",
+         [&](const fs::path& m) {
+             fs::create_directories(m);
+             fs::create_symlink(privateFolder / "screen.mov", m / "screen.mov");
+         },
+         false},
+        {"media holds a link climbing out",
+         [&](const fs::path& m) {
+             fs::create_directories(m);
+             fs::create_symlink("../../home/.ssh/bg.png", m / "bg.png");
+         },
+         false},
+        {"media holds a link to another copy in it",
+         [&](const fs::path& m) {
+             testing::writeMedia(m / "take.mov", "take");
+             fs::create_symlink("take.mov", m / "screen.mov");
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path at = root_ / "Received.orvana";
+        fs::remove_all(at);
+        writeProjectNaming(state_.editor(), at.string(), "/Users/ada/screen.mov");
+        fs::remove_all(at / "media");
+        c.make(at / "media");
+        if (c.opens) {
+            EXPECT_NO_THROW(load(at.string()));
+            continue;
+        }
+        try {
+            load(at.string());
+            ADD_FAILURE() << "opened";
+        } catch (const ProjectError& e) {
+            EXPECT_EQ(e.description(), "The project file is missing or corrupt.");
+        }
+    }
+}
+
+// A save copies only what opens as its field's media, and reaches a location inside the package
+// it replaces from that package itself: a media folder swapped for a link after the open brings
+// nothing in.
+TEST_F(ProjectServiceTest, ASaveCopiesOnlyMediaOfTheFieldsKindAndNeverThroughALink) {
+    const fs::path privateFolder = root_ / "home" / "private";
+    writeFile(privateFolder / "notes.mov", "not a movie");
+    testing::writeMedia(privateFolder / "clip.mov", "clip");
+    testing::writeMedia(privateFolder / "logo.png", "logo");
+    {
+        auto editor = state_.editor();
+        editor->setSuppressPreferencePersistence(true);
+        VideoLayer text;
+        text.name = "Text";
+        text.source.fileURL = privateFolder / "notes.mov";
+        editor->setLayers({text});
+        BackgroundSettings background;
+        background.type = BackgroundSettings::BackgroundType::image;
+        background.imageURL = privateFolder / "clip.mov";  // a movie where a picture belongs
+        editor->setBackground(background);
+        LogoOverlay logo;
+        logo.imageURL = privateFolder / "logo.png";
+        editor->setLogoOverlay(logo);
+        ProjectService::save(*editor, package(), std::nullopt);
+    }
+    EXPECT_EQ(entriesOf(package() + "/media"), 1);
+    EXPECT_TRUE(fs::exists(inPackage("logo.png")));
+
+    ProjectService::save(*fullProject(), package(), std::nullopt);
+    const LoadedProject opened = load(package());
+    ASSERT_EQ(opened.editorState->layers().at(0).source.fileURL, inPackage("screen.mov"));
+    for (const char* name : {"screen.mov", "camera.mov", "bg.png"}) {
+        writeFile(privateFolder / name, "secret");
+        fs::permissions(privateFolder / name, fs::perms::owner_read | fs::perms::owner_write);
+    }
+    fs::remove_all(package() + "/media");
+    fs::create_directory_symlink(privateFolder, package() + "/media");
+    fs::remove_all(root_ / "rec");
+    ProjectService::save(*opened.editorState, package(), std::nullopt);
+    EXPECT_FALSE(fs::is_symlink(package() + "/media"));
+    EXPECT_EQ(entriesOf(package() + "/media"), 0);
 }
 
 TEST_F(ProjectServiceTest, MusicWithoutAPathIsTheOneCopyNothingElseUses) {
