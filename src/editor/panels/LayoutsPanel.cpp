@@ -20,7 +20,7 @@
 namespace zelvo {
 namespace {
 
-void addDivider(QVBoxLayout* column, QWidget* parent) {
+void addWideDivider(QVBoxLayout* column, QWidget* parent) {
     column->addSpacing(8);
     column->addWidget(controls::divider(parent));
     column->addSpacing(8);
@@ -48,12 +48,12 @@ LayoutsPanel::LayoutsPanel(EditorState& editor, const PanelServices& services, W
     column->addWidget(quickLayouts_);
     savedLayouts_ = new SavedLayoutsSection(editor, *bindings_, this);
     column->addWidget(savedLayouts_);
-    addDivider(column, this);
+    addWideDivider(column, this);
 
     column->addWidget(new controls::PanelSectionHeader(QStringLiteral("Background"), this));
     background_ = new BackgroundPanel(editor, services, wallpapers, true, this);
     column->addWidget(background_);
-    addDivider(column, this);
+    addWideDivider(column, this);
 
     openingSlide_ = symbolButton(QStringLiteral("Create opening slide"), QStringLiteral("photo.tv"), 11,
                                  Theme::textPrimary(), this);
@@ -61,7 +61,7 @@ LayoutsPanel::LayoutsPanel(EditorState& editor, const PanelServices& services, W
     column->addWidget(insetRow(openingSlide_, 0, 16, this));
     // The host replaces this panel later in the event loop, after the click has returned.
     connect(openingSlide_, &QPushButton::clicked, this, [&editor] { createOpeningSlide(editor); });
-    addDivider(column, this);
+    addWideDivider(column, this);
 
     column->addWidget(new controls::PanelSectionHeader(QStringLiteral("Canvas Size"), this));
     canvasSize_ = new CanvasSizeSection(editor, this);
