@@ -67,11 +67,12 @@ TEST_P(OpeningSlideScreenshot, TheSectionUnderTheOpenerSwitch) {
     auto* section = static_cast<ThumbnailSettingsSection*>(panel.openerSection());
     ASSERT_NE(section, nullptr);
     const bool picture = slide.mode == Slide::ThumbnailMode::currentFrame || slide.mode == Slide::ThumbnailMode::uploadedImage;
-    if (picture)
+    if (picture) {
         ASSERT_TRUE(testing::waitUntil([&] {
             return !section->framePreview().isNull() || !section->imagePreview().isNull();
         }));
-    const QImage shot = test::writeScreenshot(panel, QSize(296, 400), QString::fromLatin1(GetParam().file));
+    }
+    const QImage shot = test::writeScreenshot(panel, QSize(296, 200), QString::fromLatin1(GetParam().file));
     EXPECT_FALSE(shot.isNull());
     EXPECT_TRUE(test::noLabelCutOff(panel));
 }
@@ -81,8 +82,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, OpeningSlideScreenshot,
                                            Case{"opening-slide-frame.png", Slide::ThumbnailMode::currentFrame},
                                            Case{"opening-slide-image.png", Slide::ThumbnailMode::uploadedImage},
                                            Case{"opening-slide-video.png", Slide::ThumbnailMode::video}),
-                         [](const auto& info) {
-                             std::string name = info.param.file;
+                         [](const ::testing::TestParamInfo<Case>& shot) {
+                             std::string name = shot.param.file;
                              name = name.substr(std::string("opening-slide-").size());
                              return name.substr(0, name.find('.'));
                          });
