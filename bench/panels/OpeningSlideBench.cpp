@@ -6,7 +6,8 @@
 //    the two sides taking turns each round; the ratio of the medians is printed.
 // 2. Typing in the slide's text with a 200-clip timeline under the canvas (a one-hour project cut
 //    into 200 clips), the slide showing: from each keystroke to the repainted canvas (goal: median
-//    under 16.7 ms), beside the same change made through the editor's setter without a panel.
+//    under 16.7 ms), beside the same change made through the editor's setter without a panel, in
+//    blocks of ten keystrokes that take turns.
 // Usage: zelvo_bench_panels_opening_slide [rounds=5]
 // Run on an X server for real painting: DISPLAY=:N (offscreen without one). The recordings are made
 // once by ffmpeg's test sources in the user's cache folder.
@@ -28,6 +29,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
@@ -77,6 +79,7 @@ bool makeMovie(const fs::path& file, const QStringList& arguments) {
 struct Capture {
     double seconds = 0;
     double worstStallMs = 0;
+    double worstStallAt = 0;  // seconds after the press
     bool stored = false;
 };
 
@@ -96,7 +99,11 @@ Capture capture(ThumbnailSettingsSection& section, EditorState& editor) {
     probe.setInterval(1);
     QObject::connect(&probe, &QTimer::timeout, [&] {
         const qint64 tick = clock.nsecsElapsed();
-        out.worstStallMs = std::max(out.worstStallMs, (tick - lastTick) / 1e6 - 1);
+        const double late = (tick - lastTick) / 1e6 - 1;
+        if (late > out.worstStallMs) {
+            out.worstStallMs = late;
+            out.worstStallAt = tick / 1e9;
+        }
         lastTick = tick;
     });
     clock.start();
@@ -119,9 +126,10 @@ double ffmpegGrab(const fs::path& movie, const fs::path& out) {
 }
 
 // Each step makes one change and waits for the canvas to paint it.
-std::vector<double> typing(editor::CanvasView& view, std::size_t pictures, const std::function<void(int)>& step) {
+std::vector<double> typing(editor::CanvasView& view, std::size_t pictures, int count,
+                           const std::function<void(int)>& step) {
     std::vector<double> out;
-    for (int i = 0; i < kKeystrokes; ++i) {
+    for (int i = 0; i < count; ++i) {
         const std::uint64_t before = view.generation();
         QEventLoop loop;
         const auto painted = QObject::connect(&view, &editor::CanvasView::framePainted, &loop, [&] {
@@ -189,8 +197,8 @@ int main(int argc, char** argv) {
                 failed |= !c.stored;
                 ours.push_back(c.seconds);
                 stalls.push_back(c.worstStallMs);
-                std::printf("round %d  Capture Playhead: %.3f s (stall %.1f ms)%s\n", round + 1, c.seconds,
-                            c.worstStallMs, c.stored ? "" : "  FAILED");
+                std::printf("round %d  Capture Playhead: %.3f s (longest stall %.1f ms, %.3f s after the press)%s\n",
+                            round + 1, c.seconds, c.worstStallMs, c.worstStallAt, c.stored ? "" : "  FAILED");
             };
             const auto theirs = [&] {
                 peer.push_back(ffmpegGrab(screen4k, root / "out.jpg"));
@@ -216,20 +224,22 @@ int main(int argc, char** argv) {
 
     // 2. Typing over a 200-clip timeline.
     ProjectDocument document = editor::testing::standardScene(media / "screen.mp4", media / "camera.mp4", kProjectSeconds);
-    for (Track& track : document.timeline.tracks) {
-        if (track.clips.size() != 1 || !track.isVideo()) continue;
-        const Clip whole = track.clips.front();
-        track.clips.clear();
-        const double length = whole.duration / (kClips / 2);
+    // Each layer's track cut into 100 clips over the hour, each showing a part of its 10 s movie.
+    for (const VideoLayer& layer : document.layers) {
+        Track track;
+        track.type = layer.isCameraLayer() ? Track::TrackType::cameraVideo : Track::TrackType::screenVideo;
+        track.name = layer.name;
+        const double length = kProjectSeconds / (kClips / 2);
         for (int i = 0; i < kClips / 2; ++i) {
-            Clip piece = whole;
-            piece.id = Uuid::random();
-            piece.startTime = whole.startTime + i * length;
+            Clip piece;
+            piece.layerID = layer.id;
+            piece.startTime = i * length;
             piece.duration = length;
-            piece.trimIn = whole.trimIn + std::fmod(i * length, 9.0);
+            piece.trimIn = std::fmod(i * 0.7, 8.0);
             piece.trimOut = piece.trimIn + length;
             track.clips.push_back(piece);
         }
+        document.timeline.tracks.push_back(track);
     }
     std::size_t clips = 0;
     for (const Track& track : document.timeline.tracks) clips += track.clips.size();
@@ -246,34 +256,56 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the canvas showed no first frame\n");
         return 1;
     }
-    auto* section = new ThumbnailSettingsSection(editor, {});
-    section->resize(264, 900);
-    section->show();
-    QTextEdit* text = section->textControls()->textEditor();
-    text->setFocus();
-    const std::vector<double> typed = typing(view, pictures, [&](int i) {
-        const QString key(QChar::fromLatin1(letter(i)));
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
-        QCoreApplication::sendEvent(text, &press);
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, key);
-        QCoreApplication::sendEvent(text, &release);
-    });
-    const std::string written = editor.thumbnailSettings().overlayText;
-    delete section;
+    // Blocks of keystrokes, the text box's and the setter's taking turns so that both see the same
+    // load of the machine.
+    constexpr int kBlocks = 10;
+    std::vector<double> typed, peer;
     std::string direct;
-    const std::vector<double> peer = typing(view, pictures, [&](int i) {
-        direct.push_back(letter(i));
-        ThumbnailSettings slide = editor.thumbnailSettings();
-        slide.overlayText = direct;
-        editor.setThumbnailSettings(slide);
-    });
-    std::printf("Typing %d characters in the opening slide's text over %zu clips, keystroke to repainted canvas:\n",
-                kKeystrokes, clips);
-    std::printf("  through the text box: median %.1f ms (goal < 16.7), 95th percentile %.1f ms (%zu characters "
-                "written)\n",
-                1000 * percentile(typed, 0.5), 1000 * percentile(typed, 0.95), written.size());
+    for (int block = 0; block < kBlocks; ++block) {
+        const auto panelBlock = [&] {
+            auto* section = new ThumbnailSettingsSection(editor, {});
+            section->resize(264, 900);
+            section->show();
+            QTextEdit* text = section->textControls()->textEditor();
+            text->setFocus();
+            text->moveCursor(QTextCursor::End);
+            const std::vector<double> steps = typing(view, pictures, kKeystrokes / kBlocks, [&](int i) {
+                const QString key(QChar::fromLatin1(letter(i)));
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
+                QCoreApplication::sendEvent(text, &press);
+                QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, key);
+                QCoreApplication::sendEvent(text, &release);
+            });
+            typed.insert(typed.end(), steps.begin(), steps.end());
+            delete section;
+        };
+        const auto setterBlock = [&] {
+            const std::vector<double> steps = typing(view, pictures, kKeystrokes / kBlocks, [&](int i) {
+                direct = editor.thumbnailSettings().overlayText;
+                direct.push_back(letter(i));
+                ThumbnailSettings slide = editor.thumbnailSettings();
+                slide.overlayText = direct;
+                editor.setThumbnailSettings(slide);
+            });
+            peer.insert(peer.end(), steps.begin(), steps.end());
+        };
+        if (block % 2 == 0) {
+            panelBlock();
+            setterBlock();
+        } else {
+            setterBlock();
+            panelBlock();
+        }
+    }
+    std::printf("Typing %d characters in the opening slide's text over %zu clips (canvas %.0f x %.0f), keystroke to "
+                "repainted canvas:\n",
+                kKeystrokes, clips, view.canvasFrame().width(), view.canvasFrame().height());
+    std::printf("  through the text box: median %.1f ms (goal < 16.7), 95th percentile %.1f ms\n",
+                1000 * percentile(typed, 0.5), 1000 * percentile(typed, 0.95));
     std::printf("  the setter alone:     median %.1f ms, 95th percentile %.1f ms; ratio of medians %.2f\n",
                 1000 * percentile(peer, 0.5), 1000 * percentile(peer, 0.95),
                 percentile(typed, 0.5) / percentile(peer, 0.5));
+    std::printf("  the slide's text at the end: %zu characters (goal %d)\n", editor.thumbnailSettings().overlayText.size(),
+                2 * kKeystrokes);
     return 0;
 }
