@@ -144,6 +144,14 @@ constexpr std::array<std::pair<const char*, const char*>, 6> kWeights{{{"Thin", 
 
 }  // namespace
 
+void applyOpeningTextPreset(EditorState& editor, const TextPreset& preset) {
+    const Binding<Slide> slide = bind::record(editor, records::openingSlide);
+    std::optional<Slide> styled = slide.read();
+    if (!styled) return;
+    styled->apply(preset);
+    slide.write(*styled);
+}
+
 OpeningTextControls::OpeningTextControls(EditorState& editor, PanelBindings& bindings, QWidget* parent)
     : QWidget(parent), editor_(editor) {
     auto* column = new QVBoxLayout(this);
@@ -161,12 +169,7 @@ OpeningTextControls::OpeningTextControls(EditorState& editor, PanelBindings& bin
         auto* tile = new PresetTile(preset, this);
         tiles_.push_back(tile);
         grid->addWidget(tile, int(i / 4), int(i % 4));
-        connect(tile, &QAbstractButton::clicked, &bindings, [slide, &preset] {
-            std::optional<Slide> styled = slide.read();
-            if (!styled) return;
-            styled->apply(preset);
-            slide.write(*styled);
-        });
+        connect(tile, &QAbstractButton::clicked, &bindings, [this, &preset] { applyOpeningTextPreset(editor_, preset); });
     }
     for (int c = 0; c < 4; ++c) grid->setColumnStretch(c, 1);
     column->addLayout(grid);

@@ -19,6 +19,10 @@ namespace zelvo {
 class EditorState;
 class FontPickerWithPreview;
 class PanelBindings;
+struct TextPreset;
+
+// A style's six fields in one assignment of the slide: one undo step, one rebuild of the overlays.
+void applyOpeningTextPreset(EditorState& editor, const TextPreset& preset);
 
 namespace controls {
 class ColorWell;

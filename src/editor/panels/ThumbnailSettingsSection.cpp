@@ -138,11 +138,7 @@ QString seconds(double value) { return QString::asprintf("%.1fs", value); }
 }  // namespace
 
 void ThumbnailSettingsSection::applyTextPreset(EditorState& editor, const TextPreset& preset) {
-    const Binding<Slide> slide = bind::record(editor, records::openingSlide);
-    std::optional<Slide> styled = slide.read();
-    if (!styled) return;
-    styled->apply(preset);
-    slide.write(*styled);
+    applyOpeningTextPreset(editor, preset);
 }
 
 ThumbnailSettingsSection::ThumbnailSettingsSection(EditorState& editor, PanelServices services, QWidget* parent)
