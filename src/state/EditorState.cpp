@@ -76,6 +76,8 @@ void EditorState::setStyle(const ProjectStyle& style) {
 }
 
 void EditorState::setDocument(ProjectDocument document) {
+    ++documentGeneration_;
+    setOpeningSlideFontPreview(std::nullopt);
     setLayers(std::move(document.layers));
     auto timeline = std::make_unique<Timeline>(document.timeline.duration);
     timeline->assign(std::move(document.timeline));
@@ -210,6 +212,11 @@ void EditorState::setAudioSettings(AudioPanelSettings value) {
 void EditorState::setThumbnailSettings(ThumbnailSettings value) {
     assign(document_.thumbnailSettings, std::move(value), &EditorState::thumbnailSettingsChanged);
     syncOverlaysTrack();
+}
+void EditorState::setOpeningSlideFontPreview(std::optional<std::string> family) {
+    if (family == openingSlideFontPreview_) return;
+    openingSlideFontPreview_ = std::move(family);
+    emit openingSlideFontPreviewChanged();
 }
 void EditorState::setKeyboardOverlaySettings(KeyboardOverlaySettings value) {
     assign(document_.keyboardOverlaySettings, std::move(value), &EditorState::keyboardOverlaySettingsChanged);

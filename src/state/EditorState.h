@@ -193,6 +193,13 @@ public:
     // Also rebuilds the overlays track; never stored as a preference.
     const ThumbnailSettings& thumbnailSettings() const { return document_.thumbnailSettings; }
     void setThumbnailSettings(ThumbnailSettings value);
+    // A font family the opening slide is drawn in while the user points at it in a list, in place of
+    // its own; no edit of the project (not saved, no undo step). Equal values are ignored.
+    const std::optional<std::string>& openingSlideFontPreview() const { return openingSlideFontPreview_; }
+    void setOpeningSlideFontPreview(std::optional<std::string> family);
+    // Advances whenever another project or recording is loaded: work started for one project checks
+    // it before it writes its answer.
+    std::uint64_t documentGeneration() const { return documentGeneration_; }
     const KeyboardOverlaySettings& keyboardOverlaySettings() const { return document_.keyboardOverlaySettings; }
     void setKeyboardOverlaySettings(KeyboardOverlaySettings value);
 
@@ -331,6 +338,7 @@ signals:
     void originalRecordingResolutionChanged();
     void audioSettingsChanged();
     void thumbnailSettingsChanged();
+    void openingSlideFontPreviewChanged();
     void keyboardOverlaySettingsChanged();
     void viewKeyframesChanged();
     void canUndoChanged();
@@ -426,6 +434,8 @@ private:
     std::vector<VoiceActivityWindow> voiceActivity_;
     std::uint64_t voiceAnalysisGeneration_ = 0;
     std::uint64_t waveformGeneration_ = 0;
+    std::optional<std::string> openingSlideFontPreview_;
+    std::uint64_t documentGeneration_ = 0;
     bool appliedImprove_ = false;
     bool appliedStereo_ = false;
 };

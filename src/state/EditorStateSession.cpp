@@ -76,6 +76,8 @@ Track audioTrack(std::string name, Track::TrackType type, std::filesystem::path 
 }  // namespace
 
 void EditorState::loadSession(const RecordingSession& session) {
+    ++documentGeneration_;
+    setOpeningSlideFontPreview(std::nullopt);
     suppressPreferencePersistence_ = true;
     const bool instant = session.instantCompositeURL.has_value();
     if (instant) {

@@ -199,7 +199,7 @@ void CanvasView::observeEditor() {
                         &EditorState::touchSettingsChanged, &EditorState::animationSettingsChanged,
                         &EditorState::transcriptionSegmentsChanged, &EditorState::showCaptionsChanged,
                         &EditorState::thumbnailSettingsChanged, &EditorState::keyboardOverlaySettingsChanged,
-                        &EditorState::viewKeyframesChanged})
+                        &EditorState::viewKeyframesChanged, &EditorState::openingSlideFontPreviewChanged})
         connect(e, signal, this, &CanvasView::scheduleRebuild);
     connect(e, &EditorState::timelinePropertyChanged, this, [this](Timeline::Property property) {
         using P = Timeline::Property;
@@ -400,6 +400,7 @@ std::int32_t CanvasView::trackIDFor(const Uuid& layerID) {
 void CanvasView::rebuild() {
     ++generation_;
     document_ = editor_.document();
+    if (const auto& family = editor_.openingSlideFontPreview()) document_.thumbnailSettings.textFontName = *family;
     loadBackground();
     loadClosing();
     if (document_.logoOverlay != logoFor_ || document_.logoSets != logoSetsFor_) {

@@ -69,6 +69,16 @@ QSlider* StepSlider::slider() const { return slider_; }
 
 bool StepSlider::isEditing() const { return slider_->isSliderDown(); }
 
-void StepSlider::showReadout() { readout_->setText(formatReadout(format_, displayValue_.value_or(value_))); }
+void StepSlider::setReadout(std::function<QString(double)> text, int width) {
+    readoutFormat_ = std::move(text);
+    readout_->setVisible(width > 0);
+    if (width > 0) readout_->setFixedWidth(width);
+    showReadout();
+}
+
+void StepSlider::showReadout() {
+    const double shown = displayValue_.value_or(value_);
+    readout_->setText(readoutFormat_ ? readoutFormat_(shown) : formatReadout(format_, shown));
+}
 
 }  // namespace zelvo::controls

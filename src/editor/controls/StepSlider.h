@@ -6,6 +6,7 @@
 
 #include <QtWidgets/QWidget>
 
+#include <functional>
 #include <optional>
 
 class QSlider;
@@ -26,6 +27,9 @@ public:
     void setValue(double value);  // no signal
     // The number the readout prints instead of the value (another unit); none prints the value.
     void setDisplayValue(std::optional<double> displayValue);
+    // The readout written by `text` in a box `width` px wide instead of the format; a width of 0
+    // shows none.
+    void setReadout(std::function<QString(double)> text, int width);
     QString readoutText() const;
     QSlider* slider() const;
     bool isEditing() const;
@@ -49,6 +53,7 @@ private:
     QString format_;
     double value_;
     std::optional<double> displayValue_;
+    std::function<QString(double)> readoutFormat_;
     PanelSlider* slider_;
     SliderReadout* readout_;
 };

@@ -5,6 +5,7 @@
 #include "editor/panels/KeyboardOverlayPanel.h"
 #include "editor/panels/LayoutsPanel.h"
 #include "editor/panels/SettingsPanel.h"
+#include "editor/panels/ThumbnailSettingsSection.h"
 #include "state/EditorState.h"
 
 namespace zelvo {
@@ -33,7 +34,13 @@ void registerEditorPanels(PanelRegistry& registry) {
                            }));
     registry.add(railPanel(RightPanelMode::settings, "Settings", {RailGroup::tools, 2, "gearshape", "Settings"},
                            [](const PanelContext& context, QWidget* parent) -> QWidget* {
-                               return new SettingsPanel(context.editor, context.services, {}, parent);
+                               EditorState& editor = context.editor;
+                               const PanelServices services = context.services;
+                               return new SettingsPanel(editor, services,
+                                                        [&editor, services](QWidget* section) -> QWidget* {
+                                                            return new ThumbnailSettingsSection(editor, services, section);
+                                                        },
+                                                        parent);
                            }));
 }
 

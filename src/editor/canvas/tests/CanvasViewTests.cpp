@@ -534,6 +534,41 @@ TEST_F(CanvasViewTest, APlayheadChangeRedrawsWithoutRebuildingTheModel) {
     EXPECT_EQ(view->generation(), generation + 1);
 }
 
+// A family pointed at in the opening slide's font list is drawn on the slide at once, as it would
+// be drawn once chosen, while the project keeps its own; with the pointer gone the slide is as before.
+TEST_F(CanvasViewTest, TheOpeningSlideShowsAFamilyPointedAtWithoutTheProjectTakingIt) {
+    ThumbnailSettings slide = editor_->thumbnailSettings();
+    slide.isEnabled = true;
+    slide.mode = ThumbnailSettings::ThumbnailMode::textOverlay;
+    slide.overlayText = "Wg Mx";
+    slide.textFontName = "DejaVu Sans";
+    slide.backgroundBlur = 0;
+    slide.fadeDuration = 5;
+    editor_->setThumbnailSettings(slide);
+    editor_->setPlayhead(0.5);
+    auto view = show();
+    const auto shot = [&] {
+        return view->grab().toImage().convertToFormat(QImage::Format_ARGB32).copy(40, 40, 1280, 720);
+    };
+    const QRect whole(2, 2, 1276, 716);
+    const QImage own = shot();
+
+    editor_->setOpeningSlideFontPreview("DejaVu Serif");
+    ASSERT_TRUE(settle(*view));
+    const QImage pointed = shot();
+    EXPECT_EQ(editor_->thumbnailSettings().textFontName, "DejaVu Sans");
+    EXPECT_LT(psnr(own, pointed, whole), 40.0);
+
+    editor_->setOpeningSlideFontPreview(std::nullopt);
+    ASSERT_TRUE(settle(*view));
+    EXPECT_GE(psnr(own, shot(), whole), 45.0);
+
+    slide.textFontName = "DejaVu Serif";
+    editor_->setThumbnailSettings(slide);
+    ASSERT_TRUE(settle(*view));
+    EXPECT_GE(psnr(pointed, shot(), whole), 45.0);
+}
+
 // While playing, a frame is composed with the picture of its own time, which the player has ready
 // before that time comes, and not with the one on show before it.
 TEST_F(CanvasViewTest, AFrameComposedWhilePlayingShowsThePictureOfItsOwnTime) {

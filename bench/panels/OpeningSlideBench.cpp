@@ -1,0 +1,311 @@
+// The opening slide's editor.
+// 1. "Capture Playhead" on a 4K H.264 screen recording (10 s at 30 frames a second, a key frame
+//    every 2 s) at 3.5 s, between key frames: from the press to the frame stored in the slide, and
+//    the longest main-thread stall meanwhile (the lateness of a 1 ms timer; goal under 16 ms), beside
+//      ffmpeg -ss 3.5 -i screen.mp4 -frames:v 1 out.jpg
+//    the two sides taking turns each round; the ratio of the medians is printed.
+// 2. Typing in the slide's text with a 200-clip timeline under the canvas (a one-hour project cut
+//    into 200 clips), the slide showing: from each keystroke to the repainted canvas (goal: median
+//    under 16.7 ms), beside the same change made through the editor's setter without a panel, in
+//    blocks of ten keystrokes that take turns.
+// Usage: zelvo_bench_panels_opening_slide [rounds=5]
+// Run on an X server for real painting: DISPLAY=:N (offscreen without one). The recordings are made
+// once by ffmpeg's test sources in the user's cache folder.
+
+#include "../support/CanvasWait.h"
+#include "editor/canvas/CanvasView.h"
+#include "editor/canvas/tests/StandardScene.h"
+#include "editor/panels/OpeningSlideMedia.h"
+#include "editor/panels/OpeningTextControls.h"
+#include "editor/panels/ThumbnailSettingsSection.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/core/XdgFolders.h"
+#include "state/BundleResources.h"
+#include "state/EditorPreferences.h"
+#include "state/EditorState.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace zelvo;
+
+namespace {
+
+constexpr double kCaptureAt = 3.5;
+constexpr int kKeystrokes = 100;
+constexpr int kClips = 200;
+constexpr double kProjectSeconds = 3600;
+
+double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+double percentile(std::vector<double> values, double fraction) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<std::size_t>(fraction * double(values.size() - 1) + 0.5))];
+}
+
+bool ffmpeg(const QStringList& arguments) {
+    QProcess process;
+    process.start("ffmpeg", QStringList{"-y", "-v", "error"} + arguments);
+    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+bool makeMovie(const fs::path& file, const QStringList& arguments) {
+    if (fs::exists(file)) return true;
+    fs::create_directories(file.parent_path());
+    const fs::path partial = file.parent_path() / ("partial-" + file.filename().string());
+    if (!ffmpeg(arguments + QStringList{QString::fromStdString(partial.string())})) return false;
+    fs::rename(partial, file);
+    return true;
+}
+
+struct Capture {
+    double seconds = 0;
+    double worstStallMs = 0;
+    double worstStallAt = 0;  // seconds after the press
+    bool stored = false;
+};
+
+// One press of "Capture Playhead", waiting on the event loop until the frame is in the slide.
+Capture capture(ThumbnailSettingsSection& section, EditorState& editor) {
+    ThumbnailSettings slide = editor.thumbnailSettings();
+    slide.frameImageData.reset();
+    slide.frameTime = -1;
+    editor.setThumbnailSettings(slide);
+    QCoreApplication::processEvents();
+
+    Capture out;
+    QElapsedTimer clock;
+    qint64 lastTick = 0;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    probe.setInterval(1);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const qint64 tick = clock.nsecsElapsed();
+        const double late = (tick - lastTick) / 1e6 - 1;
+        if (late > out.worstStallMs) {
+            out.worstStallMs = late;
+            out.worstStallAt = tick / 1e9;
+        }
+        lastTick = tick;
+    });
+    clock.start();
+    probe.start();
+    section.captureButton()->click();
+    while (!editor.thumbnailSettings().frameImageData && clock.elapsed() < 60'000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    out.seconds = clock.nsecsElapsed() / 1e9;
+    out.stored = editor.thumbnailSettings().frameImageData.has_value();
+    probe.stop();
+    return out;
+}
+
+double ffmpegGrab(const fs::path& movie, const fs::path& out) {
+    const double start = now();
+    if (!ffmpeg({"-ss", QString::number(kCaptureAt), "-i", QString::fromStdString(movie.string()), "-frames:v", "1",
+                 QString::fromStdString(out.string())}))
+        std::fprintf(stderr, "ffmpeg failed\n");
+    return now() - start;
+}
+
+// Each step makes one change and waits for the canvas to paint it.
+std::vector<double> typing(editor::CanvasView& view, std::size_t pictures, int count,
+                           const std::function<void(int)>& step) {
+    std::vector<double> out;
+    for (int i = 0; i < count; ++i) {
+        const std::uint64_t before = view.generation();
+        QEventLoop loop;
+        const auto painted = QObject::connect(&view, &editor::CanvasView::framePainted, &loop, [&] {
+            if (view.paintedFrame().generation > before) loop.quit();
+        });
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        const double start = now();
+        step(i);
+        loop.exec();
+        out.push_back(now() - start);
+        QObject::disconnect(painted);
+        bench::canvasSettled(view, pictures, 5000);
+    }
+    return out;
+}
+
+char letter(int i) { return i % 9 == 8 ? ' ' : char('a' + i % 26); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
+    QApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const fs::path media = xdgFolder(XdgFolder::cache) / "zelvo-bench" / "panels";
+    const fs::path screen4k = media / "screen-4k.mp4";
+    if (!makeMovie(screen4k, {"-f", "lavfi", "-i", "testsrc2=size=3840x2160:rate=30", "-t", "10", "-c:v", "libx264",
+                              "-preset", "veryfast", "-g", "60", "-keyint_min", "60", "-sc_threshold", "0", "-b:v",
+                              "40M", "-pix_fmt", "yuv420p"}) ||
+        !makeMovie(media / "screen.mp4", {"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=60", "-t", "10", "-c:v",
+                                          "libx264", "-preset", "veryfast", "-b:v", "20M", "-pix_fmt", "yuv420p"}) ||
+        !makeMovie(media / "camera.mp4", {"-f", "lavfi", "-i", "testsrc=size=1280x720:rate=30", "-t", "10", "-c:v",
+                                          "libx264", "-preset", "veryfast", "-b:v", "5M", "-pix_fmt", "yuv420p"})) {
+        std::fprintf(stderr, "could not make the recordings with ffmpeg\n");
+        return 1;
+    }
+    QTemporaryDir folder;
+    const fs::path root = folder.path().toStdString();
+    fs::create_directories(root / "resources");
+    UserDefaults store(root / "zelvo.conf");
+    EditorState editor(EditorPreferences(store, BundleResources(root / "resources")));
+
+    // 1. Capture Playhead.
+    {
+        ProjectDocument document;
+        VideoLayer layer;
+        layer.name = "Display";
+        layer.source.type = CapturedSourceType::screen;
+        layer.source.fileURL = screen4k;
+        document.layers = {layer};
+        document.timeline.duration = 10;
+        document.thumbnailSettings.isEnabled = true;
+        document.thumbnailSettings.mode = ThumbnailSettings::ThumbnailMode::currentFrame;
+        editor.setDocument(document);
+        editor.setPlayhead(kCaptureAt);
+        ThumbnailSettingsSection section(editor, {});
+        section.resize(264, 400);
+        section.show();
+        QCoreApplication::processEvents();
+        std::vector<double> ours, stalls, peer;
+        bool failed = false;
+        for (int round = 0; round < rounds; ++round) {
+            const auto mine = [&] {
+                const Capture c = capture(section, editor);
+                failed |= !c.stored;
+                ours.push_back(c.seconds);
+                stalls.push_back(c.worstStallMs);
+                std::printf("round %d  Capture Playhead: %.3f s (longest stall %.1f ms, %.3f s after the press)%s\n",
+                            round + 1, c.seconds, c.worstStallMs, c.worstStallAt, c.stored ? "" : "  FAILED");
+            };
+            const auto theirs = [&] {
+                peer.push_back(ffmpegGrab(screen4k, root / "out.jpg"));
+                std::printf("round %d  ffmpeg -ss: %.3f s\n", round + 1, peer.back());
+            };
+            if (round % 2 == 0) {
+                theirs();
+                mine();
+            } else {
+                mine();
+                theirs();
+            }
+            std::fflush(stdout);
+        }
+        std::printf("\nCapture Playhead on a 3840x2160 H.264 movie at %.1f s (key frames every 2 s), medians of %d "
+                    "rounds%s:\n",
+                    kCaptureAt, rounds, failed ? " (SOME FAILED)" : "");
+        std::printf("  press to stored frame: %.3f s, longest main-thread stall %.1f ms (goal < 16 ms)\n",
+                    percentile(ours, 0.5), *std::max_element(stalls.begin(), stalls.end()));
+        std::printf("  ffmpeg -ss %.1f -i screen.mp4 -frames:v 1 out.jpg: %.3f s\n", kCaptureAt, percentile(peer, 0.5));
+        std::printf("  ratio of medians (ours / ffmpeg): %.2f\n\n", percentile(ours, 0.5) / percentile(peer, 0.5));
+    }
+
+    // 2. Typing over a 200-clip timeline.
+    ProjectDocument document = editor::testing::standardScene(media / "screen.mp4", media / "camera.mp4", kProjectSeconds);
+    // Each layer's track cut into 100 clips over the hour, each showing a part of its 10 s movie.
+    for (const VideoLayer& layer : document.layers) {
+        Track track;
+        track.type = layer.isCameraLayer() ? Track::TrackType::cameraVideo : Track::TrackType::screenVideo;
+        track.name = layer.name;
+        const double length = kProjectSeconds / (kClips / 2);
+        for (int i = 0; i < kClips / 2; ++i) {
+            Clip piece;
+            piece.layerID = layer.id;
+            piece.startTime = i * length;
+            piece.duration = length;
+            piece.trimIn = std::fmod(i * 0.7, 8.0);
+            piece.trimOut = piece.trimIn + length;
+            track.clips.push_back(piece);
+        }
+        document.timeline.tracks.push_back(track);
+    }
+    std::size_t clips = 0;
+    for (const Track& track : document.timeline.tracks) clips += track.clips.size();
+    document.thumbnailSettings.isEnabled = true;
+    document.thumbnailSettings.mode = ThumbnailSettings::ThumbnailMode::textOverlay;
+    document.thumbnailSettings.overlayText.clear();
+    editor.setDocument(document);
+    editor.setPlayhead(1.0);  // inside the slide's fade
+    const std::size_t pictures = editor.layers().size();
+    editor::CanvasView view(editor);
+    view.resize(1360, 800);
+    view.show();
+    if (!bench::canvasSettled(view, pictures, 30000)) {
+        std::fprintf(stderr, "the canvas showed no first frame\n");
+        return 1;
+    }
+    // Blocks of keystrokes, the text box's and the setter's taking turns so that both see the same
+    // load of the machine.
+    constexpr int kBlocks = 10;
+    std::vector<double> typed, peer;
+    std::string direct;
+    for (int block = 0; block < kBlocks; ++block) {
+        const auto panelBlock = [&] {
+            auto* section = new ThumbnailSettingsSection(editor, {});
+            section->resize(264, 900);
+            section->show();
+            QTextEdit* text = section->textControls()->textEditor();
+            text->setFocus();
+            text->moveCursor(QTextCursor::End);
+            const std::vector<double> steps = typing(view, pictures, kKeystrokes / kBlocks, [&](int i) {
+                const QString key(QChar::fromLatin1(letter(i)));
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
+                QCoreApplication::sendEvent(text, &press);
+                QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, key);
+                QCoreApplication::sendEvent(text, &release);
+            });
+            typed.insert(typed.end(), steps.begin(), steps.end());
+            delete section;
+        };
+        const auto setterBlock = [&] {
+            const std::vector<double> steps = typing(view, pictures, kKeystrokes / kBlocks, [&](int i) {
+                direct = editor.thumbnailSettings().overlayText;
+                direct.push_back(letter(i));
+                ThumbnailSettings slide = editor.thumbnailSettings();
+                slide.overlayText = direct;
+                editor.setThumbnailSettings(slide);
+            });
+            peer.insert(peer.end(), steps.begin(), steps.end());
+        };
+        if (block % 2 == 0) {
+            panelBlock();
+            setterBlock();
+        } else {
+            setterBlock();
+            panelBlock();
+        }
+    }
+    std::printf("Typing %d characters in the opening slide's text over %zu clips (canvas %.0f x %.0f), keystroke to "
+                "repainted canvas:\n",
+                kKeystrokes, clips, view.canvasFrame().width(), view.canvasFrame().height());
+    std::printf("  through the text box: median %.1f ms (goal < 16.7), 95th percentile %.1f ms\n",
+                1000 * percentile(typed, 0.5), 1000 * percentile(typed, 0.95));
+    std::printf("  the setter alone:     median %.1f ms, 95th percentile %.1f ms; ratio of medians %.2f\n",
+                1000 * percentile(peer, 0.5), 1000 * percentile(peer, 0.95),
+                percentile(typed, 0.5) / percentile(peer, 0.5));
+    std::printf("  the slide's text at the end: %zu characters (goal %d)\n", editor.thumbnailSettings().overlayText.size(),
+                2 * kKeystrokes);
+    return 0;
+}
