@@ -318,7 +318,9 @@ struct MovieWriter::Impl {
     // --- set-up, on the caller's thread before the worker exists
 
     void open() {
-        file.emplace(PartialFile::create(destination));
+        // A take's crash-safe movie left by a killed run is restored from its folder, never swept.
+        file.emplace(PartialFile::create(
+            destination, settings.fragmented ? PartialFile::IfKilled::keep : PartialFile::IfKilled::remove));
         const ContainerInfo& container = containerInfo(settings.container);
         AVFormatContext* raw = nullptr;
         int rc = avformat_alloc_output_context2(&raw, nullptr, container.muxer, nullptr);
@@ -858,7 +860,7 @@ struct MovieWriter::Impl {
                                     file->io()->error);
         const auto input = MediaInput::open(file->temporaryPath());
         AVFormatContext* in = input->format();
-        PartialFile ordinary = PartialFile::create(destination);
+        PartialFile ordinary = PartialFile::create(destination, PartialFile::IfKilled::keep);
         AVFormatContext* raw = nullptr;
         int rc =
             avformat_alloc_output_context2(&raw, nullptr, containerInfo(settings.container).muxer, nullptr);

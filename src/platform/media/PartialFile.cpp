@@ -122,7 +122,7 @@ PartialFile::PartialFile(PartialFile&& other) noexcept = default;
 PartialFile& PartialFile::operator=(PartialFile&& other) noexcept = default;
 PartialFile::~PartialFile() = default;
 
-PartialFile PartialFile::create(const std::filesystem::path& destination) {
+PartialFile PartialFile::create(const std::filesystem::path& destination, IfKilled ifKilled) {
     if (destination.filename().empty()) {
         throw writerError(WriterErrorCode::CannotCreateFile,
                           "The file \"" + destination.string() + "\" cannot be created: no file name.");
@@ -152,7 +152,7 @@ PartialFile PartialFile::create(const std::filesystem::path& destination) {
         state->fd = fd;
         state->destination = destination;
         state->temporary = name.data();
-        state->journal = WriteJournal::record(state->temporary);
+        if (ifKilled == IfKilled::remove) state->journal = WriteJournal::record(state->temporary);
         return PartialFile(std::move(state));
     }
     throw cannotCreate(EBUSY);

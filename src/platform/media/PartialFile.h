@@ -23,10 +23,15 @@ Error ffmpegWriterError(WriterErrorCode code, const std::string& what, int averr
 
 class PartialFile {
 public:
+    // What the next launch does with the file if this run is killed before it is committed:
+    // removes it (a file of no use half-written), or leaves it to the owner that finds it again (a
+    // take's crash-safe movie, restored from its take's folder).
+    enum class IfKilled { remove, keep };
+
     // Creates ".<name>.XXXXXX.part" beside `destination`, exclusively (never through a symbolic
     // link), after removing the partial files that killed runs left there; this one is held against
     // such sweeps while it lives. Throws zelvo::Error (Zelvo.WriterError CannotCreateFile).
-    static PartialFile create(const std::filesystem::path& destination);
+    static PartialFile create(const std::filesystem::path& destination, IfKilled ifKilled = IfKilled::remove);
 
     PartialFile(PartialFile&& other) noexcept;
     PartialFile& operator=(PartialFile&& other) noexcept;

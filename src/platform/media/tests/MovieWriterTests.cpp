@@ -1,5 +1,6 @@
 #include "DecodedMedia.h"
 #include "FixtureMedia.h"
+#include "platform/core/WriteJournal.h"
 #include "platform/media/Asset.h"
 #include "platform/media/FFmpegHandles.h"
 #include "platform/media/MovieWriter.h"
@@ -19,6 +20,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <numbers>
 #include <stdexcept>
 #include <thread>
@@ -917,6 +919,26 @@ int writeUntilTheDiskIsFull(const std::filesystem::path& folder) {
     if (readText(folder / "full.mov") != "old") return 15;
     if (fileCount(folder) != 1) return 16;
     return 0;
+}
+
+// A movie written for a file the user asked for is in the journal of writes, so a killed run's
+// partial file goes at the next launch; a take's crash-safe movie is not, as its take restores it.
+TEST(MovieWriterTest, OnlyAnOrdinaryMovieIsJournaledForRemovalIfTheRunIsKilled) {
+    TestFolder folder;
+    const std::filesystem::path journal = folder.file("journal");
+    std::filesystem::create_directory(journal);
+    WriteJournal::setFolder(journal);
+    for (const bool fragmented : {false, true}) {
+        SCOPED_TRACE(fragmented ? "crash-safe" : "ordinary");
+        MovieWriterSettings settings = videoOnly(MovieContainer::Mov);
+        settings.fragmented = fragmented;
+        MovieWriter writer(folder.file(fragmented ? "take.mov" : "export.mov"), settings);
+        ASSERT_TRUE(writer.startWriting());
+        const auto records = std::distance(std::filesystem::directory_iterator(journal), {});
+        EXPECT_EQ(records, fragmented ? 0 : 1);
+        writer.cancelWriting();
+    }
+    WriteJournal::setFolder({});
 }
 
 TEST(MovieWriterDeathTest, FullDiskFailsTheRunAndKeepsTheOldFile) {
