@@ -59,6 +59,7 @@
 #include <QtGui/QDesktopServices>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QIcon>
+#include <QtGui/QCursor>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
@@ -72,6 +73,7 @@
 #include <qcoro/qcorosignal.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace zelvo {
 namespace {
@@ -271,7 +273,19 @@ void ZelvoApplication::start() {
     track(AnalyticsEvent::appLaunched);
     QGuiApplication::setQuitOnLastWindowClosed(false);
     updateTray();
+    // The first window (the sign-in card or the bar) opens centred on the screen the pointer is
+    // on, asked for before it is mapped and again once the window manager has placed it.
+    centreWindowOnScreen();
     window_->show();
+}
+
+void ZelvoApplication::centreWindowOnScreen() {
+    const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    QRect frame = window_->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window_->move(frame.topLeft());
 }
 
 void ZelvoApplication::lookForUnfinishedTakes() {
@@ -462,7 +476,9 @@ void ZelvoApplication::onWindowShown() {
     delays_.push_back(timers_.start(kFrontingDelay, TimerRepeat::once, [this] {
         if (!window_->isVisible()) return;
         const WindowStyle& style = window_->appliedStyle();
-        if (style.level == WindowLevel::normal) {
+        if (std::exchange(firstPlacement_, false) && style.level != WindowLevel::normal) {
+            centreWindowOnScreen();
+        } else if (style.level == WindowLevel::normal) {
             if (const QScreen* screen = window_->screen()) {
                 QRect frame = window_->frameGeometry();
                 frame.moveCenter(screen->availableGeometry().center());

@@ -188,6 +188,7 @@ private:
     // The recording bars of the desktop coordinator; none for another coordinator.
     QWidget* makeRecordingScreen(RootScreen screen, QWidget* parent);
     void onWindowShown();
+    void centreWindowOnScreen();
     void rebuildTrayMenu();
     void updateTray();
     // The project's name with the modified mark while the editor shows, else the program's name.
@@ -256,6 +257,7 @@ private:
     QPointer<SettingsWindow> settings_;
     bool menuBarSetUp_ = false;
     bool started_ = false;
+    bool firstPlacement_ = true;  // the first show's window is centred once the WM has placed it
     bool quitAfterStop_ = false;
     bool quitting_ = false;
     bool systemQuitRequested_ = false;
