@@ -223,6 +223,17 @@ ZelvoApplication::ZelvoApplication(ApplicationSetup setup, QObject* parent)
     window_->applyStyle(root_->style());
     connect(root_, &RootView::windowStyleChanged, window_.get(), &MainWindow::applyStyle);
     connect(window_.get(), &MainWindow::shown, this, &ZelvoApplication::onWindowShown);
+    // The sign-in card, onboarding and the bar open centred the first time each shows in a run; a
+    // bar the user has moved since stays where it is after a take.
+    connect(root_, &RootView::screenChanged, this, [this](RootScreen screen) {
+        const bool opens = screen == RootScreen::signIn || screen == RootScreen::onboarding ||
+                           screen == RootScreen::floatingBar;
+        if (!opens || !openedScreens_.insert(screen).second) return;
+        delays_.push_back(timers_.start(kPlacementDelay, TimerRepeat::once, [this] {
+            if (window_->isVisible() && window_->appliedStyle().level == WindowLevel::floating)
+                centreWindowOnScreen();
+        }));
+    });
     connect(state_.get(), &AppState::phaseChanged, this, [this] {
         window_->updateCommands(state_->phase());
         rebuildTrayMenu();

@@ -35,6 +35,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 
 class QMenu;
 class QSystemTrayIcon;
@@ -258,6 +259,7 @@ private:
     bool menuBarSetUp_ = false;
     bool started_ = false;
     bool firstPlacement_ = true;  // the first show's window is centred once the WM has placed it
+    std::set<RootScreen> openedScreens_;  // the screens shown so far in this run
     bool quitAfterStop_ = false;
     bool quitting_ = false;
     bool systemQuitRequested_ = false;

@@ -201,10 +201,13 @@ protected:
     // The program's window holding `inside` sits in the middle of the screen, give or take a little.
     void expectCentred(Session& session, const Widget& inside, const char* what) {
         // The window manager places the window first; the program moves it once it is mapped.
+        // The outermost shown widget around it: its window.
         const auto windowFrame = [&]() -> std::optional<QRect> {
+            std::optional<Widget> outer;
             for (const Widget& w : session.widgets().shownWidgets())
-                if (w.depth == 1 && w.frame.contains(inside.centre())) return w.frame;
-            return std::nullopt;
+                if (w.depth > 0 && w.frame.contains(inside.centre()) && (!outer || w.depth < outer->depth)) outer = w;
+            if (!outer) return std::nullopt;
+            return outer->frame;
         };
         const QSize screen = session.desktop().screenshot().size();
         const QPoint middle(screen.width() / 2, screen.height() / 2);
