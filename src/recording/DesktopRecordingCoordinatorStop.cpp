@@ -49,6 +49,11 @@ QCoro::Task<DesktopRecordingCoordinator::StoppedFiles> DesktopRecordingCoordinat
     const auto offsetOf = [&](const fs::path& file, const std::optional<MediaTime>& first) {
         if (takeStart && first && first->isNumeric()) files.startOffsets[file] = (*first - *takeStart).seconds();
     };
+    // A kept take's stop tells how far it has come: the screen's movie takes the longest.
+    const auto stepped = [&](double instantShare, double editShare) {
+        if (purpose == StopPurpose::cleanUp) return;
+        setStopProgress(purpose == StopPurpose::keepInstantTake ? instantShare : editShare);
+    };
     // Every part stops whatever the others do, so no writer is left without its index.
     if (parts.screen) {
         try {
@@ -60,6 +65,7 @@ QCoro::Task<DesktopRecordingCoordinator::StoppedFiles> DesktopRecordingCoordinat
         }
         if (!self) co_return files;
         for (const auto& [file, first] : screenService_->recordedStartTimes()) offsetOf(file, first);
+        stepped(0.2, 0.4);
     }
     if (parts.device) {
         files.device = co_await deviceService_->stopRecording();
@@ -70,6 +76,7 @@ QCoro::Task<DesktopRecordingCoordinator::StoppedFiles> DesktopRecordingCoordinat
         files.camera = co_await cameraService_->stopRecording();
         if (!self) co_return files;
         if (files.camera) offsetOf(*files.camera, cameraService_->recordedStartTime());
+        stepped(0.25, 0.5);
     }
     if (parts.microphone) {
         const double first = audioService_->firstSampleHostTime();
