@@ -8,6 +8,7 @@
 #include <QtGui/QCloseEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
+#include <QtGui/QWindow>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
@@ -80,7 +81,19 @@ void MainWindow::applyStyle(const WindowStyle& style) {
         setMinimumSize(480, 600);
     else if (style.level == WindowLevel::floating)
         setMinimumSize(0, 0);
-    if (style.level == WindowLevel::floating) fitFloating();
+    if (style.level == WindowLevel::floating) {
+        // A shown floating window changing its screen (the sign-in card giving way to the bar)
+        // stays centred where it was.
+        const bool placed = !levelChanged && isVisible() && windowHandle() && windowHandle()->isExposed();
+        const QPoint centre = frameGeometry().center();
+        fitFloating();
+        if (placed && frameGeometry().center() != centre) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(centre);
+            move(frame.topLeft());
+            keepWindowOnScreen(*this);
+        }
+    }
 }
 
 void MainWindow::fitFloating() {

@@ -77,7 +77,10 @@ void PermissionProbes::probeDevices(const QObject* context,
     const bool deliverInline = !queue_;
     run([camera = camera_, microphone = microphone_, guard, deliverInline,
          alive = std::weak_ptr<const void>(alive_), done = std::move(done)] {
-        const CapturePermission cameraStatus = camera ? camera->accessStatus() : CapturePermission::Denied;
+        CapturePermission cameraStatus = camera ? camera->accessStatus() : CapturePermission::Denied;
+        // Without a camera there is nothing to grant: the step is not shown as done.
+        if (cameraStatus == CapturePermission::Authorized && camera->devices().empty())
+            cameraStatus = CapturePermission::NotDetermined;
         const CapturePermission microphoneStatus =
             microphone ? microphone->accessStatus() : CapturePermission::Denied;
         deliver(deliverInline, alive, guard,

@@ -53,7 +53,8 @@ public:
     ~PermissionProbes() override;
 
     // Each probe runs on the probe's queue and calls `done` on the main thread unless `context` is
-    // gone by then: whether the display can be opened; the camera's and the microphone's status.
+    // gone by then: whether the display can be opened; the camera's and the microphone's status
+    // (the camera's undetermined while none is connected).
     void screenPreflight(const QObject* context, std::function<void(bool granted)> done);
     void probeDevices(const QObject* context,
                       std::function<void(CapturePermission camera, CapturePermission microphone)> done);

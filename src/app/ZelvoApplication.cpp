@@ -62,6 +62,7 @@
 #include <QtGui/QDesktopServices>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QIcon>
+#include <QtGui/QCursor>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
@@ -75,6 +76,7 @@
 #include <qcoro/qcorosignal.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace zelvo {
 namespace {
@@ -224,6 +226,17 @@ ZelvoApplication::ZelvoApplication(ApplicationSetup setup, QObject* parent)
     window_->applyStyle(root_->style());
     connect(root_, &RootView::windowStyleChanged, window_.get(), &MainWindow::applyStyle);
     connect(window_.get(), &MainWindow::shown, this, &ZelvoApplication::onWindowShown);
+    // The sign-in card, onboarding and the bar open centred the first time each shows in a run; a
+    // bar the user has moved since stays where it is after a take.
+    connect(root_, &RootView::screenChanged, this, [this](RootScreen screen) {
+        const bool opens = screen == RootScreen::signIn || screen == RootScreen::onboarding ||
+                           screen == RootScreen::floatingBar;
+        if (!opens || !openedScreens_.insert(screen).second) return;
+        delays_.push_back(timers_.start(kPlacementDelay, TimerRepeat::once, [this] {
+            if (window_->isVisible() && window_->appliedStyle().level == WindowLevel::floating)
+                centreWindowOnScreen();
+        }));
+    });
     connect(state_.get(), &AppState::phaseChanged, this, [this] {
         window_->updateCommands(state_->phase());
         rebuildTrayMenu();
@@ -277,6 +290,9 @@ void ZelvoApplication::start() {
     track(AnalyticsEvent::appLaunched);
     QGuiApplication::setQuitOnLastWindowClosed(false);
     updateTray();
+    // The first window (the sign-in card or the bar) opens centred on the screen the pointer is
+    // on, asked for before it is mapped and again once the window manager has placed it.
+    centreWindowOnScreen();
     window_->show();
 }
 
@@ -287,6 +303,15 @@ void ZelvoApplication::removeLeftoversOfKilledWrites() {
     WriteJournal::setFolder(journal);
     leftoversRemoved_ = QtConcurrent::run(
         [journal] { removeJournaledLeftovers(journal, {kStagingPackageLeftover, kPartialFileLeftover}); });
+}
+
+void ZelvoApplication::centreWindowOnScreen() {
+    const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    QRect frame = window_->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window_->move(frame.topLeft());
 }
 
 void ZelvoApplication::lookForUnfinishedTakes() {
@@ -477,7 +502,9 @@ void ZelvoApplication::onWindowShown() {
     delays_.push_back(timers_.start(kFrontingDelay, TimerRepeat::once, [this] {
         if (!window_->isVisible()) return;
         const WindowStyle& style = window_->appliedStyle();
-        if (style.level == WindowLevel::normal) {
+        if (std::exchange(firstPlacement_, false) && style.level != WindowLevel::normal) {
+            centreWindowOnScreen();
+        } else if (style.level == WindowLevel::normal) {
             if (const QScreen* screen = window_->screen()) {
                 QRect frame = window_->frameGeometry();
                 frame.moveCenter(screen->availableGeometry().center());

@@ -36,6 +36,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 
 class QMenu;
 class QSystemTrayIcon;
@@ -189,6 +190,7 @@ private:
     // The recording bars of the desktop coordinator; none for another coordinator.
     QWidget* makeRecordingScreen(RootScreen screen, QWidget* parent);
     void onWindowShown();
+    void centreWindowOnScreen();
     void rebuildTrayMenu();
     void updateTray();
     // The project's name with the modified mark while the editor shows, else the program's name.
@@ -259,6 +261,8 @@ private:
     QPointer<SettingsWindow> settings_;
     bool menuBarSetUp_ = false;
     bool started_ = false;
+    bool firstPlacement_ = true;  // the first show's window is centred once the WM has placed it
+    std::set<RootScreen> openedScreens_;  // the screens shown so far in this run
     bool quitAfterStop_ = false;
     bool quitting_ = false;
     bool systemQuitRequested_ = false;

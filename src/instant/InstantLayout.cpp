@@ -20,7 +20,7 @@ double clampedOr(double value, double low, double high, double fallback) {
 
 InstantLayout loadInstantLayout(const EditorPreferences& prefs, const CursorSettings& cursor) {
     InstantLayout layout;
-    layout.background = prefs.loadPreferredBackground();
+    layout.background = prefs.loadInstantBackground();
     layout.cameraMask = prefs.loadPreferredCameraMask();
     if (layout.cameraMask.kind == MaskShape::Kind::none) layout.cameraMask = MaskShape(MaskShape::Kind::circle);
     // Square corners are not stored: 0 (or less) reads back as the default rounding, as the take's

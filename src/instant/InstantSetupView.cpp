@@ -207,6 +207,13 @@ InstantSetupView::InstantSetupView(AppState& state, InstantSetupServices service
     setObjectName(QStringLiteral("instantSetupView"));
     setAutoFillBackground(false);
     layout_ = loadInstantLayout(state_.editorPreferences(), state_.editorState().cursorSettings());
+    // With no wallpaper to choose from, a wallpaper look is drawn as the gradient a missing picture
+    // gets: the setup shows that gradient as what it is, and a take stores it.
+    if (layout_.background.type == Type::wallpaper && services_.wallpapers.empty()) {
+        layout_.background.type = Type::gradient;
+        layout_.background.gradientColors = BackgroundSettings{}.gradientColors;
+        layout_.background.animatedGradient.reset();
+    }
     const bool editing = state_.instantSetupEditingDefault();
 
     auto* outer = new QHBoxLayout(this);
@@ -400,13 +407,8 @@ void InstantSetupView::track(AnalyticsEvent event, const AnalyticsProperties& pr
 }
 
 void InstantSetupView::storeBackground() {
-    // An open project keeps its own look: editing the default writes only the stored preference.
-    if (projectIsOpen()) {
-        if (!state_.editorState().suppressPreferencePersistence())
-            state_.editorPreferences().persistBackground(layout_.background);
-    } else {
-        state_.editorState().setBackground(layout_.background);
-    }
+    // The Instant look is stored apart: neither an open project nor the next Edit take takes it on.
+    state_.editorPreferences().persistInstantBackground(layout_.background);
 }
 
 void InstantSetupView::chooseBackgroundType(Type type) {

@@ -153,6 +153,8 @@ public:
     bool isInitialized() const { return isInitialized_; }
     // A start, a take or a stop is under way.
     bool isBusy() const { return activity_ != Activity::idle || teardowns_ > 0; }
+    // How far the stop of the take has come, 0 to 1; none unless a stop runs. Each step publishes.
+    std::optional<double> stopProgress() const { return stopProgress_; }
 
     // --- the current (or last) take
     const std::optional<std::filesystem::path>& temporaryDirectory() const { return temporaryDirectory_; }
@@ -215,9 +217,9 @@ private:
     void startInstantCompositor(const std::filesystem::path& folder);
     QCoro::Task<void> startMicrophoneAndCamera(std::uint64_t take, const std::filesystem::path& folder);
     QCoro::Task<RecordingSession> runStop(std::uint64_t take);
-    enum class StopPurpose { keepTake, cleanUp };
-    // Stops the services of `parts` in the stop's order, whatever each of them does; a clean-up
-    // waits for no captions.
+    enum class StopPurpose { keepTake, keepInstantTake, cleanUp };
+    // Stops the services of `parts` in the stop's order, whatever each of them does; only an
+    // edited take waits for its captions.
     QCoro::Task<StoppedFiles> stopParts(RunningParts parts, StopPurpose purpose);
     // Ends a start that failed or was discarded: everything it had started stops.
     QCoro::Task<void> rollBackStart();
@@ -242,6 +244,7 @@ private:
                          std::string_view text) const;
     std::filesystem::path sessionRoot() const;
     void publish() { emit changed(); }
+    void setStopProgress(std::optional<double> progress);
 
     DesktopRecordingCoordinatorOptions options_;
     const Clock& clock_;
@@ -263,6 +266,7 @@ private:
     std::optional<std::filesystem::path> importedVideoURL_;
     bool isInitialized_ = false;
     bool liveTranscriptionEnabled_ = true;
+    std::optional<double> stopProgress_;
     bool childObserversSet_ = false;
     bool savingSettings_ = false;
     QMetaObject::Connection microphoneChoiceConnection_;

@@ -22,6 +22,7 @@ QCoro::Task<RecordingSession> DesktopRecordingCoordinator::stopRecording() {
     if (activity_ != Activity::recording) throw Error(kRecordingErrorDomain, 104, "No recording is running.");
     activity_ = Activity::stopping;
     activityTake_ = takeNumber_;
+    setStopProgress(0);
     std::exception_ptr failure;
     std::optional<RecordingSession> session;
     try {
@@ -29,7 +30,10 @@ QCoro::Task<RecordingSession> DesktopRecordingCoordinator::stopRecording() {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (self) settle(Activity::idle);
+    if (self) {
+        stopProgress_.reset();
+        settle(Activity::idle);
+    }
     if (failure) std::rethrow_exception(failure);
     removeTakeRecord(session->temporaryDirectory);
     co_return std::move(*session);
@@ -45,6 +49,11 @@ QCoro::Task<DesktopRecordingCoordinator::StoppedFiles> DesktopRecordingCoordinat
     const auto offsetOf = [&](const fs::path& file, const std::optional<MediaTime>& first) {
         if (takeStart && first && first->isNumeric()) files.startOffsets[file] = (*first - *takeStart).seconds();
     };
+    // A kept take's stop tells how far it has come: the screen's movie takes the longest.
+    const auto stepped = [&](double instantShare, double editShare) {
+        if (purpose == StopPurpose::cleanUp) return;
+        setStopProgress(purpose == StopPurpose::keepInstantTake ? instantShare : editShare);
+    };
     // Every part stops whatever the others do, so no writer is left without its index.
     if (parts.screen) {
         try {
@@ -56,6 +65,7 @@ QCoro::Task<DesktopRecordingCoordinator::StoppedFiles> DesktopRecordingCoordinat
         }
         if (!self) co_return files;
         for (const auto& [file, first] : screenService_->recordedStartTimes()) offsetOf(file, first);
+        stepped(0.2, 0.4);
     }
     if (parts.device) {
         files.device = co_await deviceService_->stopRecording();
@@ -66,6 +76,7 @@ QCoro::Task<DesktopRecordingCoordinator::StoppedFiles> DesktopRecordingCoordinat
         files.camera = co_await cameraService_->stopRecording();
         if (!self) co_return files;
         if (files.camera) offsetOf(*files.camera, cameraService_->recordedStartTime());
+        stepped(0.25, 0.5);
     }
     if (parts.microphone) {
         const double first = audioService_->firstSampleHostTime();
@@ -87,9 +98,14 @@ QCoro::Task<DesktopRecordingCoordinator::StoppedFiles> DesktopRecordingCoordinat
         if (!self) co_return files;
     }
     if (parts.transcriber) {
-        const bool keep = purpose == StopPurpose::keepTake;
-        files.segments = co_await parts.transcriber->finish(keep ? kLiveTranscriptionTimeout : 0);
+        const bool keep = purpose != StopPurpose::cleanUp;
+        // An Instant take's card does not wait for captions (up to 8 s when recognition lags behind
+        // a busy take); what is not yet recognised would be missing, so the editor transcribes the
+        // microphone's file itself if the take is opened there.
+        const bool wait = purpose == StopPurpose::keepTake;
+        files.segments = co_await parts.transcriber->finish(wait ? kLiveTranscriptionTimeout : 0);
         if (!self) co_return files;
+        if (purpose == StopPurpose::keepInstantTake) files.segments.clear();
         if (keep) {
             const int rotations = parts.transcriber->rotations();
             log("[RC] Live transcription finished: ", files.segments.size(), " segments, ", rotations,
@@ -120,8 +136,10 @@ QCoro::Task<RecordingSession> DesktopRecordingCoordinator::runStop(std::uint64_t
     std::vector<CursorEvent> cursorEvents = cursorTracker_.events();
     std::vector<KeyEvent> keyEvents = keyTracker_.events();
 
-    StoppedFiles files = co_await stopParts(std::move(parts), StopPurpose::keepTake);
+    StoppedFiles files =
+        co_await stopParts(std::move(parts), compositor ? StopPurpose::keepInstantTake : StopPurpose::keepTake);
     if (!self) throw Error(kRecordingErrorDomain, 104, "No recording is running.");
+    setStopProgress(compositor ? 0.3 : 0.6);
     if (files.screenError) {
         // The other files are finished and stay in the session folder.
         if (compositor) co_await compositor->finish();
@@ -163,6 +181,11 @@ QCoro::Task<RecordingSession> DesktopRecordingCoordinator::runStop(std::uint64_t
     input.micAudioLatency = files.microphoneLatency;
     input.fileStartOffsets = std::move(files.startOffsets);
     input.liveTranscriptionSegments = std::move(files.segments);
+    // The Instant movie's finish takes the rest of the way.
+    const QPointer<DesktopRecordingCoordinator> progressing(this);
+    input.instantProgress = [progressing](double done) {
+        if (progressing) progressing->setStopProgress(0.3 + 0.7 * done);
+    };
 
     SessionAssembly assembly = co_await assembleRecordingSession(std::move(input));
     if (!self) throw Error(kRecordingErrorDomain, 104, "No recording is running.");
@@ -174,6 +197,12 @@ QCoro::Task<RecordingSession> DesktopRecordingCoordinator::runStop(std::uint64_t
         take_.audioURL.reset();
     }
     co_return std::move(assembly.session);
+}
+
+void DesktopRecordingCoordinator::setStopProgress(std::optional<double> progress) {
+    if (progress == stopProgress_) return;
+    stopProgress_ = progress;
+    publish();
 }
 
 }  // namespace zelvo

@@ -262,12 +262,17 @@ QCoro::Task<InstantFinishResult> finishInstantMovie(std::shared_ptr<LiveComposit
                                                     InstantFinishInput input) {
     InstantFinishResult result;
     result.warning = input.warning;
+    const auto step = [&input](double done) {
+        if (input.progress) input.progress(done);
+    };
     std::optional<std::filesystem::path> video;
     if (compositor) video = co_await compositor->finish();
     compositor.reset();
+    step(0.6);
     if (!video) {
         log("[RC] \u26A0\uFE0F Instant composite produced no file");
         result.warning = std::string(kInstantNotFinishedWarning);
+        step(1);
         co_return result;
     }
 
@@ -286,7 +291,13 @@ QCoro::Task<InstantFinishResult> finishInstantMovie(std::shared_ptr<LiveComposit
     mux.metadata = input.metadata;
     const auto movie = co_await muxInstantAudio(std::move(mux));
     result.movie = movie;
+    // The movie with sound replaces the video-only one: the take folder keeps one Instant movie.
+    if (!samePlace(movie, *video)) {
+        std::error_code ignored;
+        std::filesystem::remove(*video, ignored);
+    }
     log("[RC] \u2705 Instant composite ready \u2192 ", movie.string());
+    step(0.9);
 
     auto probing = QtConcurrent::run(&probeMovie, movie);
     const auto probe = co_await probing;
@@ -297,6 +308,7 @@ QCoro::Task<InstantFinishResult> finishInstantMovie(std::shared_ptr<LiveComposit
         result.warning = instantIncompleteWarning(problems);
         log("[RC] \u26A0\uFE0F Instant composite degraded: ", joined(problems));
     }
+    step(1);
     co_return result;
 }
 

@@ -12,6 +12,7 @@
 #include <QDateTime>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,6 +60,7 @@ struct InstantFinishInput {
     std::optional<std::string> warning;  // the start-failure warning of an Instant take, or none
     std::vector<MetadataItem> metadata;
     std::optional<QDateTime> stopTime;  // names the movie; now when unset
+    std::function<void(double)> progress;  // how far the finish has come, 0 to 1, on the caller's thread
 };
 
 struct InstantFinishResult {

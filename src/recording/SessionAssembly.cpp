@@ -295,6 +295,7 @@ QCoro::Task<SessionAssembly> assembleRecordingSession(SessionAssemblyInput input
         finish.warning = instantWarning;
         finish.metadata = input.instantMetadata;
         finish.stopTime = input.stopTime;
+        finish.progress = std::move(input.instantProgress);
         auto finished = co_await finishInstantMovie(std::move(input.liveCompositor), std::move(finish));
         instantMovie = std::move(finished.movie);
         instantWarning = std::move(finished.warning);

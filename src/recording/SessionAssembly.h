@@ -123,6 +123,7 @@ struct SessionAssemblyInput {
     // Taken from the coordinator (its member cleared, the stroke callback removed) before the call.
     std::shared_ptr<LiveCompositor> liveCompositor;
     std::vector<MetadataItem> instantMetadata;  // the content-kind items for the Instant movie
+    std::function<void(double)> instantProgress;  // the Instant movie's finish, 0 to 1, main thread
     std::optional<QDateTime> stopTime;          // names the Instant movie; now when unset
     double duration = 0;                        // seconds, paused time excluded
     std::chrono::system_clock::time_point recordingStartTime;

@@ -41,6 +41,7 @@ DisplayCard::DisplayCard(std::uint32_t displayID, QString name, QString size, bo
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(name_);
+    setAccessibleDescription(size_);
 }
 
 void DisplayCard::setSelected(bool selected) {
@@ -98,7 +99,9 @@ void DisplayCard::paintEvent(QPaintEvent* event) {
     if (!event->rect().intersects(QRect(0, 150, width(), height() - 150))) return;
     p.setPen(Theme::textPrimary());
     p.setFont(controls::systemFont(11, QFont::Medium));
-    p.drawText(QRectF(0, 160, width(), 16), Qt::AlignCenter, name_);
+    // A long monitor name is cut with an ellipsis; the card's accessible name holds it whole.
+    p.drawText(QRectF(0, 160, width(), 16), Qt::AlignCenter,
+               p.fontMetrics().elidedText(name_, Qt::ElideRight, width() - 8));
     p.setPen(Theme::textSecondary());
     p.setFont(controls::captionFont());
     p.drawText(QRectF(0, 186, width(), 14), Qt::AlignCenter, size_);
@@ -160,8 +163,13 @@ void DisplaySelectionView::rebuildCards() {
     shown_ = displays;
     row_->addStretch();
     if (!displays.empty()) {
+        int number = 0;
         for (const CaptureDisplay& display : displays) {
-            cards_.push_back(new DisplayCard(display.displayID, QStringLiteral("Display %1").arg(display.displayID),
+            // The monitor's name ("DELL U2720Q", "HDMI-1"); one without a name by its place in the list.
+            ++number;
+            const QString name = display.name.empty() ? QStringLiteral("Display %1").arg(number)
+                                                      : QString::fromStdString(display.name);
+            cards_.push_back(new DisplayCard(display.displayID, name,
                                              sizeText(std::llround(display.frame.width()), std::llround(display.frame.height())),
                                              false, this));
         }

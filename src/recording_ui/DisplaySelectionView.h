@@ -30,6 +30,7 @@ class DisplayCard final : public QWidget {
 public:
     DisplayCard(std::uint32_t displayID, QString name, QString size, bool symbolTile, QWidget* parent);
     std::uint32_t displayID() const { return displayID_; }
+    const QString& name() const { return name_; }
     void setSelected(bool selected);
     bool isSelected() const { return selected_; }
     const std::shared_ptr<LatestFrame>& snapshot() const { return snapshot_; }

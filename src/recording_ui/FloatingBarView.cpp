@@ -21,6 +21,7 @@
 
 #include <QtGui/QKeySequence>
 #include <QtGui/QPainter>
+#include <QtGui/QWindow>
 #include <QtGui/QPainterPath>
 #include <QtGui/QResizeEvent>
 #include <QtGui/QShortcut>
@@ -867,7 +868,7 @@ void FloatingBarView::handleMicChange() {
 void FloatingBarView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // The host window hugs the bar.
-    if (!isWindow()) fitWindowToContent(*this);
+    if (!isWindow()) fitHostKeepingItsCentre();
     if (!keeper_ && window() && window()->isWindow()) {
         keeper_ = new EnsureWindowOnScreen(*window(), timers());
         keeper_->setParent(this);
@@ -880,8 +881,26 @@ void FloatingBarView::resizeEvent(QResizeEvent* event) {
     // its place on the screen by moving half the change in width.
     const QSize old = event->oldSize();
     const bool widthChanged = isVisible() && old.isValid() && old.width() != width();
-    if (!isWindow()) fitWindowToContent(*this);
+    if (!isWindow()) {
+        if (isVisible())
+            fitWindowToContent(*this);
+        else
+            fitHostKeepingItsCentre();
+    }
     if (widthChanged) window()->move(window()->pos() + QPoint(centreKeepingShift(old.width(), width()), 0));
+}
+
+void FloatingBarView::fitHostKeepingItsCentre() {
+    // Where the bar takes the place of what a shown window held (the sign-in card), it opens
+    // centred where that was.
+    QWidget* host = window();
+    const bool placed = host->isVisible() && host->windowHandle() && host->windowHandle()->isExposed();
+    const QPoint centre = host->frameGeometry().center();
+    fitWindowToContent(*this);
+    if (!placed || host->frameGeometry().center() == centre) return;
+    QRect frame = host->frameGeometry();
+    frame.moveCenter(centre);
+    host->move(frame.topLeft());
 }
 
 void FloatingBarView::paintEvent(QPaintEvent*) {

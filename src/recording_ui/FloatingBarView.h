@@ -96,6 +96,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void fitHostKeepingItsCentre();
     QWidget* buildRow();
     QWidget* buildBanner();
     void buildPanel();

@@ -20,7 +20,9 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QStackedWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace zelvo {
@@ -223,6 +225,27 @@ void RecordingDot::paintEvent(QPaintEvent*) {
     p.drawEllipse(QRectF(rect()).center(), radius, radius);
 }
 
+FinishingProgress::FinishingProgress(QWidget* parent) : QProgressBar(parent) {
+    setRange(0, 100);
+    setTextVisible(false);
+    setFixedHeight(6);
+}
+
+void FinishingProgress::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    const QRectF track(rect());
+    const double radius = track.height() / 2;
+    p.setBrush(bar::white(0.15));
+    p.drawRoundedRect(track, radius, radius);
+    const double span = maximum() > minimum() ? double(value() - minimum()) / (maximum() - minimum()) : 0;
+    if (span <= 0) return;
+    p.setBrush(bar::accent());
+    p.drawRoundedRect(QRectF(track.x(), track.y(), std::max(track.height(), track.width() * span), track.height()),
+                      radius, radius);
+}
+
 RecordingBarView::RecordingBarView(RecordingUiServices services, QWidget* parent)
     : QWidget(parent), services_(std::move(services)) {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -283,6 +306,9 @@ RecordingBarView::RecordingBarView(RecordingUiServices services, QWidget* parent
     dividerPalette.setColor(QPalette::Window, bar::white(0.12));
     divider->setPalette(dividerPalette);
     dot_ = new RecordingDot(card);
+    QSizePolicy keepPlace = dot_->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    dot_->setSizePolicy(keepPlace);
     time_ = new QLabel(card);
     time_->setTextFormat(Qt::PlainText);
     time_->setFont(controls::monospacedFont(13, QFont::DemiBold));
@@ -293,8 +319,29 @@ RecordingBarView::RecordingBarView(RecordingUiServices services, QWidget* parent
     time_->setPalette(timePalette);
     meter_ = new AudioLevelBar(16, card);
     meter_->setFixedSize(80, 22);
-    for (QWidget* item : std::initializer_list<QWidget*>{pause_, restart_, discard_, draw_, palette_, stop_, divider,
-                                                         dot_, time_, meter_})
+    // The controls and, once stopped, the finishing line share one place, so the bar keeps its size.
+    controls_ = new QStackedWidget(card);
+    auto* buttons = new QWidget(controls_);
+    auto* buttonRow = new QHBoxLayout(buttons);
+    buttonRow->setContentsMargins(0, 0, 0, 0);
+    buttonRow->setSpacing(18);
+    for (QWidget* item : std::initializer_list<QWidget*>{pause_, restart_, discard_, draw_, palette_, stop_}) {
+        item->setParent(buttons);
+        buttonRow->addWidget(item, 0, Qt::AlignVCenter);
+    }
+    auto* finishing = new QWidget(controls_);
+    auto* finishingRow = new QHBoxLayout(finishing);
+    finishingRow->setContentsMargins(0, 0, 0, 0);
+    finishingRow->setSpacing(14);
+    finishingLabel_ = bar::plainLabel(QString(), controls::systemFont(12, QFont::Medium), Theme::textPrimary(), finishing);
+    finishingLabel_->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+    progress_ = new FinishingProgress(finishing);
+    progress_->setAccessibleName(QStringLiteral("Finishing progress"));
+    finishingRow->addWidget(finishingLabel_, 0, Qt::AlignVCenter);
+    finishingRow->addWidget(progress_, 1, Qt::AlignVCenter);
+    controls_->addWidget(buttons);
+    controls_->addWidget(finishing);
+    for (QWidget* item : std::initializer_list<QWidget*>{controls_, divider, dot_, time_, meter_})
         row->addWidget(item, 0, Qt::AlignVCenter);
 
     AudioService& audio = coordinator.audioService();
@@ -320,6 +367,25 @@ void RecordingBarView::follow() {
     const QString text = QString::fromStdString(formatRecordingTime(services_.coordinator->elapsedTime()));
     if (time_->text() != text) time_->setText(text);
     if (services_.coordinator->isPaused() != shownPaused_) refreshPause();
+    refreshFinishing();
+}
+
+void RecordingBarView::refreshFinishing() {
+    const std::optional<double> progress = services_.coordinator->stopProgress();
+    if (!progress) return;  // the bar stays as it is until the next screen replaces it
+    if (!finishing_) {
+        finishing_ = true;
+        const bool instant = services_.coordinator->recordingMode() == RecordingMode::instant;
+        finishingLabel_->setText(instant ? QStringLiteral("Finishing your movie\u2026")
+                                         : QStringLiteral("Finishing your recording\u2026"));
+        // Nothing is recorded any more: the dot goes and the meter goes dark.
+        dot_->setPaused(true);
+        dot_->hide();
+        meter_->setLevel(0);
+        controls_->setCurrentIndex(1);
+    }
+    const int value = static_cast<int>(std::lround(std::clamp(*progress, 0.0, 1.0) * 100));
+    if (progress_->value() != value) progress_->setValue(value);
 }
 
 void RecordingBarView::refreshPause() {

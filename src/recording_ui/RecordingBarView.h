@@ -1,6 +1,7 @@
 #pragma once
 // The bar on screen while a recording runs: pause or resume, restart, discard, drawing mode with its
-// palette, stop (also Ctrl+.), a pulsing dot, the elapsed time and the microphone meter. It drives
+// palette, stop (also Ctrl+.), a pulsing dot, the elapsed time and the microphone meter; once
+// stopped, what is being finished and how far it has come, until the next screen takes over. It drives
 // the coordinator for pause and resume and the application state for stop, restart and discard,
 // and holds no recording state: the time tick repaints only its label, a level change only the
 // meter. Thread: main thread.
@@ -9,12 +10,14 @@
 #include "recording_ui/RecordingUiServices.h"
 
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QProgressBar>
 #include <QtWidgets/QWidget>
 
 #include <memory>
 
 class QLabel;
 class QMenu;
+class QStackedWidget;
 class QVariantAnimation;
 
 namespace zelvo {
@@ -66,6 +69,17 @@ private:
     double scale_ = 0.85;
 };
 
+// The stop's progress: a thin rounded track filled in the accent colour.
+class FinishingProgress final : public QProgressBar {
+    Q_OBJECT
+public:
+    explicit FinishingProgress(QWidget* parent);
+    QSize sizeHint() const override { return {120, 6}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 class RecordingBarView final : public QWidget {
     Q_OBJECT
 public:
@@ -84,6 +98,10 @@ public:
     QLabel* timeLabel() const { return time_; }
     RecordingDot* dot() const { return dot_; }
     AudioLevelBar* meter() const { return meter_; }
+    // While the take is being finished: its line and progress in place of the controls.
+    bool isFinishing() const { return finishing_; }
+    QLabel* finishingLabel() const { return finishingLabel_; }
+    QProgressBar* finishingProgress() const { return progress_; }
     bool isDrawingActive() const { return drawingActive_; }
     DrawingPalette selectedPalette() const { return selectedPalette_; }
 
@@ -100,6 +118,7 @@ private:
     void follow();
     void refreshPause();
     void refreshDrawing();
+    void refreshFinishing();
     void recenterToSavedPosition();
     void track(AnalyticsEvent event, AnalyticsProperties properties = {});
     TimerSource& timers();
@@ -115,6 +134,10 @@ private:
     RecordingDot* dot_ = nullptr;
     QLabel* time_ = nullptr;
     AudioLevelBar* meter_ = nullptr;
+    QStackedWidget* controls_ = nullptr;
+    QLabel* finishingLabel_ = nullptr;
+    FinishingProgress* progress_ = nullptr;
+    bool finishing_ = false;
     bool drawingActive_ = false;
     bool shownPaused_ = false;
     bool stopping_ = false;

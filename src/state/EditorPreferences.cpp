@@ -50,6 +50,11 @@ BackgroundSettings EditorPreferences::loadPreferredBackground() const {
     return fallback;
 }
 
+BackgroundSettings EditorPreferences::loadInstantBackground() const {
+    if (auto stored = readRecord<BackgroundSettings>(PreferenceKey::instantBackground)) return *stored;
+    return loadPreferredBackground();
+}
+
 CursorSettings EditorPreferences::loadPreferredCursor() const {
     return readRecord<CursorSettings>(PreferenceKey::cursor).value_or(CursorSettings{});
 }
@@ -109,13 +114,26 @@ bool EditorPreferences::loadInstantContainerShadow() const {
     return store_.boolValue(PreferenceKey::instantContainerShadow, true);
 }
 
-void EditorPreferences::persistBackground(const BackgroundSettings& value) const {
+namespace {
+
+// An image background that names no file keeps its kind but not the path.
+BackgroundSettings storable(const BackgroundSettings& value) {
     BackgroundSettings stored = value;
     if (stored.type == BackgroundSettings::BackgroundType::image && stored.imageURL) {
         std::error_code error;
         if (!std::filesystem::exists(*stored.imageURL, error)) stored.imageURL.reset();
     }
-    writeRecord(PreferenceKey::background, stored);
+    return stored;
+}
+
+}  // namespace
+
+void EditorPreferences::persistBackground(const BackgroundSettings& value) const {
+    writeRecord(PreferenceKey::background, storable(value));
+}
+
+void EditorPreferences::persistInstantBackground(const BackgroundSettings& value) const {
+    writeRecord(PreferenceKey::instantBackground, storable(value));
 }
 
 void EditorPreferences::persistCursor(const CursorSettings& value) const {

@@ -37,6 +37,7 @@ inline constexpr std::string_view closer = "brand.closerSettings";
 inline constexpr std::string_view cameraMask = "editor.prefs.cameraMask";
 inline constexpr std::string_view cameraCornerRadius = "editor.prefs.cameraCornerRadius";
 inline constexpr std::string_view cameraPadding = "editor.prefs.cameraPadding";
+inline constexpr std::string_view instantBackground = "editor.prefs.instantBackground";
 inline constexpr std::string_view instantCameraLayout = "editor.prefs.instantCameraLayout";
 inline constexpr std::string_view instantCameraShadow = "editor.prefs.instantCameraShadow";
 inline constexpr std::string_view instantContainerShadow = "editor.prefs.instantContainerShadow";
@@ -54,6 +55,9 @@ public:
     std::filesystem::path closerClipFolder() const;
 
     BackgroundSettings loadPreferredBackground() const;
+    // The Instant layout's own background, kept apart from the editor's; the editor's until the
+    // Instant setup first stores one.
+    BackgroundSettings loadInstantBackground() const;
     CursorSettings loadPreferredCursor() const;
     TouchVisualizationSettings loadPreferredTouch() const;
     AnimationSettings loadPreferredAnimation() const;
@@ -71,6 +75,7 @@ public:
     bool loadInstantContainerShadow() const;
 
     void persistBackground(const BackgroundSettings& value) const;
+    void persistInstantBackground(const BackgroundSettings& value) const;
     void persistCursor(const CursorSettings& value) const;
     void persistTouch(const TouchVisualizationSettings& value) const;
     void persistAnimation(const AnimationSettings& value) const;

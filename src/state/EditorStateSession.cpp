@@ -114,8 +114,10 @@ void EditorState::loadSession(const RecordingSession& session) {
     }
     setLayers(layers);
 
+    // An Instant take has the Instant layout's look; any other the editor's, whatever the last
+    // take had.
+    setBackground(instant ? preferences_.loadInstantBackground() : preferences_.loadPreferredBackground());
     if (instant) {
-        setBackground(preferences_.loadPreferredBackground());
         const bool containerShadow = preferences_.loadInstantContainerShadow();
         const bool cameraShadow = preferences_.loadInstantCameraShadow();
         const auto layout = preferences_.loadInstantCameraLayout();

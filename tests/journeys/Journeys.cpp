@@ -169,8 +169,10 @@ protected:
     // the mail's link) and onboarding.
     void signInAndOnboard(Session& session, const QString& email) {
         session.start();
-        ASSERT_TRUE(session.widgets().waitFor("label", "Sign in to Zelvo", 60000)) << session.programLog().toStdString();
+        const std::optional<Widget> title = session.widgets().waitFor("label", "Sign in to Zelvo", 60000);
+        ASSERT_TRUE(title) << session.programLog().toStdString();
         session.shot("sign-in");
+        expectCentred(session, *title, "the sign-in card");
         ASSERT_TRUE(session.click("filler", "Continue with Email"));
         const std::optional<Widget> field = session.widgets().waitFor(
             [](const Widget& w) { return w.role == "text" && w.description.contains("example.com"); });
@@ -190,8 +192,35 @@ protected:
             [](const Widget& w) { return w.name == "Get Started" || w.name == "Continue Anyway"; });
         ASSERT_TRUE(finish);
         session.desktop().click(finish->centre());
-        ASSERT_TRUE(session.widgets().waitFor("push button", "Display", 30000)) << "the control bar did not show";
+        const std::optional<Widget> display = session.widgets().waitFor("push button", "Display", 30000);
+        ASSERT_TRUE(display) << "the control bar did not show";
         session.shot("control-bar");
+        expectCentred(session, *display, "the control bar");
+    }
+
+    // The program's window holding `inside` sits in the middle of the screen, give or take a little.
+    void expectCentred(Session& session, const Widget& inside, const char* what) {
+        // The window manager places the window first; the program moves it once it is mapped.
+        // The outermost shown widget around it: its window.
+        const auto windowFrame = [&]() -> std::optional<QRect> {
+            std::optional<Widget> outer;
+            for (const Widget& w : session.widgets().shownWidgets())
+                if (w.depth > 0 && w.frame.contains(inside.centre()) && (!outer || w.depth < outer->depth)) outer = w;
+            if (!outer) return std::nullopt;
+            return outer->frame;
+        };
+        const QSize screen = session.desktop().screenshot().size();
+        const QPoint middle(screen.width() / 2, screen.height() / 2);
+        const auto centred = [&] {
+            const std::optional<QRect> frame = windowFrame();
+            return frame && std::abs(frame->center().x() - middle.x()) <= 24 &&
+                   std::abs(frame->center().y() - middle.y()) <= 24;
+        };
+        const bool ok = waitUntil(centred, 5000);
+        const std::optional<QRect> frame = windowFrame();
+        EXPECT_TRUE(ok) << what << " opened at " << (frame ? frame->x() : -1) << "," << (frame ? frame->y() : -1)
+                        << " " << (frame ? frame->width() : 0) << "x" << (frame ? frame->height() : 0) << " on a "
+                        << screen.width() << "x" << screen.height() << " screen";
     }
 
     void chooseSources(Session& session, const QString& mode);
@@ -368,7 +397,11 @@ void Journey::chooseSources(Session& session, const QString& mode) {
     ASSERT_TRUE(session.click("push button", mode));
     ASSERT_TRUE(session.click("push button", "Display"));
     const std::optional<Widget> display = session.widgets().waitFor(
-        [](const Widget& w) { return w.name.startsWith("Display ") && w.frame.width() > 100; }, 30000);
+        [](const Widget& w) {
+            // A card is named after its monitor and described by its size ("1280 × 720").
+            return w.description.contains(QStringLiteral(" \u00d7 ")) && !w.name.isEmpty() && w.frame.width() > 100;
+        },
+        30000);
     ASSERT_TRUE(display) << "no display to choose in\n" << session.widgets().describe();
     session.desktop().click(display->centre());
     session.shot("display-chosen");

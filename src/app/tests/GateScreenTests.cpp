@@ -55,9 +55,16 @@ protected:
         camera->access = CapturePermission::Denied;
         microphone->access = CapturePermission::Denied;
     }
+    void connectCamera() {
+        VideoDevice device;
+        device.uniqueID = "v4l2:usb-1";
+        device.name = "Desk Camera";
+        camera->deviceList = {device};
+    }
     void grantEverything() {
         screen->access = CapturePermission::Authorized;
         screen->content.displays = {display()};
+        connectCamera();
         camera->access = CapturePermission::Authorized;
         microphone->access = CapturePermission::Authorized;
     }
@@ -220,8 +227,33 @@ TEST_F(GateScreenTest, OnboardingRequestsOpenSettingsPagesOrProbeTheScreen) {
     EXPECT_FALSE(again.screenBypassGranted());
 }
 
+TEST_F(GateScreenTest, TheCameraStepIsDoneOnlyWithACameraThatMayBeOpened) {
+    struct Case {
+        bool connected;
+        CapturePermission access;
+        bool granted;
+    };
+    const Case cases[] = {
+        {true, CapturePermission::Authorized, true},
+        {false, CapturePermission::Authorized, false},  // nothing to grant without a camera
+        {true, CapturePermission::Denied, false},
+    };
+    for (const Case& c : cases) {
+        camera->deviceList.clear();
+        if (c.connected) connectCamera();
+        camera->access = c.access;
+        PermissionsPopover popover(services, [] { return ScreenPermissionFlags{}; });
+        popover.show();
+        EXPECT_EQ(popover.rows()[1]->isGranted(), c.granted) << c.connected;
+        OnboardingView onboarding(services, app.defaults, AppVersion{}, {});
+        onboarding.show();
+        EXPECT_EQ(onboarding.rows()[2]->isGranted(), c.granted) << c.connected;
+    }
+}
+
 TEST_F(GateScreenTest, PopoverMirrorsTheApplicationFlags) {
     ScreenPermissionFlags flags{false, true};
+    connectCamera();
     camera->access = CapturePermission::Authorized;
     microphone->access = CapturePermission::Denied;
     screen->access = CapturePermission::Authorized;

@@ -1,7 +1,9 @@
 #include "editor/shell/ExportChoices.h"
 
+#include "export/SizeEstimate.h"
 #include "model/Coding.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -66,13 +68,15 @@ std::string resolutionText(VideoResolution resolution) {
     return std::to_string(resolution.width) + " \u00d7 " + std::to_string(resolution.height);
 }
 
-std::string estimatedFooter(double duration, CompressionQuality quality) {
+std::string estimatedFooter(double duration, std::int64_t bytes) {
     long long seconds = static_cast<long long>(duration * 0.4);
     if (seconds < 1) seconds = 1;
-    const double megabytes = duration * compressionInfo(quality).estimateBitsPerSecond * 0.125 / 1'000'000 * 0.3;
+    const double megabytes = static_cast<double>(std::max<std::int64_t>(bytes, 0)) / 1'000'000;
     char size[64];
     if (megabytes >= 1000)
         std::snprintf(size, sizeof size, "%.1f GB", megabytes / 1000);
+    else if (megabytes > 0 && megabytes < 9.95)
+        std::snprintf(size, sizeof size, "%.1f MB", megabytes);
     else
         std::snprintf(size, sizeof size, "%.0f MB", megabytes);
     return "Estimation \u2014 Export time " + std::to_string(seconds) + " seconds \u2014 Output size " + size;
@@ -105,6 +109,15 @@ ExportSettings exportSettingsFor(const ExportSettings& current, const ExportChoi
     settings.resolution = outputResolution(current.resolution, choices.heightTag, choices.scale);
     settings.outputURL = output;
     return settings;
+}
+
+std::int64_t estimatedOutputBytes(const ExportSettings& current, const ExportChoices& choices, VideoFormat format,
+                                  double duration) {
+    if (format == VideoFormat::gif) {
+        const double bytes = duration * compressionInfo(choices.compression).estimateBitsPerSecond * 0.125 * 0.3;
+        return std::isfinite(bytes) && bytes > 0 ? static_cast<std::int64_t>(std::llround(bytes)) : 0;
+    }
+    return estimatedExportBytes(exportSettingsFor(current, choices, format, {}), duration);
 }
 
 AnalyticsProperties exportStartedProperties(const ExportChoices& choices, VideoResolution output) {

@@ -1,7 +1,8 @@
 #pragma once
 // What the export dialog offers and how the user's choices become export settings: the quality
 // classes and destinations, the dialog's length rules (GIF only up to 30 s, the size note past
-// 6 minutes), the output size from a height tag and a scale, the footer's estimate, the default
+// 6 minutes), the output size from a height tag and a scale, the footer's estimate from the export's
+// size estimate, the default
 // file name and the usage-event properties. Plain values and functions, usable on any thread.
 
 #include "model/ExportSettings.h"
@@ -64,8 +65,9 @@ VideoResolution outputResolution(VideoResolution canvas, std::optional<int> heig
 // "1280 × 720".
 std::string resolutionText(VideoResolution resolution);
 
-// "Estimation — Export time 24 seconds — Output size 113 MB".
-std::string estimatedFooter(double duration, CompressionQuality quality);
+// "Estimation — Export time 24 seconds — Output size 113 MB" for an export `duration` seconds long
+// expected to weigh `bytes` (one decimal below 10 MB).
+std::string estimatedFooter(double duration, std::int64_t bytes);
 // "60 FPS" from the rate's whole part; "42%" from the progress's whole percent.
 std::string frameRateTitle(double frameRate);
 std::string percentText(double progress);
@@ -80,6 +82,11 @@ std::string defaultExportFileName(VideoFormat format, const QDateTime& localNow)
 // size and location of the choices; everything else kept.
 ExportSettings exportSettingsFor(const ExportSettings& current, const ExportChoices& choices, VideoFormat format,
                                  const std::filesystem::path& output);
+
+// What the export of the choices in `format` is expected to weigh: a movie by the export's size
+// estimate for its settings, a GIF by its class's rate.
+std::int64_t estimatedOutputBytes(const ExportSettings& current, const ExportChoices& choices, VideoFormat format,
+                                  double duration);
 
 // "Export Started": format, fps, resolution, quality, destination.
 AnalyticsProperties exportStartedProperties(const ExportChoices& choices, VideoResolution output);

@@ -472,7 +472,9 @@ void ExportView::refresh() {
     primary_->setText((clipboard ? QStringLiteral("Copy to clipboard") : QStringLiteral("Export to file\u2026")) +
                       QStringLiteral("   \u21b5"));
     primary_->setEnabled(!service_->isExporting());
-    footer_->setText(QString::fromStdString(estimatedFooter(d, choices_.compression)));
+    footer_->setText(QString::fromStdString(
+        estimatedFooter(d, estimatedOutputBytes(app_.exportSettings(), choices_,
+                                                exportFormat(choices_, app_.editorState().timeline().duration()), d))));
     overlay_->setVisible(service_->isExporting());
     if (overlay_->isVisible()) {
         overlay_->setGeometry(rect());

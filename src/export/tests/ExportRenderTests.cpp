@@ -7,11 +7,13 @@
 #include "export/ExportRender.h"
 #include "export/ExportService.h"
 #include "export/GIFConverter.h"
+#include "export/SizeEstimate.h"
 #include "export/tests/ClipFixtures.h"
 #include "model/Coding.h"
 #include "platform/core/WriteJournal.h"
 #include "platform/media/PartialFileName.h"
 #include "platform/media/tests/DecodedMedia.h"
+#include "platform/media/MovieWriter.h"
 #include "platform/media/tests/FixtureMedia.h"
 
 #include <signal.h>
@@ -603,6 +605,98 @@ TEST_F(ExportServiceTest, NoOutputPathSetsOnlyTheError) {
     EXPECT_EQ(service.error(), "No output path selected.");
     EXPECT_FALSE(service.isExporting());
     EXPECT_EQ(service.progress(), 0.0);
+}
+
+// A screen recording as people make one: a wallpaper with a column of icons, a window of text
+// lines with a line being typed into it, dragged aside for half a second, and the pointer moving
+// all along; `frames` pictures at 30 fps, nearly lossless.
+std::filesystem::path deskRecording(const TestFolder& folder, int width, int height, int frames) {
+    const auto path = folder.file("desk.mov");
+    MovieWriterSettings settings;
+    settings.container = MovieContainer::Mov;
+    VideoSettings video;
+    video.width = width;
+    video.height = height;
+    video.frameRate = {30, 1};
+    video.averageBitRate = 200'000'000;
+    settings.video = video;
+    MovieWriter writer(path, settings);
+    if (!writer.startWriting()) throw std::runtime_error("the recording cannot be written");
+    writer.startSession(MediaTime::zero());
+    // Glyph-like marks in rows, as icons and text make them.
+    const auto mark = [](int x, int y, std::uint32_t seed) {
+        const std::uint32_t h = (std::uint32_t(x / 3) * 73856093u) ^ (std::uint32_t(y / 4) * 19349663u) ^ seed;
+        return (h % 7) < 3 && (y % 16) < 11;
+    };
+    for (int k = 0; k < frames; ++k) {
+        auto frame = PixelBuffer::create(width, height);
+        const int dragged = std::clamp(k - 30, 0, 15) * 8;
+        const int left = width / 8 + dragged, top = height / 4, w = width / 2, h = height / 2;
+        const int typed = 6 * (k / 3);  // a character each tenth of a second
+        const int pointerX = width / 3 + 5 * k, pointerY = height / 2 + 2 * k;
+        for (int y = 0; y < height; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(frame->row(y));
+            for (int x = 0; x < width; ++x) {
+                if (x >= pointerX && x < pointerX + 12 && y >= pointerY && y < pointerY + 18 &&
+                    x - pointerX <= (y - pointerY)) {
+                    row[x] = 0xff000000u;
+                    continue;
+                }
+                const bool inWindow = x >= left && x < left + w && y >= top && y < top + h;
+                if (!inWindow) {
+                    const bool icon = x >= 16 && x < 64 && (y % 80) >= 16 && (y % 80) < 64;
+                    row[x] = icon ? 0xff40a0e0u - std::uint32_t(y / 80) * 0x1000u
+                                  : 0xff203050u + (std::uint32_t(x * 40 / width) << 8) + std::uint32_t(y * 60 / height);
+                    continue;
+                }
+                const int wx = x - left, wy = y - top;
+                // Lines of text on the window's upper part, the line being typed below them.
+                const bool lines = wy > 20 && wy < h / 2 && wx > 16 && wx < w - 40 && mark(wx, wy, 5);
+                const bool text = lines || (wy >= h - 40 && wy < h - 28 && wx > 16 && wx < 16 + typed && mark(wx, wy, 9));
+                row[x] = text ? 0xff202020u : 0xfff4f4f4u;
+            }
+        }
+        if (!writer.waitUntilReady(MediaKind::Video) || !writer.appendVideo(frame, MediaTime(k, 30)))
+            throw std::runtime_error("the recording cannot be written");
+    }
+    writer.markAsFinished(MediaKind::Video);
+    writer.finishWriting();
+    if (writer.waitUntilDone() != MovieWriter::Status::Completed) throw std::runtime_error("unfinished recording");
+    return path;
+}
+
+// The dialog's estimate against what exports of a screen recording weigh, at the size, frame
+// rate and class each was made with.
+TEST(ExportSizeEstimate, IsNearWhatExportsOfAScreenRecordingWeigh) {
+    TestFolder folder;
+    const auto movie = deskRecording(folder, 1280, 720, 90);
+    struct Case {
+        VideoResolution size;
+        double fps;
+        VideoBitrate bitrate;
+    };
+    const Case cases[] = {
+        {{1280, 720}, 30, VideoBitrate::veryHigh},
+        {{1280, 720}, 60, VideoBitrate::medium},
+        {{640, 360}, 30, VideoBitrate::high},
+    };
+    const double length = 3;
+    for (const Case& c : cases) {
+        ExportSnapshot snapshot = snapshotOf(movie, length);
+        snapshot.background.contentPadding = 0.055;  // the usual look: the screen over a backdrop
+        snapshot.background.contentCornerRadius = 12;
+        const auto output = folder.file("out.mp4");
+        ExportSettings settings = settingsFor(output, VideoFormat::mp4, c.bitrate);
+        settings.resolution = c.size;
+        settings.frameRate = c.fps;
+        render(snapshot, settings, output);
+        const double real = double(std::filesystem::file_size(output));
+        const double estimate = double(estimatedExportBytes(settings, length, false));
+        SCOPED_TRACE(std::to_string(c.size.width) + "@" + std::to_string(int(c.fps)) + ": " +
+                     std::to_string(real) + " bytes written, " + std::to_string(estimate) + " estimated");
+        EXPECT_GT(estimate, real / 2);
+        EXPECT_LT(estimate, real * 2);
+    }
 }
 
 }  // namespace

@@ -118,6 +118,11 @@ TEST(InstantTakeX11, AFiveSecondTakeGivesAFinishedMovieTheCardShowsAndSaves) {
     const fs::path movie = *session.instantCompositeURL;
     ASSERT_TRUE(fs::exists(movie)) << movie;
     EXPECT_FALSE(session.instantCompositeWarning) << *session.instantCompositeWarning;
+    // The take's folder keeps that one Instant movie beside the recorded sources.
+    int instantMovies = 0;
+    for (const auto& entry : fs::directory_iterator(movie.parent_path()))
+        if (entry.path().filename().string().starts_with("Zelvo Instant Mode")) ++instantMovies;
+    EXPECT_EQ(instantMovies, 1);
     const decoded::Media media = decoded::decode(movie);
     // How many frames a loaded machine keeps is the benchmark's business; the take's span is here.
     EXPECT_GT(media.durationSeconds, 3.0);

@@ -228,10 +228,12 @@ TEST_F(ResultCardTest, ASoundLongerThanThePictureSetsTheLengthAndPlaysToItsEndBe
 
 struct SetupTest : ::testing::Test, testing::ShellFixture {
     bool camera = true;
+    std::vector<fs::path> wallpapers;
     std::unique_ptr<InstantSetupView> setup() {
         InstantSetupServices services;
         services.analytics = &analytics;
         services.hasCamera = [this] { return camera; };
+        services.wallpapers = wallpapers;
         return std::make_unique<InstantSetupView>(*app, std::move(services));
     }
 };
@@ -315,6 +317,62 @@ TEST_F(SetupTest, AMissingWallpaperPreviewsAsTheMovieWillDrawIt) {
     }
 }
 
+TEST_F(SetupTest, AWallpaperLookShowsAsTheGradientItIsDrawnAsWhenNoWallpaperWasFound) {
+    BackgroundSettings look;
+    look.type = BackgroundSettings::BackgroundType::wallpaper;
+    look.imageURL = fs::path(dir.path().toStdString()) / "D1.jpg";
+    preferences().persistBackground(look);
+    struct Case {
+        std::vector<fs::path> found;
+        BackgroundSettings::BackgroundType shown;
+    };
+    const Case cases[] = {{{}, BackgroundSettings::BackgroundType::gradient},
+                          {{*look.imageURL}, BackgroundSettings::BackgroundType::wallpaper}};
+    for (const Case& c : cases) {
+        wallpapers = c.found;
+        auto view = setup();
+        view->show();
+        auto* picker = view->findChild<controls::SegmentedPicker*>();
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(picker->currentIndex(), static_cast<int>(c.shown)) << c.found.size();
+        EXPECT_EQ(view->layout().background.type, c.shown);
+        // What the preview draws is what the movie will: the stored look's missing picture is drawn
+        // as the default gradient.
+        EXPECT_EQ(view->layout().background.gradientColors, BackgroundSettings{}.gradientColors);
+    }
+}
+
+TEST_F(SetupTest, TheInstantLookStaysOutOfTheEditorAndTheNextEditTake) {
+    BackgroundSettings editorLook = editor().background();
+    editorLook.type = BackgroundSettings::BackgroundType::color;
+    editorLook.color = {1, 0.5, 0, 1};
+    editor().setBackground(editorLook);
+    auto view = setup();
+    BackgroundSettings instantLook = view->layout().background;
+    instantLook.type = BackgroundSettings::BackgroundType::color;
+    instantLook.color = {0, 0.5, 1, 1};
+    view->applyBackground(instantLook, AnalyticsEvent::instantBackgroundChanged, "color");
+    view.reset();
+    EXPECT_EQ(editor().background(), editorLook);
+    EXPECT_EQ(preferences().loadPreferredBackground(), editorLook);
+    EXPECT_EQ(preferences().loadInstantBackground().color, instantLook.color);
+
+    // An Instant take has the Instant look; the Edit take after it the editor's again.
+    RecordingSession take;
+    CapturedSource screen;
+    screen.type = CapturedSourceType::screen;
+    screen.fileURL = fs::path(dir.path().toStdString()) / "screen.mov";
+    screen.nativeSize = {1920, 1080};
+    take.capturedSources = {screen};
+    take.duration = 5;
+    RecordingSession instantTake = take;
+    instantTake.instantCompositeURL = fs::path(dir.path().toStdString()) / "instant.mov";
+    editor().loadSession(instantTake);
+    EXPECT_EQ(editor().background().color, instantLook.color);
+    editor().loadSession(take);
+    EXPECT_EQ(editor().background(), editorLook);
+}
+
 TEST_F(SetupTest, WithoutACameraThereIsNoCameraSection) {
     camera = false;
     auto view = setup();
@@ -326,7 +384,7 @@ TEST_F(SetupTest, ControlsWriteTheirPreferencesAtOnce) {
     auto view = setup();
     view->setContainerShadow(false);
     EXPECT_FALSE(store->boolValue(PreferenceKey::instantContainerShadow, true));
-    EXPECT_DOUBLE_EQ(preferences().loadPreferredBackground().contentShadowOpacity, 0);
+    EXPECT_DOUBLE_EQ(preferences().loadInstantBackground().contentShadowOpacity, 0);
     view->setCameraShadow(false);
     EXPECT_FALSE(store->boolValue(PreferenceKey::instantCameraShadow, true));
     view->moveBubble({0.8, 0.2}, false);
@@ -349,7 +407,7 @@ TEST_F(SetupTest, EditingTheDefaultFromAnOpenProjectLeavesTheProjectsLookAlone) 
     next.color = {0, 0.5, 1, 1};
     view->applyBackground(next, AnalyticsEvent::instantBackgroundChanged, "color");
     EXPECT_EQ(editor().background(), projectLook);
-    EXPECT_EQ(preferences().loadPreferredBackground().color, (CodableColor{0, 0.5, 1, 1}));
+    EXPECT_EQ(preferences().loadInstantBackground().color, (CodableColor{0, 0.5, 1, 1}));
     view->saveDefault();
     EXPECT_EQ(app->phase(), AppPhase::editing());
     EXPECT_FALSE(app->instantSetupEditingDefault());

@@ -91,6 +91,42 @@ double readScale(const Connection& connection) {
     return dpi ? *dpi / 96.0 : 1;
 }
 
+std::optional<std::string> edidMonitorName(const std::vector<std::uint8_t>& edid) {
+    static constexpr std::uint8_t kHeader[] = {0x00, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x00};
+    if (edid.size() < 128 || !std::equal(std::begin(kHeader), std::end(kHeader), edid.begin())) return std::nullopt;
+    // Four 18-byte descriptors from byte 54; a display descriptor (zero pixel clock) of tag 0xFC
+    // holds up to 13 characters of the name, ended by a line feed and padded with spaces.
+    for (std::size_t at = 54; at + 18 <= 126; at += 18) {
+        if (edid[at] != 0 || edid[at + 1] != 0 || edid[at + 3] != 0xfc) continue;
+        std::string name;
+        for (std::size_t i = at + 5; i < at + 18 && edid[i] != '\n'; ++i)
+            if (edid[i] >= 0x20 && edid[i] < 0x7f) name += static_cast<char>(edid[i]);
+        while (!name.empty() && name.back() == ' ') name.pop_back();
+        while (!name.empty() && name.front() == ' ') name.erase(name.begin());
+        if (!name.empty()) return name;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// The EDID block the output's monitor gave, empty when it gave none (virtual outputs).
+std::vector<std::uint8_t> outputEdid(const Connection& connection, xcb_randr_output_t output) {
+    static const char kName[] = "EDID";
+    auto atomCookie = xcb_intern_atom(connection.get(), 1, sizeof kName - 1, kName);
+    Reply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(connection.get(), atomCookie, nullptr));
+    if (!atom || atom->atom == XCB_ATOM_NONE) return {};
+    auto cookie = xcb_randr_get_output_property(connection.get(), output, atom->atom, XCB_GET_PROPERTY_TYPE_ANY,
+                                                0, 128, 0, 0);
+    Reply<xcb_randr_get_output_property_reply_t> reply(
+        xcb_randr_get_output_property_reply(connection.get(), cookie, nullptr));
+    if (!reply || reply->format != 8) return {};
+    const std::uint8_t* data = xcb_randr_get_output_property_data(reply.get());
+    return {data, data + xcb_randr_get_output_property_data_length(reply.get())};
+}
+
+}  // namespace
+
 std::vector<CaptureDisplay> readDisplays(const Connection& connection, double scale) {
     std::vector<CaptureDisplay> displays;
     if (connection.hasRandrMonitors()) {
@@ -104,7 +140,10 @@ std::vector<CaptureDisplay> readDisplays(const Connection& connection, double sc
                 CaptureDisplay display;
                 const int outputs = xcb_randr_monitor_info_outputs_length(info);
                 display.displayID = outputs > 0 ? xcb_randr_monitor_info_outputs(info)[0] : info->name;
-                display.name = connection.atomName(info->name);
+                // The monitor's own name where it gives one, else the monitor's (the output's) name.
+                std::optional<std::string> own;
+                if (outputs > 0) own = edidMonitorName(outputEdid(connection, xcb_randr_monitor_info_outputs(info)[0]));
+                display.name = own ? *own : connection.atomName(info->name);
                 display.pixelWidth = info->width;
                 display.pixelHeight = info->height;
                 display.scale = scale;

@@ -4,7 +4,9 @@
 #include "platform/capture/ScreenContent.h"
 #include "platform/capture/X11Connection.h"
 
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace zelvo::x11 {
@@ -20,5 +22,8 @@ std::optional<CaptureDisplay> findDisplay(const Connection& connection, std::uin
 
 // The value of "Xft.dpi" in an X resource database text; none when absent or not a number.
 std::optional<double> xftDpi(const std::string& resources);
+// The monitor's own name ("DELL U2720Q") from its EDID block; none when the block is not EDID or
+// names no monitor.
+std::optional<std::string> edidMonitorName(const std::vector<std::uint8_t>& edid);
 
 }  // namespace zelvo::x11

@@ -133,8 +133,21 @@ TEST(DesktopCoordinator, InstantStartRunsEverySourceAndTheStopEndsThemInOrder) {
         if (line.starts_with("[RC] Live transcription finished"))
             micBeforeCaptions = h.audio->streams[0]->isStopped();
     });
+    h.transcribers[0]->segments.resize(1);  // recognised so far, perhaps not all
+    // The stop tells how far it has come, from its first step to the finished movie.
+    std::vector<double> progress;
+    const QMetaObject::Connection following = QObject::connect(&c, &RecordingCoordinator::changed, [&] {
+        if (const auto done = c.stopProgress(); done && (progress.empty() || progress.back() != *done))
+            progress.push_back(*done);
+    });
     const RecordingSession session = h.run(c.stopRecording());
+    QObject::disconnect(following);
     setLogSink({});
+    ASSERT_GE(progress.size(), 3u);
+    EXPECT_EQ(progress.front(), 0);
+    EXPECT_EQ(progress.back(), 1);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_FALSE(c.stopProgress());
     EXPECT_TRUE(screenAndCameraBeforeMic);
     EXPECT_TRUE(micBeforeCaptions);
     EXPECT_FALSE(fs::exists(folder / "take.json"));
@@ -142,7 +155,9 @@ TEST(DesktopCoordinator, InstantStartRunsEverySourceAndTheStopEndsThemInOrder) {
     EXPECT_TRUE(allStopped(h.screen->streams));
     EXPECT_TRUE(allStopped(h.audio->streams));
     EXPECT_TRUE(allStopped(h.cameras->streams));
-    EXPECT_EQ(h.transcribers[0]->finishTimeouts, (std::vector<double>{8}));
+    // The card waits for no captions; the editor transcribes the take if it is opened there.
+    EXPECT_EQ(h.transcribers[0]->finishTimeouts, (std::vector<double>{0}));
+    EXPECT_TRUE(session.liveTranscriptionSegments.empty());
     EXPECT_EQ(h.tracked.back(), "Live Transcription Completed");
     EXPECT_EQ(compositor->finishCalls, 1);
     EXPECT_FALSE(c.liveCompositor());

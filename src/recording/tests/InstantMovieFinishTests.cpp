@@ -219,6 +219,8 @@ TEST_F(InstantMuxTest, FinishWarnsAboutAMissingShortOrSilentMovie) {
         }
         ASSERT_TRUE(result.movie);
         EXPECT_EQ(*result.movie, c.muxed ? finalName : live);
+        // One Instant movie stays in the take's folder: the one with sound replaces the other.
+        EXPECT_EQ(std::filesystem::exists(live), !c.muxed);
         EXPECT_TRUE(logs.contains("[RC] \u2705 Instant composite ready \u2192 " + result.movie->string()));
         EXPECT_EQ(logs.contains("[RC] \u26A0\uFE0F Instant composite degraded: "), c.warning != "before");
     }
@@ -227,7 +229,6 @@ TEST_F(InstantMuxTest, FinishWarnsAboutAMissingShortOrSilentMovie) {
 TEST_F(InstantMuxTest, TakeWithinOneSecondKeepsTheLiveFile) {
     const QDateTime stop(QDate(2025, 3, 14), QTime(9, 5, 7));
     const auto live = video("Zelvo Instant Mode 2025-03-14 at 09.05.07.mov");
-    const auto before = fixture::readBytes(live);
     InstantFinishInput input;
     input.microphoneFile = aacTone("mic.m4a", 1.0);
     input.microphoneExpected = true;
@@ -237,7 +238,15 @@ TEST_F(InstantMuxTest, TakeWithinOneSecondKeepsTheLiveFile) {
     const auto result = run(finishInstantMovie(std::make_shared<FakeCompositor>(live), input));
     EXPECT_EQ(result.movie, folder.file("Zelvo Instant Mode 2025-03-14 at 09.05.07 2.mov"));
     EXPECT_FALSE(result.warning);
-    EXPECT_EQ(fixture::readBytes(live), before);
+    // The live file was read whole before it went: the movie has all of its pictures.
+    EXPECT_FALSE(std::filesystem::exists(live));
+    const auto asset = Asset::open(*result.movie);
+    const auto tracks = asset->tracks(MediaType::Video);
+    ASSERT_EQ(tracks.size(), 1u);
+    VideoTrackDecoder decoder(*asset, tracks[0].trackID);
+    const auto last = decoder.frameAt(MediaTime(29, 30));
+    ASSERT_TRUE(last);
+    EXPECT_EQ(fixture::frameIndexOfColour(last->pixel(last->width() / 2, last->height() / 2)), 29);
 }
 
 }  // namespace

@@ -28,6 +28,8 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+
 namespace zelvo::test {
 namespace {
 
@@ -84,6 +86,12 @@ AudioSource microphone(std::string id, std::string name) {
     s.description = std::move(name);
     s.nativeFormat = AudioFormat{48000, 2, AudioFormat::Sample::Float32};
     return s;
+}
+
+// What a screen reader is told of each control of the bar and of its palette menu.
+QString accessibleName(QObject* object) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(object);
+    return accessible != nullptr ? accessible->text(QAccessible::Name) : QString();
 }
 
 struct BarFlow : ::testing::Test, BarFixture {
@@ -279,6 +287,36 @@ TEST(BarWindow, TheHostWindowFitsTheBarAndStaysCentredAsThePanelOpensAndCloses) 
         f.settle();
         EXPECT_EQ(host.size(), closedSize);
         EXPECT_EQ(host.pos(), closed);
+    }
+}
+
+TEST(BarWindow, TheBarOpensCentredWhereTheCardBeforeItWas) {
+    BarFixture f;
+    f.make();
+    QWidget host;
+    host.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    auto* layout = new QVBoxLayout(&host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* card = new QWidget(&host);
+    card->setFixedSize(480, 560);
+    layout->addWidget(card);
+    host.move(300, 120);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    f.settle();
+    const QPoint centre = host.frameGeometry().center();
+    // Signed in: the window's screen changes to the bar, as the root view swaps them.
+    delete card;
+    auto* bar = new FloatingBarView(f.services(), false, &host);
+    layout->addWidget(bar);
+    bar->show();
+    ASSERT_TRUE(f.spinUntil([&] { return bar->isPrepared(); }));
+    f.settle();
+    EXPECT_EQ(host.size(), bar->size());
+    EXPECT_NEAR(host.frameGeometry().center().y(), centre.y(), 1);
+    // Across too, where the screen is wide enough for the bar there.
+    if (host.screen()->geometry().contains(QRect(QPoint(centre.x() - host.width() / 2, 0), host.size()))) {
+        EXPECT_NEAR(host.frameGeometry().center().x(), centre.x(), 1);
     }
 }
 
@@ -700,6 +738,9 @@ TEST_F(BarFlow, TheDisplayPanelSelectsAndSnapshotsTheDisplays) {
     panel.show();
     ASSERT_TRUE(spinUntil([&] { return panel.isLoaded(); }));
     ASSERT_EQ(panel.cards().size(), 2u);
+    // Each card is named after its monitor, not its number in the X server.
+    EXPECT_EQ(panel.cards()[0]->name(), "DP-1");
+    EXPECT_EQ(panel.cards()[1]->name(), "DP-2");
     EXPECT_EQ(coordinator().selectedDisplayIDs(), std::set<std::uint32_t>{1});
     EXPECT_TRUE(panel.cards()[0]->isSelected());
     EXPECT_EQ(panel.countLine()->text(), "Recording 1 of 2 screens");
@@ -725,12 +766,27 @@ TEST_F(BarFlow, TheDisplayPanelSelectsAndSnapshotsTheDisplays) {
     ASSERT_TRUE(spinUntil([&] { return stream->isStopped(); }));
 }
 
+TEST_F(BarFlow, ADisplayWithoutANameIsCalledByItsPlaceInTheList) {
+    h.screen->content.displays[0].name = "DELL U2720Q";
+    h.screen->content.displays[1].displayID = 60;
+    h.screen->content.displays[1].name.clear();
+    open();
+    DisplaySelectionView panel(services());
+    panel.resize(900, 360);
+    panel.show();
+    ASSERT_TRUE(spinUntil([&] { return panel.isLoaded(); }));
+    ASSERT_EQ(panel.cards().size(), 2u);
+    EXPECT_EQ(panel.cards()[0]->name(), "DELL U2720Q");
+    EXPECT_EQ(panel.cards()[1]->name(), "Display 2");
+    EXPECT_EQ(accessibleName(panel.cards()[1]), "Display 2");
+}
+
 struct RecordingBarFlow : BarFlow {
     std::unique_ptr<RecordingBarView> recordingBar;
 
-    void startTake() {
+    void startTake(RecordingMode mode = RecordingMode::editLater) {
         open();
-        coordinator().setRecordingMode(RecordingMode::editLater);
+        coordinator().setRecordingMode(mode);
         coordinator().setCountdownSeconds(0);
         bool started = false;
         const QMetaObject::Connection settled = QObject::connect(
@@ -768,12 +824,6 @@ TEST_F(RecordingBarFlow, PauseAndResumeFollowTheCoordinator) {
     EXPECT_FALSE(coordinator().isPaused());
     EXPECT_EQ(view.pauseButton()->text(), "Pause");
     EXPECT_EQ(eventNames(), (std::vector<std::string>{"Recording Paused", "Recording Resumed"}));
-}
-
-// What a screen reader is told of each control of the bar and of its palette menu.
-QString accessibleName(QObject* object) {
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(object);
-    return accessible != nullptr ? accessible->text(QAccessible::Name) : QString();
 }
 
 TEST_F(RecordingBarFlow, ItsControlsAndMenuHaveNamesForScreenReaders) {
@@ -829,6 +879,48 @@ TEST_F(RecordingBarFlow, StopByButtonOrKeyEndsTheTakeOnce) {
     EXPECT_EQ(eventNames(), std::vector<std::string>{"Recording Stopped"});
     h.deliverScreenFrames(100.5);
     ASSERT_TRUE(spinUntil([&] { return app->phase().kind != AppPhase::Kind::recording; }));
+}
+
+TEST_F(RecordingBarFlow, AStoppedInstantTakeShowsItsMovieBeingFinishedInPlaceOfTheControls) {
+    startTake(RecordingMode::instant);
+    RecordingBarView& view = *recordingBar;
+    EXPECT_FALSE(view.isFinishing());
+    EXPECT_FALSE(view.finishingLabel()->isVisible());
+    const int width = view.width();
+    // What the bar shows at each step of the stop, as the coordinator publishes it.
+    struct Seen {
+        bool finishing;
+        bool stopShown;
+        QString line;
+        int progress;
+    };
+    std::vector<Seen> seen;
+    const QMetaObject::Connection following = QObject::connect(&coordinator(), &RecordingCoordinator::changed, [&] {
+        if (coordinator().stopProgress())
+            seen.push_back({view.isFinishing(), view.stopButton()->isVisible(), view.finishingLabel()->text(),
+                            view.finishingProgress()->value()});
+    });
+    {
+        // The take is finished away from the main thread: the bar keeps answering.
+        const ScopedStallCheck stallCheck;
+        QTest::mouseClick(view.stopButton(), Qt::LeftButton);
+        h.deliverScreenFrames(100.5);
+        ASSERT_TRUE(spinUntil([&] { return app->phase().kind != AppPhase::Kind::recording; }));
+    }
+    QObject::disconnect(following);
+    ASSERT_GE(seen.size(), 3u);
+    for (const Seen& step : seen) {
+        EXPECT_TRUE(step.finishing);
+        EXPECT_FALSE(step.stopShown);
+        EXPECT_EQ(step.line, "Finishing your movie\u2026");
+    }
+    EXPECT_EQ(seen.front().progress, 0);
+    EXPECT_EQ(seen.back().progress, 100);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end(),
+                               [](const Seen& a, const Seen& b) { return a.progress < b.progress; }));
+    // The line takes the controls' place: the bar keeps its size and place.
+    EXPECT_EQ(view.width(), width);
+    EXPECT_TRUE(view.finishingLabel()->isVisible());
 }
 
 TEST_F(RecordingBarFlow, DiscardReturnsToSetupAndRemovesTheTake) {

@@ -1,5 +1,5 @@
-// The control bar with its Display panel and camera menu open, and the in-recording bar, on the test
-// display; both pictures are written into the test's working folder for people to look at.
+// The control bar with its Display panel and camera menu open, and the in-recording bar while
+// recording and while the take is finished, on the test display; the pictures are written into the test's working folder for people to look at.
 #include "BarTestSupport.h"
 
 #include "IntegrationEnvironment.h"
@@ -114,8 +114,22 @@ TEST(BarScreenshot, TheInRecordingBar) {
     QTest::qWait(200);
     ASSERT_TRUE(saveScreenshot(grabScreenArea(view.frameGeometry()), "recording-bar.png"));
     EXPECT_EQ(view.timeLabel()->text(), "01:23");
-    f.app->discardAndReset();
-    ASSERT_TRUE(f.spinUntil([&] { return !f.coordinator().isBusy(); }));
+
+    // Once stopped, the take being finished, caught half way.
+    QImage finishing;
+    bool cutOff = false;
+    QObject::connect(&f.coordinator(), &RecordingCoordinator::changed, &view, [&] {
+        const auto done = f.coordinator().stopProgress();
+        if (!done || *done < 0.5 || !finishing.isNull()) return;
+        finishing = view.grab().toImage();  // drawn now, at this step
+        cutOff = !labelsCutOff(view).empty();
+    });
+    view.stop();
+    f.h.deliverScreenFrames(184);
+    ASSERT_TRUE(f.spinUntil([&] { return f.app->phase().kind != AppPhase::Kind::recording; }));
+    ASSERT_FALSE(finishing.isNull());
+    EXPECT_FALSE(cutOff);
+    ASSERT_TRUE(saveScreenshot(finishing, "recording-bar-finishing.png"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "editor/shell/EditorLayout.h"
 #include "editor/shell/ExportChoices.h"
+#include "export/SizeEstimate.h"
 
 #include <gtest/gtest.h>
 
@@ -36,23 +37,41 @@ TEST(ExportResolution, TagsAndScalesGiveEvenSizesOfTheCanvasAspect) {
     EXPECT_EQ(resolutionText({1280, 720}), "1280 \u00d7 720");
 }
 
-TEST(ExportEstimate, DependsOnlyOnTheLengthAndTheCompression) {
+TEST(ExportEstimate, TheFooterTellsTheTimeFromTheLengthAndTheSizeInMegabytesOrGigabytes) {
     struct Case {
         double duration;
-        CompressionQuality quality;
+        std::int64_t bytes;
         std::string expected;
     };
     const std::string head = "Estimation \u2014 Export time ";
     const std::string mid = " seconds \u2014 Output size ";
     const Case cases[] = {
-        {60, CompressionQuality::studio, head + "24" + mid + "113 MB"},
-        {60, CompressionQuality::web, head + "24" + mid + "28 MB"},
-        {600, CompressionQuality::studio, head + "240" + mid + "1.1 GB"},
-        {3600, CompressionQuality::socialMedia, head + "1440" + mid + "3.4 GB"},
-        {2.4, CompressionQuality::studio, head + "1" + mid + "5 MB"},
-        {0, CompressionQuality::studio, head + "1" + mid + "0 MB"},
+        {60, 113'200'000, head + "24" + mid + "113 MB"},
+        {600, 1'132'000'000, head + "240" + mid + "1.1 GB"},
+        {24, 4'420'000, head + "9" + mid + "4.4 MB"},
+        {2.4, 380'000, head + "1" + mid + "0.4 MB"},
+        {0, 0, head + "1" + mid + "0 MB"},
     };
-    for (const Case& c : cases) EXPECT_EQ(estimatedFooter(c.duration, c.quality), c.expected) << c.duration;
+    for (const Case& c : cases) EXPECT_EQ(estimatedFooter(c.duration, c.bytes), c.expected) << c.duration;
+}
+
+TEST(ExportEstimate, AMovieIsEstimatedAtItsOutputSizeAndRateAndAGifByItsClass) {
+    ExportSettings canvas;
+    canvas.resolution = {1920, 1080};
+    ExportChoices full;
+    full.frameRate = 60;
+    ExportChoices small = full;
+    small.heightTag = 720;
+    small.frameRate = 30;
+    const double d = 24;
+    const std::int64_t big = estimatedOutputBytes(canvas, full, VideoFormat::mp4, d);
+    // The movie's own settings decide, not the class alone.
+    const std::int64_t less = estimatedOutputBytes(canvas, small, VideoFormat::mp4, d);
+    EXPECT_EQ(big, estimatedExportBytes(exportSettingsFor(canvas, full, VideoFormat::mp4, {}), d));
+    EXPECT_EQ(less, estimatedExportBytes(exportSettingsFor(canvas, small, VideoFormat::mp4, {}), d));
+    EXPECT_LT(less, big * 2 / 3);
+    // A GIF keeps its class's estimate.
+    EXPECT_EQ(estimatedOutputBytes(canvas, full, VideoFormat::gif, 10), 18'870'000);
 }
 
 TEST(ExportLengthRules, GifUpToThirtySecondsAndTheSizeNotePastSixMinutes) {

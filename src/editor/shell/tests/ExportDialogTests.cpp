@@ -112,7 +112,9 @@ TEST_F(ExportDialogTest, GifIsOfferedOnlyForShortVideosAndTheNotesFollowTheLengt
     setDuration(360.5);
     ExportView longVideo(*app, *exports);
     EXPECT_TRUE(longVideo.showsLongVideoNote());
-    EXPECT_EQ(longVideo.footer().toStdString(), estimatedFooter(360.5, CompressionQuality::studio));
+    EXPECT_EQ(longVideo.footer().toStdString(),
+              estimatedFooter(360.5, estimatedOutputBytes(app->exportSettings(), longVideo.choices(),
+                                                          VideoFormat::mp4, 360.5)));
 }
 
 TEST_F(ExportDialogTest, SizeChipsPreviewTheOutputAndReportQuickActions) {

@@ -3,6 +3,7 @@
 
 #include "platform/capture/CaptureError.h"
 #include "platform/capture/ScreenCaptureX11.h"
+#include "platform/capture/X11ScreenContent.h"
 #include "platform/core/SerialQueue.h"
 
 #include "FrameCollector.h"
@@ -53,6 +54,43 @@ protected:
     std::unique_ptr<test::X11TestWindows> windows_;
     std::unique_ptr<ScreenCapture> capture_;
 };
+
+// An EDID block of 128 bytes with display descriptors of `tags` and texts in slots 1 to 4.
+std::vector<std::uint8_t> edid(std::vector<std::pair<std::uint8_t, std::string>> descriptors, bool header = true) {
+    std::vector<std::uint8_t> block(128, 0);
+    if (header) std::fill(block.begin() + 1, block.begin() + 7, 0xff);
+    std::size_t at = 54;
+    for (const auto& [tag, text] : descriptors) {
+        block[at + 3] = tag;
+        std::copy(text.begin(), text.end(), block.begin() + static_cast<std::ptrdiff_t>(at + 5));
+        at += 18;
+    }
+    return block;
+}
+
+TEST(X11DisplayNames, TheMonitorsNameIsReadFromItsEdid) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> block;
+        std::optional<std::string> name;
+    };
+    std::vector<std::uint8_t> timing = edid({{0xfc, "DELL U2720Q\n "}});
+    timing[54] = 0x02;  // a timing descriptor (non-zero pixel clock) is no name
+    std::vector<std::uint8_t> cut = edid({{0xfc, "DELL\n"}});
+    cut.resize(100);
+    const Case cases[] = {
+        {"name in the first slot", edid({{0xfc, "DELL U2720Q\n "}}), "DELL U2720Q"},
+        {"after the serial number", edid({{0xff, "CN0ABC123\n   "}, {0xfd, "x"}, {0xfc, "LG ULTRAFINE\n"}}),
+         "LG ULTRAFINE"},
+        {"thirteen characters, no line feed", edid({{0xfc, "ABCDEFGHIJKLM"}}), "ABCDEFGHIJKLM"},
+        {"only a serial number", edid({{0xff, "CN0ABC123\n   "}}), std::nullopt},
+        {"a blank name", edid({{0xfc, "  \n"}}), std::nullopt},
+        {"timing data", timing, std::nullopt},
+        {"not EDID", edid({{0xfc, "DELL U2720Q\n"}}, false), std::nullopt},
+        {"cut short", cut, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(x11::edidMonitorName(c.block), c.name) << c.what;
+}
 
 TEST_F(ScreenCaptureX11Test, DisplayFramesShowTheWindowsPixelsWithRisingHostStamps) {
     windows_->create(test::square(40, 140, 120, 90, 0xFF0000).withTitle("Red square"));
