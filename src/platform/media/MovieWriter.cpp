@@ -250,6 +250,8 @@ struct MovieWriter::Impl {
     bool cancelRequested = false;
     bool done = false;
     Completion completion;
+    FailureHandler failureHandler;
+    bool kept = false;  // a crash-safe file that failed kept its whole fragments
     std::thread worker;     // encodes and writes
     std::thread converter;  // turns BGRA frames into the encoder's format
     std::thread sound;      // encodes the sound, beside the picture's conversion
@@ -290,6 +292,7 @@ struct MovieWriter::Impl {
     };
     std::vector<GivenStamps> firstStamps;
     bool fragmentOpen = false;  // packets written since the last cut made on idle
+    std::uint64_t headerBytes = 0;  // a crash-safe file's start, before any fragment
 
     std::string quotedName() const { return "\"" + destination.filename().string() + "\""; }
 
@@ -346,6 +349,7 @@ struct MovieWriter::Impl {
         if (rc < 0)
             throw ffmpegWriterError(WriterErrorCode::WriteFailed,
                                     "The movie " + quotedName() + " could not be started", rc);
+        if (settings.fragmented) headerBytes = file->markWhole();
         packet = ff::makePacket();
         firstStamps.assign(output->nb_streams, GivenStamps{});
     }
@@ -579,24 +583,38 @@ struct MovieWriter::Impl {
         }
     }
 
-    // Ends the run: releases FFmpeg, removes the partial file unless it was committed, publishes the
-    // status, runs the completion, and only then counts as done.
+    // Ends the run: releases FFmpeg, removes the partial file unless it was committed (a crash-safe
+    // file that failed keeps its whole fragments), publishes the status, tells of a failure, runs
+    // the completion, and only then counts as done.
     void settle(Status final, std::optional<Error> failure) {
+        bool failing = false;
         {
             std::lock_guard lock(mutex);
             stopConverter = true;
+            failing = final == Status::Failed && status == Status::Writing;
             changed.notify_all();
         }
         if (converter.joinable()) converter.join();
         if (sound.joinable()) sound.join();
         releaseEncoders();
-        if (file) file->discard();
+        bool keptFragments = false;
+        if (file) {
+            if (failing && settings.fragmented) {
+                keptFragments = file->keepWhole(headerBytes);
+                if (keptFragments) log("[MovieWriter] ", quotedName(), " keeps what was written before it failed");
+            } else {
+                file->discard();
+            }
+        }
         Completion callback;
+        FailureHandler tell;
         {
             std::lock_guard lock(mutex);
             if (status == Status::Writing) {
                 status = final;
                 if (failure) error = std::move(failure);
+                kept = keptFragments;
+                if (final == Status::Failed && error) tell = std::move(failureHandler);
             }
             queue.clear();
             soundQueue.clear();
@@ -604,8 +622,10 @@ struct MovieWriter::Impl {
             videoPending = audioPending = 0;
             callback = std::move(completion);
             final = status;
+            failure = error;
             changed.notify_all();
         }
+        if (tell) tell(*failure);
         if (callback) callback(final);
         std::lock_guard lock(mutex);
         done = true;
@@ -656,6 +676,8 @@ struct MovieWriter::Impl {
             throw ffmpegWriterError(WriterErrorCode::WriteFailed,
                                     "The movie " + quotedName() + " could not be written", rc);
         fragmentOpen = settings.fragmented;
+        // The muxer hands the file whole fragments only, each flushed as it is cut.
+        if (settings.fragmented) file->markWhole();
     }
 
     // Writes what the muxer holds as a fragment of its own: the packets waiting to be interleaved,
@@ -667,6 +689,7 @@ struct MovieWriter::Impl {
             throw ffmpegWriterError(WriterErrorCode::WriteFailed,
                                     "The movie " + quotedName() + " could not be written", rc);
         fragmentOpen = false;
+        file->markWhole();
     }
 
     void prepareScaler(int sourceWidth, int sourceHeight) {
@@ -1129,6 +1152,16 @@ MovieWriter::Status MovieWriter::status() const {
 std::optional<Error> MovieWriter::error() const {
     std::lock_guard lock(impl_->mutex);
     return impl_->error;
+}
+
+void MovieWriter::setFailureHandler(FailureHandler handler) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->failureHandler = std::move(handler);
+}
+
+bool MovieWriter::keptWhatWasWritten() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->kept;
 }
 
 }  // namespace zelvo
