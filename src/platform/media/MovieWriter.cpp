@@ -872,8 +872,8 @@ struct MovieWriter::Impl {
     }
 
     // Copies the fragmented partial file into a new one in the ordinary layout (one index at the
-    // end), which then takes its place. The fragmented file stays until the copy is complete.
-    void rewriteOrdinary() {
+    // end), returned unsaved: the fragmented file stays until the copy is saved in its place.
+    PartialFile rewriteOrdinary() {
         avio_flush(file->io());
         if (file->io()->error < 0)
             throw ffmpegWriterError(WriterErrorCode::WriteFailed,
@@ -947,8 +947,7 @@ struct MovieWriter::Impl {
         rc = av_write_trailer(out.get());
         if (rc < 0) throw failed(rc);
         out.reset();
-        file->discard();
-        file.emplace(std::move(ordinary));
+        return ordinary;
     }
 
     void finish() {
@@ -975,14 +974,25 @@ struct MovieWriter::Impl {
             }
             committing = true;
         }
+        // The fragments play: a copy that cannot be made or saved (a disk too full for it) costs
+        // the take only its faster seeking, never the take.
+        std::optional<PartialFile> ordinary;
         try {
-            if (settings.fragmented) rewriteOrdinary();
+            if (settings.fragmented) ordinary.emplace(rewriteOrdinary());
         } catch (const Error& e) {
-            // The fragments play: a copy that cannot be made (a disk too full for it) costs the
-            // take only its faster seeking, never the take.
             log("[MovieWriter] ", quotedName(), " stays in fragments: ", e.description());
         }
         releaseEncoders();
+        if (ordinary) {
+            try {
+                ordinary->commit();
+                file->discard();
+                settle(Status::Completed, std::nullopt);
+                return;
+            } catch (const Error& e) {
+                log("[MovieWriter] ", quotedName(), " stays in fragments: ", e.description());
+            }
+        }
         try {
             file->commit();
         } catch (const Error& e) {
