@@ -397,11 +397,8 @@ QCoro::Task<std::optional<std::filesystem::path>> AudioService::stopRecording() 
         });
         const MovieWriter::Status finished = co_await finishing;
         if (finished == MovieWriter::Status::Failed && lost()) co_return std::nullopt;
-    } else if (writer && writer->status() == MovieWriter::Status::Failed) {
-        // Its thread may still be settling the file.
-        auto settling = runOnWorker([writer] { return writer->waitUntilDone(); });
-        co_await settling;
-        if (lost()) co_return std::nullopt;
+    } else if (writer && writer->status() == MovieWriter::Status::Failed && lost()) {
+        co_return std::nullopt;
     }
     std::error_code ec;
     const bool exists = std::filesystem::exists(state->url, ec);
