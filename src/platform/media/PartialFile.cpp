@@ -123,7 +123,7 @@ struct PartialFile::State {
     std::filesystem::path destination;
     std::filesystem::path temporary;
     AVIOContext* io = nullptr;
-    std::uint64_t whole = 0;  // bytes up to the end of the last whole piece
+    std::uint64_t whole = 0;  // bytes up to the end of the last whole fragment
     std::shared_ptr<FolderSpaceLimit::Room> room;
 
     ~State() { discard(); }
@@ -315,11 +315,11 @@ bool PartialFile::keepWhole(std::uint64_t beyond) noexcept {
         s.discard();
         return false;
     }
-    // What FFmpeg still holds is dropped, not written: it belongs to the piece that failed.
+    // What FFmpeg still holds is dropped, not written: it belongs to the fragment that failed.
     s.closeIo();
     const std::string name = s.destination.filename().string();
     if (::ftruncate(s.fd, static_cast<off_t>(s.whole)) != 0) {
-        log("[PartialFile] \"", name, "\" could not be cut back to its last whole piece: ", systemText(errno));
+        log("[PartialFile] \"", name, "\" could not be cut back to its last whole fragment: ", systemText(errno));
         s.discard();
         return false;
     }
