@@ -2,8 +2,8 @@
 
 #include "capture/AtomicPauseFlag.h"
 #include "capture/MicrophoneBuffers.h"
-#include "capture/WriterFailure.h"
 #include "capture/WorkerTask.h"
+#include "capture/WriterFailure.h"
 #include "model/DiagnosticsLog.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"

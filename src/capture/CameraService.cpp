@@ -199,7 +199,8 @@ QCoro::Task<> CameraService::startRecording(const VideoDevice& device, const std
                                             const Uuid& sourceID) {
     outputURL_ = url;
     sourceID_ = sourceID;
-    auto writer = std::make_shared<CameraStreamWriter>(url, emitOnMainThread(this, &CameraService::writerFailed));
+    auto writer =
+        std::make_shared<CameraStreamWriter>(url, emitOnMainThread(this, &CameraService::writerFailed));
     {
         std::lock_guard lock(writerLock_);
         writer_ = std::move(writer);

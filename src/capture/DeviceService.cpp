@@ -151,7 +151,8 @@ QCoro::Task<> DeviceService::sessionStopped() {
 QCoro::Task<std::shared_ptr<DeviceStreamWriter>> DeviceService::startRecording(
     const VideoDevice& device, const std::filesystem::path& url) {
     stopCapture();
-    auto writer = std::make_shared<DeviceStreamWriter>(url, emitOnMainThread(this, &DeviceService::writerFailed));
+    auto writer =
+        std::make_shared<DeviceStreamWriter>(url, emitOnMainThread(this, &DeviceService::writerFailed));
     {
         std::lock_guard lock(writerLock_);
         writer_ = writer;

@@ -94,8 +94,8 @@ ScreenStreamWriter::ScreenStreamWriter(std::filesystem::path outputURL, int widt
 }
 
 QCoro::Task<std::shared_ptr<ScreenStreamWriter>> ScreenStreamWriter::open(std::filesystem::path outputURL,
-                                                                         int width, int height, int fps,
-                                                                         WriterFailureHandler onFailure) {
+                                                                          int width, int height, int fps,
+                                                                          WriterFailureHandler onFailure) {
     QCoro::Task<std::shared_ptr<ScreenStreamWriter>> opening =
         runOnWorker([outputURL = std::move(outputURL), width, height, fps, onFailure = std::move(onFailure)] {
             return std::make_shared<ScreenStreamWriter>(outputURL, width, height, fps, onFailure);

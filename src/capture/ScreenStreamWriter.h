@@ -48,10 +48,11 @@ public:
 
     // Never blocks. The first frame that reaches a writing writer starts the movie's time line.
     void append(const ScreenFrame& frame);
-    // Runs after every append already queued; ready once the movie is finished, or cancelled when
-    // no frame ever arrived (then no file is left). A movie that failed keeps what was whole. Called again, it gives the same future. With an
-    // `end` (the take's stop on the frames' time line) the last picture stands until then: a screen
-    // that did not change, or frames refused under load, leave the movie as long as the take.
+    // Runs after every append already queued; ready once the movie is finished (a movie that failed
+    // keeps what was whole), or cancelled when no frame ever arrived (then no file is left). Called
+    // again, it gives the same future. With an `end` (the take's stop on the frames' time line) the
+    // last picture stands until then: a screen that did not change, or frames refused under load,
+    // leave the movie as long as the take.
     std::shared_future<void> finish(std::optional<MediaTime> end = std::nullopt);
     // The time of the movie's first frame, once it was written; read after finish().
     std::optional<MediaTime> firstTime() const;

@@ -45,7 +45,8 @@ public:
     // Never blocks.
     void append(const AudioBuffer& buffer);
     // After every queued append: the file when one was finished or, after a failure, kept what was
-    // whole; none when no buffer ever came (the file is cancelled) or nothing could be kept. Called again, it gives the same future.
+    // whole; none when no buffer ever came (the file is cancelled) or nothing could be kept. Called
+    // again, it gives the same future.
     std::shared_future<std::optional<std::filesystem::path>> finish();
 
     // The stamp the file starts at, once a buffer was written; read after finish().

@@ -67,9 +67,12 @@ DesktopRecordingCoordinator::DesktopRecordingCoordinator(DesktopRecordingCoordin
       keyTracker_(clock_, options_.keyTap) {
     connect(screenService_.get(), &ScreenCaptureService::writerFailed, this,
             &DesktopRecordingCoordinator::writerFailed);
-    connect(cameraService_.get(), &CameraService::writerFailed, this, &DesktopRecordingCoordinator::writerFailed);
-    connect(audioService_.get(), &AudioService::writerFailed, this, &DesktopRecordingCoordinator::writerFailed);
-    connect(deviceService_.get(), &DeviceService::writerFailed, this, &DesktopRecordingCoordinator::writerFailed);
+    connect(cameraService_.get(), &CameraService::writerFailed, this,
+            &DesktopRecordingCoordinator::writerFailed);
+    connect(audioService_.get(), &AudioService::writerFailed, this,
+            &DesktopRecordingCoordinator::writerFailed);
+    connect(deviceService_.get(), &DeviceService::writerFailed, this,
+            &DesktopRecordingCoordinator::writerFailed);
 }
 
 DesktopRecordingCoordinator::~DesktopRecordingCoordinator() {

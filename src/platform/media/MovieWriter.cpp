@@ -251,7 +251,7 @@ struct MovieWriter::Impl {
     bool done = false;
     Completion completion;
     FailureHandler failureHandler;
-    bool kept = false;  // a crash-safe file that failed kept its whole fragments
+    bool kept = false;      // a crash-safe file that failed kept its whole fragments
     std::thread worker;     // encodes and writes
     std::thread converter;  // turns BGRA frames into the encoder's format
     std::thread sound;      // encodes the sound, beside the picture's conversion
@@ -601,7 +601,8 @@ struct MovieWriter::Impl {
         if (file) {
             if (failing && settings.fragmented) {
                 keptFragments = file->keepWhole(headerBytes);
-                if (keptFragments) log("[MovieWriter] ", quotedName(), " keeps what was written before it failed");
+                if (keptFragments)
+                    log("[MovieWriter] ", quotedName(), " keeps what was written before it failed");
             } else {
                 file->discard();
             }

@@ -319,12 +319,14 @@ bool PartialFile::keepWhole(std::uint64_t beyond) noexcept {
     s.closeIo();
     const std::string name = s.destination.filename().string();
     if (::ftruncate(s.fd, static_cast<off_t>(s.whole)) != 0) {
-        log("[PartialFile] \"", name, "\" could not be cut back to its last whole fragment: ", systemText(errno));
+        log("[PartialFile] \"", name,
+            "\" could not be cut back to its last whole fragment: ", systemText(errno));
         s.discard();
         return false;
     }
     // A failed sync loses nothing the page cache does not still hold: the file is kept anyway.
-    if (::fdatasync(s.fd) != 0) log("[PartialFile] \"", name, "\" was kept without a sync: ", systemText(errno));
+    if (::fdatasync(s.fd) != 0)
+        log("[PartialFile] \"", name, "\" was kept without a sync: ", systemText(errno));
     ::fchmod(s.fd, finishedFileMode());
     const FileDescriptor held(::fcntl(s.fd, F_DUPFD_CLOEXEC, 0));
     ::close(s.fd);

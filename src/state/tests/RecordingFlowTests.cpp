@@ -277,7 +277,8 @@ TEST(RecordingFlow, AnInterruptedTakeStopsByItselfAndSaysWhyOverWhatItKept) {
     const Case cases[] = {
         {"while recording", false, std::nullopt, AppPhase::editing(), why},
         {"while a stop runs", true, std::nullopt, AppPhase::editing(), why},
-        {"and the stop fails", false, "The writer failed.", AppPhase::setup(), why + "\n\nThe writer failed."},
+        {"and the stop fails", false, "The writer failed.", AppPhase::setup(),
+         why + "\n\nThe writer failed."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
