@@ -156,16 +156,12 @@ TEST_F(Writers, CameraAndDeviceMoviesOnAFullDiskKeepWhatWasWhole) {
     for (const bool camera : {true, false}) {
         SCOPED_TRACE(camera ? "camera" : "device");
         fixture::TestFolder disk;
-        const FolderSpaceLimit limit(disk.path(), 24 * 1024);
+        FolderSpaceLimit limit(disk.path(), std::uint64_t{1} << 30);
         std::mutex toldLock;
         std::vector<Error> told;
         const WriterFailureHandler onFailure = [&](const Error& e) {
             std::lock_guard guard(toldLock);
             told.push_back(e);
-        };
-        const auto hasFailed = [&] {
-            std::lock_guard guard(toldLock);
-            return !told.empty();
         };
         const std::filesystem::path url = disk.file(camera ? "camera_9.mov" : "device_9.mov");
         std::unique_ptr<CameraStreamWriter> cameraWriter;
@@ -176,15 +172,22 @@ TEST_F(Writers, CameraAndDeviceMoviesOnAFullDiskKeepWhatWasWhole) {
             deviceWriter = std::make_unique<DeviceStreamWriter>(url, onFailure);
         }
         const FrameBackpressure& gate = camera ? cameraWriter->backpressure() : deviceWriter->backpressure();
-        int offered = 0;
-        for (; offered < 30 * 30 && !hasFailed(); ++offered) {
-            const CameraFrame next = frame(320, 180, offered, fixture::frameColour(offered));
+        const auto offer = [&](int k) {
+            const CameraFrame next = frame(320, 180, k, fixture::frameColour(k));
             camera ? cameraWriter->append(next) : deviceWriter->append(next);
             while (gate.inFlight() > 0) std::this_thread::yield();
-        }
+        };
+        // Frames until the first fragment is on the disk (the movie's start is there with the
+        // first frame), then the disk is full.
+        offer(0);
+        const std::uint64_t start = limit.used();
+        int offered = 1;
+        for (; offered < 30 * 30 && limit.used() <= start; ++offered) offer(offered);
+        ASSERT_GT(limit.used(), start);
+        limit.fill();
         const auto file = test::await(camera ? cameraWriter->finish() : deviceWriter->finish());
         ASSERT_EQ(told.size(), 1u);
-        EXPECT_TRUE(isDiskFull(told[0]));
+        EXPECT_TRUE(isDiskFull(told[0])) << told[0].descriptionWithDomain();
         ASSERT_EQ(file, url);
         const decoded::Media media = decoded::decode(url);
         ASSERT_GT(media.pictures.size(), 0u);

@@ -18,6 +18,8 @@ public:
 
     // Bytes written under the limit so far.
     std::uint64_t used() const;
+    // The disk fills up now: no byte more fits.
+    void fill();
 
     struct Room;  // defined in the source only
 

@@ -994,6 +994,17 @@ struct MovieWriter::Impl {
                 log("[MovieWriter] ", quotedName(), " stays in fragments: ", e.description());
             }
         }
+        if (settings.fragmented) {
+            // The last fragment may not have reached the disk (a disk that filled as it finished):
+            // the movie fails and keeps the fragments that were whole.
+            avio_flush(file->io());
+            if (const int ioError = file->io()->error; ioError < 0) {
+                settle(Status::Failed, ffmpegWriterError(WriterErrorCode::WriteFailed,
+                                                         "The movie " + quotedName() + " could not be finished",
+                                                         ioError));
+                return;
+            }
+        }
         try {
             file->commit();
         } catch (const Error& e) {

@@ -117,6 +117,11 @@ std::uint64_t FolderSpaceLimit::used() const {
     return room_->used;
 }
 
+void FolderSpaceLimit::fill() {
+    std::lock_guard guard(room_->lock);
+    room_->size = room_->used;
+}
+
 struct PartialFile::State {
     int fd = -1;
     std::size_t unflushed = 0;  // bytes written since the disk was last asked to catch up

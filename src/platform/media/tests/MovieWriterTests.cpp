@@ -966,19 +966,22 @@ TEST(MovieWriterDeathTest, AFragmentedMovieThatCannotBeCopiedIsKeptInFragments) 
     EXPECT_EXIT(std::exit(finishWithoutNewFiles(folder.path())), testing::ExitedWithCode(0), "");
 }
 
-// A crash-safe movie on a disk that fills up: the writer fails with the disk's reason and says so
-// once, and the fragments that were whole before it stay at the destination and play, in order.
-// Where not one fragment was whole, nothing is left.
+// A crash-safe movie on a disk that fills up, while it is written or as it finishes: the writer
+// fails with the disk's reason and says so once, and the fragments that were whole before it stay at
+// the destination and play, in order. Where not one fragment was whole, nothing is left.
 TEST(MovieWriter, AFragmentedWriterOnAFullDiskKeepsItsWholeFragments) {
+    enum class Room { half, fullAtTheFinish, theStartOnly };
     struct Case {
         const char* what;
         bool video;  // else sound alone, as the microphone and system audio are written
-        bool roomForAFragment;
+        Room room;
     };
     const Case cases[] = {
-        {"picture", true, true},
-        {"sound", false, true},
-        {"picture, full before its first fragment", true, false},
+        {"picture", true, Room::half},
+        {"sound", false, Room::half},
+        {"picture, full as it finishes", true, Room::fullAtTheFinish},
+        {"sound, full as it finishes", false, Room::fullAtTheFinish},
+        {"picture, full before its first fragment", true, Room::theStartOnly},
     };
     constexpr int kBlocks = 150;  // thirtieths of a second offered
     for (const Case& c : cases) {
@@ -995,7 +998,7 @@ TEST(MovieWriter, AFragmentedWriterOnAFullDiskKeepsItsWholeFragments) {
         }
         settings.fragmented = true;
         const MediaKind kind = c.video ? MediaKind::Video : MediaKind::Audio;
-        const auto write = [&](MovieWriter& writer) {
+        const auto write = [&](MovieWriter& writer, const std::function<void()>& beforeTheFinish = {}) {
             writer.startSession(MediaTime::zero());
             for (int k = 0; k < kBlocks && writer.waitUntilReady(kind); ++k) {
                 if (c.video) {
@@ -1005,12 +1008,14 @@ TEST(MovieWriter, AFragmentedWriterOnAFullDiskKeepsItsWholeFragments) {
                     writer.appendAudio(tone.data(), 1600, MediaTime(k, 30));
                 }
             }
+            if (beforeTheFinish) beforeTheFinish();
             writer.markAsFinished(kind);
             writer.finishWriting();
             return writer.waitUntilDone();
         };
 
-        // The room: half of what the whole movie takes, or the file's start and a few bytes.
+        // The room, from the same media written without a limit: half of its fragments, what was
+        // written when the finish comes, or the file's start and a few bytes.
         TestFolder unlimited;
         std::uintmax_t headerSize = 0;
         {
@@ -1022,16 +1027,22 @@ TEST(MovieWriter, AFragmentedWriterOnAFullDiskKeepsItsWholeFragments) {
             probe.cancelWriting();
             probe.waitUntilDone();
         }
+        std::uintmax_t fragments = 0;
         {
+            const FolderSpaceLimit measure(unlimited.path(), std::uint64_t{1} << 40);
             MovieWriter reference(unlimited.file(name), settings);
             ASSERT_TRUE(reference.startWriting());
             ASSERT_EQ(write(reference), Status::Completed);
+            // What was written less the ordinary copy made of it.
+            fragments = measure.used() - std::filesystem::file_size(unlimited.file(name));
         }
-        const std::uintmax_t room =
-            c.roomForAFragment ? std::filesystem::file_size(unlimited.file(name)) / 2 : headerSize + 16;
+        const std::uintmax_t room = c.room == Room::half           ? fragments / 2
+                                    : c.room == Room::theStartOnly ? headerSize + 16
+                                                                   : std::uint64_t{1} << 40;
+        const bool kept = c.room != Room::theStartOnly;
 
         TestFolder folder;
-        const FolderSpaceLimit limit(folder.path(), room);
+        FolderSpaceLimit limit(folder.path(), room);
         MovieWriter writer(folder.file(name), settings);
         std::mutex toldLock;
         std::vector<Error> told;
@@ -1040,7 +1051,10 @@ TEST(MovieWriter, AFragmentedWriterOnAFullDiskKeepsItsWholeFragments) {
             told.push_back(e);
         });
         ASSERT_TRUE(writer.startWriting());
-        ASSERT_EQ(write(writer), Status::Failed);
+        ASSERT_EQ(write(writer, [&] {
+                      if (c.room == Room::fullAtTheFinish) limit.fill();
+                  }),
+                  Status::Failed);
         ASSERT_TRUE(writer.error());
         EXPECT_TRUE(isDiskFull(*writer.error()));
         EXPECT_NE(writer.error()->description().find("\"" + name + "\""), std::string::npos);
@@ -1048,8 +1062,8 @@ TEST(MovieWriter, AFragmentedWriterOnAFullDiskKeepsItsWholeFragments) {
         ASSERT_EQ(told.size(), 1u);
         EXPECT_TRUE(isDiskFull(told[0]));
         EXPECT_TRUE(partialFilesOf(folder.path(), name).empty());
-        EXPECT_EQ(writer.keptWhatWasWritten(), c.roomForAFragment);
-        if (!c.roomForAFragment) {
+        EXPECT_EQ(writer.keptWhatWasWritten(), kept);
+        if (!kept) {
             EXPECT_FALSE(std::filesystem::exists(folder.file(name)));
             continue;
         }
