@@ -601,8 +601,8 @@ struct MovieWriter::Impl {
         if (file) {
             if (failing && settings.fragmented) {
                 keptFragments = file->keepWhole(headerBytes);
-                if (keptFragments)
-                    log("[MovieWriter] ", quotedName(), " keeps what was written before it failed");
+                log("[MovieWriter] ", quotedName(),
+                    keptFragments ? " keeps what was written before it failed" : " keeps nothing of what was written");
             } else {
                 file->discard();
             }

@@ -2,8 +2,6 @@
 
 #include "platform/core/FileDescriptor.h"
 #include "platform/core/LeftoverSweep.h"
-#include "platform/core/Log.h"
-#include "platform/media/FolderSpaceLimit.h"
 #include "platform/media/PartialFileName.h"
 #include "platform/media/WriterError.h"
 
@@ -123,13 +121,13 @@ void FolderSpaceLimit::fill() {
 }
 
 struct PartialFile::State {
+    std::shared_ptr<FolderSpaceLimit::Room> room;
+    std::uint64_t whole = 0;  // bytes up to the end of the last whole fragment
     int fd = -1;
     std::size_t unflushed = 0;  // bytes written since the disk was last asked to catch up
     std::filesystem::path destination;
     std::filesystem::path temporary;
     AVIOContext* io = nullptr;
-    std::uint64_t whole = 0;  // bytes up to the end of the last whole fragment
-    std::shared_ptr<FolderSpaceLimit::Room> room;
 
     ~State() { discard(); }
 
@@ -231,10 +229,10 @@ PartialFile PartialFile::create(const std::filesystem::path& destination) {
             continue;
         }
         auto state = std::make_unique<State>();
+        state->room = roomFor(folder);
         state->fd = fd;
         state->destination = destination;
         state->temporary = name.data();
-        state->room = roomFor(folder);
         return PartialFile(std::move(state));
     }
     throw cannotCreate(EBUSY);
@@ -322,22 +320,17 @@ bool PartialFile::keepWhole(std::uint64_t beyond) noexcept {
     }
     // What FFmpeg still holds is dropped, not written: it belongs to the fragment that failed.
     s.closeIo();
-    const std::string name = s.destination.filename().string();
     if (::ftruncate(s.fd, static_cast<off_t>(s.whole)) != 0) {
-        log("[PartialFile] \"", name,
-            "\" could not be cut back to its last whole fragment: ", systemText(errno));
         s.discard();
         return false;
     }
     // A failed sync loses nothing the page cache does not still hold: the file is kept anyway.
-    if (::fdatasync(s.fd) != 0)
-        log("[PartialFile] \"", name, "\" was kept without a sync: ", systemText(errno));
+    ::fdatasync(s.fd);
     ::fchmod(s.fd, finishedFileMode());
     const FileDescriptor held(::fcntl(s.fd, F_DUPFD_CLOEXEC, 0));
     ::close(s.fd);
     s.fd = -1;
     if (::rename(s.temporary.c_str(), s.destination.c_str()) != 0) {
-        log("[PartialFile] \"", name, "\" could not be kept: ", systemText(errno));
         ::unlink(s.temporary.c_str());
         return false;
     }

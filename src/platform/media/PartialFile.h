@@ -6,6 +6,7 @@
 
 #include "platform/core/Error.h"
 #include "platform/media/FFmpegHandles.h"
+#include "platform/media/FolderSpaceLimit.h"
 #include "platform/media/WriterError.h"
 
 #include <filesystem>
