@@ -3,6 +3,7 @@
 #include "capture/AtomicPauseFlag.h"
 #include "capture/MicrophoneBuffers.h"
 #include "capture/WorkerTask.h"
+#include "capture/WriterFailure.h"
 #include "model/DiagnosticsLog.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
@@ -74,6 +75,7 @@ struct AudioService::WriterState {
     bool configured = false;
     int needsDownmix = 0;
     SoundHold hold;
+    WriterFailureHandler onFailure;
     std::optional<MediaTime> takeStart;  // where the file must begin, when the take has one
     std::optional<MediaTime> firstTime;  // on the take's time line
 };
@@ -300,6 +302,7 @@ QCoro::Task<> AudioService::startRecording(std::filesystem::path url) {
     auto state = std::make_unique<WriterState>();
     state->url = url;
     state->debugURL = debugURL;
+    state->onFailure = emitOnMainThread(this, &AudioService::writerFailed);
     writerInstalled_ = true;
     co_await runOnQueue(*writerQueue_, [&] { writerState_ = std::move(state); });
     log("[AudioService] Writer status: 0, sampleCount reset to 0");
@@ -374,10 +377,17 @@ QCoro::Task<std::optional<std::filesystem::path>> AudioService::stopRecording() 
     recordedStartTime_ = state->firstTime;
 
     std::shared_ptr<MovieWriter> writer = std::move(state->writer);
-    const auto failed = [&] {
+    // A file that failed keeps what was whole of it; only one that kept nothing is lost.
+    const auto lost = [&] {
         const auto error = writer->error();
+        if (writer->keptWhatWasWritten()) {
+            log(format("[AudioService] ⚠️ stopRecording: writer failed, keeping what was written: %s",
+                       error ? error->description().c_str() : "unknown"));
+            return false;
+        }
         log(format("[AudioService] ❌ stopRecording: writer FAILED, audio unrecoverable: %s",
                    error ? error->description().c_str() : "unknown"));
+        return true;
     };
     if (writer && writer->status() == MovieWriter::Status::Writing) {
         auto finishing = runOnWorker([writer] {
@@ -386,12 +396,8 @@ QCoro::Task<std::optional<std::filesystem::path>> AudioService::stopRecording() 
             return writer->waitUntilDone();
         });
         const MovieWriter::Status finished = co_await finishing;
-        if (finished == MovieWriter::Status::Failed) {
-            failed();
-            co_return std::nullopt;
-        }
-    } else if (writer && writer->status() == MovieWriter::Status::Failed) {
-        failed();
+        if (finished == MovieWriter::Status::Failed && lost()) co_return std::nullopt;
+    } else if (writer && writer->status() == MovieWriter::Status::Failed && lost()) {
         co_return std::nullopt;
     }
     std::error_code ec;
@@ -519,6 +525,7 @@ bool AudioService::configureWriter(WriterState& state, const AudioBuffer& first)
     std::unique_ptr<MovieWriter> writer;
     try {
         writer = std::make_unique<MovieWriter>(state.url, settings);
+        writer->setFailureHandler(state.onFailure);
     } catch (const Error&) {
         log("[AudioService] ❌ Cannot add writer input");
         return false;

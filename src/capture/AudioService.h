@@ -95,6 +95,8 @@ signals:
     void selectedInputChanged();
     void audioLevelChanged();
     void isRecordingChanged();
+    // The recording's file failed while it was written (a full disk); what was whole is kept.
+    void writerFailed(const zelvo::Error& error);
     // The recorded input vanished; streamError() says why.
     void inputLost();
 

@@ -4,6 +4,7 @@
 #include "capture/CameraStreamWriter.h"
 #include "capture/VideoSession.h"
 #include "capture/WorkerTask.h"
+#include "capture/WriterFailure.h"
 #include "platform/capture/CaptureError.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainThread.h"
@@ -198,7 +199,8 @@ QCoro::Task<> CameraService::startRecording(const VideoDevice& device, const std
                                             const Uuid& sourceID) {
     outputURL_ = url;
     sourceID_ = sourceID;
-    auto writer = std::make_shared<CameraStreamWriter>(url);
+    auto writer =
+        std::make_shared<CameraStreamWriter>(url, emitOnMainThread(this, &CameraService::writerFailed));
     {
         std::lock_guard lock(writerLock_);
         writer_ = std::move(writer);

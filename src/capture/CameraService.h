@@ -84,6 +84,8 @@ signals:
     void isRunningChanged();
     void previewImageChanged();
     void authorizationStatusChanged();
+    // The recording's movie failed while it was written (a full disk); what was whole is kept.
+    void writerFailed(const zelvo::Error& error);
     void cameraLost();
 
 private:

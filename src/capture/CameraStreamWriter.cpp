@@ -23,6 +23,7 @@ void print(const std::string& line) {
 
 struct CameraStreamWriter::State {
     std::filesystem::path url;
+    WriterFailureHandler onFailure;
     std::unique_ptr<MovieWriter> writer;
     bool failed = false;  // the movie could not start; every frame is ignored
     bool sessionStarted = false;
@@ -31,12 +32,13 @@ struct CameraStreamWriter::State {
     std::int64_t frameCount = 0;
 };
 
-CameraStreamWriter::CameraStreamWriter(std::filesystem::path outputURL)
+CameraStreamWriter::CameraStreamWriter(std::filesystem::path outputURL, WriterFailureHandler onFailure)
     : outputURL_(std::move(outputURL)),
       backpressure_(std::make_shared<FrameBackpressure>(3, outputURL_.filename().string())),
       state_(std::make_shared<State>()),
       writeQueue_(std::make_shared<SerialQueue>("com.tarnwick.camera.writer")) {
     state_->url = outputURL_;
+    state_->onFailure = std::move(onFailure);
     checkMovieLocation(outputURL_);
     print("[CameraStreamWriter] ready → " + outputURL_.filename().string());
 }
@@ -56,6 +58,7 @@ void CameraStreamWriter::append(const CameraFrame& frame) {
         if (!state->writer && !state->failed && frame.image && frame.image->width() > 0 &&
             frame.image->height() > 0) {
             auto writer = makeDeviceMovie(state->url, frame.image->width(), frame.image->height());
+            writer->setFailureHandler(state->onFailure);
             if (writer->startWriting()) {
                 state->writer = std::move(writer);
             } else {
@@ -110,6 +113,7 @@ QCoro::Task<std::optional<std::filesystem::path>> CameraStreamWriter::finish(std
             if (writer->waitUntilDone() != MovieWriter::Status::Completed) {
                 print("[CameraStreamWriter] ❌ error: " +
                       writer->error().value_or(Error("CameraStreamWriter", -1, "unknown")).description());
+                if (writer->keptWhatWasWritten()) result = state->url;
                 return;
             }
             print("[CameraStreamWriter] ✅ finished → " + state->url.filename().string());

@@ -6,6 +6,7 @@
 // else on the writer's own queue.
 
 #include "capture/FrameBackpressure.h"
+#include "capture/WriterFailure.h"
 #include "platform/capture/VideoCapture.h"
 
 #include <qcoro/qcorotask.h>
@@ -23,11 +24,13 @@ class SerialQueue;
 class CameraStreamWriter {
 public:
     // Throws the writer's error, or a "CameraStreamWriter" error when writing cannot start.
-    explicit CameraStreamWriter(std::filesystem::path outputURL);
+    // `onFailure` hears of a movie that failed while it was written.
+    explicit CameraStreamWriter(std::filesystem::path outputURL, WriterFailureHandler onFailure = {});
     ~CameraStreamWriter();
 
     void append(const CameraFrame& frame);
-    // The movie when it was finished; none without frames or after a failure. With an `end` (the
+    // The movie when it was finished, or what was whole of it after a failure; none without frames
+    // or when nothing could be kept. With an `end` (the
     // take's stop on the frames' time line) the last picture stands until then.
     QCoro::Task<std::optional<std::filesystem::path>> finish(std::optional<MediaTime> end = std::nullopt);
     // The time of the movie's first frame, known once finish() has returned.

@@ -4,6 +4,7 @@
 #include "capture/DeviceStreamWriter.h"
 #include "capture/VideoSession.h"
 #include "capture/WorkerTask.h"
+#include "capture/WriterFailure.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainThread.h"
 #include "platform/core/SerialQueue.h"
@@ -150,7 +151,8 @@ QCoro::Task<> DeviceService::sessionStopped() {
 QCoro::Task<std::shared_ptr<DeviceStreamWriter>> DeviceService::startRecording(
     const VideoDevice& device, const std::filesystem::path& url) {
     stopCapture();
-    auto writer = std::make_shared<DeviceStreamWriter>(url);
+    auto writer =
+        std::make_shared<DeviceStreamWriter>(url, emitOnMainThread(this, &DeviceService::writerFailed));
     {
         std::lock_guard lock(writerLock_);
         writer_ = writer;

@@ -77,6 +77,8 @@ signals:
     void isRunningChanged();
     void previewImageChanged();
     void detectedResolutionChanged();
+    // The recording's movie failed while it was written (a full disk); what was whole is kept.
+    void writerFailed(const zelvo::Error& error);
     void deviceLost();
 
 private:

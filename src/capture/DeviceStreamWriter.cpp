@@ -10,6 +10,7 @@ namespace zelvo {
 
 struct DeviceStreamWriter::State {
     std::filesystem::path url;
+    WriterFailureHandler onFailure;
     std::unique_ptr<MovieWriter> writer;
     bool configured = false;
     bool failed = false;  // configuration failed; every later frame is ignored
@@ -21,12 +22,13 @@ struct DeviceStreamWriter::State {
     Size detectedSize;
 };
 
-DeviceStreamWriter::DeviceStreamWriter(std::filesystem::path outputURL)
+DeviceStreamWriter::DeviceStreamWriter(std::filesystem::path outputURL, WriterFailureHandler onFailure)
     : outputURL_(std::move(outputURL)),
       backpressure_(std::make_shared<FrameBackpressure>(3, outputURL_.filename().string())),
       state_(std::make_shared<State>()),
       writeQueue_(std::make_shared<SerialQueue>("com.tarnwick.device.writer")) {
     state_->url = outputURL_;
+    state_->onFailure = std::move(onFailure);
     checkMovieLocation(outputURL_);
 }
 
@@ -56,6 +58,7 @@ void DeviceStreamWriter::append(const CameraFrame& frame) {
                 state->detectedSize = Size{double(width), double(height)};
             }
             auto writer = makeDeviceMovie(state->url, width, height);
+            writer->setFailureHandler(state->onFailure);
             if (writer->startWriting()) {
                 state->writer = std::move(writer);
                 state->configured = true;
@@ -106,7 +109,8 @@ QCoro::Task<std::optional<std::filesystem::path>> DeviceStreamWriter::finish(std
                 state->url.filename().string());
             writer->markAsFinished(MediaKind::Video);
             writer->finishWriting();
-            if (writer->waitUntilDone() == MovieWriter::Status::Completed) result = state->url;
+            const MovieWriter::Status status = writer->waitUntilDone();
+            if (status == MovieWriter::Status::Completed || writer->keptWhatWasWritten()) result = state->url;
         });
         return std::pair(result, first);
     });

@@ -5,6 +5,7 @@
 // else on the writer's own queue.
 
 #include "capture/FrameBackpressure.h"
+#include "capture/WriterFailure.h"
 #include "platform/capture/VideoCapture.h"
 #include "platform/core/Geometry.h"
 
@@ -22,8 +23,9 @@ class SerialQueue;
 
 class DeviceStreamWriter {
 public:
-    // Touches no file yet; throws only for an output location that cannot be written.
-    explicit DeviceStreamWriter(std::filesystem::path outputURL);
+    // Touches no file yet; throws only for an output location that cannot be written. `onFailure`
+    // hears of a movie that failed while it was written.
+    explicit DeviceStreamWriter(std::filesystem::path outputURL, WriterFailureHandler onFailure = {});
     ~DeviceStreamWriter();
 
     void append(const CameraFrame& frame);

@@ -5,6 +5,7 @@
 #include "capture/ScreenStreamWriter.h"
 #include "capture/SystemAudioWriter.h"
 #include "capture/WorkerTask.h"
+#include "capture/WriterFailure.h"
 #include "platform/capture/CaptureError.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainThread.h"
@@ -382,14 +383,16 @@ QCoro::Task<StartedScreenStream> ScreenCaptureService::startStream(ScreenContent
     }
     if (!self) throw captureError(CaptureErrorCode::DisplayNotFound, "the screen service is gone");
     // The encoders open on a worker (x264 takes a while), the stream starts once both are ready.
+    const WriterFailureHandler onFailure = emitOnMainThread(this, &ScreenCaptureService::writerFailed);
     QCoro::Task<std::shared_ptr<ScreenStreamWriter>> opening =
-        ScreenStreamWriter::open(outputURL, configuration.width, configuration.height, fps);
+        ScreenStreamWriter::open(outputURL, configuration.width, configuration.height, fps, onFailure);
     auto writer = co_await std::move(opening);
     std::shared_ptr<SystemAudioWriter> audioWriter;
     const auto audioURL = outputURL.parent_path() / ("sysaudio_" + sourceID.toString() + ".m4a");
     if (withAudio) {
         try {
-            QCoro::Task<std::shared_ptr<SystemAudioWriter>> openingAudio = SystemAudioWriter::open(audioURL);
+            QCoro::Task<std::shared_ptr<SystemAudioWriter>> openingAudio =
+                SystemAudioWriter::open(audioURL, onFailure);
             audioWriter = co_await std::move(openingAudio);
         } catch (const Error& e) {
             log("[ScreenCapture] Failed to create system audio writer: ", e.description());

@@ -127,6 +127,9 @@ signals:
     // A stream ended by itself (window closed, display gone, sound server lost); its files are
     // still finished at the stop.
     void streamStopped(const zelvo::Uuid& sourceID, const zelvo::Error& error);
+    // A movie or system-audio file failed while it was written (a full disk); what was whole of it
+    // is kept and finished at the stop.
+    void writerFailed(const zelvo::Error& error);
     void changed();
 
 private:

@@ -45,7 +45,8 @@ std::int64_t ScreenStreamWriter::recommendedBitrate(int width, int height, int f
     return static_cast<std::int64_t>(std::min(bits, static_cast<double>(kMaximumBitrate)));
 }
 
-ScreenStreamWriter::ScreenStreamWriter(std::filesystem::path outputURL, int width, int height, int fps)
+ScreenStreamWriter::ScreenStreamWriter(std::filesystem::path outputURL, int width, int height, int fps,
+                                       WriterFailureHandler onFailure)
     : outputURL_(std::move(outputURL)),
       fileName_(outputURL_.filename().string()),
       fps_(std::max(fps, 1)),
@@ -76,6 +77,7 @@ ScreenStreamWriter::ScreenStreamWriter(std::filesystem::path outputURL, int widt
             settings.video = video;
             settings.videoQueueLimit = encoderQueueFrames(width, height);
             auto writer = std::make_unique<MovieWriter>(outputURL_, settings);
+            writer->setFailureHandler(std::move(onFailure));
             if (!writer->startWriting()) {
                 failure = writer->error().value_or(
                     Error("ScreenStreamWriter", -1, "startWriting() failed for H.264"));
@@ -92,10 +94,11 @@ ScreenStreamWriter::ScreenStreamWriter(std::filesystem::path outputURL, int widt
 }
 
 QCoro::Task<std::shared_ptr<ScreenStreamWriter>> ScreenStreamWriter::open(std::filesystem::path outputURL,
-                                                                         int width, int height, int fps) {
+                                                                          int width, int height, int fps,
+                                                                          WriterFailureHandler onFailure) {
     QCoro::Task<std::shared_ptr<ScreenStreamWriter>> opening =
-        runOnWorker([outputURL = std::move(outputURL), width, height, fps] {
-            return std::make_shared<ScreenStreamWriter>(outputURL, width, height, fps);
+        runOnWorker([outputURL = std::move(outputURL), width, height, fps, onFailure = std::move(onFailure)] {
+            return std::make_shared<ScreenStreamWriter>(outputURL, width, height, fps, onFailure);
         });
     co_return co_await std::move(opening);
 }
@@ -182,8 +185,9 @@ void ScreenStreamWriter::finishOnQueue(const std::shared_ptr<std::promise<void>>
     writer_->finishWriting([this, done, frames](MovieWriter::Status status) {
         if (status != MovieWriter::Status::Completed) {
             const auto error = writer_->error();
-            std::printf("[ScreenStreamWriter] ❌ error for %s: %s\n", fileName_.c_str(),
-                        error ? error->description().c_str() : "the movie was not completed");
+            std::printf("[ScreenStreamWriter] ❌ error for %s: %s%s\n", fileName_.c_str(),
+                        error ? error->description().c_str() : "the movie was not completed",
+                        writer_->keptWhatWasWritten() ? " (what was written before is kept)" : "");
         } else {
             std::printf("[ScreenStreamWriter] ✅ finished %lld frames → %s\n", static_cast<long long>(frames),
                         fileName_.c_str());

@@ -9,6 +9,7 @@
 // from the stream's sample queue; finish() from anywhere; all writer state lives on the queue.
 
 #include "capture/FrameBackpressure.h"
+#include "capture/WriterFailure.h"
 #include "platform/capture/ScreenCapture.h"
 
 #include <qcoro/qcorotask.h>
@@ -30,11 +31,14 @@ public:
     static std::int64_t recommendedBitrate(int width, int height, int fps);
 
     // Returns once the movie is being written; throws the writer's error when it cannot start.
-    // Waits while the encoder opens: the main thread uses open() instead.
-    ScreenStreamWriter(std::filesystem::path outputURL, int width, int height, int fps);
+    // Waits while the encoder opens: the main thread uses open() instead. `onFailure` hears of a
+    // movie that failed while it was written.
+    ScreenStreamWriter(std::filesystem::path outputURL, int width, int height, int fps,
+                       WriterFailureHandler onFailure = {});
     // The same, made on a worker; the awaiting coroutine resumes with the writer or the error.
     static QCoro::Task<std::shared_ptr<ScreenStreamWriter>> open(std::filesystem::path outputURL, int width,
-                                                                 int height, int fps);
+                                                                 int height, int fps,
+                                                                 WriterFailureHandler onFailure = {});
     // Waits for a finish under way: the screen service lets its writers go on a worker.
     ~ScreenStreamWriter();
     ScreenStreamWriter(const ScreenStreamWriter&) = delete;
@@ -44,10 +48,11 @@ public:
 
     // Never blocks. The first frame that reaches a writing writer starts the movie's time line.
     void append(const ScreenFrame& frame);
-    // Runs after every append already queued; ready once the movie is finished, or cancelled when
-    // no frame ever arrived (then no file is left). Called again, it gives the same future. With an
-    // `end` (the take's stop on the frames' time line) the last picture stands until then: a screen
-    // that did not change, or frames refused under load, leave the movie as long as the take.
+    // Runs after every append already queued; ready once the movie is finished (a movie that failed
+    // keeps what was whole), or cancelled when no frame ever arrived (then no file is left). Called
+    // again, it gives the same future. With an `end` (the take's stop on the frames' time line) the
+    // last picture stands until then: a screen that did not change, or frames refused under load,
+    // leave the movie as long as the take.
     std::shared_future<void> finish(std::optional<MediaTime> end = std::nullopt);
     // The time of the movie's first frame, once it was written; read after finish().
     std::optional<MediaTime> firstTime() const;

@@ -19,7 +19,7 @@ std::string secondsText(const MediaTime& time) {
 
 }  // namespace
 
-SystemAudioWriter::SystemAudioWriter(std::filesystem::path outputURL)
+SystemAudioWriter::SystemAudioWriter(std::filesystem::path outputURL, WriterFailureHandler onFailure)
     : outputURL_(std::move(outputURL)),
       fileName_(outputURL_.filename().string()),
       writeQueue_(std::make_unique<SerialQueue>("com.tarnwick.sysaudio.writer")) {
@@ -31,6 +31,7 @@ SystemAudioWriter::SystemAudioWriter(std::filesystem::path outputURL)
             settings.fragmented = true;
             settings.audio = AudioSettings{kSampleRate, kChannels, AudioSampleFormat::Float32, kBitRate};
             auto writer = std::make_unique<MovieWriter>(outputURL_, settings);
+            writer->setFailureHandler(std::move(onFailure));
             if (!writer->startWriting()) {
                 failure = writer->error().value_or(Error("SystemAudioWriter", -1, "startWriting() failed"));
                 return;
@@ -44,9 +45,12 @@ SystemAudioWriter::SystemAudioWriter(std::filesystem::path outputURL)
     log("[SystemAudioWriter] ready → ", fileName_);
 }
 
-QCoro::Task<std::shared_ptr<SystemAudioWriter>> SystemAudioWriter::open(std::filesystem::path outputURL) {
-    QCoro::Task<std::shared_ptr<SystemAudioWriter>> opening = runOnWorker(
-        [outputURL = std::move(outputURL)] { return std::make_shared<SystemAudioWriter>(outputURL); });
+QCoro::Task<std::shared_ptr<SystemAudioWriter>> SystemAudioWriter::open(std::filesystem::path outputURL,
+                                                                        WriterFailureHandler onFailure) {
+    QCoro::Task<std::shared_ptr<SystemAudioWriter>> opening =
+        runOnWorker([outputURL = std::move(outputURL), onFailure = std::move(onFailure)] {
+            return std::make_shared<SystemAudioWriter>(outputURL, onFailure);
+        });
     co_return co_await std::move(opening);
 }
 
@@ -112,6 +116,11 @@ void SystemAudioWriter::finishOnQueue(const std::shared_ptr<std::promise<Result>
         if (status != MovieWriter::Status::Completed) {
             const auto error = writer_->error();
             log("[SystemAudioWriter] error: ", error ? error->description() : "the file was not completed");
+            if (writer_->keptWhatWasWritten()) {
+                log("[SystemAudioWriter] kept what was written before → ", fileName_);
+                done->set_value(outputURL_);
+                return;
+            }
             done->set_value(std::nullopt);
             return;
         }

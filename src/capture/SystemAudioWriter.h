@@ -7,6 +7,7 @@
 // or from the main thread through open(); append() from the stream's sample queue; finish() from
 // anywhere.
 
+#include "capture/WriterFailure.h"
 #include "platform/capture/AudioCapture.h"
 
 #include <qcoro/qcorotask.h>
@@ -29,10 +30,11 @@ public:
     static constexpr std::int64_t kBitRate = 128000;
 
     // Throws the writer's error when writing cannot start. Waits while the encoder opens: the main
-    // thread uses open() instead.
-    explicit SystemAudioWriter(std::filesystem::path outputURL);
+    // thread uses open() instead. `onFailure` hears of a file that failed while it was written.
+    explicit SystemAudioWriter(std::filesystem::path outputURL, WriterFailureHandler onFailure = {});
     // The same, made on a worker; the awaiting coroutine resumes with the writer or the error.
-    static QCoro::Task<std::shared_ptr<SystemAudioWriter>> open(std::filesystem::path outputURL);
+    static QCoro::Task<std::shared_ptr<SystemAudioWriter>> open(std::filesystem::path outputURL,
+                                                                WriterFailureHandler onFailure = {});
     // Waits for a finish under way: the screen service lets its writers go on a worker.
     ~SystemAudioWriter();
     SystemAudioWriter(const SystemAudioWriter&) = delete;
@@ -42,8 +44,9 @@ public:
 
     // Never blocks.
     void append(const AudioBuffer& buffer);
-    // After every queued append: the file when one was finished; none when no buffer ever came
-    // (the file is cancelled) or finishing failed. Called again, it gives the same future.
+    // After every queued append: the file when one was finished or, after a failure, kept what was
+    // whole; none when no buffer ever came (the file is cancelled) or nothing could be kept. Called
+    // again, it gives the same future.
     std::shared_future<std::optional<std::filesystem::path>> finish();
 
     // The stamp the file starts at, once a buffer was written; read after finish().

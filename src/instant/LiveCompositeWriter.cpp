@@ -103,14 +103,17 @@ std::shared_future<std::optional<std::filesystem::path>> LiveCompositeWriter::fi
         writer_->markAsFinished(MediaKind::Video);
         writer_->finishWriting();
         const bool completed = writer_->waitUntilDone() == MovieWriter::Status::Completed;
+        // A movie that failed (a full disk) still plays up to its last whole fragment.
+        const bool kept = !completed && writer_->keptWhatWasWritten();
         if (!completed) {
             const auto error = writer_->error();
             log("[LiveCompositeWriter] finishing failed: ",
-                error ? error->description() : std::string("the movie was not completed"));
+                error ? error->description() : std::string("the movie was not completed"),
+                kept ? " (what was written before is kept)" : "");
         } else {
             log("[LiveCompositeWriter] finished ", written_, " frames, ", gate_.dropped(), " dropped");
         }
-        done->set_value(completed ? std::optional(outputURL_) : std::nullopt);
+        done->set_value(completed || kept ? std::optional(outputURL_) : std::nullopt);
     });
     if (!queued) done->set_value(std::nullopt);
     return finished_;

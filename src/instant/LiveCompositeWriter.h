@@ -47,9 +47,9 @@ public:
     // Never blocks. The first frame admitted starts the movie's time line at its time; appends after
     // finish() are ignored.
     void append(PixelBufferRef frame, const MediaTime& presentationTime);
-    // After every append already admitted: the finished file, or none when no frame was ever written
-    // (the writing is cancelled and no file is left) or the writer failed. The same future again
-    // when called twice.
+    // After every append already admitted: the finished file, or what was whole of it after the
+    // writer failed (a full disk); none when no frame was ever written (the writing is cancelled and
+    // no file is left) or nothing could be kept. The same future again when called twice.
     std::shared_future<std::optional<std::filesystem::path>> finish();
 
     // Frames refused at the gate so far.

@@ -64,7 +64,16 @@ DesktopRecordingCoordinator::DesktopRecordingCoordinator(DesktopRecordingCoordin
       deviceService_(std::make_unique<DeviceService>(options_.devices)),
       timer_(*pauseFlag_, clock_, timers_, [this] { publish(); }),
       cursorTracker_(pointerOf(options_), clock_, timers_, options_.isDrawing, tapOf(options_)),
-      keyTracker_(clock_, options_.keyTap) {}
+      keyTracker_(clock_, options_.keyTap) {
+    connect(screenService_.get(), &ScreenCaptureService::writerFailed, this,
+            &DesktopRecordingCoordinator::writerFailed);
+    connect(cameraService_.get(), &CameraService::writerFailed, this,
+            &DesktopRecordingCoordinator::writerFailed);
+    connect(audioService_.get(), &AudioService::writerFailed, this,
+            &DesktopRecordingCoordinator::writerFailed);
+    connect(deviceService_.get(), &DeviceService::writerFailed, this,
+            &DesktopRecordingCoordinator::writerFailed);
+}
 
 DesktopRecordingCoordinator::~DesktopRecordingCoordinator() {
     // The saved-settings subscription goes with the coordinator, never outlives it.
@@ -224,6 +233,17 @@ QCoro::Task<> DesktopRecordingCoordinator::initializeServices() {
 }
 
 // --- per-take state
+
+void DesktopRecordingCoordinator::writerFailed(const Error& error) {
+    log("[RC] \u274c A file of the take failed: ", error.descriptionWithDomain());
+    // A take discarded or already over keeps what its stop found.
+    if (!activityIsLive() || activity_ == Activity::idle || take_.interruption) return;
+    const std::filesystem::path takes =
+        temporaryDirectory_ ? temporaryDirectory_->parent_path() : options_.sessionRoot;
+    take_.interruption = interruptionText(error, takes);
+    // A start still under way tells once the take runs.
+    if (activity_ != Activity::starting) emit interrupted(QString::fromStdString(*take_.interruption));
+}
 
 void DesktopRecordingCoordinator::resetCaptureState() {
     cursorTracker_.clearEvents();

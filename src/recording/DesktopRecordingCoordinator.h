@@ -197,6 +197,7 @@ private:
         std::optional<std::filesystem::path> audioURL;
         std::optional<std::string> instantWarning;
         std::vector<MetadataItem> instantMetadata;  // the movie's tags as chosen when the take began
+        std::optional<std::string> interruption;    // why the take must stop, once a file failed
     };
 
     struct StoppedFiles {
@@ -234,6 +235,8 @@ private:
     void checkTake(std::uint64_t take) const;
     QCoro::Task<void> waitUntil(std::function<bool()> ready);
 
+    // A capture file failed while written: the take is to stop (told once it runs).
+    void writerFailed(const Error& error);
     void setupChildObservers();
     void loadSavedSettings();
     void observeSettingsChanges();

@@ -106,6 +106,7 @@ QCoro::Task<void> DesktopRecordingCoordinator::startRecording() {
     }
     settle(Activity::recording);
     writeTakeRecord(startedSession());
+    if (take_.interruption) emit interrupted(QString::fromStdString(*take_.interruption));
 }
 
 RecordingSession DesktopRecordingCoordinator::startedSession() const {

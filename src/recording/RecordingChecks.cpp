@@ -1,6 +1,7 @@
 #include "recording/RecordingChecks.h"
 
 #include "platform/media/Asset.h"
+#include "platform/media/WriterError.h"
 
 #include <system_error>
 
@@ -30,6 +31,15 @@ bool audioFileIsValid(const std::filesystem::path& file) {
     } catch (const std::exception&) {
         return false;
     }
+}
+
+std::string interruptionText(const Error& error, const std::filesystem::path& takes) {
+    if (isDiskFull(error))
+        return "The disk is full: there is no room left in \u201c" + takes.string() +
+               "\u201d. The recording was stopped and keeps what it recorded until then. Free some space "
+               "before you record again.";
+    return "The recording was stopped because one of its files could not be written: " + error.description() +
+           " It keeps what it recorded until then.";
 }
 
 }  // namespace zelvo

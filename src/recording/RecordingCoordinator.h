@@ -50,6 +50,9 @@ public:
 signals:
     // A published property changed.
     void changed();
+    // The take cannot go on (a file of it failed, as on a full disk) and is to be stopped; what it
+    // recorded until then is kept. `message` is the text to show once it has stopped. Once a take.
+    void interrupted(const QString& message);
 };
 
 }  // namespace zelvo

@@ -69,7 +69,7 @@ void restorePartialFiles(const fs::path& folder) {
                 best = candidate;
             }
         }
-        if (best && ::rename(best->c_str(), destination.c_str()) == 0) log("[TakeRecord] restored ", name);
+        if (best && restorePartialFile(*best, destination)) log("[TakeRecord] restored ", name);
     }
 }
 
@@ -150,6 +150,13 @@ void removeTakeRecord(const fs::path& sessionFolder) noexcept {
     fs::remove(sessionFolder / kTakeRecordName, ec);
 }
 
+void markFoundTakeOpened(const fs::path& sessionFolder) noexcept {
+    std::error_code ec;
+    const fs::path record = sessionFolder / kTakeRecordName;
+    if (fs::is_symlink(record, ec) || !fs::is_regular_file(record, ec)) return;
+    fs::rename(record, sessionFolder / kToldTakeRecordName, ec);
+}
+
 std::vector<RecordingSession> takeInUnfinishedTakes(const fs::path& root) {
     return takeInUnfinishedTakes(std::vector<fs::path>{root});
 }
@@ -166,7 +173,6 @@ std::vector<RecordingSession> takeInUnfinishedTakes(const std::vector<fs::path>&
             const fs::path record = folder / kTakeRecordName;
             if (fs::is_symlink(record, ec) || !fs::is_regular_file(record, ec)) continue;
             if (auto session = readRecord(record)) found.push_back(takeIn(std::move(*session), folder));
-            fs::rename(record, folder / kToldTakeRecordName, ec);
         }
     std::sort(found.begin(), found.end(), [](const RecordingSession& a, const RecordingSession& b) {
         return a.recordedAt < b.recordedAt;

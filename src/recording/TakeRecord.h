@@ -12,7 +12,7 @@
 namespace zelvo {
 
 inline constexpr std::string_view kTakeRecordName = "take.json";
-// What a found take's record becomes once the user has been told of it.
+// What a found take's record becomes once the user has opened it.
 inline constexpr std::string_view kToldTakeRecordName = "take-found.json";
 
 // Writes the record of `started` (its sources, microphone file and start time) into its session
@@ -21,11 +21,14 @@ void writeTakeRecord(const RecordingSession& started);
 void removeTakeRecord(const std::filesystem::path& sessionFolder) noexcept;
 
 // The session folders directly under `root` whose take never finished, oldest first. Each is taken
-// in as it is found: its partial capture files get the names the take gave them, sources whose file
-// is missing or unreadable leave the session, the duration is the longest file's, and the record is
-// marked as told, so a take is reported once. Nothing is ever removed.
+// in as it is found: its partial capture files get the names and the permissions of finished ones,
+// sources whose file is missing or unreadable leave the session and the duration is the longest
+// file's. A take is found again at every look until it has been opened (a notice closed without
+// opening it leaves it to be offered again). Nothing is ever removed.
 std::vector<RecordingSession> takeInUnfinishedTakes(const std::filesystem::path& root);
 // The same over several roots, all of their takes oldest first.
 std::vector<RecordingSession> takeInUnfinishedTakes(const std::vector<std::filesystem::path>& roots);
+// The found take of `sessionFolder` was opened: it is not offered again.
+void markFoundTakeOpened(const std::filesystem::path& sessionFolder) noexcept;
 
 }  // namespace zelvo

@@ -25,6 +25,8 @@ AppState::AppState(EditorPreferences preferences, AppStateServices services, QOb
     hasCompletedOnboarding_ = preferences_.store().boolValue(kOnboardingKey, false);
     editorState_->setAppState(this);
     subscribeToNested();
+    connect(recordingCoordinator_.get(), &RecordingCoordinator::interrupted, this,
+            &AppState::recordingInterrupted);
 }
 
 AppState::~AppState() {

@@ -219,6 +219,8 @@ private:
     void beginCapture();
     QCoro::Task<void> runStart();
     QCoro::Task<void> runStop();
+    // The coordinator could not go on with the take: it is stopped, and `message` shown after.
+    void recordingInterrupted(const QString& message);
     void applyRecordingResolution(const RecordingSession& session);
     void replaceEditorState();
     void clearRecordingOverlays();
@@ -272,6 +274,7 @@ private:
     // The take whose coordinator start or stop is awaited, if any.
     std::optional<std::uint64_t> startingTake_;
     std::optional<std::uint64_t> stoppingTake_;
+    std::optional<std::string> interruption_;  // why the take was stopped, shown once it has
     std::uint64_t takeGeneration_ = 0;  // advanced by restart and discard
 };
 

@@ -7,6 +7,7 @@
 
 #include "platform/core/Error.h"
 #include "platform/core/RecordingDiagnostics.h"
+#include "recording/TakeRecord.h"
 #include "state/AppState.h"
 #include "state/InstantPreviewWindow.h"
 #include "state/RecordingOverlays.h"
@@ -124,6 +125,11 @@ QCoro::Task<void> AppState::runStart() {
         services_.regionHighlight->show(area);
 }
 
+void AppState::recordingInterrupted(const QString& message) {
+    interruption_ = message.toStdString();
+    stopRecording();
+}
+
 void AppState::stopRecording() {
     // A second stop (menu and button together) would stop an idle coordinator and throw the user
     // out of the project the first one opened.
@@ -147,8 +153,9 @@ QCoro::Task<void> AppState::runStop() {
     if (!self) co_return;
     if (stoppingTake_ == take) stoppingTake_.reset();
     if (take != takeGeneration_) co_return;
+    const std::optional<std::string> interruption = std::exchange(interruption_, std::nullopt);
     if (failure) {
-        setErrorMessage(*failure);
+        setErrorMessage(interruption ? *interruption + "\n\n" + *failure : *failure);
         setPhase(AppPhase::setup());
         co_return;
     }
@@ -199,6 +206,8 @@ QCoro::Task<void> AppState::runStop() {
     } else {
         editor.startBackgroundTranscription();
     }
+    // Over what the take kept, now open.
+    if (interruption) setErrorMessage(*interruption);
 }
 
 bool AppState::openFoundTake(const RecordingSession& session) {
@@ -210,6 +219,7 @@ bool AppState::openFoundTake(const RecordingSession& session) {
     applyRecordingResolution(session);
     setPhase(AppPhase::editing());
     editor.startBackgroundTranscription();
+    markFoundTakeOpened(session.temporaryDirectory);
     logf("[AppState] Opened a take found unfinished: %d sources, %.1f s",
          static_cast<int>(session.capturedSources.size()), session.duration);
     return true;
@@ -272,6 +282,7 @@ void AppState::clearRecordingOverlays() {
     // A countdown in progress ends here too, its number taken off the screen.
     countdownTimer_.reset();
     if (services_.countdownOverlay) services_.countdownOverlay->hide();
+    interruption_.reset();
     ++takeGeneration_;
 }
 

@@ -11,6 +11,8 @@
 #include "platform/capture/testing/FakeCapture.h"
 #include "platform/core/Clock.h"
 #include "platform/core/testing/LogCapture.h"
+#include "platform/media/FolderSpaceLimit.h"
+#include "platform/media/WriterError.h"
 
 #include "AudioFixtures.h"
 #include "DecodedMedia.h"
@@ -22,6 +24,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 
 namespace zelvo {
@@ -145,6 +148,58 @@ TEST_F(Writers, DeviceMovieIsConfiguredByTheFirstUsableFrame) {
     std::string lines;
     for (const std::string& line : logs.lines()) lines += line + "\n";
     EXPECT_EQ(static_cast<int>(media.pictures.size()), appendedFrames(lines));
+}
+
+// A camera's or a device's movie on a disk that fills up: the writer says so once, with the disk's
+// reason, and its finish still gives the movie, which plays up to its last whole fragment.
+TEST_F(Writers, CameraAndDeviceMoviesOnAFullDiskKeepWhatWasWhole) {
+    for (const bool camera : {true, false}) {
+        SCOPED_TRACE(camera ? "camera" : "device");
+        fixture::TestFolder disk;
+        FolderSpaceLimit limit(disk.path(), std::uint64_t{1} << 30);
+        std::mutex toldLock;
+        std::vector<Error> told;
+        const WriterFailureHandler onFailure = [&](const Error& e) {
+            std::lock_guard guard(toldLock);
+            told.push_back(e);
+        };
+        const std::filesystem::path url = disk.file(camera ? "camera_9.mov" : "device_9.mov");
+        std::unique_ptr<CameraStreamWriter> cameraWriter;
+        std::unique_ptr<DeviceStreamWriter> deviceWriter;
+        if (camera) {
+            cameraWriter = std::make_unique<CameraStreamWriter>(url, onFailure);
+        } else {
+            deviceWriter = std::make_unique<DeviceStreamWriter>(url, onFailure);
+        }
+        const FrameBackpressure& gate = camera ? cameraWriter->backpressure() : deviceWriter->backpressure();
+        const auto offer = [&](int k) {
+            const CameraFrame next = frame(320, 180, k, fixture::frameColour(k));
+            camera ? cameraWriter->append(next) : deviceWriter->append(next);
+            while (gate.inFlight() > 0) std::this_thread::yield();
+        };
+        // Frames until the first fragment is on the disk (the movie's start is there with the
+        // first frame), then the disk is full.
+        offer(0);
+        const std::uint64_t start = limit.used();
+        int offered = 1;
+        for (; offered < 30 * 30 && limit.used() <= start; ++offered) offer(offered);
+        ASSERT_GT(limit.used(), start);
+        limit.fill();
+        const auto file = test::await(camera ? cameraWriter->finish() : deviceWriter->finish());
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_TRUE(isDiskFull(told[0])) << told[0].descriptionWithDomain();
+        ASSERT_EQ(file, url);
+        const decoded::Media media = decoded::decode(url);
+        ASSERT_GT(media.pictures.size(), 0u);
+        EXPECT_LT(static_cast<int>(media.pictures.size()), offered);
+        // In order; the encoder may have skipped a frame it could not take in time.
+        int previous = -1;
+        for (const auto& picture : media.pictures) {
+            const int index = fixture::frameIndexOfColour(picture.pixels->pixel(160, 90));
+            ASSERT_GT(index, previous);
+            previous = index;
+        }
+    }
 }
 
 class Camera : public ::testing::Test {

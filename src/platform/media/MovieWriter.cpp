@@ -250,6 +250,8 @@ struct MovieWriter::Impl {
     bool cancelRequested = false;
     bool done = false;
     Completion completion;
+    FailureHandler failureHandler;
+    bool kept = false;      // a crash-safe file that failed kept its whole fragments
     std::thread worker;     // encodes and writes
     std::thread converter;  // turns BGRA frames into the encoder's format
     std::thread sound;      // encodes the sound, beside the picture's conversion
@@ -290,6 +292,7 @@ struct MovieWriter::Impl {
     };
     std::vector<GivenStamps> firstStamps;
     bool fragmentOpen = false;  // packets written since the last cut made on idle
+    std::uint64_t headerBytes = 0;  // a crash-safe file's start, before any fragment
 
     std::string quotedName() const { return "\"" + destination.filename().string() + "\""; }
 
@@ -348,6 +351,7 @@ struct MovieWriter::Impl {
         if (rc < 0)
             throw ffmpegWriterError(WriterErrorCode::WriteFailed,
                                     "The movie " + quotedName() + " could not be started", rc);
+        if (settings.fragmented) headerBytes = file->markWhole();
         packet = ff::makePacket();
         firstStamps.assign(output->nb_streams, GivenStamps{});
     }
@@ -581,24 +585,39 @@ struct MovieWriter::Impl {
         }
     }
 
-    // Ends the run: releases FFmpeg, removes the partial file unless it was committed, publishes the
-    // status, runs the completion, and only then counts as done.
+    // Ends the run: releases FFmpeg, removes the partial file unless it was committed (a crash-safe
+    // file that failed keeps its whole fragments), publishes the status, tells of a failure, runs
+    // the completion, and only then counts as done.
     void settle(Status final, std::optional<Error> failure) {
+        bool failing = false;
         {
             std::lock_guard lock(mutex);
             stopConverter = true;
+            failing = final == Status::Failed && status == Status::Writing;
             changed.notify_all();
         }
         if (converter.joinable()) converter.join();
         if (sound.joinable()) sound.join();
         releaseEncoders();
-        if (file) file->discard();
+        bool keptFragments = false;
+        if (file) {
+            if (failing && settings.fragmented) {
+                keptFragments = file->keepWhole(headerBytes);
+                log("[MovieWriter] ", quotedName(),
+                    keptFragments ? " keeps what was written before it failed" : " keeps nothing of what was written");
+            } else {
+                file->discard();
+            }
+        }
         Completion callback;
+        FailureHandler tell;
         {
             std::lock_guard lock(mutex);
             if (status == Status::Writing) {
                 status = final;
                 if (failure) error = std::move(failure);
+                kept = keptFragments;
+                if (final == Status::Failed && error) tell = std::move(failureHandler);
             }
             queue.clear();
             soundQueue.clear();
@@ -606,8 +625,10 @@ struct MovieWriter::Impl {
             videoPending = audioPending = 0;
             callback = std::move(completion);
             final = status;
+            failure = error;
             changed.notify_all();
         }
+        if (tell) tell(*failure);
         if (callback) callback(final);
         std::lock_guard lock(mutex);
         done = true;
@@ -658,6 +679,8 @@ struct MovieWriter::Impl {
             throw ffmpegWriterError(WriterErrorCode::WriteFailed,
                                     "The movie " + quotedName() + " could not be written", rc);
         fragmentOpen = settings.fragmented;
+        // The muxer hands the file whole fragments only, each flushed as it is cut.
+        if (settings.fragmented) file->markWhole();
     }
 
     // Writes what the muxer holds as a fragment of its own: the packets waiting to be interleaved,
@@ -669,6 +692,7 @@ struct MovieWriter::Impl {
             throw ffmpegWriterError(WriterErrorCode::WriteFailed,
                                     "The movie " + quotedName() + " could not be written", rc);
         fragmentOpen = false;
+        file->markWhole();
     }
 
     void prepareScaler(int sourceWidth, int sourceHeight) {
@@ -851,8 +875,8 @@ struct MovieWriter::Impl {
     }
 
     // Copies the fragmented partial file into a new one in the ordinary layout (one index at the
-    // end), which then takes its place. The fragmented file stays until the copy is complete.
-    void rewriteOrdinary() {
+    // end), returned unsaved: the fragmented file stays until the copy is saved in its place.
+    PartialFile rewriteOrdinary() {
         avio_flush(file->io());
         if (file->io()->error < 0)
             throw ffmpegWriterError(WriterErrorCode::WriteFailed,
@@ -926,8 +950,7 @@ struct MovieWriter::Impl {
         rc = av_write_trailer(out.get());
         if (rc < 0) throw failed(rc);
         out.reset();
-        file->discard();
-        file.emplace(std::move(ordinary));
+        return ordinary;
     }
 
     void finish() {
@@ -954,14 +977,36 @@ struct MovieWriter::Impl {
             }
             committing = true;
         }
+        // The fragments play: a copy that cannot be made or saved (a disk too full for it) costs
+        // the take only its faster seeking, never the take.
+        std::optional<PartialFile> ordinary;
         try {
-            if (settings.fragmented) rewriteOrdinary();
+            if (settings.fragmented) ordinary.emplace(rewriteOrdinary());
         } catch (const Error& e) {
-            // The fragments play: a copy that cannot be made (a disk too full for it) costs the
-            // take only its faster seeking, never the take.
             log("[MovieWriter] ", quotedName(), " stays in fragments: ", e.description());
         }
         releaseEncoders();
+        if (ordinary) {
+            try {
+                ordinary->commit();
+                file->discard();
+                settle(Status::Completed, std::nullopt);
+                return;
+            } catch (const Error& e) {
+                log("[MovieWriter] ", quotedName(), " stays in fragments: ", e.description());
+            }
+        }
+        if (settings.fragmented) {
+            // The last fragment may not have reached the disk (a disk that filled as it finished):
+            // the movie fails and keeps the fragments that were whole.
+            avio_flush(file->io());
+            if (const int ioError = file->io()->error; ioError < 0) {
+                settle(Status::Failed, ffmpegWriterError(WriterErrorCode::WriteFailed,
+                                                         "The movie " + quotedName() + " could not be finished",
+                                                         ioError));
+                return;
+            }
+        }
         try {
             file->commit();
         } catch (const Error& e) {
@@ -1131,6 +1176,16 @@ MovieWriter::Status MovieWriter::status() const {
 std::optional<Error> MovieWriter::error() const {
     std::lock_guard lock(impl_->mutex);
     return impl_->error;
+}
+
+void MovieWriter::setFailureHandler(FailureHandler handler) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->failureHandler = std::move(handler);
+}
+
+bool MovieWriter::keptWhatWasWritten() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->kept;
 }
 
 }  // namespace zelvo

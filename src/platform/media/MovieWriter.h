@@ -80,6 +80,7 @@ struct MovieWriterSettings {
     // media came for half a second), so a killed process leaves a file that plays up to its last
     // fragment. Finishing rewrites it into the ordinary layout, which opens and seeks as fast as any
     // other movie; where that copy cannot be made (a disk too full for it), the fragments are kept.
+    // A writer that fails while writing (a full disk) keeps its whole fragments as the movie too.
     bool fragmented = false;
     // Appends waiting for the encoder before an input reports that it is not ready.
     int videoQueueLimit = 4;
@@ -92,6 +93,7 @@ class MovieWriter {
 public:
     enum class Status { Unknown = 0, Writing = 1, Completed = 2, Failed = 3, Cancelled = 4 };
     using Completion = std::function<void(Status)>;
+    using FailureHandler = std::function<void(const Error&)>;
 
     // Checks the settings and throws zelvo::Error (Zelvo.WriterError InvalidSettings) for what cannot
     // be written, such as ProRes outside MOV. Touches no file.
@@ -135,6 +137,14 @@ public:
 
     Status status() const;
     std::optional<Error> error() const;
+
+    // Runs once, on the writer's thread, when writing fails after it started (not for a cancel nor
+    // for a start that failed), once the files are settled and before the completion. Set it
+    // before startWriting().
+    void setFailureHandler(FailureHandler handler);
+    // A crash-safe writer that failed: what it had written in whole fragments is at the
+    // destination and plays.
+    bool keptWhatWasWritten() const;
 
 private:
     struct Impl;

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -43,9 +44,86 @@ mode_t currentUmask() {
     return 022;
 }
 
+// What a finished file gets: the usual permissions of the user's files. A session's files are
+// private by their folder (0700), and a project saved elsewhere copies their read bits.
+mode_t finishedFileMode() { return 0666 & ~currentUmask(); }
+
 }  // namespace
 
+struct FolderSpaceLimit::Room {
+    std::filesystem::path folder;
+    std::mutex lock;
+    std::uint64_t size = 0;
+    std::uint64_t used = 0;
+
+    // How many of `wanted` bytes still fit; those are counted as used.
+    std::size_t take(std::size_t wanted) {
+        std::lock_guard guard(lock);
+        const std::uint64_t left = size > used ? size - used : 0;
+        const std::size_t granted = static_cast<std::size_t>(std::min<std::uint64_t>(left, wanted));
+        used += granted;
+        return granted;
+    }
+};
+
+namespace {
+
+std::mutex roomsLock;
+std::vector<std::weak_ptr<FolderSpaceLimit::Room>>& rooms() {
+    static std::vector<std::weak_ptr<FolderSpaceLimit::Room>> all;
+    return all;
+}
+
+std::filesystem::path comparable(const std::filesystem::path& folder) {
+    std::error_code ignored;
+    return std::filesystem::weakly_canonical(std::filesystem::absolute(folder, ignored), ignored);
+}
+
+// The limit `folder` is under, if a test set one.
+std::shared_ptr<FolderSpaceLimit::Room> roomFor(const std::filesystem::path& folder) {
+    std::lock_guard guard(roomsLock);
+    if (rooms().empty()) return nullptr;
+    const std::filesystem::path at = comparable(folder);
+    for (const auto& weak : rooms()) {
+        auto room = weak.lock();
+        if (!room) continue;
+        const auto [end, _] = std::mismatch(room->folder.begin(), room->folder.end(), at.begin(), at.end());
+        if (end == room->folder.end()) return room;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+FolderSpaceLimit::FolderSpaceLimit(std::filesystem::path folder, std::uint64_t bytes)
+    : room_(std::make_shared<Room>()) {
+    room_->folder = comparable(folder);
+    room_->size = bytes;
+    std::lock_guard guard(roomsLock);
+    rooms().push_back(room_);
+}
+
+FolderSpaceLimit::~FolderSpaceLimit() {
+    std::lock_guard guard(roomsLock);
+    std::erase_if(rooms(), [&](const auto& weak) {
+        const auto room = weak.lock();
+        return !room || room == room_;
+    });
+}
+
+std::uint64_t FolderSpaceLimit::used() const {
+    std::lock_guard guard(room_->lock);
+    return room_->used;
+}
+
+void FolderSpaceLimit::fill() {
+    std::lock_guard guard(room_->lock);
+    room_->size = room_->used;
+}
+
 struct PartialFile::State {
+    std::shared_ptr<FolderSpaceLimit::Room> room;
+    std::uint64_t whole = 0;  // bytes up to the end of the last whole fragment
     int fd = -1;
     std::size_t unflushed = 0;  // bytes written since the disk was last asked to catch up
     std::filesystem::path destination;
@@ -81,9 +159,12 @@ constexpr std::size_t kWritebackBytes = 16u << 20;
 int writePacket(void* opaque, std::uint8_t* buffer, int size) {
     auto& state = *static_cast<PartialFile::State*>(opaque);
     const int fd = state.fd;
+    int fits = size;
+    if (state.room) fits = static_cast<int>(state.room->take(static_cast<std::size_t>(size)));
     int done = 0;
     while (done < size) {
-        const ssize_t n = ::write(fd, buffer + done, static_cast<std::size_t>(size - done));
+        if (done == fits) return AVERROR(ENOSPC);
+        const ssize_t n = ::write(fd, buffer + done, static_cast<std::size_t>(fits - done));
         if (n < 0) {
             if (errno == EINTR) continue;
             return AVERROR(errno);
@@ -113,7 +194,9 @@ std::int64_t seekFile(void* opaque, std::int64_t offset, int whence) {
 }  // namespace
 
 Error ffmpegWriterError(WriterErrorCode code, const std::string& what, int averror) {
-    if (averror == AVERROR(ENOSPC)) return writerError(code, what + ": the disk is full.");
+    if (averror == AVERROR(ENOSPC))
+        return writerError(code, what + ": the disk is full.",
+                           std::make_shared<const Error>(kSystemErrorDomain, ENOSPC, systemText(ENOSPC)));
     return writerError(code, what + ": " + ff::errorText(averror) + ".");
 }
 
@@ -149,6 +232,7 @@ PartialFile PartialFile::create(const std::filesystem::path& destination, IfKill
             continue;
         }
         auto state = std::make_unique<State>();
+        state->room = roomFor(folder);
         state->fd = fd;
         state->destination = destination;
         state->temporary = name.data();
@@ -200,7 +284,7 @@ void PartialFile::commit() {
         if (ioError < 0) fail("writing failed", AVUNERROR(ioError));
     }
     if (::fdatasync(s.fd) != 0) fail("saving to disk failed", errno);
-    ::fchmod(s.fd, 0666 & ~currentUmask());
+    ::fchmod(s.fd, finishedFileMode());
     // Another descriptor of the same open file keeps the hold until the rename, so that no sweep
     // takes the finished file in between.
     const FileDescriptor held(::fcntl(s.fd, F_DUPFD_CLOEXEC, 0));
@@ -221,6 +305,48 @@ void PartialFile::commit() {
 
 void PartialFile::discard() noexcept {
     if (state_) state_->discard();
+}
+
+std::uint64_t PartialFile::markWhole() {
+    State& s = *state_;
+    if (s.io != nullptr) {
+        avio_flush(s.io);
+        if (s.io->error < 0) return s.whole;
+        s.whole = static_cast<std::uint64_t>(avio_tell(s.io));
+    }
+    return s.whole;
+}
+
+bool PartialFile::keepWhole(std::uint64_t beyond) noexcept {
+    State& s = *state_;
+    if (s.fd < 0 || s.whole <= beyond) {
+        s.discard();
+        return false;
+    }
+    // What FFmpeg still holds is dropped, not written: it belongs to the fragment that failed.
+    s.closeIo();
+    if (::ftruncate(s.fd, static_cast<off_t>(s.whole)) != 0) {
+        s.discard();
+        return false;
+    }
+    // A failed sync loses nothing the page cache does not still hold: the file is kept anyway.
+    ::fdatasync(s.fd);
+    ::fchmod(s.fd, finishedFileMode());
+    const FileDescriptor held(::fcntl(s.fd, F_DUPFD_CLOEXEC, 0));
+    ::close(s.fd);
+    s.fd = -1;
+    if (::rename(s.temporary.c_str(), s.destination.c_str()) != 0) {
+        ::unlink(s.temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool restorePartialFile(const std::filesystem::path& partial, const std::filesystem::path& destination) {
+    const FileDescriptor fd(::open(partial.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.isValid()) return false;
+    ::fchmod(fd.get(), finishedFileMode());
+    return ::rename(partial.c_str(), destination.c_str()) == 0;
 }
 
 }  // namespace zelvo

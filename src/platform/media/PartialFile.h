@@ -6,6 +6,7 @@
 
 #include "platform/core/Error.h"
 #include "platform/media/FFmpegHandles.h"
+#include "platform/media/FolderSpaceLimit.h"
 #include "platform/media/WriterError.h"
 
 #include <filesystem>
@@ -50,6 +51,14 @@ public:
     void commit();
     // Removes the temporary file; idempotent.
     void discard() noexcept;
+
+    // Everything written so far ends a whole fragment of a crash-safe movie: a failure later
+    // keeps the file up to here. Flushes FFmpeg's buffer; returns the bytes that are whole.
+    std::uint64_t markWhole();
+    // After a failure: cuts the file back to its last whole fragment and renames it over the
+    // destination with a finished file's permissions, when more than `beyond` bytes are whole;
+    // otherwise, or when that fails, the temporary file is removed. True when kept.
+    bool keepWhole(std::uint64_t beyond) noexcept;
 
     struct State;  // defined in the source only
 

@@ -4,6 +4,7 @@
 
 #include "platform/core/LeftoverSweep.h"
 
+#include <filesystem>
 #include <string_view>
 
 namespace zelvo {
@@ -11,5 +12,9 @@ namespace zelvo {
 bool isPartialFileName(std::string_view name);
 
 inline constexpr LeftoverPattern kPartialFileLeftover{LeftoverKind::file, isPartialFileName};
+
+// Gives the partial file of a killed run its destination's name and the permissions a finished
+// file gets, so a restored file is like one its writer finished. Never follows a symbolic link.
+bool restorePartialFile(const std::filesystem::path& partial, const std::filesystem::path& destination);
 
 }  // namespace zelvo

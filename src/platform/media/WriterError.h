@@ -22,4 +22,10 @@ enum class WriterErrorCode : int {
 Error writerError(WriterErrorCode code, std::string description,
                   std::shared_ptr<const Error> underlying = nullptr);
 
+// The system's own error number under a writer's error, such as ENOSPC for a full disk.
+inline constexpr const char* kSystemErrorDomain = "POSIX";
+
+// The error, or one beneath it, is the file system's "no space left".
+bool isDiskFull(const Error& error);
+
 }  // namespace zelvo

@@ -6,10 +6,13 @@
 
 #include "platform/media/tests/FixtureMedia.h"
 
+#include "capture/ScreenStreamWriter.h"
 #include "platform/capture/CaptureError.h"
 #include "platform/core/Error.h"
 #include "platform/core/Log.h"
 #include "platform/core/testing/LogCapture.h"
+#include "platform/media/Asset.h"
+#include "platform/media/FolderSpaceLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +28,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test::CoordinatorHarness;
+
+// Room for the files' starts and a few seconds of the take's sound, far from a real disk's.
+constexpr std::uint64_t kFullDiskRoom = 128 * 1024;
 
 std::vector<std::string> entryNames(const DesktopRecordingCoordinator& c) {
     std::vector<std::string> names;
@@ -368,6 +374,64 @@ TEST(DesktopCoordinator, AStoppedSourceDoesNotLoseTheOthers) {
         EXPECT_NEAR(session.startOffset(source.id), 1.5, 1e-4);
     }
     EXPECT_EQ(screens, 2u);
+}
+
+// A take on a disk that fills up: the first file that fails tells the take to stop, once, with the
+// disk's message naming the takes folder, and the stop hands over what every file had whole: the
+// screen, the system's sound and the microphone all play.
+TEST(DesktopCoordinator, ATakeOnAFullDiskIsToldToStopAndKeepsWhatItRecorded) {
+    CoordinatorHarness h;
+    h.screen->content.displays = {test::display(1, 0, 64, 36)};
+    h.systemAudio = std::make_shared<test::FakeAudioCapture>();
+    h.systemAudio->systemAudioSource = "speakers.monitor";
+    auto& c = h.make();
+    h.prepare();
+    c.setRecordingMode(RecordingMode::editLater);
+    c.setSystemAudioMode(SystemAudioMode::allApps);
+    std::vector<std::string> told;
+    QObject::connect(&c, &RecordingCoordinator::interrupted,
+                     [&](const QString& message) { told.push_back(message.toStdString()); });
+    fs::create_directories(h.sessionRoot);
+    const FolderSpaceLimit disk(h.sessionRoot, kFullDiskRoom);
+
+    h.run(c.startRecording());
+    ASSERT_EQ(h.screen->streams.size(), 1u);
+    ASSERT_EQ(h.systemAudio->streams.size(), 1u);
+    ASSERT_EQ(h.audio->streams.size(), 1u);
+    ASSERT_TRUE(c.primaryScreenSourceID());
+    auto screenWriter = c.screenService().writer(*c.primaryScreenSourceID());
+    ASSERT_TRUE(screenWriter);
+    // A thirtieth of a second of everything at a time, until the take is told to stop. The screen's
+    // writer keeps pace with the sound's, as in a take, so that each gets its share of the disk.
+    for (int k = 0; k < 30 * 60 && told.empty(); ++k) {
+        const MediaTime at = h.clock.now();
+        auto picture = PixelBuffer::create(64, 36);
+        picture->fill(fixture::frameColour(k));
+        h.screen->streams[0]->deliver(ScreenFrame{picture, at, FrameStatus::Complete});
+        h.systemAudio->streams[0]->deliver(test::makeAudioBuffer(1600, at, 0.25f));
+        h.audio->streams[0]->deliver(test::makeAudioBuffer(1600, at, 0.5f));
+        h.clock.advance(std::chrono::nanoseconds(1'000'000'000 / 30));
+        screenWriter->frameCount();
+        QCoreApplication::processEvents();
+    }
+    screenWriter.reset();
+    ASSERT_TRUE(h.spinUntil([&] { return !told.empty(); }));
+    EXPECT_EQ(told[0], "The disk is full: there is no room left in \u201c" + h.sessionRoot.string() +
+                           "\u201d. The recording was stopped and keeps what it recorded until then. Free "
+                           "some space before you record again.");
+
+    const RecordingSession session = h.run(c.stopRecording());
+    EXPECT_EQ(told.size(), 1u);
+    const auto plays = [](const std::optional<fs::path>& file, MediaType type) {
+        if (!file || !fs::exists(*file)) return false;
+        const auto asset = Asset::open(*file);
+        return !asset->tracks(type).empty() && asset->duration().seconds() > 0;
+    };
+    ASSERT_EQ(session.capturedSources.size(), 1u);
+    EXPECT_TRUE(plays(session.capturedSources[0].fileURL, MediaType::Video));
+    EXPECT_TRUE(plays(session.systemAudioURL, MediaType::Audio));
+    EXPECT_TRUE(plays(session.microphoneAudioURL, MediaType::Audio));
+    EXPECT_GT(session.duration, 0);
 }
 
 TEST(DesktopCoordinator, TheSecondOfTwoStopsIsRefusedAndNothingStopsTwice) {

@@ -67,6 +67,7 @@ DesktopRecordingCoordinator& CoordinatorHarness::make(bool diagnostics) {
     DesktopRecordingCoordinatorOptions o;
     o.screen = screen;
     o.microphones = audio;
+    o.systemAudio = systemAudio;
     o.cameras = cameras;
     o.devices = devices;
     o.audioServiceOptions.delay = [](std::chrono::milliseconds) -> QCoro::Task<> { co_return; };

@@ -135,6 +135,7 @@ struct CoordinatorHarness {
     testing::ManualTimerSource timers{clock};
     std::shared_ptr<FakeScreenCapture> screen = std::make_shared<FakeScreenCapture>();
     std::shared_ptr<FakeAudioCapture> audio = std::make_shared<FakeAudioCapture>();
+    std::shared_ptr<FakeAudioCapture> systemAudio;  // none: no system sound
     std::shared_ptr<FakeVideoCapture> cameras = std::make_shared<FakeVideoCapture>();
     std::shared_ptr<FakeVideoCapture> devices = std::make_shared<FakeVideoCapture>();
     std::shared_ptr<FakePointer> pointer = std::make_shared<FakePointer>();

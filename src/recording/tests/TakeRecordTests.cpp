@@ -1,11 +1,14 @@
-// A take killed before its stop: found once at the next launch from its record, its partial files
-// under their own names, its unplayable sources left out, its folder kept.
+// A take killed before its stop: found at the next launch from its record until it is opened, its
+// partial files under their own names with a finished file's permissions, its unplayable sources left
+// out, its folder kept.
 
 #include "recording/TakeRecord.h"
 
 #include "platform/media/tests/FixtureMedia.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -23,7 +26,14 @@ CapturedSource sourceAt(const fs::path& file, CapturedSourceType type) {
     return source;
 }
 
-TEST(TakeRecord, AKilledTakeIsFoundOnceWithTheFilesThatPlay) {
+// What a writer that finished gives its file: the user's usual permissions.
+fs::perms finishedPermissions() {
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return static_cast<fs::perms>(0666 & ~mask);
+}
+
+TEST(TakeRecord, AKilledTakeIsFoundUntilOpenedWithTheFilesThatPlay) {
     fixture::TestFolder root;
     const fs::path take = root.path() / "Zelvo_killed";
     fs::create_directory(take);
@@ -46,6 +56,8 @@ TEST(TakeRecord, AKilledTakeIsFoundOnceWithTheFilesThatPlay) {
     fixture::MovieSpec screen;
     screen.frameCount = 45;
     fixture::writeMovie(take / ".screen_a.mov.AbCdEf.part", screen);
+    // As its writer made it: for its owner alone until finished.
+    fs::permissions(take / ".screen_a.mov.AbCdEf.part", fs::perms::owner_read | fs::perms::owner_write);
     std::ofstream(take / ".screen_a.mov.XyZabc.part") << "cut short";
     std::ofstream(take / ".camera_b.mov.QwErTy.part") << "no fragment yet";
     fixture::MovieSpec turnedDevice;
@@ -75,10 +87,18 @@ TEST(TakeRecord, AKilledTakeIsFoundOnceWithTheFilesThatPlay) {
     EXPECT_EQ(session.microphoneAudioURL, take / "audio_c.m4a");
     EXPECT_EQ(session.systemAudioURL, take / "sysaudio_d.m4a");
     EXPECT_TRUE(fs::exists(take / "screen_a.mov"));
+    EXPECT_EQ(fs::status(take / "screen_a.mov").permissions() & fs::perms::all, finishedPermissions());
     EXPECT_TRUE(fs::exists(take / ".screen_a.mov.XyZabc.part"));  // nothing is removed
     EXPECT_TRUE(fs::exists(take / ".camera_b.mov.QwErTy.part"));
 
-    // Told once; the folder stays.
+    // A notice closed without opening the take leaves it to be found again, the same.
+    const auto again = takeInUnfinishedTakes(root.path());
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].temporaryDirectory, take);
+    EXPECT_EQ(again[0].capturedSources.size(), 2u);
+
+    // Opened, it is not offered again; the folder stays.
+    markFoundTakeOpened(take);
     EXPECT_TRUE(takeInUnfinishedTakes(root.path()).empty());
     EXPECT_TRUE(fs::exists(take / "take-found.json"));
     EXPECT_TRUE(fs::exists(take / "screen_a.mov"));
@@ -121,6 +141,7 @@ TEST(TakeRecord, TakesAreFoundInTheNewPlaceAndTheOldOneOldestFirst) {
     EXPECT_EQ(found[0].temporaryDirectory, old / "Zelvo_old");
     EXPECT_EQ(found[1].temporaryDirectory, takes / "Zelvo_new");
     EXPECT_EQ(found[2].temporaryDirectory, takes / "Zelvo_newest");
+    for (const auto& take : found) markFoundTakeOpened(take.temporaryDirectory);
     EXPECT_TRUE(takeInUnfinishedTakes(std::vector<fs::path>{takes, old}).empty());
 }
 

@@ -262,6 +262,52 @@ TEST(RecordingFlow, AFailedStopShowsTheErrorAndReturnsToSetup) {
     EXPECT_EQ(*f.app->errorMessage(), "The writer failed.");
 }
 
+// A take the coordinator cannot go on with (a full disk) stops by itself: the editor opens with what
+// it kept and the reason is shown over it, also when a stop was already under way; a stop that
+// fails shows the reason before the failure.
+TEST(RecordingFlow, AnInterruptedTakeStopsByItselfAndSaysWhyOverWhatItKept) {
+    const std::string why = "The disk is full: there is no room left in \u201c/home/ana/takes\u201d.";
+    struct Case {
+        const char* what;
+        bool stopUnderWay;
+        std::optional<std::string> stopError;
+        AppPhase phase;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"while recording", false, std::nullopt, AppPhase::editing(), why},
+        {"while a stop runs", true, std::nullopt, AppPhase::editing(), why},
+        {"and the stop fails", false, "The writer failed.", AppPhase::setup(),
+         why + "\n\nThe writer failed."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppFixture f;
+        f.coordinator->session = f.screenSession();
+        f.coordinator->stopError = c.stopError;
+        f.app->startRecording();
+        if (c.stopUnderWay) {
+            f.coordinator->stopLatch.hold();
+            f.app->stopRecording();
+        }
+        emit f.coordinator->interrupted(QString::fromStdString(why));
+        if (c.stopUnderWay) {
+            EXPECT_FALSE(f.app->errorMessage());  // not before the take is open
+            f.coordinator->stopLatch.release();
+        }
+        EXPECT_EQ(f.app->phase(), c.phase);
+        EXPECT_EQ(f.coordinator->calls, (std::vector<std::string>{"start", "stop"}));
+        ASSERT_TRUE(f.app->errorMessage());
+        EXPECT_EQ(*f.app->errorMessage(), c.message);
+        // Told once: the next take starts without it.
+        f.app->setErrorMessage(std::nullopt);
+        f.app->setPhase(AppPhase::setup());
+        f.app->startRecording();
+        f.app->stopRecording();
+        EXPECT_FALSE(f.app->errorMessage() && *f.app->errorMessage() == why);
+    }
+}
+
 TEST(RecordingFlow, ASecondStopWhileTheFirstRunsIsIgnored) {
     AppFixture f;
     f.coordinator->session = f.screenSession();

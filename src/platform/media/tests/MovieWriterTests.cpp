@@ -3,6 +3,7 @@
 #include "platform/core/WriteJournal.h"
 #include "platform/media/Asset.h"
 #include "platform/media/FFmpegHandles.h"
+#include "platform/media/FolderSpaceLimit.h"
 #include "platform/media/MovieWriter.h"
 #include "platform/media/WriterError.h"
 
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <numbers>
 #include <stdexcept>
 #include <thread>
@@ -984,6 +986,125 @@ TEST(MovieWriterDeathTest, AFragmentedMovieThatCannotBeCopiedIsKeptInFragments) 
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     TestFolder folder;
     EXPECT_EXIT(std::exit(finishWithoutNewFiles(folder.path())), testing::ExitedWithCode(0), "");
+}
+
+// A crash-safe movie on a disk that fills up, while it is written or as it finishes: the writer
+// fails with the disk's reason and says so once, and the fragments that were whole before it stay at
+// the destination and play, in order. Where not one fragment was whole, nothing is left.
+TEST(MovieWriter, AFragmentedWriterOnAFullDiskKeepsItsWholeFragments) {
+    enum class Room { half, fullAtTheFinish, theStartOnly };
+    struct Case {
+        const char* what;
+        bool video;  // else sound alone, as the microphone and system audio are written
+        Room room;
+    };
+    const Case cases[] = {
+        {"picture", true, Room::half},
+        {"sound", false, Room::half},
+        {"picture, full as it finishes", true, Room::fullAtTheFinish},
+        {"sound, full as it finishes", false, Room::fullAtTheFinish},
+        {"picture, full before its first fragment", true, Room::theStartOnly},
+    };
+    constexpr int kBlocks = 150;  // thirtieths of a second offered
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = c.video ? "screen.mov" : "sysaudio.m4a";
+        MovieWriterSettings settings;
+        if (c.video) {
+            VideoSettings video = smallVideo();
+            video.expectsMediaDataInRealTime = true;
+            settings = videoOnly(MovieContainer::Mov, video);
+        } else {
+            settings.container = MovieContainer::M4a;
+            settings.audio = AudioSettings{};
+        }
+        settings.fragmented = true;
+        const MediaKind kind = c.video ? MediaKind::Video : MediaKind::Audio;
+        const auto write = [&](MovieWriter& writer, const std::function<void()>& beforeTheFinish = {}) {
+            writer.startSession(MediaTime::zero());
+            for (int k = 0; k < kBlocks && writer.waitUntilReady(kind); ++k) {
+                if (c.video) {
+                    writer.appendVideo(colourFrame(64, 36, frameColour(k)), MediaTime(k, 30));
+                } else {
+                    const auto tone = sine(1600, 2, 48000, 1000, 0.5, k * 1600);
+                    writer.appendAudio(tone.data(), 1600, MediaTime(k, 30));
+                }
+            }
+            if (beforeTheFinish) beforeTheFinish();
+            writer.markAsFinished(kind);
+            writer.finishWriting();
+            return writer.waitUntilDone();
+        };
+
+        // The room, from the same media written without a limit: half of its fragments, what was
+        // written when the finish comes, or the file's start and a few bytes.
+        TestFolder unlimited;
+        std::uintmax_t headerSize = 0;
+        {
+            MovieWriter probe(unlimited.file(name), settings);
+            ASSERT_TRUE(probe.startWriting());
+            const auto partial = partialFilesOf(unlimited.path(), name);
+            ASSERT_EQ(partial.size(), 1u);
+            headerSize = std::filesystem::file_size(unlimited.file(partial[0]));
+            probe.cancelWriting();
+            probe.waitUntilDone();
+        }
+        std::uintmax_t fragments = 0;
+        {
+            const FolderSpaceLimit measure(unlimited.path(), std::uint64_t{1} << 40);
+            MovieWriter reference(unlimited.file(name), settings);
+            ASSERT_TRUE(reference.startWriting());
+            ASSERT_EQ(write(reference), Status::Completed);
+            // What was written less the ordinary copy made of it.
+            fragments = measure.used() - std::filesystem::file_size(unlimited.file(name));
+        }
+        const std::uintmax_t room = c.room == Room::half           ? fragments / 2
+                                    : c.room == Room::theStartOnly ? headerSize + 16
+                                                                   : std::uint64_t{1} << 40;
+        const bool kept = c.room != Room::theStartOnly;
+
+        TestFolder folder;
+        FolderSpaceLimit limit(folder.path(), room);
+        MovieWriter writer(folder.file(name), settings);
+        std::mutex toldLock;
+        std::vector<Error> told;
+        writer.setFailureHandler([&](const Error& e) {
+            std::lock_guard guard(toldLock);
+            told.push_back(e);
+        });
+        ASSERT_TRUE(writer.startWriting());
+        ASSERT_EQ(write(writer, [&] {
+                      if (c.room == Room::fullAtTheFinish) limit.fill();
+                  }),
+                  Status::Failed);
+        ASSERT_TRUE(writer.error());
+        EXPECT_TRUE(isDiskFull(*writer.error()));
+        EXPECT_NE(writer.error()->description().find("\"" + name + "\""), std::string::npos);
+        EXPECT_NE(writer.error()->description().find("the disk is full"), std::string::npos);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_TRUE(isDiskFull(told[0]));
+        EXPECT_TRUE(partialFilesOf(folder.path(), name).empty());
+        EXPECT_EQ(writer.keptWhatWasWritten(), kept);
+        if (!kept) {
+            EXPECT_FALSE(std::filesystem::exists(folder.file(name)));
+            continue;
+        }
+        ASSERT_TRUE(std::filesystem::exists(folder.file(name)));
+        EXPECT_LE(std::filesystem::file_size(folder.file(name)), room);
+        const auto media = decoded::decode(folder.file(name));
+        if (c.video) {
+            ASSERT_GT(media.pictures.size(), 0u);
+            ASSERT_LT(media.pictures.size(), static_cast<std::size_t>(kBlocks));
+            for (std::size_t k = 0; k < media.pictures.size(); ++k)
+                ASSERT_EQ(frameIndexOfColour(media.pictures[k].pixels->pixel(32, 18)), static_cast<int>(k));
+        } else {
+            ASSERT_EQ(media.audioChannels, 2);
+            const double played = static_cast<double>(media.audio.size()) / 2 / media.audioSampleRate;
+            EXPECT_GT(played, 0.5);
+            EXPECT_LT(played, kBlocks / 30.0);
+            EXPECT_NEAR(decoded::rms(media.audio, 2, 0, 4800, 19200), 0.354, 0.02);
+        }
+    }
 }
 
 TEST(MovieWriter, ProRes4444KeepsStraightAlpha) {
