@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -29,6 +30,8 @@ struct StylePreset;
 namespace PreferenceKey {
 inline constexpr std::string_view background = "editor.prefs.background";
 inline constexpr std::string_view cursor = "editor.prefs.cursor";
+// The pictures of the custom cursor sets' image variants, apart from the cursor record.
+inline constexpr std::string_view cursorPictures = "editor.prefs.cursorPictures";
 inline constexpr std::string_view touch = "editor.preferredTouchSettings";
 inline constexpr std::string_view animation = "editor.prefs.animation";
 inline constexpr std::string_view logoOverlay = "brand.logoOverlay";
@@ -92,8 +95,18 @@ private:
     template <class T>
     void writeRecord(std::string_view key, const T& value) const;
 
+    // A custom set's picture as last stored: its set, its slot (the slot's raw value) and bytes.
+    struct CursorPicture {
+        std::string set;
+        std::string slot;
+        ImageBytes bytes;
+        bool operator==(const CursorPicture&) const = default;
+    };
+
     UserDefaults& store_;
     BundleResources bundle_;
+    // What the pictures key holds, as far as this object wrote it.
+    mutable std::optional<std::vector<CursorPicture>> storedCursorPictures_;
     std::filesystem::path closerClipFolder_;
 };
 
