@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <vector>
 
@@ -37,6 +38,13 @@ constexpr int kRounds = 5;
 constexpr int kSets = 10;
 
 double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+// The main thread's own processor time: the tick's work whatever else the machine runs.
+double threadTime() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
 
 double median(std::vector<double> values) {
     if (values.empty()) return 0;
@@ -98,17 +106,23 @@ struct Bench {
         QCoreApplication::processEvents();
     }
 
+    struct Ticks {
+        std::vector<double> wall;
+        std::vector<double> work;  // the main thread's processor time
+    };
     // One drag of the size slider, back and forth: the time of each tick with its refresh.
-    std::vector<double> drag() {
+    Ticks drag() {
         QSlider* slider = panel->scaleRow()->slider();
         const int span = slider->maximum() - slider->minimum();
-        std::vector<double> ticks;
+        Ticks ticks;
         slider->setSliderDown(true);
         for (int i = 0; i < kTicksPerRound; ++i) {
             const double start = now();
+            const double startWork = threadTime();
             slider->setValue(slider->minimum() + int(span * (0.2 + 0.5 * (i % 2) + 0.001 * i)));
             QCoreApplication::processEvents();
-            ticks.push_back(now() - start);
+            ticks.work.push_back(threadTime() - startWork);
+            ticks.wall.push_back(now() - start);
         }
         slider->setSliderDown(false);
         QCoreApplication::processEvents();
@@ -127,19 +141,23 @@ int main(int argc, char** argv) {
 
     Bench withPictures(picture);
     Bench plain(std::nullopt);
-    std::vector<double> heavy, peer;
+    std::vector<double> heavy, peer, heavyWork, peerWork;
     for (int round = 0; round < kRounds; ++round) {
-        const std::vector<double> a = withPictures.drag();
-        const std::vector<double> b = plain.drag();
-        heavy.insert(heavy.end(), a.begin(), a.end());
-        peer.insert(peer.end(), b.begin(), b.end());
+        const Bench::Ticks a = withPictures.drag();
+        const Bench::Ticks b = plain.drag();
+        heavy.insert(heavy.end(), a.wall.begin(), a.wall.end());
+        peer.insert(peer.end(), b.wall.begin(), b.wall.end());
+        heavyWork.insert(heavyWork.end(), a.work.begin(), a.work.end());
+        peerWork.insert(peerWork.end(), b.work.begin(), b.work.end());
     }
-    std::printf("size slider tick, %d ticks in %d alternating rounds:\n", kTicksPerRound * kRounds, kRounds);
-    std::printf("  ten custom sets of 1 MB pictures: median %.3f ms (goal < 1), 95th percentile %.3f ms\n",
-                1000 * median(heavy), 1000 * percentile95(heavy));
-    std::printf("  no custom sets (peer):            median %.3f ms, 95th percentile %.3f ms\n", 1000 * median(peer),
-                1000 * percentile95(peer));
-    std::printf("  ratio of medians %.2f\n", median(heavy) / median(peer));
+    std::printf("size slider tick, %d ticks in %d alternating rounds (main thread's processor time; wall time):\n",
+                kTicksPerRound * kRounds, kRounds);
+    std::printf("  ten custom sets of 1 MB pictures: median %.3f ms (goal < 1), 95th percentile %.3f ms; wall median "
+                "%.3f ms\n",
+                1000 * median(heavyWork), 1000 * percentile95(heavyWork), 1000 * median(heavy));
+    std::printf("  no custom sets (peer):            median %.3f ms, 95th percentile %.3f ms; wall median %.3f ms\n",
+                1000 * median(peerWork), 1000 * percentile95(peerWork), 1000 * median(peer));
+    std::printf("  ratio of medians %.2f (wall %.2f)\n", median(heavyWork) / median(peerWork), median(heavy) / median(peer));
 
     // What each tick would cost if the stored record carried the pictures.
     std::vector<double> whole;
@@ -151,6 +169,6 @@ int main(int argc, char** argv) {
     }
     std::printf("  encoding the settings with their pictures: median %.1f ms a tick (not paid: the pictures are "
                 "stored once, apart); ratio to the tick %.0f\n",
-                1000 * median(whole), median(whole) / median(heavy));
+                1000 * median(whole), median(whole) / median(heavyWork));
     return 0;
 }

@@ -51,6 +51,11 @@ QHBoxLayout* wellGroup(QLabel* caption, controls::AlphaColorWell* well) {
     return group;
 }
 
+// A well repaints only for a colour it does not show yet.
+void showColor(controls::AlphaColorWell* well, const CodableColor& color) {
+    if (!(well->color() == color)) well->setColor(color);
+}
+
 QStringList kindTitles() {
     QStringList titles;
     for (const CursorKindOption& option : cursorKindOptions()) titles << fromView(option.title);
@@ -85,10 +90,14 @@ CursorVariantBox::CursorVariantBox(CursorVariantSlot slot, QWidget* parent) : QA
 }
 
 void CursorVariantBox::showVariant(const CursorVariant& variant, bool editing) {
+    QColor tint = rgbaOf(variant.fillColor);
+    if (!(variant.fillColor.alpha > 0.1)) tint.setAlphaF(tint.alphaF() * 0.6f);
+    const QString symbol = cursorBoxSymbol(variant);
+    if (editing == editing_ && symbol == symbol_ && tint == tint_) return;
     editing_ = editing;
-    symbol_ = cursorBoxSymbol(variant);
-    tint_ = rgbaOf(variant.fillColor);
-    if (!(variant.fillColor.alpha > 0.1)) tint_.setAlphaF(tint_.alphaF() * 0.6f);
+    symbol_ = symbol;
+    tint_ = tint;
+    icon_ = QPixmap();
     update();
 }
 
@@ -113,10 +122,11 @@ void CursorVariantBox::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(editing_ ? accent : border, line));
     painter.drawPath(shape);
 
-    const QPixmap icon = uiSymbolPixmap(symbol_, 16, tint_, devicePixelRatioF());
-    if (!icon.isNull()) {
-        const QSizeF size = QSizeF(icon.size()) / icon.devicePixelRatioF();
-        painter.drawPixmap(QPointF((width() - size.width()) / 2, (kBoxHeight - size.height()) / 2), icon);
+    if (icon_.isNull() || icon_.devicePixelRatio() != devicePixelRatioF())
+        icon_ = uiSymbolPixmap(symbol_, 16, tint_, devicePixelRatioF());
+    if (!icon_.isNull()) {
+        const QSizeF size = QSizeF(icon_.size()) / icon_.devicePixelRatioF();
+        painter.drawPixmap(QPointF((width() - size.width()) / 2, (kBoxHeight - size.height()) / 2), icon_);
     }
     painter.setFont(controls::systemFont(9));
     painter.setPen(editing_ ? accent : Theme::textSecondary());
@@ -147,8 +157,8 @@ CursorSetColorRow::CursorSetColorRow(QWidget* parent)
 void CursorSetColorRow::showSet(const CursorSet& active) {
     fillLabel_->setText(allFillsSame(active) ? QStringLiteral("Fill") : QStringLiteral("Fill (mixed)"));
     strokeLabel_->setText(allStrokesSame(active) ? QStringLiteral("Stroke") : QStringLiteral("Stroke (mixed)"));
-    fill_->setColor(active.pointer.fillColor);
-    stroke_->setColor(active.pointer.strokeColor);
+    showColor(fill_, active.pointer.fillColor);
+    showColor(stroke_, active.pointer.strokeColor);
 }
 
 // ---- CursorVariantEditor ------------------------------------------------------------------------
@@ -246,8 +256,8 @@ void CursorVariantEditor::showVariant(const CursorVariant& variant, const QStrin
     const QString name = variant.sfSymbolName ? QString::fromStdString(*variant.sfSymbolName) : QString();
     if (!symbol_->hasFocus() && symbol_->text() != name) symbol_->setText(name);
     imageRow_->setVisible(variant.kind == CursorVariantKind::custom);
-    fill_->setColor(variant.fillColor);
-    stroke_->setColor(variant.strokeColor);
+    showColor(fill_, variant.fillColor);
+    showColor(stroke_, variant.strokeColor);
     showThumbnail();
 }
 

@@ -6,6 +6,7 @@
 #include "model/CursorSetEditing.h"
 
 #include <QtCore/QPointer>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QWidget>
 
@@ -55,6 +56,7 @@ private:
     bool editing_ = false;
     QString symbol_;
     QColor tint_;
+    QPixmap icon_;  // drawn once per symbol and tint
 };
 
 // "Fill" and "Stroke" with a colour well each; "(mixed)" when the four variants differ.

@@ -10,6 +10,7 @@
 #include "ui/Theme.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QEvent>
 #include <QtGui/QFontMetrics>
 
 #include <algorithm>
@@ -49,15 +50,31 @@ namespace {
 
 // A wrapped label as tall as the font's own measure of its lines: QLabel's layout rounds the
 // height of three or more lines down by a pixel, which clips a last line's descenders.
+// Measured once per width and text: a panel lays itself out again whenever a label changes.
 class WrappedLabel final : public QLabel {
 public:
     using QLabel::QLabel;
     int heightForWidth(int width) const override {
+        if (width == measuredWidth_ && text() == measuredText_) return measuredHeight_;
         const QMargins m = contentsMargins();
         const QRect needed = fontMetrics().boundingRect(QRect(0, 0, std::max(1, width - m.left() - m.right()), 1 << 20),
                                                         int(alignment()) | Qt::TextWordWrap, text());
-        return std::max(QLabel::heightForWidth(width), needed.height() + m.top() + m.bottom());
+        measuredWidth_ = width;
+        measuredText_ = text();
+        measuredHeight_ = std::max(QLabel::heightForWidth(width), needed.height() + m.top() + m.bottom());
+        return measuredHeight_;
     }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::FontChange) measuredWidth_ = -1;
+        QLabel::changeEvent(event);
+    }
+
+private:
+    mutable int measuredWidth_ = -1;
+    mutable QString measuredText_;
+    mutable int measuredHeight_ = 0;
 };
 
 }  // namespace
