@@ -145,7 +145,8 @@ void EditorPreferences::persistCursor(const CursorSettings& value) const {
         for (CursorVariantSlot slot : kCursorVariantSlots) {
             CursorVariant& variant = variantOf(set, slot);
             if (!variant.customImageData) continue;
-            pictures.push_back({set.id, std::string(rawValue(slot)), *variant.customImageData});
+            if (variant.customImageData->size() <= PreferenceKey::kMaxStoredCursorPictureBytes)
+                pictures.push_back({set.id, std::string(rawValue(slot)), *variant.customImageData});
             variant.customImageData.reset();
         }
     if (pictures != storedCursorPictures_) {

@@ -5,6 +5,7 @@
 // report an error nor wait for the file (the store writes records on its own thread).
 // Thread: main thread (the store itself may be shared).
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -32,6 +33,9 @@ inline constexpr std::string_view background = "editor.prefs.background";
 inline constexpr std::string_view cursor = "editor.prefs.cursor";
 // The pictures of the custom cursor sets' image variants, apart from the cursor record.
 inline constexpr std::string_view cursorPictures = "editor.prefs.cursorPictures";
+// A larger picture (one read from an older project) stays in its project only: a cursor picture
+// taken from a file is at most 256 px, well below this.
+inline constexpr std::size_t kMaxStoredCursorPictureBytes = 512u << 10;
 inline constexpr std::string_view touch = "editor.preferredTouchSettings";
 inline constexpr std::string_view animation = "editor.prefs.animation";
 inline constexpr std::string_view logoOverlay = "brand.logoOverlay";

@@ -545,6 +545,13 @@ TEST(CursorPanel, PicturesAreStoredOnceApartFromTheSettingsEachTickStores) {
     EXPECT_EQ(loaded.customSets[0].pointer.customImageData, picture);
     EXPECT_EQ(loaded.customSets[0].pointer.fillColor, (CodableColor{0, 1, 0, 1}));
     EXPECT_EQ(loaded, f.cursor());
+
+    // A picture of megabytes, as an older project may hold, stays in the project.
+    f.set([](CursorSettings& s) { s.customSets[0].iBeam.customImageData = ImageBytes(Data(2u << 20, 7)); });
+    const auto kept = f.store->record(PreferenceKey::cursorPictures);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->size(), 1u);
+    EXPECT_LT(f.store->record(PreferenceKey::cursor)->dump().size(), 64u << 10);
 }
 
 // ---- the selected click zoom --------------------------------------------------------------------
