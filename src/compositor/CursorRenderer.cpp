@@ -153,7 +153,7 @@ Image drawCursorPicture(const CursorVariant& variant, double f) {
         if (!variant.customImageData) return {};
         Image decoded;
         try {
-            decoded = decodeImage(*variant.customImageData);
+            decoded = decodeImage(variant.customImageData->bytes());
         } catch (const std::exception&) {
             return {};
         }

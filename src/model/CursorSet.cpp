@@ -133,6 +133,13 @@ const EnumTable<CursorVariantKind>& enumTable(CursorVariantKind) {
     return table;
 }
 
+void encode(Json& out, const ImageBytes& value) { encodeValue(out, value.bytes()); }
+void decode(const Json& in, ImageBytes& value) {
+    Data bytes;
+    decodeValue(in, bytes);
+    value = ImageBytes(std::move(bytes));
+}
+
 void encode(Json& out, const CursorVariant& v) { encodeRecord(out, v, kVariantKeys); }
 void decode(const Json& in, CursorVariant& v) { decodeRecord(in, v, DecoderKind::strict, kVariantKeys); }
 void encode(Json& out, const CursorSet& s) { encodeRecord(out, s, kSetKeys); }

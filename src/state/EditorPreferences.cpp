@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "documents/StylePreset.h"
+#include "model/CursorSetEditing.h"
 #include "model/Layout.h"
 #include "platform/core/PrivateFolders.h"
 #include "platform/core/UserDefaults.h"
@@ -56,7 +57,23 @@ BackgroundSettings EditorPreferences::loadInstantBackground() const {
 }
 
 CursorSettings EditorPreferences::loadPreferredCursor() const {
-    return readRecord<CursorSettings>(PreferenceKey::cursor).value_or(CursorSettings{});
+    CursorSettings settings = readRecord<CursorSettings>(PreferenceKey::cursor).value_or(CursorSettings{});
+    const auto pictures = store_.record(PreferenceKey::cursorPictures);
+    if (!pictures || !pictures->is_array()) return settings;
+    for (const Json& item : *pictures) {
+        try {
+            const auto slot = enumTable(CursorVariantSlot{}).fromRawValue(item.at("slot").get<std::string>());
+            const std::string set = item.at("set").get<std::string>();
+            if (!slot) continue;
+            for (CursorSet& custom : settings.customSets) {
+                CursorVariant& variant = variantOf(custom, *slot);
+                if (custom.id == set && !variant.customImageData) variant.customImageData = fromJson<ImageBytes>(item.at("data"));
+            }
+        } catch (const std::exception&) {
+            // An unreadable entry leaves its variant without a picture.
+        }
+    }
+    return settings;
 }
 
 TouchVisualizationSettings EditorPreferences::loadPreferredTouch() const {
@@ -139,6 +156,29 @@ void EditorPreferences::persistInstantBackground(const BackgroundSettings& value
 void EditorPreferences::persistCursor(const CursorSettings& value) const {
     CursorSettings stored = value;
     stored.customCursorImageData.reset();
+    // Pictures change seldom and a slider stores the settings on every tick: they go under their
+    // own key, written only when one of them changed, and the cursor record stays small.
+    std::vector<CursorPicture> pictures;
+    for (CursorSet& set : stored.customSets)
+        for (CursorVariantSlot slot : kCursorVariantSlots) {
+            CursorVariant& variant = variantOf(set, slot);
+            if (!variant.customImageData) continue;
+            if (variant.customImageData->size() <= PreferenceKey::kMaxStoredCursorPictureBytes)
+                pictures.push_back({set.id, std::string(rawValue(slot)), *variant.customImageData});
+            variant.customImageData.reset();
+        }
+    if (pictures != storedCursorPictures_) {
+        if (pictures.empty()) {
+            if (store_.contains(PreferenceKey::cursorPictures)) store_.remove(PreferenceKey::cursorPictures);
+        } else {
+            Json list = Json::array();
+            for (const CursorPicture& picture : pictures)
+                list.push_back({{"set", picture.set}, {"slot", picture.slot}, {"data", toJson(picture.bytes)}});
+            store_.setRecordSoon(PreferenceKey::cursorPictures, list);
+        }
+    }
+    // Kept also when equal, so that the next comparison finds the same bytes by identity.
+    storedCursorPictures_ = std::move(pictures);
     writeRecord(PreferenceKey::cursor, stored);
 }
 

@@ -5,8 +5,10 @@
 // report an error nor wait for the file (the store writes records on its own thread).
 // Thread: main thread (the store itself may be shared).
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -29,6 +31,11 @@ struct StylePreset;
 namespace PreferenceKey {
 inline constexpr std::string_view background = "editor.prefs.background";
 inline constexpr std::string_view cursor = "editor.prefs.cursor";
+// The pictures of the custom cursor sets' image variants, apart from the cursor record.
+inline constexpr std::string_view cursorPictures = "editor.prefs.cursorPictures";
+// A larger picture (one read from an older project) stays in its project only: a cursor picture
+// taken from a file is at most 256 px, well below this.
+inline constexpr std::size_t kMaxStoredCursorPictureBytes = 512u << 10;
 inline constexpr std::string_view touch = "editor.preferredTouchSettings";
 inline constexpr std::string_view animation = "editor.prefs.animation";
 inline constexpr std::string_view logoOverlay = "brand.logoOverlay";
@@ -97,8 +104,18 @@ private:
     template <class T>
     void writeRecord(std::string_view key, const T& value) const;
 
+    // A custom set's picture as last stored: its set, its slot (the slot's raw value) and bytes.
+    struct CursorPicture {
+        std::string set;
+        std::string slot;
+        ImageBytes bytes;
+        bool operator==(const CursorPicture&) const = default;
+    };
+
     UserDefaults& store_;
     BundleResources bundle_;
+    // What the pictures key holds, as far as this object wrote it.
+    mutable std::optional<std::vector<CursorPicture>> storedCursorPictures_;
     std::filesystem::path closerClipFolder_;
 };
 

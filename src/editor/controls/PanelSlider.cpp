@@ -105,7 +105,9 @@ void PanelSlider::paintEvent(QPaintEvent*) {
 SliderReadout::SliderReadout(int width, const QColor& color, QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
     setFont(monospacedFont(10));
-    setFixedWidth(width);
+    // A fixed size: the number changes on every tick of a drag, and a label of fixed size asks
+    // no layout of the panel again when its text changes.
+    setFixedSize(width, fontMetrics().height());
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QPalette text = palette();
     text.setColor(QPalette::WindowText, color);

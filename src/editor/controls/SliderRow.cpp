@@ -85,6 +85,12 @@ void SliderRow::setValue(double value) {
     showReadout();
 }
 
+void SliderRow::setRange(double lower, double upper) {
+    lower_ = lower;
+    upper_ = std::max(upper, lower);
+    setValue(value_);
+}
+
 QString SliderRow::readoutText() const { return readout_->text(); }
 
 QSlider* SliderRow::slider() const { return slider_; }

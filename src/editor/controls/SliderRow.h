@@ -27,6 +27,8 @@ public:
     double value() const { return value_; }
     // Kept as given, out of range too (the readout prints it; the knob rests at the nearer end).
     void setValue(double value);  // no signal
+    // A range that follows the value's owner (a zoom's start within its timeline); no signal.
+    void setRange(double lower, double upper);
     QString readoutText() const;
     QSlider* slider() const;
     QPushButton* resetButton() const { return reset_; }

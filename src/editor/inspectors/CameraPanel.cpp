@@ -13,6 +13,7 @@
 #include "editor/controls/SliderRow.h"
 #include "editor/controls/ToggleSwitch.h"
 #include "editor/inspectors/CameraPositionGrid.h"
+#include "editor/inspectors/InspectorParts.h"
 #include "editor/kit/PanelBindings.h"
 #include "model/CameraChanges.h"
 #include "platform/ui/UiSymbols.h"
@@ -32,7 +33,7 @@ namespace {
 using controls::SliderRow;
 using BorderStyle = BorderSettings::BorderStyle;
 
-constexpr int kInset = 16;
+constexpr int kInset = kPanelInset;
 
 QString fromView(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
@@ -77,31 +78,6 @@ void press(const Binding<VideoLayer>& binding, const CameraAction& change) {
 
 void sendEvent(EditorState& editor, AnalyticsEvent event, const AnalyticsProperties& properties = {}) {
     if (AnalyticsService* analytics = editor.services().analytics) analytics->track(event, properties);
-}
-
-QWidget* inset(QWidget* content, QWidget* parent, int below = 0, int above = 0) {
-    auto* box = new QWidget(parent);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(kInset, above, kInset, below);
-    layout->setSpacing(0);
-    content->setParent(box);
-    layout->addWidget(content);
-    return box;
-}
-
-QWidget* panelDivider(QWidget* parent) {
-    auto* box = new QWidget(parent);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(kInset, 6, kInset, 6);
-    layout->addWidget(controls::divider(box));
-    return box;
-}
-
-void setTextColor(QWidget* widget, const QColor& color) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::ButtonText, color);
-    widget->setPalette(palette);
 }
 
 // A slider row with a short caption on its left and no reset, as the border's rows have.
@@ -239,7 +215,7 @@ QWidget* CameraPanel::buildControls() {
     // Position.
     column->addWidget(new controls::PanelSectionHeader(QStringLiteral("Position"), c));
     positionGrid_ = new CameraPositionGrid(c);
-    column->addWidget(inset(positionGrid_, c, 20));
+    column->addWidget(panelInset(positionGrid_, c, 20));
     const auto position = cameraBinding<Point>(
         editor_, [](const VideoLayer& l) { return l.position; },
         [](VideoLayer& l, const Point& cell) { pressCameraGridCell(l, cell); });
@@ -253,7 +229,7 @@ QWidget* CameraPanel::buildControls() {
                                      [](VideoLayer& l, const double& v) { setCameraSize(l, v); }));
     const Binding<VideoLayer> sizeReset = cameraActionBinding(editor_);
     connect(size_, &SliderRow::resetRequested, this, [sizeReset] { press(sizeReset, resetCameraSize); });
-    column->addWidget(inset(size_, c, 18));
+    column->addWidget(panelInset(size_, c, 18));
 
     roundness_ = new SliderRow(QStringLiteral("Roundness"), 0, 1, QStringLiteral("%.0f%%"), 100, c);
     bindings_->bindSlider(roundness_, cameraBinding<double>(
@@ -262,7 +238,7 @@ QWidget* CameraPanel::buildControls() {
     const Binding<VideoLayer> roundnessReset = cameraActionBinding(editor_);
     connect(roundness_, &SliderRow::resetRequested, this,
             [roundnessReset] { press(roundnessReset, resetCameraRoundness); });
-    column->addWidget(inset(roundness_, c, 18));
+    column->addWidget(panelInset(roundness_, c, 18));
 
     // Shape: the header with the More button, then the five standard shapes.
     auto* shapeHeader = new QWidget(c);
@@ -305,7 +281,7 @@ QWidget* CameraPanel::buildControls() {
     bindings_->bindSlider(opacity_, cameraBinding<double>(
                                         editor_, [](const VideoLayer& l) { return l.opacity; },
                                         [](VideoLayer& l, const double& v) { setCameraOpacity(l, v); }));
-    column->addWidget(inset(opacity_, c, 18));
+    column->addWidget(panelInset(opacity_, c, 18));
 
     // Border.
     column->addWidget(panelDivider(c));
@@ -315,7 +291,7 @@ QWidget* CameraPanel::buildControls() {
                                            [](VideoLayer& l, const bool& on) { setCameraBorderEnabled(l, on); }));
     connect(border_->toggle(), &QAbstractButton::clicked, this,
             [this](bool on) { sendEvent(editor_, AnalyticsEvent::cameraBorderChanged, {{"enabled", on}}); });
-    column->addWidget(inset(border_, c));
+    column->addWidget(panelInset(border_, c));
     column->addWidget(buildBorderSection(c));
 
     // Shadow.
@@ -327,19 +303,19 @@ QWidget* CameraPanel::buildControls() {
     connect(shadow_->toggle(), &QAbstractButton::clicked, this, [this](bool on) {
         sendEvent(editor_, AnalyticsEvent::layerShadowToggled, {{"enabled", on}, {"layer", std::string("camera")}});
     });
-    column->addWidget(inset(shadow_, c));
+    column->addWidget(panelInset(shadow_, c));
 
     column->addWidget(panelDivider(c));
     mirror_ = new controls::PanelToggleRow(QStringLiteral("Mirror horizontally"), false, c);
     bindings_->bind(mirror_->toggle(), cameraBinding<bool>(
                                            editor_, [](const VideoLayer& l) { return l.mirrorHorizontally; },
                                            [](VideoLayer& l, const bool& on) { setCameraMirrored(l, on); }));
-    column->addWidget(inset(mirror_, c));
+    column->addWidget(panelInset(mirror_, c));
     hide_ = new controls::PanelToggleRow(QStringLiteral("Hide camera"), false, c);
     bindings_->bind(hide_->toggle(), cameraBinding<bool>(
                                          editor_, [](const VideoLayer& l) { return !l.isVisible; },
                                          [](VideoLayer& l, const bool& on) { setCameraHidden(l, on); }));
-    column->addWidget(inset(hide_, c));
+    column->addWidget(panelInset(hide_, c));
 
     // Enhance and its presets.
     column->addWidget(panelDivider(c));
@@ -347,7 +323,7 @@ QWidget* CameraPanel::buildControls() {
     bindings_->bind(enhance_->toggle(), cameraBinding<bool>(
                                             editor_, [](const VideoLayer& l) { return l.beautyFilter.isEnabled; },
                                             [](VideoLayer& l, const bool& on) { setCameraEnhanced(l, on); }));
-    column->addWidget(inset(enhance_, c));
+    column->addWidget(panelInset(enhance_, c));
     presets_ = new QWidget(c);
     auto* presetColumn = new QVBoxLayout(presets_);
     presetColumn->setContentsMargins(kInset, 6, kInset, 0);
@@ -382,7 +358,7 @@ QWidget* CameraPanel::buildControls() {
         editor_.setRightPanelMode(RightPanelMode::layer);
         sendEvent(editor_, AnalyticsEvent::cameraMoreInspectorOpened);
     });
-    column->addWidget(inset(moreSettings_, c, 16, 12));
+    column->addWidget(panelInset(moreSettings_, c, 16, 12));
     return controls_;
 }
 
@@ -402,19 +378,19 @@ QWidget* CameraPanel::buildBorderSection(QWidget* parent) {
                               editor_, [](const VideoLayer& l) { return l.border.style; },
                               [](VideoLayer& l, const BorderStyle& v) { setCameraBorderStyle(l, v); }),
                           kBorderStyles);
-    column->addWidget(inset(borderStyle_, s, 8));
+    column->addWidget(panelInset(borderStyle_, s, 8));
 
     borderWidth_ = new SliderRow(QString(), 1, 20, QStringLiteral("%.0f"), 1, s);
     bindings_->bindSlider(borderWidth_, cameraBinding<double>(
                                             editor_, [](const VideoLayer& l) { return l.border.width; },
                                             [](VideoLayer& l, const double& v) { setCameraBorderWidth(l, v); }));
-    column->addWidget(inset(captionedRow(QStringLiteral("Width"), borderWidth_, s), s, 4));
+    column->addWidget(panelInset(captionedRow(QStringLiteral("Width"), borderWidth_, s), s, 4));
     borderOpacity_ = new SliderRow(QString(), 0, 1, QStringLiteral("%.0f%%"), 100, s);
     bindings_->bindSlider(borderOpacity_,
                           cameraBinding<double>(
                               editor_, [](const VideoLayer& l) { return l.border.opacity; },
                               [](VideoLayer& l, const double& v) { setCameraBorderOpacity(l, v); }));
-    column->addWidget(inset(captionedRow(QStringLiteral("Opacity"), borderOpacity_, s), s, 8));
+    column->addWidget(panelInset(captionedRow(QStringLiteral("Opacity"), borderOpacity_, s), s, 8));
 
     // Solid: one colour.
     colorRow_ = new QWidget(s);
@@ -451,14 +427,14 @@ QWidget* CameraPanel::buildBorderSection(QWidget* parent) {
     addGradient_ = add;
     const Binding<VideoLayer> addColor = cameraActionBinding(editor_);
     connect(add, &QAbstractButton::clicked, this, [addColor] { press(addColor, addCameraBorderGradientColor); });
-    gradientColumn->addWidget(inset(add, gradientSection_, 8, 6));
+    gradientColumn->addWidget(panelInset(add, gradientSection_, 8, 6));
 
     auto* speedSlider = new SliderRow(QString(), 0.05, 2.0, QStringLiteral("%.1f"), 1, gradientSection_);
     bindings_->bindSlider(speedSlider,
                           cameraBinding<double>(
                               editor_, [](const VideoLayer& l) { return l.border.animationSpeed; },
                               [](VideoLayer& l, const double& v) { setCameraBorderSpeed(l, v); }));
-    speed_ = inset(captionedRow(QStringLiteral("Speed"), speedSlider, gradientSection_), gradientSection_, 8);
+    speed_ = panelInset(captionedRow(QStringLiteral("Speed"), speedSlider, gradientSection_), gradientSection_, 8);
     gradientColumn->addWidget(speed_);
     column->addWidget(gradientSection_);
     return borderSection_;
@@ -535,7 +511,7 @@ QWidget* CameraPanel::buildAdvanced(QWidget* parent) {
                                     editor_, [member](const VideoLayer& l) { return (l.*member).isEnabled; },
                                     [setEnabled](VideoLayer& l, const bool& on) { setEnabled(l, on); }));
         editor = new controls::AnimationEditor(a);
-        column->addWidget(inset(editor, a));
+        column->addWidget(panelInset(editor, a));
         const auto whole = cameraBinding<LayerAnimation>(
             editor_, [member](const VideoLayer& l) { return l.*member; },
             [setWhole](VideoLayer& l, const LayerAnimation& v) { setWhole(l, v); });

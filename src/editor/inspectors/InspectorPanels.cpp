@@ -3,6 +3,7 @@
 #include "accounts/AnalyticsService.h"
 #include "editor/inspectors/CameraPanel.h"
 #include "editor/inspectors/ColorCorrectionView.h"
+#include "editor/inspectors/CursorPanel.h"
 #include "editor/inspectors/EffectsInspectorView.h"
 #include "editor/inspectors/MaskInspectorView.h"
 #include "editor/inspectors/TransformInspectorView.h"
@@ -34,7 +35,10 @@ void registerInspectorPanels(PanelRegistry& registry) {
                                return new CameraPanel(context.editor, parent);
                            }));
     registry.add(railPanel(
-        RightPanelMode::cursor, "Cursor", {RailGroup::tools, 0, "cursorarrow.motionlines", "Cursor"}, {},
+        RightPanelMode::cursor, "Cursor", {RailGroup::tools, 0, "cursorarrow.motionlines", "Cursor"},
+        [](const PanelContext& context, QWidget* parent) -> QWidget* {
+            return new CursorPanel(context.editor, context.services, parent);
+        },
         HeaderSwitch{[](EditorState& editor) { return bind::field(editor, records::cursor, &CursorSettings::isVisible); },
                      [](EditorState& editor, bool on) {
                          if (AnalyticsService* analytics = editor.services().analytics)

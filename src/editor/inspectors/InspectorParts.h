@@ -7,6 +7,8 @@
 
 #include <QtWidgets/QWidget>
 
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 
@@ -65,6 +67,21 @@ QVBoxLayout* inspectorColumn(QWidget* view, int spacing);
 QLabel* footnoteLabel(const QString& text, QWidget* parent);
 // A header of the mask and effects panels: caption, semibold, secondary colour, upper-cased.
 QLabel* panelHeader(const QString& text, QWidget* parent);
+// A picture file from outside as bytes to keep: read with a cap of `maxFileBytes`, decoded within
+// the image limits, shrunk to at most `maxSide` on its longer side, as PNG. Throws zelvo::Error of
+// `domain` with the reason in the program's words. Any thread.
+Data downscaledPictureBytes(const std::filesystem::path& file, std::uint64_t maxFileBytes, int maxSide,
+                            const char* domain);
+
+// The right-hand panels' side margin.
+inline constexpr int kPanelInset = 16;
+// `content` with the panels' side margins and the given space below and above.
+QWidget* panelInset(QWidget* content, QWidget* parent, int below = 0, int above = 0);
+// A full-width hairline with `around` px above and below, indented by `inset` on either side.
+QWidget* panelDivider(QWidget* parent, int around = 6, int inset = kPanelInset);
+// Text of a label or button in `color`.
+void setTextColor(QWidget* widget, const QColor& color);
+
 // The accent the inspectors tint with.
 QColor inspectorAccent(const QWidget* widget);
 

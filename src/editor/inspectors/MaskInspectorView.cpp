@@ -10,13 +10,11 @@
 #include "model/LayerEdits.h"
 #include "platform/core/Error.h"
 #include "platform/image/ImageDecoder.h"
-#include "platform/media/OutsideFile.h"
 #include "platform/ui/UiSymbols.h"
 #include "state/EditorState.h"
 #include "ui/Theme.h"
 
 #include <QtConcurrent/QtConcurrent>
-#include <QtCore/QBuffer>
 #include <QtCore/QPointer>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
@@ -44,20 +42,7 @@ QWidget* column(QWidget* parent, int spacing) {
 }  // namespace
 
 Data maskImageBytes(const std::filesystem::path& file) {
-    const OutsideFile opened = OutsideFile::open(file, kMaskImageMaxFileBytes);
-    const std::vector<std::uint8_t> bytes = opened.readAll();
-    ImageDecodeLimits limits;
-    limits.coverWidth = kMaskImageMaxSide;
-    limits.coverHeight = kMaskImageMaxSide;
-    QImage image = decodeImage(bytes, limits).toQImage();
-    if (image.isNull()) throw Error("MaskImage", 1, "The picture could not be read.");
-    if (image.width() > kMaskImageMaxSide || image.height() > kMaskImageMaxSide)
-        image = image.scaled(kMaskImageMaxSide, kMaskImageMaxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG")) throw Error("MaskImage", 2, "The picture could not be stored.");
-    return Data(png.begin(), png.end());
+    return downscaledPictureBytes(file, kMaskImageMaxFileBytes, kMaskImageMaxSide, "MaskImage");
 }
 
 MaskPreview::MaskPreview(MaskShape shape, QWidget* parent) : QWidget(parent), shape_(std::move(shape)) {
