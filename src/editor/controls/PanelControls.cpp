@@ -257,7 +257,7 @@ QAbstractButton* SegmentedPicker::segment(int index) const { return group_->butt
 int SegmentedPicker::count() const { return static_cast<int>(group_->buttons().size()); }
 
 void SegmentedPicker::setTint(const QColor& tint) {
-    tint_ = tint.isValid() ? tint : palette().color(QPalette::Highlight);
+    tint_ = tint.isValid() ? tint : Theme::brandPrimary();
     const QColor idle = Theme::surfaceElevated();
     setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; padding: 3px 8px; }"
                                  "QPushButton:first-child { border-top-left-radius: 6px; border-bottom-left-radius: 6px; }"

@@ -122,7 +122,7 @@ public:
     void setCurrentIndex(int index);  // no signal
     QAbstractButton* segment(int index) const;
     int count() const;
-    // The chosen segment's fill; the palette's highlight colour unless set.
+    // The chosen segment's fill; the theme's brand colour unless set.
     void setTint(const QColor& tint);
 
 signals:
