@@ -5,6 +5,7 @@
 // sets, in alternating rounds; then, for scale, the cost of encoding those settings whole with their
 // pictures, as a store that writes the pictures every tick would pay. Offscreen; no files needed.
 
+#include "../support/Timing.h"
 #include "editor/controls/SliderRow.h"
 #include "editor/inspectors/CursorPanel.h"
 #include "editor/kit/PanelRegistry.h"
@@ -37,7 +38,7 @@ constexpr int kTicksPerRound = 200;
 constexpr int kRounds = 5;
 constexpr int kSets = 10;
 
-double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+using bench::now;
 
 // The main thread's own processor time: the tick's work whatever else the machine runs.
 double threadTime() {
@@ -46,17 +47,8 @@ double threadTime() {
     return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
-double median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double percentile95(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, std::size_t(0.95 * double(values.size() - 1) + 0.5))];
-}
+double median(std::vector<double> values) { return bench::percentile(std::move(values), 0.5); }
+double percentile95(std::vector<double> values) { return bench::percentile(std::move(values), 0.95); }
 
 // A PNG of noise of about `bytes`: noise does not compress, so its size follows its pixels.
 Data noisePicture(std::size_t bytes) {

@@ -13,6 +13,8 @@
 // once by ffmpeg's test sources in the user's cache folder.
 
 #include "../support/CanvasWait.h"
+#include "../support/StallProbe.h"
+#include "../support/Timing.h"
 #include "editor/canvas/CanvasView.h"
 #include "editor/canvas/tests/StandardScene.h"
 #include "editor/panels/OpeningSlideMedia.h"
@@ -53,13 +55,8 @@ constexpr int kKeystrokes = 100;
 constexpr int kClips = 200;
 constexpr double kProjectSeconds = 3600;
 
-double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
-double percentile(std::vector<double> values, double fraction) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, static_cast<std::size_t>(fraction * double(values.size() - 1) + 0.5))];
-}
+using bench::now;
+using bench::percentile;
 
 bool ffmpeg(const QStringList& arguments) {
     QProcess process;
@@ -91,30 +88,14 @@ Capture capture(ThumbnailSettingsSection& section, EditorState& editor) {
     editor.setThumbnailSettings(slide);
     QCoreApplication::processEvents();
 
-    Capture out;
-    QElapsedTimer clock;
-    qint64 lastTick = 0;
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    probe.setInterval(1);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        const qint64 tick = clock.nsecsElapsed();
-        const double late = (tick - lastTick) / 1e6 - 1;
-        if (late > out.worstStallMs) {
-            out.worstStallMs = late;
-            out.worstStallAt = tick / 1e9;
-        }
-        lastTick = tick;
-    });
-    clock.start();
+    bench::StallProbe probe;
     probe.start();
     section.captureButton()->click();
-    while (!editor.thumbnailSettings().frameImageData && clock.elapsed() < 60'000)
+    while (!editor.thumbnailSettings().frameImageData && probe.seconds() < 60)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    out.seconds = clock.nsecsElapsed() / 1e9;
-    out.stored = editor.thumbnailSettings().frameImageData.has_value();
     probe.stop();
-    return out;
+    return {probe.seconds(), probe.worstStallMs(), probe.worstStallAt(),
+            editor.thumbnailSettings().frameImageData.has_value()};
 }
 
 double ffmpegGrab(const fs::path& movie, const fs::path& out) {
@@ -125,26 +106,6 @@ double ffmpegGrab(const fs::path& movie, const fs::path& out) {
     return now() - start;
 }
 
-// Each step makes one change and waits for the canvas to paint it.
-std::vector<double> typing(editor::CanvasView& view, std::size_t pictures, int count,
-                           const std::function<void(int)>& step) {
-    std::vector<double> out;
-    for (int i = 0; i < count; ++i) {
-        const std::uint64_t before = view.generation();
-        QEventLoop loop;
-        const auto painted = QObject::connect(&view, &editor::CanvasView::framePainted, &loop, [&] {
-            if (view.paintedFrame().generation > before) loop.quit();
-        });
-        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-        const double start = now();
-        step(i);
-        loop.exec();
-        out.push_back(now() - start);
-        QObject::disconnect(painted);
-        bench::canvasSettled(view, pictures, 5000);
-    }
-    return out;
-}
 
 char letter(int i) { return i % 9 == 8 ? ' ' : char('a' + i % 26); }
 
@@ -269,7 +230,7 @@ int main(int argc, char** argv) {
             QTextEdit* text = section->textControls()->textEditor();
             text->setFocus();
             text->moveCursor(QTextCursor::End);
-            const std::vector<double> steps = typing(view, pictures, kKeystrokes / kBlocks, [&](int i) {
+            const std::vector<double> steps = bench::paintedSteps(view, pictures, kKeystrokes / kBlocks, [&](int i) {
                 const QString key(QChar::fromLatin1(letter(i)));
                 QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
                 QCoreApplication::sendEvent(text, &press);
@@ -280,7 +241,7 @@ int main(int argc, char** argv) {
             delete section;
         };
         const auto setterBlock = [&] {
-            const std::vector<double> steps = typing(view, pictures, kKeystrokes / kBlocks, [&](int i) {
+            const std::vector<double> steps = bench::paintedSteps(view, pictures, kKeystrokes / kBlocks, [&](int i) {
                 direct = editor.thumbnailSettings().overlayText;
                 direct.push_back(letter(i));
                 ThumbnailSettings slide = editor.thumbnailSettings();

@@ -98,20 +98,7 @@ Steps run(editor::CanvasView& view, std::size_t pictures, const std::function<vo
     Steps out;
     const int refreshesBefore = refreshes();
     const std::uint64_t composedBefore = view.composedFrame().serial;
-    for (int i = 0; i < kSteps; ++i) {
-        const std::uint64_t before = view.generation();
-        QEventLoop loop;
-        const auto painted = QObject::connect(&view, &editor::CanvasView::framePainted, &loop, [&] {
-            if (view.paintedFrame().generation > before) loop.quit();
-        });
-        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-        const double start = now();
-        step(i);
-        loop.exec();
-        out.seconds.push_back(now() - start);
-        QObject::disconnect(painted);
-        bench::canvasSettled(view, pictures, 5000);
-    }
+    out.seconds = bench::paintedSteps(view, pictures, kSteps, step);
     out.refreshes = static_cast<std::uint64_t>(refreshes() - refreshesBefore);
     out.compositions = view.composedFrame().serial - composedBefore;
     return out;

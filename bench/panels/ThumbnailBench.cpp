@@ -10,6 +10,7 @@
 // Usage: zelvo_bench_panels_thumbnails [rounds=3] [cores=0]
 // cores > 0 pins the benchmark and its ffmpeg runs to the first that many processors.
 
+#include "../support/StallProbe.h"
 #include "editor/kit/ThumbnailLoader.h"
 #include "platform/core/PrivateFolders.h"
 #include "platform/core/ThreadReaper.h"
@@ -125,17 +126,7 @@ GridRun fillGrid(kit::ThumbnailLoader& loader, const std::vector<fs::path>& file
     QCoreApplication::processEvents();
 
     GridRun run;
-    QElapsedTimer clock;
-    qint64 lastTick = 0;
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    probe.setInterval(1);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        run.worstStallMs = std::max(run.worstStallMs, (now - lastTick) / 1e6 - 1);
-        lastTick = now;
-    });
-    clock.start();
+    bench::StallProbe probe;
     probe.start();
     const qreal ratio = grid.devicePixelRatioF();
     for (int i = 0; i < kPictures; ++i) {
@@ -151,10 +142,11 @@ GridRun fillGrid(kit::ThumbnailLoader& loader, const std::vector<fs::path>& file
     const auto allShown = [&] {
         return std::all_of(tiles.begin(), tiles.end(), [](const Tile* t) { return t->painted(); });
     };
-    while (!allShown() && run.failed == 0 && clock.elapsed() < 600'000)
+    while (!allShown() && run.failed == 0 && probe.seconds() < 600)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    run.seconds = clock.nsecsElapsed() / 1e9;
     probe.stop();
+    run.seconds = probe.seconds();
+    run.worstStallMs = probe.worstStallMs();
     return run;
 }
 

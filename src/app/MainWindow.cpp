@@ -64,6 +64,7 @@ void MainWindow::applyStyle(const WindowStyle& style) {
     // The bar's window is never maximized or full screen, whatever the editor's window was.
     if (style.level == WindowLevel::floating) setWindowState(floatingWindowState(windowState()));
     if (levelChanged) {
+        centredAt_.reset();
         // The frames the window passes through while it changes are not the user's.
         restyling_ = true;
         const bool wasVisible = isVisible();
@@ -109,14 +110,29 @@ void MainWindow::changeEvent(QEvent* event) {
     }
 }
 
+void MainWindow::centreOn(const QScreen& screen) {
+    const QPoint centre = screen.availableGeometry().center();
+    centredAt_ = centre;
+    move(pos() + (centre - geometry().center()));
+}
+
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
+    if (centredAt_) {
+        // Its top-left stays where it was, so its centre before the change is known.
+        const QSize old = event->oldSize();
+        const QPoint oldCentre = geometry().topLeft() + QPoint((old.width() - 1) / 2, (old.height() - 1) / 2);
+        if (old.isValid() && (oldCentre - *centredAt_).manhattanLength() <= 2)
+            move(pos() + (*centredAt_ - geometry().center()));
+    }
     if (event->spontaneous()) refitFloatingSoon();
     rememberFrame();
 }
 
 void MainWindow::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
+    // Moved away from where it was centred: the user's place from now on.
+    if (centredAt_ && (geometry().center() - *centredAt_).manhattanLength() > 2) centredAt_.reset();
     rememberFrame();
 }
 

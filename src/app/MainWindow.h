@@ -11,10 +11,12 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 class QAction;
 class QMenu;
+class QScreen;
 
 namespace zelvo {
 
@@ -40,6 +42,9 @@ public:
 
     void applyStyle(const WindowStyle& style);
     const WindowStyle& appliedStyle() const { return style_; }
+    // Centres the window on `screen`'s free area; until it is moved, it stays centred there as its
+    // size changes (its content arriving, a refit after the window manager resized it).
+    void centreOn(const QScreen& screen);
 
 signals:
     // Each time the window is shown.
@@ -75,6 +80,7 @@ private:
     bool restyling_ = false;
     bool refitQueued_ = false;
     int refits_ = 0;
+    std::optional<QPoint> centredAt_;
     UserDefaults* frameStore_ = nullptr;
 };
 

@@ -309,9 +309,7 @@ void ZelvoApplication::centreWindowOnScreen() {
     const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
     if (screen == nullptr) screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) return;
-    QRect frame = window_->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    window_->move(frame.topLeft());
+    window_->centreOn(*screen);
 }
 
 void ZelvoApplication::lookForUnfinishedTakes() {

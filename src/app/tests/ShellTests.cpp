@@ -32,6 +32,8 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QPointer>
 #include <QtGui/QAction>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
@@ -330,6 +332,26 @@ TEST_F(ShellTest, TheEditorsWindowKeepsItsFrameAndMaximizedStateAcrossLaunches) 
         }
         EXPECT_EQ(next.normalGeometry().size(), c.frame.size());
     }
+}
+
+TEST_F(ShellTest, ACentredWindowStaysCentredAsItsContentSizesItUntilTheUserMovesIt) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QPoint middle = screen->availableGeometry().center();
+    MainWindow window;
+    window.applyStyle(WindowStyle{WindowLevel::floating, true, false, false});
+    window.resize(2, 2);  // before its content has arrived
+    window.show();
+    window.centreOn(*screen);
+    window.resize(560, 660);
+    QCoreApplication::processEvents();
+    EXPECT_LE((window.geometry().center() - middle).manhattanLength(), 2);
+
+    window.move(window.pos() + QPoint(-200, 40));  // the user drags it
+    const QPoint placed = window.pos();
+    window.resize(600, 700);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.pos(), placed);
 }
 
 TEST_F(ShellTest, TheTrayMenuListsTheMainMenusWhichTheBarsWindowDoesNotShow) {

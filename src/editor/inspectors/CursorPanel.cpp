@@ -11,16 +11,13 @@
 #include "editor/inspectors/CursorSetViews.h"
 #include "editor/inspectors/InspectorParts.h"
 #include "editor/inspectors/SelectedZoomEditor.h"
+#include "editor/kit/BackgroundWork.h"
 #include "editor/kit/MediaChooser.h"
 #include "editor/kit/PanelBindings.h"
 #include "editor/kit/PanelRegistry.h"
-#include "platform/core/Error.h"
 #include "state/EditorState.h"
 #include "ui/Theme.h"
 
-#include <QtConcurrent/QtConcurrent>
-#include <QtCore/QPointer>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -333,36 +330,21 @@ void CursorPanel::chooseImage() {
         if (!file) return;
         variantEditor_->showMessage({});
         variantEditor_->setChoosing(true);
-        // Read, checked and shrunk off the main thread; the answer finds the panel gone if it was
-        // closed meanwhile.
-        QPointer<CursorPanel> panel(this);
-        (void)QtConcurrent::run([panel, slot, file = *file] {
-            std::optional<Data> bytes;
-            QString failure;
-            try {
-                bytes = cursorImageBytes(file);
-            } catch (const Error& e) {
-                failure = QString::fromStdString(e.description());
-            } catch (const std::exception&) {
-                failure = QStringLiteral("The picture could not be read.");
-            }
-            QMetaObject::invokeMethod(
-                qApp,
-                [panel, slot, bytes = std::move(bytes), failure]() mutable {
-                    if (!panel) return;
-                    panel->variantEditor_->setChoosing(false);
-                    if (!bytes) {
-                        panel->variantEditor_->showMessage(failure.isEmpty() ? QStringLiteral("The picture could not be read.")
-                                                                             : failure);
-                        return;
-                    }
-                    // The slot the picture was chosen for, whichever is open now.
-                    CursorVariant variant = variantOf(panel->editor_.cursorSettings().activeSet(), slot);
-                    variant.customImageData = ImageBytes(std::move(*bytes));
-                    variantBinding(panel->editor_, slot).write(variant);
-                },
-                Qt::QueuedConnection);
-        });
+        // Read, checked and shrunk off the main thread.
+        kit::runInBackground(
+            this, [file = *file] { return cursorImageBytes(file); },
+            [this, slot](kit::Outcome<Data> outcome) {
+                variantEditor_->setChoosing(false);
+                if (auto* failure = std::get_if<QString>(&outcome)) {
+                    variantEditor_->showMessage(*failure);
+                    return;
+                }
+                // The slot the picture was chosen for, whichever is open now.
+                CursorVariant variant = variantOf(editor_.cursorSettings().activeSet(), slot);
+                variant.customImageData = ImageBytes(std::move(std::get<Data>(outcome)));
+                variantBinding(editor_, slot).write(variant);
+            },
+            QStringLiteral("The picture could not be read."));
     });
 }
 

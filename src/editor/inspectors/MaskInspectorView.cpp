@@ -14,10 +14,7 @@
 #include "state/EditorState.h"
 #include "ui/Theme.h"
 
-#include <QtConcurrent/QtConcurrent>
-#include <QtCore/QPointer>
 #include <QtGui/QPainter>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -256,37 +253,22 @@ void MaskInspectorView::chooseImage() {
         if (!file) return;
         message_->hide();
         upload_->setEnabled(false);
-        // Reading and decoding a large picture happens off the main thread; the result comes back
-        // by a queued call that finds the panel gone if it was closed meanwhile.
-        QPointer<MaskInspectorView> panel(this);
-        (void)QtConcurrent::run([panel, file = *file] {
-            std::optional<Data> bytes;
-            QString failure;
-            try {
-                bytes = maskImageBytes(file);
-            } catch (const Error& e) {
-                failure = QString::fromStdString(e.description());
-            } catch (const std::exception&) {
-                failure = QStringLiteral("The picture could not be read.");
-            }
-            QMetaObject::invokeMethod(
-                qApp,
-                [panel, bytes = std::move(bytes), failure] {
-                    if (panel) panel->applyImage(bytes, failure);
-                },
-                Qt::QueuedConnection);
-        });
+        // Reading and decoding a large picture happens off the main thread.
+        kit::runInBackground(
+            this, [file = *file] { return maskImageBytes(file); },
+            [this](kit::Outcome<Data> outcome) { applyImage(std::move(outcome)); },
+            QStringLiteral("The picture could not be read."));
     });
 }
 
-void MaskInspectorView::applyImage(std::optional<Data> bytes, const QString& failure) {
+void MaskInspectorView::applyImage(kit::Outcome<Data> outcome) {
     upload_->setEnabled(true);
-    if (!bytes) {
-        message_->setText(failure.isEmpty() ? QStringLiteral("The picture could not be read.") : failure);
+    if (auto* failure = std::get_if<QString>(&outcome)) {
+        message_->setText(*failure);
         message_->show();
         return;
     }
-    bind::layerField(editor_, layerID_, &VideoLayer::mask).write(MaskShape::image(std::move(*bytes)));
+    bind::layerField(editor_, layerID_, &VideoLayer::mask).write(MaskShape::image(std::move(std::get<Data>(outcome))));
 }
 
 }  // namespace zelvo

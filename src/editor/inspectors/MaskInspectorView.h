@@ -4,6 +4,7 @@
 // are the export's own outlines. A chosen picture is read, checked and shrunk on a worker before it
 // is stored. Writes the layer it was built for, by id; refreshes in place. Main thread.
 
+#include "editor/kit/BackgroundWork.h"
 #include "model/MaskShape.h"
 #include "platform/core/Uuid.h"
 
@@ -87,7 +88,7 @@ public:
 
 private:
     void chooseImage();
-    void applyImage(std::optional<Data> bytes, const QString& failure);
+    void applyImage(kit::Outcome<Data> outcome);
     void showImageRow(const MaskShape& mask);
 
     EditorState& editor_;

@@ -4,21 +4,19 @@
 #include "editor/controls/PanelControls.h"
 #include "editor/controls/PanelSlider.h"
 #include "editor/controls/ToggleSwitch.h"
+#include "editor/kit/BackgroundWork.h"
 #include "editor/kit/MediaChooser.h"
 #include "editor/kit/PanelBindings.h"
 #include "editor/panels/LogoPictureCache.h"
 #include "editor/panels/LogoSetEdits.h"
-#include "platform/core/Error.h"
 #include "platform/image/LogoPictures.h"
 #include "platform/ui/UiSymbols.h"
 #include "state/EditorState.h"
 #include "ui/Theme.h"
 
-#include <QtConcurrent/QtConcurrent>
 #include <QtCore/QPointer>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -566,34 +564,21 @@ void LogoSection::chooseImage(int well) {
     media_->choose(kit::MediaKind::logo, this, [this, well](std::optional<std::filesystem::path> file) {
         if (!file) return;
         ++reading_;
-        QPointer<LogoSection> self(this);
-        (void)QtConcurrent::run([self, well, file = *file] {
-            std::optional<Data> bytes;
-            QString failure;
-            try {
-                bytes = logoPictureFile(file);
-            } catch (const Error& e) {
-                failure = QString::fromStdString(e.description());
-            } catch (const std::exception&) {
-                failure = QStringLiteral("The picture could not be read.");
-            }
-            QMetaObject::invokeMethod(
-                qApp,
-                [self, well, bytes = std::move(bytes), failure] {
-                    if (!self) return;
-                    --self->reading_;
-                    if (bytes) {
-                        self->newImages_[static_cast<std::size_t>(well)] = bytes;
-                        self->problem_->clear();
-                        self->problem_->hide();
-                    } else {
-                        self->problem_->setText(failure);
-                        self->problem_->show();
-                    }
-                    self->refresh();
-                },
-                Qt::QueuedConnection);
-        });
+        kit::runInBackground(
+            this, [file = *file] { return logoPictureFile(file); },
+            [this, well](kit::Outcome<Data> outcome) {
+                --reading_;
+                if (auto* failure = std::get_if<QString>(&outcome)) {
+                    problem_->setText(*failure);
+                    problem_->show();
+                } else {
+                    newImages_[static_cast<std::size_t>(well)] = std::move(std::get<Data>(outcome));
+                    problem_->clear();
+                    problem_->hide();
+                }
+                refresh();
+            },
+            QStringLiteral("The picture could not be read."));
     });
 }
 

@@ -1,5 +1,6 @@
 #include "editor/panels/OpeningSlideMedia.h"
 
+#include "editor/kit/BackgroundWork.h"
 #include "editor/kit/Binding.h"
 #include "editor/player/SourcePlayhead.h"
 #include "platform/core/Error.h"
@@ -10,7 +11,6 @@
 #include "platform/media/OutsideFile.h"
 #include "state/EditorState.h"
 
-#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QBuffer>
 #include <QtCore/QFuture>
 #include <QtCore/QPointer>
@@ -28,20 +28,7 @@ using Slide = ThumbnailSettings;
 constexpr std::int32_t kTimescale = 600;
 constexpr int kJpegQuality = 85;
 
-// A worker's answer: the value, or the reason in the program's words.
-template <class T>
-using Outcome = std::variant<T, QString>;
-
-template <class T, class Work>
-Outcome<T> attempt(Work work) {
-    try {
-        return work();
-    } catch (const Error& error) {
-        return QString::fromStdString(error.description());
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    }
-}
+using kit::Outcome;
 
 struct Picture {
     Data bytes;
@@ -113,8 +100,9 @@ void OpeningSlideMedia::captureFrameAtPlayhead() {
     const std::uint64_t generation = editor_.documentGeneration();
     ++capturing_;
     emit busyChanged();
-    QtConcurrent::run([movie, at] { return attempt<CapturedFrame>([&] { return captureMovieFrame(movie, at); }); })
-        .then(this, [this, request, generation, t, source, stepTaken](Outcome<CapturedFrame> outcome) {
+    kit::runInBackground(
+        this, [movie, at] { return captureMovieFrame(movie, at); },
+        [this, request, generation, t, source, stepTaken](Outcome<CapturedFrame> outcome) {
             --capturing_;
             emit busyChanged();
             const Slide& slide = editor_.thumbnailSettings();
@@ -134,51 +122,57 @@ void OpeningSlideMedia::captureFrameAtPlayhead() {
             else
                 slideRecord(editor_).write(changed);
             emit frameCaptured(frame.preview);
-        });
+        },
+        QStringLiteral("The movie could not be read."));
 }
 
 void OpeningSlideMedia::chooseImage(const fs::path& file) {
     const std::uint64_t request = ++imageRequest_;
     const std::uint64_t generation = editor_.documentGeneration();
-    QtConcurrent::run([file] {
-        return attempt<Picture>([&] {
+    kit::runInBackground(
+        this,
+        [file] {
             Data bytes = OutsideFile::open(file, OutsideFile::kImageMaxBytes).readAll();
             decodeImage(bytes);  // refuses what the slide could not draw
             return Picture{std::move(bytes)};
-        });
-    }).then(this, [this, request, generation](Outcome<Picture> outcome) {
-        if (request != imageRequest_ || generation != editor_.documentGeneration()) return;
-        if (auto* problem = std::get_if<QString>(&outcome)) {
-            emit failed(QStringLiteral("The picture could not be used. %1").arg(*problem));
-            return;
-        }
-        slideRecord(editor_).part<std::optional<Data>>([](const Slide& s) { return s.imageData; },
-                                                       [](Slide& s, const std::optional<Data>& d) { s.imageData = d; })
-            .write(std::move(std::get<Picture>(outcome).bytes));
-    });
+        },
+        [this, request, generation](Outcome<Picture> outcome) {
+            if (request != imageRequest_ || generation != editor_.documentGeneration()) return;
+            if (auto* problem = std::get_if<QString>(&outcome)) {
+                emit failed(QStringLiteral("The picture could not be used. %1").arg(*problem));
+                return;
+            }
+            slideRecord(editor_)
+                .part<std::optional<Data>>([](const Slide& s) { return s.imageData; },
+                                           [](Slide& s, const std::optional<Data>& d) { s.imageData = d; })
+                .write(std::move(std::get<Picture>(outcome).bytes));
+        },
+        QStringLiteral("The picture could not be read."));
 }
 
 void OpeningSlideMedia::chooseMovie(const fs::path& file) {
     const std::uint64_t request = ++movieRequest_;
     const std::uint64_t generation = editor_.documentGeneration();
-    QtConcurrent::run([file] {
-        return attempt<Movie>([&] {
+    kit::runInBackground(
+        this,
+        [file] {
             const double seconds = Asset::open(file)->duration().seconds();
             if (!(seconds > 0) || !std::isfinite(seconds))
                 throw Error("Zelvo.MediaError", 0, "The movie has no length that can be read.");
             return Movie{seconds};
-        });
-    }).then(this, [this, request, generation, file](Outcome<Movie> outcome) {
-        if (request != movieRequest_ || generation != editor_.documentGeneration()) return;
-        if (auto* problem = std::get_if<QString>(&outcome)) {
-            emit failed(QStringLiteral("The movie could not be used. %1").arg(*problem));
-            return;
-        }
-        Slide changed = editor_.thumbnailSettings();
-        changed.videoURL = file;
-        changed.videoDuration = std::get<Movie>(outcome).seconds;
-        slideRecord(editor_).write(changed);
-    });
+        },
+        [this, request, generation, file](Outcome<Movie> outcome) {
+            if (request != movieRequest_ || generation != editor_.documentGeneration()) return;
+            if (auto* problem = std::get_if<QString>(&outcome)) {
+                emit failed(QStringLiteral("The movie could not be used. %1").arg(*problem));
+                return;
+            }
+            Slide changed = editor_.thumbnailSettings();
+            changed.videoURL = file;
+            changed.videoDuration = std::get<Movie>(outcome).seconds;
+            slideRecord(editor_).write(changed);
+        },
+        QStringLiteral("The movie could not be read."));
 }
 
 }  // namespace zelvo
