@@ -75,9 +75,12 @@ int run() {
 
     std::vector<PixelBufferRef> composed;
     sceneMsPerFrame(plain, frames, &composed);  // warm-up, and the frames the encoder gets
-    std::vector<double> touch, withTouch, without, x264;
+    TouchVisualizationSettings noTrail = settings;
+    noTrail.trailEnabled = false;
+    std::vector<double> touch, dotsOnly, withTouch, without, x264;
     for (int round = 0; round < kRounds; ++round) {
         touch.push_back(touchMsPerFrame(gestures, settings, area));
+        dotsOnly.push_back(touchMsPerFrame(gestures, noTrail, area));
         withTouch.push_back(sceneMsPerFrame(touched, frames, nullptr));
         without.push_back(sceneMsPerFrame(plain, frames, nullptr));
         x264.push_back(bench::x264MsPerFrame(composed));
@@ -85,6 +88,8 @@ int run() {
     const double t = bench::percentile(touch, 0.5), w = bench::percentile(withTouch, 0.5),
                  o = bench::percentile(without, 0.5), e = bench::percentile(x264, 0.5);
     std::printf("50 gestures x 5 fingers, drawn and composed onto 1920x1080: %7.2f ms/frame (goal < 2)\n", t);
+    std::printf("the same without motion trails:                             %7.2f ms/frame\n",
+                bench::percentile(dotsOnly, 0.5));
     std::printf("standard scene with them:    %7.2f ms/frame\n", w);
     std::printf("standard scene without them: %7.2f ms/frame (difference %.2f ms)\n", o, w - o);
     std::printf("libx264 veryfast 25 Mbit/s:  %7.2f ms/frame (BGRA to 4:2:0 included)\n", e);
