@@ -1,6 +1,8 @@
 // Editor-state figures, each against its peer in the same run:
 // - resident memory added by 20 undo steps on a timeline of 500,000 cursor events, against the size
 //   of one copy of those events;
+// - 20 undo steps with 5,000 touch gestures on a two-hour timeline: time against the 20 steps over
+//   500,000 cursor events, and resident memory against one copy of the gestures;
 // - one playback tick with 6 audio tracks of 200 clips and 200 view keyframes over 10 layers,
 //   against the 1/30 s tick;
 // - a ripple delete on a timeline of 300,000 cursor events, against one pass copying the events.
@@ -90,6 +92,55 @@ void undoMemoryFigure() {
     std::printf(
         "undo: 20 steps over 500000 cursor events add %.1f KiB resident; one copy of the events is "
         "%.1f MiB; growth %.3f%% of one copy (goal < 10%%)\n",
+        (after - before) / 1024.0, oneCopy / (1024.0 * 1024.0), 100.0 * (after - before) / oneCopy);
+}
+
+// Five thousand gestures over two hours, five fingers wherever the kind takes them.
+std::vector<TouchGesture> touchGestures(std::size_t count, double seconds) {
+    std::vector<TouchGesture> gestures;
+    gestures.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        TouchGesture g = TouchGesture::made(kTouchGestureKinds[i % 8], seconds * double(i) / double(count));
+        g.fingerCount = 5;
+        g.rebuildFingers();
+        gestures.push_back(std::move(g));
+    }
+    return gestures;
+}
+
+std::size_t gestureBytes(const std::vector<TouchGesture>& gestures) {
+    std::size_t bytes = gestures.size() * sizeof(TouchGesture);
+    for (const TouchGesture& g : gestures) {
+        bytes += g.fingers.size() * sizeof(TouchFinger);
+        for (const TouchFinger& f : g.fingers) bytes += f.path.size() * sizeof(TouchPathPoint);
+    }
+    return bytes;
+}
+
+std::unique_ptr<EditorState> twoHourTouchEditor() {
+    auto editor = environment().editor();
+    editor->timeline().setDuration(7200);
+    editor->timeline().setCursorEvents(cursorEvents(7200 * 60));
+    editor->timeline().setTouchGestures(touchGestures(5000, 7200));
+    return editor;
+}
+
+void BM_pushUndo20Touch(benchmark::State& state) {
+    auto editor = twoHourTouchEditor();
+    for (auto _ : state) {
+        for (int i = 0; i < 20; ++i) editor->pushUndo();
+    }
+}
+
+void touchUndoMemoryFigure() {
+    auto editor = twoHourTouchEditor();
+    const double oneCopy = double(gestureBytes(editor->timeline().touchGestures()));
+    const long before = residentBytes();
+    for (int i = 0; i < 20; ++i) editor->pushUndo();
+    const long after = residentBytes();
+    std::printf(
+        "undo: 20 steps over 5000 touch gestures (two hours, 432000 cursor events) add %.1f KiB resident; one "
+        "copy of the gestures is %.1f MiB; growth %.1f%% of one copy\n",
         (after - before) / 1024.0, oneCopy / (1024.0 * 1024.0), 100.0 * (after - before) / oneCopy);
 }
 
@@ -189,6 +240,7 @@ void BM_copyEvents(benchmark::State& state) {
 }
 
 BENCHMARK(BM_pushUndo20)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_pushUndo20Touch)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_playbackTick)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_copyEvents)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_rippleDelete)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -211,6 +263,7 @@ public:
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     zelvo::undoMemoryFigure();
+    zelvo::touchUndoMemoryFigure();
     benchmark::Initialize(&argc, argv);
     zelvo::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -218,6 +271,11 @@ int main(int argc, char** argv) {
     if (m.count("BM_playbackTick"))
         std::printf("playback tick: %.1f us, %.3f%% of the 1/30 s tick (goal < 1%%)\n",
                     m["BM_playbackTick"] * 1e6, 100.0 * m["BM_playbackTick"] * 30);
+    if (m.count("BM_pushUndo20Touch") && m.count("BM_pushUndo20"))
+        std::printf("20 undo steps with 5000 touch gestures: %.1f us against %.1f us over 500000 cursor events: "
+                    "ratio %.2f\n",
+                    m["BM_pushUndo20Touch"] * 1e6, m["BM_pushUndo20"] * 1e6,
+                    m["BM_pushUndo20Touch"] / m["BM_pushUndo20"]);
     if (m.count("BM_rippleDelete") && m.count("BM_copyEvents"))
         std::printf(
             "ripple delete: %.2f ms against %.2f ms for one copy of the events: ratio %.2f (goal <= 3)\n",

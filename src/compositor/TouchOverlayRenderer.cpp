@@ -19,6 +19,59 @@ constexpr int kTrailSamples = 24;
 
 QColor colorAt(const CodableColor& c, double alpha) { return toQColor({c.red, c.green, c.blue, alpha}); }
 
+// A finger's disc and its outline, each drawn once per look at full opacity and blitted with the
+// opacity of the moment: antialiased circles are what a frame with many fingers spends its time on.
+// One small cache per drawing thread, so nothing is locked.
+class DotPictures {
+public:
+    enum class Part { fill, ring };
+
+    const QImage& picture(Part part, double radius, double lineWidth, const CodableColor& c) {
+        // Eighths of a pixel keep a growing disc smooth.
+        const Key key{part, int(std::lround(radius * 8)), int(std::lround(lineWidth * 8)), colorAt(c, 1).rgba()};
+        for (const auto& [k, image] : entries_)
+            if (k == key) return image;
+        if (entries_.size() >= kCapacity) entries_.erase(entries_.begin());
+        const double r = key.radius / 8.0, w = key.lineWidth / 8.0;
+        const int side = int(std::ceil(2 * (r + w / 2))) + 4;
+        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            const QPointF centre(side / 2.0, side / 2.0);
+            if (part == Part::fill) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(colorAt(c, 1));
+            } else {
+                p.setBrush(Qt::NoBrush);
+                p.setPen(QPen(colorAt(c, 1), w));
+            }
+            p.drawEllipse(centre, r, r);
+        }
+        entries_.emplace_back(key, std::move(image));
+        return entries_.back().second;
+    }
+
+private:
+    struct Key {
+        Part part;
+        int radius;
+        int lineWidth;
+        QRgb rgb;
+        bool operator==(const Key&) const = default;
+    };
+    static constexpr std::size_t kCapacity = 64;
+    std::vector<std::pair<Key, QImage>> entries_;
+};
+
+void drawDot(QPainter& p, const QImage& picture, QPointF centre, double opacity) {
+    if (opacity <= 0) return;
+    p.setOpacity(std::min(opacity, 1.0));
+    p.drawImage(centre - QPointF(picture.width() / 2.0, picture.height() / 2.0), picture);
+    p.setOpacity(1);
+}
+
 }  // namespace
 
 bool isTouchGestureActive(const TouchGesture& g, double time) {
@@ -110,6 +163,7 @@ Image renderTouchGestures(std::span<const TouchGesture> gestures, const TouchVis
         surface.preparePainter(p);
         p.translate(-x0, -y0);
         const CodableColor& c = settings.color;
+        thread_local DotPictures dots;
         for (const Active& a : active) {
             const double alpha = a.state.opacity;
             for (const Finger& f : a.fingers) {
@@ -124,12 +178,8 @@ Image renderTouchGestures(std::span<const TouchGesture> gestures, const TouchVis
                     p.drawLine(f.trail[i - 1].first, f.trail[i].first);
                 }
                 const double r = r0 * a.state.discScale;
-                p.setPen(Qt::NoPen);
-                p.setBrush(colorAt(c, settings.fillOpacity * alpha));
-                p.drawEllipse(f.center, r, r);
-                p.setBrush(Qt::NoBrush);
-                p.setPen(QPen(colorAt(c, alpha), lineW));
-                p.drawEllipse(f.center, r, r);
+                drawDot(p, dots.picture(DotPictures::Part::fill, r, 0, c), f.center, settings.fillOpacity * alpha);
+                if (lineW > 0) drawDot(p, dots.picture(DotPictures::Part::ring, r, lineW, c), f.center, alpha);
                 if (!settings.showRipple) continue;
                 // Ripples keep their own size and strength, unaffected by the disc's growth and fades.
                 for (double fr : TouchGesture::rippleFractions(a.gesture->kind, a.state.progress, a.state.afterEnd)) {

@@ -225,6 +225,11 @@ TouchGesture TouchGesture::made(TouchGestureKind kind, double startTime) {
     return g;
 }
 
+TouchGesture TouchGesture::madeWithin(TouchGestureKind kind, double playhead, double timelineDuration) {
+    const double latest = timelineDuration - touchKindInfo(kind).defaultDuration;
+    return made(kind, std::max(std::min(playhead, latest), 0.0));
+}
+
 std::vector<double> TouchGesture::rippleFractions(TouchGestureKind kind, double progress, double afterEnd) {
     const auto inside = [](double f) { return f > 0 && f < 1; };
     switch (kind) {

@@ -99,6 +99,8 @@ struct TouchGesture {
     // A new gesture of `kind` at `startTime` with the kind's defaults, direction up, around the
     // content's centre. Every creator uses it, so gestures look the same wherever they were made.
     static TouchGesture made(TouchGestureKind kind, double startTime);
+    // `made` at the playhead, started early enough that the whole gesture lies inside the timeline.
+    static TouchGesture madeWithin(TouchGestureKind kind, double playhead, double timelineDuration);
     // The ripples to draw: a tap's progress, a double tap's two halves, and for the other kinds one
     // ripple over the first 0.36 s after the end.
     static std::vector<double> rippleFractions(TouchGestureKind kind, double progress, double afterEnd);

@@ -51,7 +51,9 @@ void EditorState::assign(T& field, T value, Signal signal) {
 }
 
 void EditorState::observeTimeline() {
+    snapshotGestures_.reset();
     timelineObserver_ = timeline_->addObserver([this](Timeline::Property property) {
+        if (property == Timeline::Property::touchGestures) snapshotGestures_.reset();
         emit changed();
         emit timelinePropertyChanged(property);
     });
@@ -238,6 +240,11 @@ void EditorState::setViewKeyframes(std::vector<ViewKeyframe> keyframes) {
 
 // ---- undo and redo -----------------------------------------------------------------------------
 
+std::shared_ptr<const std::vector<TouchGesture>> EditorState::sharedTouchGestures() const {
+    if (!snapshotGestures_) snapshotGestures_ = std::make_shared<const std::vector<TouchGesture>>(timeline_->touchGestures());
+    return snapshotGestures_;
+}
+
 EditorState::EditorSnapshot EditorState::snapshot(UndoExtent extent) const {
     return EditorSnapshot{
         .layers = document_.layers,
@@ -253,7 +260,7 @@ EditorState::EditorSnapshot EditorState::snapshot(UndoExtent extent) const {
         .viewKeyframes = document_.viewKeyframes,
         .cursorEvents = timeline_->sharedCursorEvents(),
         .keyEvents = timeline_->sharedKeyEvents(),
-        .touchGestures = timeline_->touchGestures(),
+        .touchGestures = sharedTouchGestures(),
         .timelineDuration = timeline_->duration(),
         .timelineOutPoint = timeline_->outPoint(),
     };
@@ -266,7 +273,8 @@ void EditorState::restore(const EditorSnapshot& s) {
     timeline_->setTracks(s.tracks);
     timeline_->setCursorEvents(s.cursorEvents);
     timeline_->setKeyEvents(s.keyEvents);
-    timeline_->setTouchGestures(s.touchGestures);
+    timeline_->setTouchGestures(*s.touchGestures);
+    snapshotGestures_ = s.touchGestures;
     timeline_->setDuration(s.timelineDuration);
     timeline_->setOutPoint(s.timelineOutPoint);
     setSelectedLayerID(s.selectedLayerID);

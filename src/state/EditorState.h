@@ -362,7 +362,7 @@ private:
         std::vector<ViewKeyframe> viewKeyframes;
         CursorEventList cursorEvents;
         KeyEventList keyEvents;
-        std::vector<TouchGesture> touchGestures;
+        std::shared_ptr<const std::vector<TouchGesture>> touchGestures;
         double timelineDuration = 0;
         double timelineOutPoint = 0;
     };
@@ -383,6 +383,7 @@ private:
     void setCanUndo(bool value);
     void setCanRedo(bool value);
     EditorSnapshot snapshot(UndoExtent extent) const;
+    std::shared_ptr<const std::vector<TouchGesture>> sharedTouchGestures() const;
     void restore(const EditorSnapshot& snapshot);
 
     EditorPreferences preferences_;
@@ -414,6 +415,8 @@ private:
     bool transcriptCorrectionMode_ = false;
     std::optional<Uuid> selectedTouchGestureID_;
     std::vector<ViewKeyframe> cachedSortedKeyframes_;
+    // The gestures as the last snapshot copied them, shared by the snapshots until the list changes.
+    mutable std::shared_ptr<const std::vector<TouchGesture>> snapshotGestures_;
     std::deque<EditorSnapshot> undoStack_;
     std::vector<EditorSnapshot> redoStack_;
     bool isRestoringSnapshot_ = false;

@@ -18,6 +18,7 @@ QColor Theme::surfaceElevated() { return white(0.18); }
 QColor Theme::textPrimary() { return white(0.75); }
 QColor Theme::textSecondary() { return white(0.50); }
 QColor Theme::textTertiary() { return white(0.40); }
+QColor Theme::destructive() { return QColor::fromRgbF(1.0f, 0.271f, 0.227f); }
 
 QPalette Theme::palette() {
     QPalette p;

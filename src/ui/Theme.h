@@ -31,6 +31,8 @@ struct Theme {
     static QColor textPrimary();
     static QColor textSecondary();
     static QColor textTertiary();
+    // Text and symbols of actions that delete.
+    static QColor destructive();
     // The dark interface as a widget palette, for the standard dialogs and message boxes.
     static QPalette palette();
 

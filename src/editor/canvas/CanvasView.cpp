@@ -944,8 +944,12 @@ void CanvasView::mouseMoveEvent(QMouseEvent* event) {
     const double distance = std::hypot(moved.x(), moved.y());
     const Size canvas = canvasPoints();
     if (drag_->kind == Drag::Kind::gesture) {
-        if (!drag_->started && distance < kGestureHandleDragMinimum) return;
-        drag_->started = true;
+        if (!drag_->started) {
+            if (distance < kGestureHandleDragMinimum) return;
+            drag_->started = true;
+            // One undo step per drag, so that undo takes back the drag alone.
+            editor_.pushUndo();
+        }
         dragGestureHandle(event->position());
         return;
     }
@@ -1042,8 +1046,7 @@ bool CanvasView::pressGestureHandle(QPointF position) {
     return true;
 }
 
-// Each movement edits the gesture as the timeline holds it; no undo step of its own: undo goes back
-// to before the last undoable action, which held the gesture as it was.
+// Each movement edits the gesture as the timeline holds it; the drag's undo step came before the first.
 void CanvasView::dragGestureHandle(QPointF position) {
     Timeline& timeline = editor_.timeline();
     std::vector<TouchGesture> gestures = timeline.touchGestures();

@@ -5,8 +5,8 @@
 // outline and its handles, the centre guides while a layer is dragged, the veil around the canvas,
 // its outline and the time label, and while the touch panel is open the selected touch gesture's
 // paths and handles. A click selects a layer, a drag moves it (one undo step), the handles resize it;
-// the gesture's handles move it and set a drag's ends; the click sounds of the cursor play as the
-// playhead reaches each click. An animated gradient background shows the playhead's pattern and runs
+// the gesture's handles move it and set a drag's ends (one undo step a drag); the click sounds of
+// the cursor play as the playhead reaches each click. An animated gradient background shows the playhead's pattern and runs
 // on from it while paused, as do the layers' noise, grain, glitch and turning borders; the closing
 // clip covers the end where the export puts it.
 // Thread: main thread; frames are composed on a thread of their own.

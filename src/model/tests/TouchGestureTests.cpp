@@ -199,6 +199,15 @@ TEST(TouchGestureModel, NewGesturesStartInsideTheTimeline) {
         double playhead, timeline, start;
     } cases[] = {{12.5, 60, 12.5}, {10, 10, 9.9}, {0.05, 0.05, 0}, {-1, 10, 0}, {3, 0, 0}};
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(touchGestureStart(c.playhead, c.timeline), c.start);
+    // Started early enough that the whole gesture fits before the end.
+    const struct {
+        K kind;
+        double playhead, timeline, start;
+    } within[] = {{K::tap, 12.5, 60, 12.5}, {K::tap, 10, 10, 9.6},   {K::longPress, 59.5, 60, 58.8},
+                  {K::drag, 0.5, 0.5, 0},   {K::swipe, -1, 10, 0},   {K::pinch, 3, 0, 0}};
+    for (const auto& c : within)
+        EXPECT_NEAR(TouchGesture::madeWithin(c.kind, c.playhead, c.timeline).startTime, c.start, 1e-12)
+            << c.playhead << " " << c.timeline;
     const struct {
         K kind;
         double duration;

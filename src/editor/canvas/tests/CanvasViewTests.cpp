@@ -665,8 +665,8 @@ TEST_F(CanvasViewTest, ClickSoundsPlayAsThePlayheadReachesAClick) {
 }
 
 // While the touch panel is open the selected gesture shows its handles; dragging them edits the
-// gesture in the timeline live, with no undo step of their own, and a press beside them reaches the
-// layers as before.
+// gesture in the timeline live, one undo step per drag, and a press beside them reaches the layers
+// as before.
 TEST_F(CanvasViewTest, TheTouchPanelsHandlesEditTheSelectedGestureLive) {
     TouchGesture gesture;
     gesture.kind = TouchGestureKind::drag;
@@ -696,7 +696,6 @@ TEST_F(CanvasViewTest, TheTouchPanelsHandlesEditTheSelectedGestureLive) {
     };
     EXPECT_NEAR(handles[0].center.x, at({0.5, 0.4}).x(), 1e-9);
     EXPECT_NEAR(handles[0].diameter, 26 * canvas.height() / 1080, 1e-9);
-    const bool couldUndo = editor_->canUndo();
     const std::size_t undoBefore = editor_->undoDepth();
 
     // The move handle: the pointer becomes the centre, off the content too.
@@ -711,10 +710,15 @@ TEST_F(CanvasViewTest, TheTouchPanelsHandlesEditTheSelectedGestureLive) {
     ASSERT_EQ(edited.fingers.at(0).path.size(), 24u);
     EXPECT_NEAR(edited.fingers[0].path.back().position.x, 0.9, 1e-9);
     EXPECT_NEAR(edited.fingers[0].path.front().position.x, ends.first.x, 1e-9);
-    EXPECT_EQ(editor_->undoDepth(), undoBefore);
-    EXPECT_EQ(editor_->canUndo(), couldUndo);
+    EXPECT_EQ(editor_->undoDepth(), undoBefore + 2);
     ASSERT_TRUE(settle(*view));
     EXPECT_NEAR(view->touchGestureHandles().at(2).center.x, at({0.9, 0.2}).x(), 1e-9);
+    // Undo takes back the last drag alone: the gesture as the move left it.
+    const TouchGesture afterEnd = editor_->timeline().touchGestures().at(0);
+    editor_->undo();
+    EXPECT_NEAR(editor_->timeline().touchGestures().at(0).center().x, 0.6, 1e-9);
+    editor_->redo();
+    EXPECT_EQ(editor_->timeline().touchGestures().at(0), afterEnd);
 
     // A press beside the handles selects the layer under it; with the panel closed the handles are gone.
     drag(*view, centreOf(*view, 1), {});
