@@ -32,9 +32,9 @@ extern char** environ;
 #include "platform/speech/SpeechRecognizerPocketSphinx.h"
 #include "platform/speech/testing/SpeechCorpus.h"
 #include "state/EditorState.h"
+#include "state/TranscriptActions.h"
 #include "transcription/SpeechLiveTranscriber.h"
 #include "transcription/SpeechTranscriptionService.h"
-#include "transcription/TranscriptEditing.h"
 #include "transcription/testing/SpeechBuffers.h"
 
 namespace zelvo {

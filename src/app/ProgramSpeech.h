@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "recording/LiveTranscriber.h"
-#include "state/TranscriptionService.h"
+#include "transcription/TranscriptionService.h"
 
 namespace zelvo {
 

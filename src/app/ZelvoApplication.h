@@ -25,7 +25,7 @@
 #include "recording/RecordingCoordinator.h"
 #include "recording_ui/RecordingUiServices.h"
 #include "state/RecordingOverlays.h"
-#include "state/TranscriptionService.h"
+#include "transcription/TranscriptionService.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFuture>

@@ -1,5 +1,6 @@
 #include "compositor/RenderModel.h"
 
+#include "compositor/ClosingClip.h"
 #include "platform/image/ImageDecoder.h"
 
 #include <algorithm>
@@ -132,12 +133,18 @@ TarnwickInstructionInputs renderModelInputs(const ProjectDocument& d, RenderMode
     in.touchGestures = d.timeline.touchGestures;
     in.touchSettings = d.touchSettings;
     in.fadeOutDuration = d.closerSettings.fadeToBlack ? kEndFade : 0;
+    in.clickZoomGrouping = std::move(request.clickZoomGrouping);
     return in;
 }
 
 std::shared_ptr<TarnwickInstruction> buildRenderModel(const ProjectDocument& document,
                                                       RenderModelRequest request) {
-    return std::make_shared<TarnwickInstruction>(renderModelInputs(document, std::move(request)));
+    const std::optional<ClosingClipSource> closing = request.closing;
+    const MediaTime length = request.timeRange.duration;
+    const Size renderSize = request.renderSize;
+    auto instruction = std::make_shared<TarnwickInstruction>(renderModelInputs(document, std::move(request)));
+    if (closing) placeClosingClip(*instruction, closing->trackID, closingTiming(length, closing->length), renderSize);
+    return instruction;
 }
 
 }  // namespace zelvo

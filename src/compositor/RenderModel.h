@@ -37,12 +37,22 @@ struct DocumentPictures {
     static DocumentPictures decode(const ProjectStyle& style);
 };
 
+// A closing movie whose pictures arrive on `trackID`, `length` long.
+struct ClosingClipSource {
+    std::int32_t trackID = 0;
+    MediaTime length;
+};
+
 struct RenderModelRequest {
     MediaTimeRange timeRange;
     Size renderSize;                   // the frame the compositor fills
     double canvasHeight = 1080;        // the editor canvas's height: the reference for corner radii
     std::vector<LayerSource> sources;  // the layers that have a picture, in drawing order
     DocumentPictures pictures;
+    // Placed over the end of the time range, which then runs on to the clip's end.
+    std::optional<ClosingClipSource> closing{};
+    // An earlier model's click-zoom bursts, taken over when they still fit.
+    std::shared_ptr<const ClickZoomGrouping> clickZoomGrouping{};
 };
 
 // What one layer's record takes from the canvas around it.
@@ -67,8 +77,8 @@ LayerRecordValues layerRecordValues(const VideoLayer& layer, const Track* layerT
 ExportLayerInfo layerRecord(const VideoLayer& layer, const LayerSource& source, const Track* layerTrack,
                             const BackgroundSettings& background, double canvasHeight, Size renderSize);
 
-// The render model of `document` over the request's time range. A source whose layer the document
-// does not hold is left out.
+// The render model of `document` over the request's time range, with the closing clip when asked
+// for. A source whose layer the document does not hold is left out.
 TarnwickInstructionInputs renderModelInputs(const ProjectDocument& document, RenderModelRequest request);
 std::shared_ptr<TarnwickInstruction> buildRenderModel(const ProjectDocument& document,
                                                       RenderModelRequest request);

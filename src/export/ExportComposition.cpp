@@ -1,10 +1,10 @@
 #include "export/ExportComposition.h"
 
+#include "compositor/ClosingClip.h"
 #include "compositor/TarnwickCompositor.h"
 #include "export/AudioPlacement.h"
 #include "export/BackgroundMusic.h"
 #include "export/ClipPlacement.h"
-#include "export/ClosingClip.h"
 #include "export/ExportError.h"
 #include "export/ExportLogText.h"
 #include "export/RenderFrame.h"
@@ -69,6 +69,7 @@ struct Builder {
     RampTable ramps;
     // A large wallpaper takes longer to decode than opening every source; it is decoded beside them.
     std::future<std::optional<Image>> background;
+    std::optional<ClosingClipSource> closer;  // the closing movie's placed picture track
 
     void frame() {
         out.videoComposition.frameDuration = frameDuration(settings.frameRate);
@@ -301,7 +302,10 @@ struct Builder {
                                                       .renderSize = renderSize,
                                                       .canvasHeight = snapshot.editorCanvasHeight,
                                                       .sources = std::move(sources),
-                                                      .pictures = std::move(pictures)});
+                                                      .pictures = std::move(pictures),
+                                                      .closing = closer});
+        // A closing clip runs the movie on to its own end.
+        out.totalDuration = out.instruction->timeRange().end();
         out.videoComposition.compositor = std::make_shared<TarnwickCompositor>();
     }
 
@@ -349,9 +353,8 @@ struct Builder {
                     out.composition.removeTrack(audioTrack->trackID());
             }
         }
-        placeClosingClip(*out.instruction, videoTrack->trackID(), timing, renderSize);
+        closer = ClosingClipSource{videoTrack->trackID(), closingRange.duration};
         out.closerTrackID = videoTrack->trackID();
-        out.totalDuration = timing.closingEnd;
         log("[ExportService] Closer overlay: ", fixedDecimals(closingRange.duration.seconds(), 2),
             "s starting at ", fixedDecimals(timing.insertionTime.seconds(), 2),
             "s (overlap=", fixedDecimals(timing.overlap.seconds(), 1), "s)");
@@ -374,7 +377,7 @@ struct Builder {
 
 ExportComposition buildExportComposition(const ExportSnapshot& snapshot, const ExportSettings& settings,
                                          const ExportCancellation& cancellation) {
-    Builder builder{snapshot, settings, cancellation, {}, {}, snapshot.timeline.videoTracks(), {}, {}, {}, {}, {}};
+    Builder builder{snapshot, settings, cancellation, {}, {}, snapshot.timeline.videoTracks(), {}, {}, {}, {}, {}, {}};
     cancellation.throwIfCancelled();
     if (snapshot.background.imageURL) {
         builder.background = std::async(
@@ -386,8 +389,8 @@ ExportComposition buildExportComposition(const ExportSnapshot& snapshot, const E
     builder.layers();
     builder.audioTracks();
     builder.backgroundMusic();
-    builder.instruction();
     builder.closingClip();
+    builder.instruction();
     builder.audioMix();
     cancellation.throwIfCancelled();
     return std::move(builder.out);

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/Coding.h"
+#include "model/JsonCoder.h"
 
 namespace zelvo {
 

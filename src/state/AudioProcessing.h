@@ -9,13 +9,9 @@
 
 #include <qcoro/qcorotask.h>
 
-namespace zelvo {
+#include "model/VoiceActivityWindow.h"
 
-struct VoiceActivityWindow {
-    double time = 0;  // the 20 ms window's start, seconds
-    bool isVoice = false;
-    bool operator==(const VoiceActivityWindow&) const = default;
-};
+namespace zelvo {
 
 class AudioProcessing {
 public:

@@ -10,8 +10,8 @@
 
 #include <QThreadPool>
 
+#include "compositor/ClosingClip.h"
 #include "documents/PackageFiles.h"
-#include "export/ClosingClip.h"
 #include "platform/core/Error.h"
 #include "platform/core/Log.h"
 #include "platform/core/MainThread.h"

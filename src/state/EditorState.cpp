@@ -6,7 +6,7 @@
 #include "platform/core/UserDefaults.h"
 #include "state/AppState.h"
 #include "state/CloserClips.h"
-#include "state/TranscriptionService.h"
+#include "transcription/TranscriptionService.h"
 
 namespace zelvo {
 namespace {

@@ -14,7 +14,7 @@
 #include "state/AppState.h"
 #include "state/EditorState.h"
 #include "state/StateLog.h"
-#include "state/TranscriptionService.h"
+#include "transcription/TranscriptionService.h"
 #include "state/WaveformSource.h"
 
 namespace zelvo {

@@ -4,8 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "state/EditorState.h"
-
 namespace zelvo {
 namespace {
 
@@ -130,7 +128,7 @@ void rippleCut(RippleContent& content, const TimeCuts& cuts) {
     content.segments = rippleSegments(content.segments, cuts);
     content.cursorEvents = rippleCursorEvents(content.cursorEvents, cuts);
     content.keyEvents = rippleKeyEvents(content.keyEvents, cuts);
-    content.viewKeyframes = rippleEvents(content.viewKeyframes, cuts, [](auto& k) -> auto& { return k.time; });
+    content.viewKeyframes = rippleViewKeyframes(content.viewKeyframes, cuts);
     std::vector<TouchGesture> gestures;
     gestures.reserve(content.touchGestures.size());
     for (const auto& gesture : content.touchGestures) {
@@ -155,33 +153,31 @@ double contentDuration(const std::vector<Track>& tracks) {
     return std::max(duration, kMinimumDuration);
 }
 
-void applyRippleCuts(EditorState& editor, const TimeCuts& cuts,
-                     std::optional<std::vector<TranscriptionSegment>> cutSegments) {
-    Timeline& timeline = editor.timeline();
+void rippleCutTimeline(Timeline& timeline, const TimeCuts& cuts) {
+    if (cuts.empty()) return;
     RippleContent content{
         .tracks = timeline.tracks(),
         .segments = {},
         .cursorEvents = {},
         .keyEvents = {},
         .touchGestures = timeline.touchGestures(),
-        .viewKeyframes = editor.viewKeyframes(),
+        .viewKeyframes = {},
     };
-    const bool anyCut = !cuts.empty();
     // The event lists are shared: they are read in place and written once, into the new list.
     rippleCut(content, cuts);
-    content.segments = cutSegments ? std::move(*cutSegments) : rippleSegments(editor.transcriptionSegments(), cuts);
-    if (anyCut) {
-        timeline.setTracks(std::move(content.tracks));
-        timeline.setCursorEvents(rippleCursorEvents(timeline.cursorEvents(), cuts));
-        timeline.setKeyEvents(rippleKeyEvents(timeline.keyEvents(), cuts));
-        timeline.setTouchGestures(std::move(content.touchGestures));
-        editor.setViewKeyframes(std::move(content.viewKeyframes));
-    }
-    editor.setTranscriptionSegments(std::move(content.segments));
+    timeline.setTracks(std::move(content.tracks));
+    timeline.setCursorEvents(rippleCursorEvents(timeline.cursorEvents(), cuts));
+    timeline.setKeyEvents(rippleKeyEvents(timeline.keyEvents(), cuts));
+    timeline.setTouchGestures(std::move(content.touchGestures));
+}
+
+std::vector<ViewKeyframe> rippleViewKeyframes(const std::vector<ViewKeyframe>& keyframes, const TimeCuts& cuts) {
+    return rippleEvents(keyframes, cuts, [](auto& k) -> auto& { return k.time; });
+}
+
+void fitToContent(Timeline& timeline) {
     timeline.setDuration(contentDuration(timeline.tracks()));
     timeline.setOutPoint(timeline.duration());
-    editor.syncOverlaysTrack();
-    if (editor.playhead() > timeline.duration()) editor.setPlayhead(timeline.duration());
 }
 
 }  // namespace zelvo

@@ -3,7 +3,7 @@
 // moved or dropped, captions and their words move or shrink, recorded cursor and key events, view
 // keyframes and touch gestures inside a cut go and those after it move earlier. Many cuts are made
 // in one pass, with the same result as cutting them one by one from the latest to the earliest.
-// Thread: the pure functions any; applyRippleCuts the main thread.
+// Thread: any (a Timeline is edited on the thread that owns it).
 
 #include <memory>
 #include <vector>
@@ -14,8 +14,6 @@
 #include "transcription/FillerWordRemover.h"
 
 namespace zelvo {
-
-class EditorState;
 
 // Cuts as half-open ranges [start, end), sorted, overlapping and touching ones joined, empty ones
 // left out.
@@ -60,10 +58,11 @@ void rippleCut(RippleContent& content, const TimeCuts& cuts);
 // The project's length after a cut: the latest clip end outside the overlays track, at least 0.1 s.
 double contentDuration(const std::vector<Track>& tracks);
 
-// Makes the cuts in the editor's project. `cutSegments`, when given, are the captions to publish,
-// already cut by the caller; else the editor's own are cut. Each changed list is published once, the overlays track follows the new length and a
-// playhead beyond it comes back to it. Records no undo step: the user action that calls it does.
-void applyRippleCuts(EditorState& editor, const TimeCuts& cuts,
-                     std::optional<std::vector<TranscriptionSegment>> cutSegments = std::nullopt);
+// The cuts made in the timeline's tracks, recorded cursor and key events and touch gestures, each
+// list set once; its length is left to fitToContent.
+void rippleCutTimeline(Timeline& timeline, const TimeCuts& cuts);
+std::vector<ViewKeyframe> rippleViewKeyframes(const std::vector<ViewKeyframe>& keyframes, const TimeCuts& cuts);
+// The timeline's length and out point become its content's length.
+void fitToContent(Timeline& timeline);
 
 }  // namespace zelvo

@@ -2,11 +2,6 @@
 
 #include <algorithm>
 
-#include <QPointer>
-
-#include "state/EditorState.h"
-#include "transcription/RippleCut.h"
-
 namespace zelvo {
 namespace {
 
@@ -51,42 +46,6 @@ std::vector<TimeCut> gapsOnTimeline(const std::vector<TimeCut>& fileGaps, const 
     }
     std::sort(out.begin(), out.end(), [](const TimeCut& a, const TimeCut& b) { return a.start < b.start; });
     return out;
-}
-
-QCoro::Task<SilenceRemoval> removeSilence(EditorState& editor) {
-    // The first voice track among the audio tracks, copied: the editor may change while the analysis runs.
-    std::optional<Track> voiceTrack;
-    for (const auto& track : editor.timeline().tracks())
-        if (track.type == Track::TrackType::voiceAudio) {
-            voiceTrack = track;
-            break;
-        }
-    AudioProcessing* processing = editor.services().audioProcessing;
-    if (!voiceTrack || !voiceTrack->sourceURL || !processing) co_return SilenceRemoval{};
-
-    QPointer<EditorState> self(&editor);
-    std::vector<VoiceActivityWindow> windows;
-    bool failed = false;
-    try {
-        windows = co_await processing->analyzeVoiceLevels(*voiceTrack->sourceURL, kSilenceThresholdDb);
-    } catch (const std::exception&) {
-        failed = true;
-    }
-    if (failed || !self) co_return SilenceRemoval{SilenceRemoval::Outcome::analysisFailed, 0};
-    const std::vector<TimeCut> gaps = silenceGaps(windows);
-    if (gaps.empty()) co_return SilenceRemoval{SilenceRemoval::Outcome::noSilence, 0};
-
-    // The cuts follow the voice track as it is now; one removed or given another file meanwhile
-    // has nothing the analysis heard.
-    const Track* current = nullptr;
-    for (const auto& track : editor.timeline().tracks())
-        if (track.id == voiceTrack->id && track.sourceURL == voiceTrack->sourceURL) current = &track;
-    if (!current) co_return SilenceRemoval{SilenceRemoval::Outcome::analysisFailed, 0};
-    const TimeCuts cuts(gapsOnTimeline(gaps, *current));
-    editor.pushUndo();
-    applyRippleCuts(editor, cuts);
-    editor.buildAudioPlayers();
-    co_return SilenceRemoval{SilenceRemoval::Outcome::removed, static_cast<int>(gaps.size())};
 }
 
 }  // namespace zelvo

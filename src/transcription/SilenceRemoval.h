@@ -1,19 +1,15 @@
 #pragma once
 // "Remove silence": the pauses of the voice track's recording, found in its 20 ms loudness windows,
-// become ripple cuts that keep 0.05 s of quiet on each side. Thread: main thread (the analysis runs
-// on the audio processing service's workers).
+// become ripple cuts that keep 0.05 s of quiet on each side. The editor state's action
+// (state/TranscriptActions.h) runs the analysis and makes the cuts. Thread: any.
 
 #include <vector>
 
-#include <qcoro/qcorotask.h>
-
-#include "state/AudioProcessing.h"
+#include "model/Timeline.h"
+#include "model/VoiceActivityWindow.h"
 #include "transcription/FillerWordRemover.h"
 
 namespace zelvo {
-
-class EditorState;
-struct Track;
 
 inline constexpr double kSilenceThresholdDb = -40;
 
@@ -25,15 +21,11 @@ std::vector<TimeCut> silenceGaps(const std::vector<VoiceActivityWindow>& windows
 // (timeline = clip start + (file − trim-in) / speed); parts outside every clip are left alone.
 std::vector<TimeCut> gapsOnTimeline(const std::vector<TimeCut>& fileGaps, const Track& voiceTrack);
 
+// What one "Remove silence" did.
 struct SilenceRemoval {
     enum class Outcome { noVoiceTrack, analysisFailed, noSilence, removed };
     Outcome outcome = Outcome::noVoiceTrack;
     int gaps = 0;
 };
-
-// Analyses the first voice track's file and cuts its pauses as one undo step, rebuilding the audio
-// players; nothing changes without a voice file, a readable analysis or a pause. The editor may go
-// away meanwhile: then nothing is cut.
-QCoro::Task<SilenceRemoval> removeSilence(EditorState& editor);
 
 }  // namespace zelvo

@@ -11,7 +11,7 @@
 #include "platform/core/MainThread.h"
 #include "platform/core/SerialQueue.h"
 #include "platform/speech/SpeechSound.h"
-#include "state/TranscriptionService.h"
+#include "transcription/TranscriptionService.h"
 #include "transcription/Completion.h"
 #include "transcription/RecognitionThreads.h"
 

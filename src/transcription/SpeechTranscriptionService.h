@@ -12,7 +12,7 @@
 
 #include "platform/core/TimerSource.h"
 #include "platform/speech/SpeechEngines.h"
-#include "state/TranscriptionService.h"
+#include "transcription/TranscriptionService.h"
 
 namespace zelvo {
 

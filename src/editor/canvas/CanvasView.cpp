@@ -1,12 +1,12 @@
 #include "editor/canvas/CanvasView.h"
 
 #include "compositor/BackgroundRenderer.h"
+#include "compositor/ClosingClip.h"
 #include "compositor/MaskShapes.h"
 #include "compositor/TarnwickInstruction.h"
 #include "editor/player/PlayerCoordinator.h"
 #include "editor/player/PreviewPlayer.h"
 #include "editor/player/SourcePlayhead.h"
-#include "export/ClosingClip.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Error.h"
 #include "platform/core/Log.h"
@@ -433,6 +433,11 @@ void CanvasView::rebuild() {
     }
     request.pictures = logoPictures_;
     request.pictures.background = backgroundImage_;
+    // The closing clip over the end, placed as the export places it.
+    const bool closes = closingPlayer_ && closingLength_ && document_.timeline.duration > 0;
+    if (closes) request.closing = ClosingClipSource{kClosingTrack, *closingLength_};
+    // The clicks' zoom bursts come from the cursor events alone: grouped again only when they changed.
+    if (instruction_) request.clickZoomGrouping = instruction_->clickZoomGrouping;
     // An animated gradient is drawn under the scene, so that it can run on by itself while paused
     // without the scene composed again; the model's background is left clear for it.
     const BackgroundSettings background = document_.background;
@@ -443,10 +448,7 @@ void CanvasView::rebuild() {
         document_.background.color = CodableColor{};
         document_.background.animatedGradient.reset();
     }
-    TarnwickInstructionInputs inputs = renderModelInputs(document_, std::move(request));
-    // The clicks' zoom bursts come from the cursor events alone: grouped again only when they changed.
-    if (instruction_) inputs.clickZoomGrouping = instruction_->clickZoomGrouping;
-    auto instruction = std::make_shared<TarnwickInstruction>(std::move(inputs));
+    std::shared_ptr<TarnwickInstruction> instruction = buildRenderModel(document_, std::move(request));
     document_.background = background;
     // Masks, borders and shadows stay with their layer from one model to the next.
     if (instruction_) {
@@ -455,13 +457,9 @@ void CanvasView::rebuild() {
                 if (old.layer.id == info.layer.id) info.partCache = old.partCache;
         }
     }
-    // The closing clip over the end, placed as the export places it.
     closingStart_.reset();
-    if (closingPlayer_ && closingLength_ && document_.timeline.duration > 0) {
-        const ClosingTiming timing =
-            closingTiming(MediaTime::fromSeconds(document_.timeline.duration), *closingLength_);
-        placeClosingClip(*instruction, kClosingTrack, timing, pixels);
-        closingStart_ = timing.insertionTime.seconds();
+    if (closes) {
+        closingStart_ = instruction->closerStartTime();
         closingPlayer_->player->setDrawnSize(QSize(int(pixels.width), int(pixels.height)));
     }
     instruction_ = std::move(instruction);

@@ -1,6 +1,6 @@
 #include "export/BackgroundMusic.h"
 #include "export/ClipPlacement.h"
-#include "export/ClosingClip.h"
+#include "compositor/ClosingClip.h"
 #include "export/ExportError.h"
 #include "export/GIFConverter.h"
 #include "export/LayerRecordValues.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/core/Error.h"
-#include "state/TranscriptionService.h"
+#include "transcription/TranscriptionService.h"
 #include "state/testing/Latch.h"
 
 namespace zelvo::testing {

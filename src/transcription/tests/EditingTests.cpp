@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 
 #include "state/EditorState.h"
+#include "state/TranscriptActions.h"
 #include "state/testing/AppFixture.h"
 #include "transcription/FillerWordRemover.h"
 #include "transcription/RippleCut.h"

@@ -18,7 +18,7 @@
 #include "platform/core/Log.h"
 #include "state/AppState.h"
 #include "state/EditorState.h"
-#include "state/TranscriptionService.h"
+#include "transcription/TranscriptionService.h"
 #include "transcription/TranscriptionLanguages.h"
 #include "transcription/TranscriptionSource.h"
 #include "transcription/views/CaptionPreviews.h"
@@ -198,7 +198,7 @@ QCoro::Task<void> CaptionsPanel::runTranscription() {
     if (analytics) analytics->track(AnalyticsEvent::transcriptionStarted);
     co_await service->requestPermission();
     if (!self) co_return;
-    const auto source = transcriptionSource(editor_);
+    const auto source = transcriptionSource(editor_.timeline().tracks(), editor_.layers());
     if (!source) {
         toast("No audio found to transcribe");
         co_return;

@@ -20,10 +20,9 @@
 #include "editor/controls/PanelControls.h"
 #include "state/AppState.h"
 #include "state/EditorState.h"
-#include "state/TranscriptionService.h"
+#include "state/TranscriptActions.h"
+#include "transcription/TranscriptionService.h"
 #include "transcription/FillerWordRemover.h"
-#include "transcription/SilenceRemoval.h"
-#include "transcription/TranscriptEditing.h"
 #include "transcription/TranscriptionLanguages.h"
 #include "transcription/TranscriptionSource.h"
 #include "transcription/views/TranscriptActionButton.h"
@@ -360,7 +359,7 @@ QCoro::Task<void> TranscriptionPanel::runTranscription(std::string locale) {
     AnalyticsService* analytics = editor_.services().analytics;
     co_await service->requestPermission();
     if (!self) co_return;
-    const auto source = transcriptionSource(editor_);
+    const auto source = transcriptionSource(editor_.timeline().tracks(), editor_.layers());
     if (!source) {
         std::cout << "[Transcription] No audio source found" << std::endl;
         co_return;

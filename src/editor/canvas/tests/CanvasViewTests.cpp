@@ -2,7 +2,7 @@
 
 #include "compositor/RenderModel.h"
 #include "compositor/TarnwickCompositor.h"
-#include "export/ClosingClip.h"
+#include "compositor/ClosingClip.h"
 #include "editor/canvas/tests/StandardScene.h"
 #include "platform/core/testing/LogCapture.h"
 #include "platform/core/testing/ManualClock.h"

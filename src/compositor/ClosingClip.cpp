@@ -1,4 +1,4 @@
-#include "export/ClosingClip.h"
+#include "compositor/ClosingClip.h"
 
 #include "platform/core/Log.h"
 

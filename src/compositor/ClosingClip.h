@@ -1,5 +1,7 @@
 #pragma once
-// When the closing clip starts over the end of the export and where the export then ends.
+// The closing clip: which movie, when it starts over the end of the project and where the frames
+// then end. The render model's builder places it, for the export and the editor's canvas alike.
+// Any thread: pure functions (closingVideoTrack reads the asset it is given).
 
 #include "compositor/TarnwickInstruction.h"
 #include "model/CloserSettings.h"
@@ -24,7 +26,7 @@ struct ClosingTiming {
 ClosingTiming closingTiming(const MediaTime& totalDuration, const MediaTime& closingDuration);
 
 // The clip on `track` over the frame from its insertion time; the model then runs to its end, and
-// the clip takes the place of the fade to black. The export and the editor's preview both place it so.
+// the clip takes the place of the fade to black.
 void placeClosingClip(TarnwickInstruction& instruction, std::int32_t track, const ClosingTiming& timing,
                       Size renderSize);
 

@@ -1,4 +1,4 @@
-#include "state/TranscriptionService.h"
+#include "transcription/TranscriptionService.h"
 
 namespace zelvo {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 // Speech recognition of a recording's audio as the editor uses it: permission, the recognised
-// caption segments and progress. The transcription subsystem provides the real service.
+// caption segments and progress. The editor state drives it; SpeechTranscriptionService is the real one.
 // Thread: main thread.
 
 #include <filesystem>
