@@ -37,6 +37,7 @@
 #include "platform/audio/AudioEngine.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
+#include "platform/core/ThreadReaper.h"
 #include "platform/core/TimerSource.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/WriteJournal.h"
@@ -274,6 +275,9 @@ ZelvoApplication::~ZelvoApplication() {
     regionHighlight_.hide();
     window_.reset();
     trayMenu_.reset();
+    // The threads the views let go end before the program's objects they may use: the one wait
+    // of the quit.
+    awaitEndings();
 }
 
 void ZelvoApplication::track(AnalyticsEvent event, const AnalyticsProperties& properties) {

@@ -8,6 +8,7 @@
 #include "platform/core/InnerParallelism.h"
 #include "platform/core/Log.h"
 #include "platform/core/SerialQueue.h"
+#include "platform/core/ThreadReaper.h"
 #include "platform/image/ParallelRows.h"
 
 #include <algorithm>
@@ -165,36 +166,73 @@ InstantLiveCompositor::~InstantLiveCompositor() {
     renderQueue_.reset();
 }
 
-void InstantLiveCompositor::start(const std::filesystem::path& outputURL,
-                                  const std::vector<MetadataItem>& metadata) {
+LiveCompositeWriterSettings InstantLiveCompositor::writerSettings(std::vector<MetadataItem> metadata) const {
     LiveCompositeWriterSettings settings;
     settings.width = static_cast<int>(composition_.renderSize.width);
     settings.height = static_cast<int>(composition_.renderSize.height);
     settings.fps = composition_.fps;
-    settings.metadata = metadata;
+    settings.metadata = std::move(metadata);
     settings.preset = options_.preset;
-    writer_ = std::make_shared<LiveCompositeWriter>(outputURL, settings);
-    // The model (with its background decoded) is made before the first frame needs it, for a screen
-    // of the movie's own shape, and one frame is drawn aside with it: what a first frame makes once
-    // (masks, the background, the drawing code's own set-up) is then ready, and the take does not
-    // start with frames refused while it is made.
-    renderQueue_->sync([this] {
-        screenSize_ = composition_.renderSize;
-        instruction_ = instantRenderModel(composition_, {}, screenSize_, std::nullopt);
-        const int width = static_cast<int>(screenSize_.width), height = static_cast<int>(screenSize_.height);
-        if (!instruction_ || width < 1 || height < 1) return;
-        const std::shared_ptr<PixelBuffer> aside = Image::acquireBuffer(width, height);
-        const std::shared_ptr<PixelBuffer> blank = Image::acquireBuffer(width, height);
-        if (!aside || !blank) return;
-        blank->fill(0xff000000u);
-        SourceFrames sources;
-        sources.emplace(kInstantScreenTrack, Image::fromPixels(blank));
-        try {
-            TarnwickCompositor::compositeFrameInto(*instruction_, sources, composition_.renderSize, 0, *aside);
-        } catch (const std::exception& e) {
-            log("[LiveCompositor] frame failed: ", e.what());
-        }
-    });
+    return settings;
+}
+
+// The model (with its background decoded) is made before the first frame needs it, for a screen of
+// the movie's own shape, and one frame is drawn aside with it: what a first frame makes once (masks,
+// the background, the drawing code's own set-up) is then ready, and the take does not start with
+// frames refused while it is made.
+void InstantLiveCompositor::warmUp() {
+    screenSize_ = composition_.renderSize;
+    instruction_ = instantRenderModel(composition_, {}, screenSize_, std::nullopt);
+    const int width = static_cast<int>(screenSize_.width), height = static_cast<int>(screenSize_.height);
+    if (!instruction_ || width < 1 || height < 1) return;
+    const std::shared_ptr<PixelBuffer> aside = Image::acquireBuffer(width, height);
+    const std::shared_ptr<PixelBuffer> blank = Image::acquireBuffer(width, height);
+    if (!aside || !blank) return;
+    blank->fill(0xff000000u);
+    SourceFrames sources;
+    sources.emplace(kInstantScreenTrack, Image::fromPixels(blank));
+    try {
+        TarnwickCompositor::compositeFrameInto(*instruction_, sources, composition_.renderSize, 0, *aside);
+    } catch (const std::exception& e) {
+        log("[LiveCompositor] frame failed: ", e.what());
+    }
+}
+
+void InstantLiveCompositor::start(const std::filesystem::path& outputURL,
+                                  const std::vector<MetadataItem>& metadata) {
+    // The drawing gets ready while the writer opens its file.
+    renderQueue_->async([this] { warmUp(); });
+    std::exception_ptr failure;
+    try {
+        writer_ = std::make_shared<LiveCompositeWriter>(outputURL, writerSettings(metadata));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    renderQueue_->sync([] {});
+    if (failure) std::rethrow_exception(failure);
+    accepting_ = true;
+}
+
+QCoro::Task<void> InstantLiveCompositor::open(std::filesystem::path outputURL, std::vector<MetadataItem> metadata) {
+    // Held until both replies are in; the queues' tasks only borrow it, so that neither queue can be
+    // the one that lets go of it last.
+    const auto self = shared_from_this();
+    auto writer = std::make_shared<LiveCompositeWriter>(std::move(outputURL), writerSettings(std::move(metadata)),
+                                                        LiveCompositeWriter::Unopened{});
+    auto warming = runOnQueue(*renderQueue_, [this] { warmUp(); });
+    auto opening = writer->open();
+    std::exception_ptr failure;
+    try {
+        co_await std::move(opening);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_await std::move(warming);
+    if (failure) {
+        releaseOffThread(std::move(writer));
+        std::rethrow_exception(failure);
+    }
+    writer_ = std::move(writer);
     accepting_ = true;
 }
 

@@ -51,6 +51,9 @@ public:
     const InstantComposition& composition() const { return composition_; }
 
     void start(const std::filesystem::path& outputURL, const std::vector<MetadataItem>& metadata) override;
+    // The writer opens its file on its queue while the render queue makes the model and draws a
+    // frame aside; the reply comes once both are done.
+    QCoro::Task<void> open(std::filesystem::path outputURL, std::vector<MetadataItem> metadata) override;
     void ingestScreenFrame(const ScreenFrame& frame) override;
     // Every frame admitted before the call is drawn and written first.
     QCoro::Task<std::optional<std::filesystem::path>> finish() override;
@@ -65,6 +68,9 @@ public:
     std::optional<std::filesystem::path> finishNow();
 
 private:
+    LiveCompositeWriterSettings writerSettings(std::vector<MetadataItem> metadata) const;
+    // On the render queue, before the first frame.
+    void warmUp();
     void drawFrame(const ScreenFrame& frame);
     // Draws the frame over the backdrop, made again when the model changes; false where the model
     // asks for more than a still background under still layers (the export's compositor draws it).

@@ -137,7 +137,7 @@ private:
     // The wallpapers' and the picked image's swatch pictures, decoded once for the screen's life.
     std::shared_ptr<std::map<std::filesystem::path, QImage>> thumbnails_ =
         std::make_shared<std::map<std::filesystem::path, QImage>>();
-    PreviewWorkers previewWorkers_;  // last: its work is stopped and joined first
+    PreviewWorkers previewWorkers_;  // last: its work is stopped first
 };
 
 // The scaled recording canvas: background, screen placeholder and the camera bubble.

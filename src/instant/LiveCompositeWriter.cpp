@@ -1,6 +1,7 @@
 #include "instant/LiveCompositeWriter.h"
 
 #include "capture/ScreenStreamWriter.h"
+#include "capture/WorkerTask.h"
 #include "platform/core/Log.h"
 #include "platform/core/SerialQueue.h"
 
@@ -10,55 +11,70 @@
 
 namespace zelvo {
 
-LiveCompositeWriter::LiveCompositeWriter(std::filesystem::path outputURL, LiveCompositeWriterSettings s)
+LiveCompositeWriter::LiveCompositeWriter(std::filesystem::path outputURL, LiveCompositeWriterSettings s, Unopened)
     : outputURL_(std::move(outputURL)),
+      settings_(std::move(s)),
       gate_(kFramesInFlight, "live-composite " + outputURL_.filename().string()),
-      queue_(std::make_unique<SerialQueue>("com.tarnwick.live-composite-writer")) {
+      queue_(std::make_unique<SerialQueue>("com.tarnwick.live-composite-writer")) {}
+
+LiveCompositeWriter::LiveCompositeWriter(std::filesystem::path outputURL, LiveCompositeWriterSettings s)
+    : LiveCompositeWriter(std::move(outputURL), std::move(s), Unopened{}) {
+    std::optional<Error> failure;
+    queue_->sync([&] { failure = openOnQueue(); });
+    if (failure) throw *failure;
+}
+
+QCoro::Task<void> LiveCompositeWriter::open() {
+    auto opening = runOnQueue(*queue_, [this] { return openOnQueue(); });
+    const std::optional<Error> failure = co_await std::move(opening);
+    if (failure) throw *failure;
+}
+
+std::optional<Error> LiveCompositeWriter::openOnQueue() {
+    const LiveCompositeWriterSettings& s = settings_;
     const std::int64_t bitrate = ScreenStreamWriter::recommendedBitrate(s.width, s.height, s.fps);
     std::optional<Error> failure;
-    queue_->sync([&] {
-        try {
-            VideoSettings video;
-            video.codec = VideoCodec::H264;
-            video.width = s.width;
-            video.height = s.height;
-            video.frameRate = FrameRate{std::max(s.fps, 1), 1};
-            video.averageBitRate = bitrate;
-            video.preset = s.preset;
-            video.allowFrameReordering = true;
-            video.expectsMediaDataInRealTime = true;
-            // A keyframe each second, so each crash-safe fragment starts on one. Apart from that,
-            // x264 gets what a plain ffmpeg ultrafast encode at this bit rate gets (frame threads,
-            // no B-frames, no lookahead), so the live movie costs no more to encode than one made by it.
-            video.maxKeyFrameInterval = std::max(s.fps, 1);
-            MovieWriterSettings settings;
-            settings.container = MovieContainer::Mov;
-            settings.fragmented = true;
-            settings.video = video;
-            settings.metadata = s.metadata;
-            // Room behind the gate for a short stall of the encoder's threads (16 converted 1080p
-            // frames, about 50 MB), so a busy moment costs no frames while it keeps up on average.
-            settings.videoQueueLimit = 16;
-            auto writer = std::make_unique<MovieWriter>(outputURL_, settings);
-            if (!writer->startWriting()) {
-                const auto error = writer->error();
-                failure = Error(kErrorDomain, -1,
-                                "startWriting() failed for H.264" +
-                                    (error ? ": " + error->description() : std::string()));
-                return;
-            }
+    try {
+        VideoSettings video;
+        video.codec = VideoCodec::H264;
+        video.width = s.width;
+        video.height = s.height;
+        video.frameRate = FrameRate{std::max(s.fps, 1), 1};
+        video.averageBitRate = bitrate;
+        video.preset = s.preset;
+        video.allowFrameReordering = true;
+        video.expectsMediaDataInRealTime = true;
+        // A keyframe each second, so each crash-safe fragment starts on one. Apart from that,
+        // x264 gets what a plain ffmpeg ultrafast encode at this bit rate gets (frame threads,
+        // no B-frames, no lookahead), so the live movie costs no more to encode than one made by it.
+        video.maxKeyFrameInterval = std::max(s.fps, 1);
+        MovieWriterSettings settings;
+        settings.container = MovieContainer::Mov;
+        settings.fragmented = true;
+        settings.video = video;
+        settings.metadata = s.metadata;
+        // Room behind the gate for a short stall of the encoder's threads (16 converted 1080p
+        // frames, about 50 MB), so a busy moment costs no frames while it keeps up on average.
+        settings.videoQueueLimit = 16;
+        auto writer = std::make_unique<MovieWriter>(outputURL_, settings);
+        if (writer->startWriting()) {
             writer_ = std::move(writer);
-        } catch (const Error& e) {
-            failure = Error(kErrorDomain, -1, "startWriting() failed for H.264: " + e.description());
+        } else {
+            const auto error = writer->error();
+            failure = Error(kErrorDomain, -1,
+                            "startWriting() failed for H.264" + (error ? ": " + error->description() : std::string()));
         }
-    });
+    } catch (const Error& e) {
+        failure = Error(kErrorDomain, -1, "startWriting() failed for H.264: " + e.description());
+    }
     if (failure) {
         std::error_code ignored;
         std::filesystem::remove(outputURL_, ignored);
-        throw *failure;
+        return failure;
     }
     log("[LiveCompositeWriter] ready (H.264) ", s.width, "x", s.height, " @ ", s.fps, "fps, ",
         bitrate / 1'000'000, " Mbps \u2192 ", outputURL_.filename().string());
+    return std::nullopt;
 }
 
 LiveCompositeWriter::~LiveCompositeWriter() {

@@ -3,11 +3,15 @@
 // real-time preset) at the screen writers' bit rate, crash-safe fragments while recording, the
 // ordinary layout once finished. Frames beyond two in flight are refused at the gate and counted;
 // the compositor's thread never waits.
-// Thread: created on any thread (the set-up runs synchronously on the write queue); append() and
-// finish() from any thread; all writer state lives on the write queue.
+// Thread: created on any thread (the set-up runs on the write queue: waited for by the opening
+// constructor, awaited by open()); append() and finish() from any thread; all writer state lives on
+// the write queue.
 
 #include "capture/FrameBackpressure.h"
+#include "platform/core/Error.h"
 #include "platform/media/MovieWriter.h"
+
+#include <qcoro/qcorotask.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -38,11 +42,18 @@ public:
     // Throws zelvo::Error (domain "LiveCompositeWriter", -1) when the movie cannot be started; no
     // file is then left behind.
     LiveCompositeWriter(std::filesystem::path outputURL, LiveCompositeWriterSettings settings);
+    struct Unopened {};
+    // Starts nothing yet: open() does, and frames appended before it are ignored.
+    LiveCompositeWriter(std::filesystem::path outputURL, LiveCompositeWriterSettings settings, Unopened);
     ~LiveCompositeWriter();  // waits for a finish under way; an unfinished movie is cancelled
     LiveCompositeWriter(const LiveCompositeWriter&) = delete;
     LiveCompositeWriter& operator=(const LiveCompositeWriter&) = delete;
 
     const std::filesystem::path& outputURL() const { return outputURL_; }
+
+    // Awaited on the main thread: starts the movie on the write queue. Throws what the opening
+    // constructor throws, on the awaiting thread. The writer must outlive the await.
+    QCoro::Task<void> open();
 
     // Never blocks. The first frame admitted starts the movie's time line at its time; appends after
     // finish() are ignored.
@@ -61,9 +72,12 @@ public:
     void runOnWriteQueue(std::function<void()> task);
 
 private:
+    // On the write queue: the writer started, or why not (its file then removed).
+    std::optional<Error> openOnQueue();
     void appendOnQueue(const PixelBufferRef& frame, const MediaTime& time);
 
     const std::filesystem::path outputURL_;
+    const LiveCompositeWriterSettings settings_;
     FrameBackpressure gate_;
     std::unique_ptr<MovieWriter> writer_;
     bool sessionStarted_ = false;

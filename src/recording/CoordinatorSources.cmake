@@ -6,6 +6,7 @@ set(ZELVO_RECORDING_COORDINATOR_SOURCES
   ImportedMovieErrors.cpp
   InstantCompositionBuilder.cpp
   KeyTracker.cpp
+  LiveCompositor.cpp
   RecordingCoordinator.cpp
   RecordingChecks.cpp
   RecordingSettings.cpp

@@ -215,7 +215,7 @@ private:
     QCoro::Task<void> startSource(std::uint64_t take, const std::filesystem::path& folder);
     QCoro::Task<void> startImportedVideo(std::uint64_t take, const std::filesystem::path& folder,
                                          const std::filesystem::path& movie);
-    void startInstantCompositor(const std::filesystem::path& folder);
+    QCoro::Task<void> startInstantCompositor(std::uint64_t take, const std::filesystem::path& folder);
     QCoro::Task<void> startMicrophoneAndCamera(std::uint64_t take, const std::filesystem::path& folder);
     QCoro::Task<RecordingSession> runStop(std::uint64_t take);
     enum class StopPurpose { keepTake, keepInstantTake, cleanUp };

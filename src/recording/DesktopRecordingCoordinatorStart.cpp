@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/PrivateFolders.h"
 #include "platform/core/RecordingDiagnostics.h"
+#include "platform/core/ThreadReaper.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/media/Asset.h"
 #include "recording/ImportedMovieErrors.h"
@@ -204,7 +205,10 @@ QCoro::Task<void> DesktopRecordingCoordinator::runStart(std::uint64_t take) {
 
     co_await startSource(take, folder);
     if (!self) co_return;
-    if (settings_.recordingMode == RecordingMode::instant) startInstantCompositor(folder);
+    if (settings_.recordingMode == RecordingMode::instant) {
+        co_await startInstantCompositor(take, folder);
+        if (!self) co_return;
+    }
     co_await startMicrophoneAndCamera(take, folder);
 }
 
@@ -326,10 +330,11 @@ QCoro::Task<void> DesktopRecordingCoordinator::startImportedVideo(std::uint64_t 
     }
 }
 
-void DesktopRecordingCoordinator::startInstantCompositor(const fs::path& folder) {
-    if (!take_.primarySourceID) return;
+QCoro::Task<void> DesktopRecordingCoordinator::startInstantCompositor(std::uint64_t take, const fs::path& folder) {
+    QPointer<DesktopRecordingCoordinator> self(this);
+    if (!take_.primarySourceID) co_return;
     const RecordedSourceEntry* primary = take_.sources.find(*take_.primarySourceID);
-    if (!primary) return;
+    if (!primary) co_return;
     const InstantPreferences prefs =
         options_.instantPreferences ? options_.instantPreferences() : InstantPreferences{};
     // The camera layer only for a camera that will really be recorded, never an empty frame.
@@ -347,18 +352,29 @@ void DesktopRecordingCoordinator::startInstantCompositor(const fs::path& folder)
             throw Error(kRecordingErrorDomain, 102, "Live compositing is not available");
         compositor = options_.makeLiveCompositor(composition);
         if (!compositor) throw Error(kRecordingErrorDomain, 102, "Live compositing is not available");
-        compositor->start(movie, prefs.metadata);
+        // The take goes on only once the writer can take frames, so that its movie starts with the
+        // take's first frame; until then no frame is handed to it.
+        auto opening = compositor->open(movie, prefs.metadata);
+        co_await std::move(opening);
     } catch (const std::exception& e) {
         failure = e.what();
     }
+    if (!self) {
+        releaseOffThread(std::move(compositor));
+        co_return;
+    }
     if (!failure.empty()) {
+        releaseOffThread(std::move(compositor));
         log("[RC] Instant compositor failed to start: ", failure);
         take_.instantWarning = "The instant file couldn't be started (" + failure +
                                "). Your full recording is intact: open it in the editor.";
-        return;
+        checkTake(take);
+        co_return;
     }
 
+    // A take discarded meanwhile rolls back with its compositor among what it started.
     running_.compositor = compositor;
+    checkTake(take);
     take_.instantMetadata = prefs.metadata;
     const std::weak_ptr<LiveCompositor> weak = compositor;
     screenService_->setLiveScreenSink(take_.primarySourceID, [weak](const ScreenFrame& frame) {

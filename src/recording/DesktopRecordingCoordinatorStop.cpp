@@ -5,6 +5,7 @@
 
 #include "capture/AtomicPauseFlag.h"
 #include "platform/core/Log.h"
+#include "platform/core/ThreadReaper.h"
 
 #include <cstdio>
 
@@ -95,6 +96,8 @@ QCoro::Task<DesktopRecordingCoordinator::StoppedFiles> DesktopRecordingCoordinat
     if (parts.compositor) {
         // Not the movie of a kept take (the stop finishes that itself): the writer only lets go.
         co_await parts.compositor->finish();
+        // Its queues end on the reaper's thread, not here.
+        releaseOffThread(std::move(parts.compositor));
         if (!self) co_return files;
     }
     if (parts.transcriber) {

@@ -74,8 +74,12 @@ public:
     virtual ~LiveCompositor() = default;
 
     // Creates the composite movie writer at the composition's render size and frame rate, with
-    // these metadata items. Throws zelvo::Error when the writer cannot be created.
+    // these metadata items, and waits until it can take frames. Throws zelvo::Error when the writer
+    // cannot be created. The blocking form of open(), for threads without an event loop.
     virtual void start(const std::filesystem::path& outputURL, const std::vector<MetadataItem>& metadata) = 0;
+    // The same, awaited on the main thread and done off it; frames are taken once it returns.
+    // Throws what start() throws, on the awaiting thread. By default start() runs on a worker.
+    virtual QCoro::Task<void> open(std::filesystem::path outputURL, std::vector<MetadataItem> metadata);
     // One screen frame from any thread, without blocking: composited and written when the
     // back-pressure admits it, dropped otherwise.
     virtual void ingestScreenFrame(const ScreenFrame& frame) = 0;

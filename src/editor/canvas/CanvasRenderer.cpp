@@ -2,22 +2,25 @@
 
 #include "compositor/AnimatedGradientRenderer.h"
 #include "platform/core/Log.h"
+#include "platform/core/ThreadReaper.h"
 
 #include <QtCore/QMetaObject>
 
 namespace zelvo::editor {
 
 CanvasRenderer::CanvasRenderer(QObject* parent) : QObject(parent) {
-    thread_ = std::thread([this] { run(); });
+    thread_ = std::thread(&CanvasRenderer::run, shared_, this);
 }
 
 CanvasRenderer::~CanvasRenderer() {
     {
         std::lock_guard lock(shared_->mutex);
         shared_->stopping = true;
+        shared_->pending.reset();
     }
     shared_->wake.notify_all();
-    thread_.join();
+    // A frame being composed finishes on its own; the thread ends on the reaper's, not here.
+    joinOffThread(std::move(thread_));
 }
 
 std::uint64_t CanvasRenderer::request(CanvasFrameRequest request) {
@@ -36,82 +39,86 @@ bool CanvasRenderer::isBusy() const {
     return shared_->pending.has_value() || shared_->composing;
 }
 
-void CanvasRenderer::run() {
+void CanvasRenderer::run(std::shared_ptr<Shared> shared, CanvasRenderer* renderer) {
+    Composer composer;
     for (;;) {
         CanvasFrameRequest request;
         std::uint64_t serial = 0;
         {
-            std::unique_lock lock(shared_->mutex);
-            shared_->wake.wait(lock, [&] { return shared_->stopping || shared_->pending.has_value(); });
-            if (shared_->stopping) return;
-            request = std::move(*shared_->pending);
-            shared_->pending.reset();
-            serial = shared_->pendingSerial;
-            shared_->composing = true;
+            std::unique_lock lock(shared->mutex);
+            shared->wake.wait(lock, [&] { return shared->stopping || shared->pending.has_value(); });
+            if (shared->stopping) return;
+            request = std::move(*shared->pending);
+            shared->pending.reset();
+            serial = shared->pendingSerial;
+            shared->composing = true;
         }
-        CanvasFrame frame;
-        frame.size = request.size;
-        frame.time = request.time;
-        frame.generation = request.generation;
-        frame.serial = serial;
-        frame.pictureTimes = std::move(request.pictureTimes);
-        frame.closingPictureTime = request.closingPictureTime;
-        frame.effectTime = request.effectTime;
-        try {
-            const int w = int(request.size.width), h = int(request.size.height);
-            if (request.instruction && w >= 1 && h >= 1) {
-                // A new model makes its masks, borders, shadows and background side by side first.
-                if (request.instruction != lastInstruction_)
-                    TarnwickCompositor::prepareFrame(*request.instruction, request.size, request.time);
-                lastInstruction_ = request.instruction;
-                if (!request.backdrop) {
-                    lastScene_.reset();
-                    sceneImage_ = {};
-                    std::shared_ptr<PixelBuffer> pixels = Image::acquireBuffer(w, h);
-                    if (pixels) {
-                        TarnwickCompositor::compositeFrameInto(*request.instruction, request.sources, request.size,
-                                                               request.time, *pixels, request.effectTime);
-                        frame.image = Image::fromPixels(std::move(pixels));
-                    }
-                } else {
-                    const bool sameScene = lastScene_ == request.scene && !sceneImage_.isEmpty() &&
-                                           sceneImage_.extent().size == request.size;
-                    if (!sameScene) {
-                        std::shared_ptr<PixelBuffer> scene = Image::acquireBuffer(w, h);
-                        if (scene) {
-                            TarnwickCompositor::compositeFrameInto(*request.instruction, request.sources,
-                                                                   request.size, request.time, *scene,
-                                                                   request.effectTime);
-                            sceneImage_ = Image::fromPixels(std::move(scene));
-                            lastScene_ = request.scene;
-                        }
-                    }
-                    std::shared_ptr<PixelBuffer> pixels = Image::acquireBuffer(w, h);
-                    if (pixels && !sceneImage_.isEmpty()) {
-                        const CanvasBackdrop& backdrop = *request.backdrop;
-                        renderAnimatedGradientInto(*pixels, packedColors(backdrop.colors), backdrop.style,
-                                                   backdrop.time);
-                        sceneImage_.drawOnto(*pixels, 0, 0);
-                        frame.image = Image::fromPixels(std::move(pixels));
-                    }
-                }
-            }
-        } catch (const std::exception& error) {
-            log("[EditorCanvas] a frame could not be drawn: ", error.what());
-        }
+        CanvasFrame frame = composer.compose(request, serial);
         request = {};  // the sources' pictures go back before the next wait
-        // The destructor joins this thread before the object goes, so posting to it is safe; the
-        // call itself runs on the main thread, where the object lives.
+        std::lock_guard lock(shared->mutex);
+        shared->composing = false;
+        if (shared->stopping) return;
+        // Posted under the lock the destructor takes first, so the renderer is still there; a post
+        // it has not delivered yet goes with it.
         QMetaObject::invokeMethod(
-            this,
-            [this, frame = std::move(frame)]() mutable {
-                frame_ = std::move(frame);
-                emit frameReady();
+            renderer,
+            [renderer, frame = std::move(frame)]() mutable {
+                renderer->frame_ = std::move(frame);
+                emit renderer->frameReady();
             },
             Qt::QueuedConnection);
-        std::lock_guard lock(shared_->mutex);
-        shared_->composing = false;
     }
+}
+
+CanvasFrame CanvasRenderer::Composer::compose(CanvasFrameRequest& request, std::uint64_t serial) {
+    CanvasFrame frame;
+    frame.size = request.size;
+    frame.time = request.time;
+    frame.generation = request.generation;
+    frame.serial = serial;
+    frame.pictureTimes = std::move(request.pictureTimes);
+    frame.closingPictureTime = request.closingPictureTime;
+    frame.effectTime = request.effectTime;
+    try {
+        const int w = int(request.size.width), h = int(request.size.height);
+        if (!request.instruction || w < 1 || h < 1) return frame;
+        // A new model makes its masks, borders, shadows and background side by side first.
+        if (request.instruction != lastInstruction)
+            TarnwickCompositor::prepareFrame(*request.instruction, request.size, request.time);
+        lastInstruction = request.instruction;
+        if (!request.backdrop) {
+            lastScene.reset();
+            sceneImage = {};
+            std::shared_ptr<PixelBuffer> pixels = Image::acquireBuffer(w, h);
+            if (pixels) {
+                TarnwickCompositor::compositeFrameInto(*request.instruction, request.sources, request.size,
+                                                       request.time, *pixels, request.effectTime);
+                frame.image = Image::fromPixels(std::move(pixels));
+            }
+            return frame;
+        }
+        const bool sameScene =
+            lastScene == request.scene && !sceneImage.isEmpty() && sceneImage.extent().size == request.size;
+        if (!sameScene) {
+            std::shared_ptr<PixelBuffer> scene = Image::acquireBuffer(w, h);
+            if (scene) {
+                TarnwickCompositor::compositeFrameInto(*request.instruction, request.sources, request.size,
+                                                       request.time, *scene, request.effectTime);
+                sceneImage = Image::fromPixels(std::move(scene));
+                lastScene = request.scene;
+            }
+        }
+        std::shared_ptr<PixelBuffer> pixels = Image::acquireBuffer(w, h);
+        if (pixels && !sceneImage.isEmpty()) {
+            const CanvasBackdrop& backdrop = *request.backdrop;
+            renderAnimatedGradientInto(*pixels, packedColors(backdrop.colors), backdrop.style, backdrop.time);
+            sceneImage.drawOnto(*pixels, 0, 0);
+            frame.image = Image::fromPixels(std::move(pixels));
+        }
+    } catch (const std::exception& error) {
+        log("[EditorCanvas] a frame could not be drawn: ", error.what());
+    }
+    return frame;
 }
 
 }  // namespace zelvo::editor

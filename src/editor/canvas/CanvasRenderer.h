@@ -78,15 +78,20 @@ private:
         std::optional<CanvasFrameRequest> pending;
         std::uint64_t pendingSerial = 0;
         bool composing = false;
-        bool stopping = false;
+        bool stopping = false;  // the renderer is gone: nothing is posted to it any more
     };
-    void run();
+    // What the composing thread keeps between frames.
+    struct Composer {
+        std::shared_ptr<const TarnwickInstruction> lastInstruction;
+        std::optional<std::uint64_t> lastScene;
+        Image sceneImage;
+        CanvasFrame compose(CanvasFrameRequest& request, std::uint64_t serial);
+    };
+    // The composing thread holds what it uses, so it may end after the renderer.
+    static void run(std::shared_ptr<Shared> shared, CanvasRenderer* renderer);
 
     std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
     std::uint64_t nextSerial_ = 0;
-    std::shared_ptr<const TarnwickInstruction> lastInstruction_;  // the composing thread's
-    std::optional<std::uint64_t> lastScene_;                      // the composing thread's
-    Image sceneImage_;                                            // the composing thread's
     CanvasFrame frame_;
     std::thread thread_;
 };

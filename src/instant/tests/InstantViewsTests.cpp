@@ -15,12 +15,12 @@
 #include "instant/InstantResultView.h"
 #include "instant/InstantSetupView.h"
 #include "instant/ResultPlayer.h"
+#include "platform/core/ThreadReaper.h"
 #include "platform/core/testing/ManualClock.h"
 #include "platform/media/tests/FixtureMedia.h"
 #include "recording/InstantMovieFinish.h"
 #include "ui/Theme.h"
 
-#include "HeldPreview.h"
 #include "InstantTestMovie.h"
 
 #include <QtCore/QMimeData>
@@ -29,7 +29,9 @@
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QToolButton>
 
+#include <atomic>
 #include <fstream>
+#include <future>
 #include <limits>
 
 namespace zelvo {
@@ -286,14 +288,27 @@ TEST_F(SetupTest, TheChosenBackgroundKindTheSlidersAndTheSwitchesWearTheBrandCol
               Theme::brandPrimary());
 }
 
-TEST_F(SetupTest, LeavingTheScreenStopsTheRunningPreviewAndWaitsForIt) {
-    testing::HeldPreview held;
+TEST_F(SetupTest, LeavingTheScreenStopsTheRunningPreviewWithoutWaitingForIt) {
+    // A drawing that goes on until the test lets it: a view that waited for it would never go.
+    std::promise<void> release;
+    std::atomic<bool> started{false}, ended{false}, toldToStop{false};
     auto view = setup();
     view->show();
-    ASSERT_TRUE(held.holdOn(view->previewWorkers()));
+    (void)view->previewWorkers().run(
+        [&, released = release.get_future().share()](const PreviewWorkers::Stopping& stopping) {
+            started = true;
+            released.wait_for(std::chrono::seconds(30));
+            toldToStop = stopping();
+            ended = true;
+            return QImage();
+        });
+    ASSERT_TRUE(testing::waitUntil([&] { return started.load(); }));
     view.reset();
-    EXPECT_TRUE(held.ended);  // joined, not left running
-    EXPECT_TRUE(held.toldToStop);
+    EXPECT_FALSE(ended);  // still running: its thread ends on the reaper's
+    release.set_value();
+    awaitEndings();
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(toldToStop);
 }
 
 TEST_F(SetupTest, AMissingWallpaperPreviewsAsTheMovieWillDrawIt) {

@@ -92,11 +92,15 @@ public:
 
 }  // namespace
 
+struct UserDefaults::Values : std::map<QString, QVariant> {};
+
 UserDefaults::UserDefaults(const std::filesystem::path& file)
     : file_(file),
-      settings_(std::make_unique<QSettings>(QString::fromStdString(file.string()), QSettings::IniFormat)) {
+      settings_(std::make_unique<QSettings>(QString::fromStdString(file.string()), QSettings::IniFormat)),
+      values_(std::make_unique<Values>()) {
     settings_->setFallbacksEnabled(false);
     settings_->installEventFilter(new NoAutomaticWrite(settings_.get()));
+    for (const QString& key : settings_->allKeys()) (*values_)[key] = settings_->value(key);
 }
 
 UserDefaults::~UserDefaults() {
@@ -108,7 +112,7 @@ QVariant UserDefaults::stored(std::string_view key) const {
     {
         std::lock_guard lock(pendingMutex_);
         if (const auto found = pending_.find(key); found != pending_.end()) {
-            const std::shared_ptr<Lazy> value = found->second.value;
+            const std::shared_ptr<Lazy> value = found->second;
             pendingMutex_.unlock();  // made outside the lock: a large record takes a while
             const std::shared_ptr<const QVariant> made = value->get();
             pendingMutex_.lock();
@@ -116,7 +120,8 @@ QVariant UserDefaults::stored(std::string_view key) const {
         }
     }
     std::lock_guard lock(mutex_);
-    return settings_->value(settingsKey(key));
+    const auto found = values_->find(settingsKey(key));
+    return found == values_->end() ? QVariant() : found->second;
 }
 
 // Under mutex_: a write at once of the key replaces a soon one not yet in the file.
@@ -125,7 +130,7 @@ void UserDefaults::forgetPending(std::string_view key) {
     if (const auto found = pending_.find(key); found != pending_.end()) pending_.erase(found);
 }
 
-// Under mutex_.
+// Under fileMutex_.
 void UserDefaults::makeFolder() {
     // Preferences are the user's own: the folder is made private when this store makes it.
     const std::filesystem::path folder = file_.parent_path();
@@ -174,44 +179,59 @@ void UserDefaults::setRecordSoon(std::string_view key, std::function<nlohmann::j
 void UserDefaults::queue(std::string_view key, std::shared_ptr<Lazy> value) {
     std::lock_guard lock(pendingMutex_);
     auto [entry, added] = pending_.try_emplace(std::string(key));
-    entry->second = {++nextSerial_, std::move(value)};
+    entry->second = std::move(value);
     if (writeQueued_) return;
     if (!queue_) queue_ = std::make_unique<SerialQueue>("defaults.write");
     writeQueued_ = queue_->async([this] { writePending(); });
 }
 
 void UserDefaults::writePending() {
-    // Records are made before the file's lock is taken, so reads wait only for the writing.
-    {
-        std::map<std::string, Pending, std::less<>> waiting;
-        {
-            std::lock_guard pendingLock(pendingMutex_);
-            waiting = pending_;
-        }
-        for (const auto& entry : waiting) entry.second.value->get();
-    }
-    std::lock_guard lock(mutex_);
-    std::map<std::string, Pending, std::less<>> batch;
+    // Records are made before any lock is taken, so reads never wait for them.
+    std::map<std::string, std::shared_ptr<Lazy>, std::less<>> made;
     {
         std::lock_guard pendingLock(pendingMutex_);
-        batch = pending_;
-        writeQueued_ = false;  // a soon write from here on queues another pass
+        made = pending_;
     }
-    if (batch.empty()) return;
-    makeFolder();
-    for (const auto& [key, pending] : batch)
-        if (const std::shared_ptr<const QVariant> value = pending.value->get())
-            settings_->setValue(settingsKey(key), *value);
-    settings_->sync();
-    const bool failed = settings_->status() != QSettings::NoError;
+    for (const auto& entry : made) entry.second->get();
+    std::lock_guard fileLock(fileMutex_);
+    std::vector<QString> keys;
     {
+        // The batch becomes the held values at once; the file is written after, outside the lock
+        // that reads take. A soon write that came after the records were made waits for a pass of
+        // its own.
+        std::lock_guard lock(mutex_);
         std::lock_guard pendingLock(pendingMutex_);
-        for (const auto& [key, pending] : batch) {
+        for (const auto& [key, value] : made) {
             const auto found = pending_.find(key);
-            if (found != pending_.end() && found->second.serial == pending.serial) pending_.erase(found);
+            if (found == pending_.end() || found->second != value) continue;
+            if (const std::shared_ptr<const QVariant> variant = value->get()) {
+                const QString name = settingsKey(key);
+                (*values_)[name] = *variant;
+                keys.push_back(name);
+            }
+            pending_.erase(found);
+        }
+        writeQueued_ = !pending_.empty() && queue_->async([this] { writePending(); });
+    }
+    if (keys.empty()) return;
+    if (!writeFile(keys)) log("[UserDefaults] Could not write ", file_.string(), " (", keys.size(), " keys)");
+}
+
+bool UserDefaults::writeFile(const std::vector<QString>& keys) {
+    makeFolder();
+    {
+        // The newest held values, whichever writer came last to them.
+        std::lock_guard lock(mutex_);
+        for (const QString& key : keys) {
+            const auto found = values_->find(key);
+            if (found == values_->end())
+                settings_->remove(key);
+            else
+                settings_->setValue(key, found->second);
         }
     }
-    if (failed) log("[UserDefaults] Could not write ", file_.string(), " (", batch.size(), " keys)");
+    settings_->sync();
+    return settings_->status() == QSettings::NoError;
 }
 
 void UserDefaults::flush() {
@@ -220,7 +240,13 @@ void UserDefaults::flush() {
         std::lock_guard lock(pendingMutex_);
         queue = queue_.get();
     }
-    if (queue) queue->sync([] {});
+    if (!queue) return;
+    // A pass may leave a write that came while it ran to a pass of its own.
+    for (;;) {
+        queue->sync([] {});
+        std::lock_guard lock(pendingMutex_);
+        if (pending_.empty()) return;
+    }
 }
 
 std::filesystem::path UserDefaults::standardFile() {
@@ -239,16 +265,10 @@ bool UserDefaults::contains(std::string_view key) const {
         if (pending_.find(key) != pending_.end()) return true;
     }
     std::lock_guard lock(mutex_);
-    return settings_->contains(settingsKey(key));
+    return values_->find(settingsKey(key)) != values_->end();
 }
 
-void UserDefaults::remove(std::string_view key) {
-    if (key.empty()) return;
-    std::lock_guard lock(mutex_);
-    forgetPending(key);
-    settings_->remove(settingsKey(key));
-    settings_->sync();
-}
+void UserDefaults::remove(std::string_view key) { write(key, nullptr); }
 
 bool UserDefaults::boolValue(std::string_view key, bool fallback) const {
     if (key.empty()) return fallback;
@@ -309,32 +329,38 @@ std::vector<std::string> UserDefaults::stringListValue(std::string_view key,
 }
 
 void UserDefaults::setBool(std::string_view key, bool value) {
-    write(key, QVariant(tagged(kBoolTag, value ? "true" : "false")));
+    const QVariant held(tagged(kBoolTag, value ? "true" : "false"));
+    write(key, &held);
 }
 
 void UserDefaults::setInt(std::string_view key, std::int64_t value) {
-    write(key, QVariant(tagged(kIntTag, formatNumber(value))));
+    const QVariant held(tagged(kIntTag, formatNumber(value)));
+    write(key, &held);
 }
 
 void UserDefaults::setDouble(std::string_view key, double value) {
     if (!std::isfinite(value)) return;
-    write(key, QVariant(tagged(kDoubleTag, formatNumber(value))));
+    const QVariant held(tagged(kDoubleTag, formatNumber(value)));
+    write(key, &held);
 }
 
 void UserDefaults::setString(std::string_view key, std::string_view value) {
-    write(key, QVariant(tagged(kStringTag, value)));
+    const QVariant held(tagged(kStringTag, value));
+    write(key, &held);
 }
 
 void UserDefaults::setBytes(std::string_view key, const Bytes& value) {
-    write(key, QVariant(QByteArray(reinterpret_cast<const char*>(value.data()),
-                                   static_cast<qsizetype>(value.size()))));
+    const QVariant held(
+        QByteArray(reinterpret_cast<const char*>(value.data()), static_cast<qsizetype>(value.size())));
+    write(key, &held);
 }
 
 void UserDefaults::setStringList(std::string_view key, const std::vector<std::string>& value) {
     // Invalid UTF-8 is replaced rather than refused, so the list always reads back whole.
     const std::string text =
         nlohmann::json(value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    write(key, QVariant(tagged(kListTag, text)));
+    const QVariant held(tagged(kListTag, text));
+    write(key, &held);
 }
 
 void UserDefaults::setRecord(std::string_view key, const nlohmann::json& record) {
@@ -351,15 +377,20 @@ std::optional<nlohmann::json> UserDefaults::record(std::string_view key) const {
     return value;
 }
 
-void UserDefaults::write(std::string_view key, const QVariant& value) {
+void UserDefaults::write(std::string_view key, const QVariant* value) {
     if (key.empty()) return;
-    std::lock_guard lock(mutex_);
-    forgetPending(key);
-    makeFolder();
-    settings_->setValue(settingsKey(key), value);
-    settings_->sync();
-    if (settings_->status() != QSettings::NoError)
-        log("[UserDefaults] Could not write ", file_.string(), " (key ", key, ")");
+    const QString name = settingsKey(key);
+    {
+        // Reads see the value at once; the file takes whichever value is newest when it is written.
+        std::lock_guard lock(mutex_);
+        forgetPending(key);
+        if (value)
+            (*values_)[name] = *value;
+        else
+            values_->erase(name);
+    }
+    std::lock_guard fileLock(fileMutex_);
+    if (!writeFile({name})) log("[UserDefaults] Could not write ", file_.string(), " (key ", key, ")");
 }
 
 }  // namespace zelvo

@@ -3,8 +3,9 @@
 // "editor.prefs.cursorSettings", "hasCompletedOnboarding" or "rc.systemAudioMode". Keys are kept
 // whole: dots and slashes never turn into groups. A value that is missing, damaged or of another
 // type reads as the caller's default. Every write reaches the file before the setter returns, but
-// for setRecordSoon, which the store's own thread writes.
-// Thread: usable from any thread (one lock per store); the soon writes on the store's own queue.
+// for setRecordSoon, which the store's own thread writes. Reads come from the values held in memory
+// (read from the file when the store is made), so a read never waits for the file.
+// Thread: usable from any thread; the soon writes on the store's own queue.
 
 #include <cstdint>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 class QSettings;
+class QString;
 class QVariant;
 
 namespace zelvo {
@@ -88,24 +90,27 @@ private:
         std::shared_ptr<const QVariant> value;  // null: the record could not be made
         std::shared_ptr<const QVariant> get();
     };
-    struct Pending {
-        std::uint64_t serial = 0;
-        std::shared_ptr<Lazy> value;
-    };
     void queue(std::string_view key, std::shared_ptr<Lazy> value);
-    void write(std::string_view key, const QVariant& value);
+    // Sets (or, with none, removes) the value at once, then writes the file.
+    void write(std::string_view key, const QVariant* value);
     // The stored value of `key`, a soon write not yet in the file first.
     QVariant stored(std::string_view key) const;
     void forgetPending(std::string_view key);
     void writePending();
     void makeFolder();
+    // Under fileMutex_: the file takes the held value of each of `keys` (their absence removes
+    // them); false when it could not be written.
+    bool writeFile(const std::vector<QString>& keys);
 
     std::filesystem::path file_;
-    mutable std::mutex mutex_;  // settings_
+    // Taken first when more than one is held. Only writers of the file take it.
+    std::mutex fileMutex_;  // settings_ and the file
     std::unique_ptr<QSettings> settings_;
+    mutable std::mutex mutex_;  // values_
+    struct Values;
+    std::unique_ptr<Values> values_;  // under their keys in the file
     mutable std::mutex pendingMutex_;  // taken after mutex_ when both are held
-    std::map<std::string, Pending, std::less<>> pending_;
-    std::uint64_t nextSerial_ = 0;
+    std::map<std::string, std::shared_ptr<Lazy>, std::less<>> pending_;
     bool writeQueued_ = false;
     std::unique_ptr<SerialQueue> queue_;  // made by the first soon write
 };

@@ -82,7 +82,9 @@ DesktopRecordingCoordinator& CoordinatorHarness::make(bool diagnostics) {
     o.defaults = defaults.get();
     o.sessionRoot = sessionRoot;
     o.diagnostics = diagnostics;
-    if (compositorAvailable)
+    if (liveCompositor)
+        o.makeLiveCompositor = liveCompositor;
+    else if (compositorAvailable)
         o.makeLiveCompositor = [this](const InstantComposition&) {
             auto c = std::make_shared<FakeLiveCompositor>();
             c->startFailure = compositorStartFailure;

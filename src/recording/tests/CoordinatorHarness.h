@@ -144,6 +144,7 @@ struct CoordinatorHarness {
     std::vector<std::shared_ptr<FakeLiveCompositor>> compositors;
     std::vector<std::shared_ptr<FakeTranscriber>> transcribers;
     LiveTranscriberFactory liveTranscriber;  // when set, makes the takes' transcribers instead of the fakes
+    LiveCompositorFactory liveCompositor;  // when set, makes the takes' compositors instead of the fakes
     bool compositorAvailable = true;
     std::optional<Error> compositorStartFailure;
     bool speechAuthorized = true;
