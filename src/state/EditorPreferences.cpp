@@ -222,9 +222,10 @@ void EditorPreferences::persistCameraMask(const MaskShape& value) const {
 
 void EditorPreferences::persistCameraPreferences(const MaskShape& mask, double cornerRadius,
                                                  double padding) const {
+    // Stored on every tick of the camera's sliders: the file is written on the store's thread.
     persistCameraMask(mask);
-    store_.setDouble(PreferenceKey::cameraCornerRadius, cornerRadius * 100);
-    store_.setDouble(PreferenceKey::cameraPadding, padding);
+    store_.setDoubleSoon(PreferenceKey::cameraCornerRadius, cornerRadius * 100);
+    store_.setDoubleSoon(PreferenceKey::cameraPadding, padding);
 }
 
 void EditorPreferences::persistInstantCameraLayout(Point position, Size size) const {

@@ -164,9 +164,18 @@ std::shared_ptr<const QVariant> UserDefaults::Lazy::get() {
 
 void UserDefaults::setRecordSoon(std::string_view key, const nlohmann::json& record) {
     if (key.empty()) return;
-    auto value = std::make_shared<Lazy>();
-    std::call_once(value->made, [&] { value->value = std::make_shared<const QVariant>(recordText(record)); });
-    queue(key, std::move(value));
+    queueMade(key, recordText(record));
+}
+
+void UserDefaults::setDoubleSoon(std::string_view key, double value) {
+    if (key.empty() || !std::isfinite(value)) return;
+    queueMade(key, QVariant(tagged(kDoubleTag, formatNumber(value))));
+}
+
+void UserDefaults::queueMade(std::string_view key, QVariant value) {
+    auto lazy = std::make_shared<Lazy>();
+    std::call_once(lazy->made, [&] { lazy->value = std::make_shared<const QVariant>(std::move(value)); });
+    queue(key, std::move(lazy));
 }
 
 void UserDefaults::setRecordSoon(std::string_view key, std::function<nlohmann::json()> makeRecord) {

@@ -79,6 +79,8 @@ public:
     // store's thread (or in a read that comes first), only for the newest write of the key. A
     // record it cannot make (it throws) leaves the stored value.
     void setRecordSoon(std::string_view key, std::function<nlohmann::json()> makeRecord);
+    // setDouble's soon form, for a number stored on every tick of a slider.
+    void setDoubleSoon(std::string_view key, double value);
     // Waits until every soon write is in the file (the store's end waits too).
     void flush();
 
@@ -91,6 +93,7 @@ private:
         std::shared_ptr<const QVariant> get();
     };
     void queue(std::string_view key, std::shared_ptr<Lazy> value);
+    void queueMade(std::string_view key, QVariant value);
     // Sets (or, with none, removes) the value at once, then writes the file.
     void write(std::string_view key, const QVariant* value);
     // The stored value of `key`, a soon write not yet in the file first.

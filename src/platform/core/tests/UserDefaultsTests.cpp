@@ -197,6 +197,9 @@ TEST_F(UserDefaultsTest, SoonRecordsReadAtOnceAndTheNewestReachesTheFile) {
         store.setRecord("brand.closerSettings", v(5));
         store.setRecordSoon("brand.logoOverlay", v(6));
         store.remove("brand.logoOverlay");
+        store.setDoubleSoon("editor.prefs.cameraPadding", 0.25);
+        store.setDoubleSoon("editor.prefs.cameraPadding", 0.5);
+        EXPECT_EQ(store.doubleValue("editor.prefs.cameraPadding", 0), 0.5);
         EXPECT_EQ(store.record("editor.prefs.background"), v(2));
         EXPECT_TRUE(store.contains("editor.prefs.cursor"));
         EXPECT_EQ(store.record("brand.closerSettings"), v(5));
@@ -221,6 +224,7 @@ TEST_F(UserDefaultsTest, SoonRecordsReadAtOnceAndTheNewestReachesTheFile) {
         {"brand.logoOverlay", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(next.record(c.key), c.value) << c.key;
+    EXPECT_EQ(next.doubleValue("editor.prefs.cameraPadding", 0), 0.5);
 }
 
 // A record made on the store's thread: made once, by a read if one comes first; the newest of a
