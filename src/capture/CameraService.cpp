@@ -1,15 +1,8 @@
 #include "capture/CameraService.h"
 
-#include "capture/AtomicPauseFlag.h"
 #include "capture/CameraStreamWriter.h"
-#include "capture/VideoSession.h"
-#include "capture/WorkerTask.h"
-#include "capture/WriterFailure.h"
 #include "platform/capture/CaptureError.h"
 #include "platform/core/Log.h"
-#include "platform/core/MainThread.h"
-#include "platform/core/SerialQueue.h"
-#include "platform/core/ThreadReaper.h"
 
 namespace zelvo {
 namespace {
@@ -59,12 +52,11 @@ std::optional<VideoMode> cameraSessionMode(const std::vector<VideoMode>& modes) 
 }
 
 CameraService::CameraService(std::shared_ptr<VideoCapture> capture)
-    : capture_(std::move(capture)), sessionQueue_(std::make_shared<SerialQueue>("camera.session")) {}
+    : VideoDeviceRecorder(VideoDeviceKind::camera, std::move(capture)) {}
 
-CameraService::~CameraService() {
-    alive_.reset();
-    if (captureSession_) captureSession_->stop();
-    sessionQueue_.reset();
+void CameraService::previewImageArrived() {
+    emit previewImageChanged();
+    if (onPreviewFrame) onPreviewFrame(previewImage());
 }
 
 void CameraService::setSelectedCamera(std::optional<VideoDevice> camera) {
@@ -72,35 +64,20 @@ void CameraService::setSelectedCamera(std::optional<VideoDevice> camera) {
     emit selectedCameraChanged();
 }
 
-void CameraService::setRunning(bool running) {
-    isRunning_ = running;
-    emit isRunningChanged();
-}
-
 void CameraService::setAuthorization(CapturePermission status) {
     authorizationStatus_ = status;
     emit authorizationStatusChanged();
 }
 
-void CameraService::setPauseFlag(std::shared_ptr<AtomicPauseFlag> flag) {
-    std::lock_guard lock(hooksLock_);
-    pauseFlag_ = std::move(flag);
-}
-
-void CameraService::setLiveCameraSink(std::function<void(const CameraFrame&)> sink) {
-    std::lock_guard lock(hooksLock_);
-    liveCameraSink_ = std::move(sink);
-}
-
 QCoro::Task<> CameraService::requestPermission() {
-    const CapturePermission status = capture_->accessStatus();
+    const CapturePermission status = capture().accessStatus();
     if (status != CapturePermission::NotDetermined) {
         setAuthorization(status);
         if (status == CapturePermission::Authorized) co_await discoverCameras();
         co_return;
     }
     // Nothing prompts here: asking is probing the devices again.
-    const bool granted = capture_->accessStatus() == CapturePermission::Authorized;
+    const bool granted = capture().accessStatus() == CapturePermission::Authorized;
     setAuthorization(granted ? CapturePermission::Authorized : CapturePermission::Denied);
     if (granted) co_await discoverCameras();
 }
@@ -108,7 +85,7 @@ QCoro::Task<> CameraService::requestPermission() {
 QCoro::Task<> CameraService::discoverCameras() {
     std::vector<VideoDevice> cameras;
     // Devices that deliver a screen with its sound belong to the device service.
-    for (VideoDevice& device : capture_->devices()) {
+    for (VideoDevice& device : capture().devices()) {
         if (!device.offersMuxedMedia) cameras.push_back(std::move(device));
     }
     availableCameras_ = std::move(cameras);
@@ -118,35 +95,11 @@ QCoro::Task<> CameraService::discoverCameras() {
     co_return;
 }
 
-std::function<void(const CameraFrame&)> CameraService::handlerFor(Delegate delegate) {
-    std::weak_ptr<int> alive = alive_;
-    if (delegate == Delegate::Preview) {
-        return [this, alive](const CameraFrame& frame) {
-            if (auto token = alive.lock()) handlePreviewBuffer(frame);
-        };
-    }
-    return [this, alive](const CameraFrame& frame) {
-        if (auto token = alive.lock()) handleRecordingBuffer(frame);
-    };
-}
-
-void CameraService::buildSession(const VideoDevice& device, Delegate delegate) {
+void CameraService::openCamera(const VideoDevice& device, Delegate delegate) {
     const std::optional<VideoMode> mode = cameraSessionMode(device.modes);
-    std::weak_ptr<int> alive = alive_;
-    const auto onStop = [this, alive](const Error& error) {
-        postToMainThread(alive, [this, error] {
-            log("[CameraService] ❌ Camera stopped: ", error.description());
-            streamError_ = error;
-            emit cameraLost();
-        });
-    };
-    const auto start = [&](std::optional<VideoMode> wanted) {
-        return VideoSession::start(*capture_, device.uniqueID, wanted, sessionQueue_, handlerFor(delegate),
-                                   onStop);
-    };
-    std::shared_ptr<VideoSession> session;
     try {
-        session = start(mode);
+        buildSession(device, mode, delegate);
+        return;
     } catch (const Error& error) {
         const bool gone = error.domain() == kCaptureErrorDomain &&
                           error.code() == static_cast<int>(CaptureErrorCode::VideoDeviceNotFound);
@@ -160,132 +113,30 @@ void CameraService::buildSession(const VideoDevice& device, Delegate delegate) {
                 mode ? std::to_string(mode->width) + "x" + std::to_string(mode->height) : std::string("high"),
                 "), retrying with the device's best mode");
         }
-        try {
-            session = start(std::nullopt);
-        } catch (const Error&) {
-            throw cameraError(CameraErrorCode::cannotAddInput);
-        }
     }
-    streamError_.reset();
-    captureSession_ = std::move(session);
-    setRunning(true);
+    try {
+        buildSession(device, std::nullopt, delegate);
+    } catch (const Error&) {
+        throw cameraError(CameraErrorCode::cannotAddInput);
+    }
 }
 
 QCoro::Task<> CameraService::startPreview(const VideoDevice& device) {
     stopPreview();
     co_await sessionStopped();
-    buildSession(device, Delegate::Preview);
-}
-
-void CameraService::stopPreview() {
-    std::shared_ptr<VideoSession> session = std::move(captureSession_);
-    captureSession_.reset();
-    setRunning(false);
-    // Stopping joins the device's reading thread: the session queue does it, nobody waits here.
-    if (session) {
-        sessionQueue_->async([session]() mutable {
-            session->stop();
-            releaseOffThread(std::move(session));
-        });
-    }
-}
-
-QCoro::Task<> CameraService::sessionStopped() {
-    QCoro::Task<> stopped = runOnQueue(*sessionQueue_, [] {});
-    co_await std::move(stopped);
+    openCamera(device, Delegate::Preview);
 }
 
 QCoro::Task<> CameraService::startRecording(const VideoDevice& device, const std::filesystem::path& url,
                                             const Uuid& sourceID) {
     outputURL_ = url;
     sourceID_ = sourceID;
-    auto writer =
-        std::make_shared<CameraStreamWriter>(url, emitOnMainThread(this, &CameraService::writerFailed));
-    {
-        std::lock_guard lock(writerLock_);
-        writer_ = std::move(writer);
-        opening_ = std::make_shared<OpeningPicture<CameraFrame>>();
-    }
-    {
-        std::lock_guard lock(counterLock_);
-        recordingFrameCounter_ = 0;
-    }
-    if (captureSession_ && !streamError_ && captureSession_->deviceID() == device.uniqueID) {
-        // The preview keeps running; only the frames' destination changes.
-        sessionQueue_->async([session = captureSession_, handler = handlerFor(Delegate::Recording)]() mutable {
-            session->setHandler(handler);
-            releaseOffThread(std::move(session));
-        });
-        co_return;
-    }
+    installWriter(std::make_shared<CameraStreamWriter>(url, emitOnMainThread(this, &CameraService::writerFailed)));
+    // The preview of the same camera keeps running.
+    if (takeOverSession(device)) co_return;
     stopPreview();
     co_await sessionStopped();
-    buildSession(device, Delegate::Recording);
-}
-
-QCoro::Task<std::optional<std::filesystem::path>> CameraService::stopRecording() {
-    stopPreview();
-    // No frame reaches the writer once the stream has stopped.
-    co_await sessionStopped();
-    std::shared_ptr<CameraStreamWriter> writer;
-    {
-        std::lock_guard lock(writerLock_);
-        writer = std::move(writer_);
-        writer_.reset();
-    }
-    recordedStartTime_.reset();
-    if (!writer) co_return std::nullopt;
-    std::shared_ptr<AtomicPauseFlag> flag;
-    {
-        std::lock_guard lock(hooksLock_);
-        flag = pauseFlag_;
-    }
-    auto finishing = writer->finish(flag ? flag->adjustedStopTime() : std::nullopt);
-    std::optional<std::filesystem::path> result = co_await finishing;
-    if (result) recordedStartTime_ = writer->firstTime();
-    co_return result;
-}
-
-void CameraService::handleRecordingBuffer(const CameraFrame& frame) {
-    std::shared_ptr<AtomicPauseFlag> flag;
-    std::function<void(const CameraFrame&)> sink;
-    {
-        std::lock_guard lock(hooksLock_);
-        flag = pauseFlag_;
-        sink = liveCameraSink_;
-    }
-    // Judged by its stamp: a frame delivered late may lie inside a pause or after the stop.
-    std::shared_ptr<CameraStreamWriter> writer;
-    std::shared_ptr<OpeningPicture<CameraFrame>> opening;
-    {
-        std::lock_guard lock(writerLock_);
-        writer = writer_;
-        opening = opening_;
-    }
-    const std::vector<CameraFrame> retimed =
-        flag && opening ? opening->admit(frame, *flag) : std::vector<CameraFrame>{frame};
-    if (retimed.empty()) return;
-    if (sink) sink(frame);
-    if (writer)
-        for (const CameraFrame& kept : retimed) writer->append(kept);
-    int count = 0;
-    {
-        std::lock_guard lock(counterLock_);
-        count = ++recordingFrameCounter_;
-    }
-    if (count % 30 == 0) log("[CameraService] recording frame #", count);
-    handlePreviewBuffer(frame);
-}
-
-void CameraService::handlePreviewBuffer(const CameraFrame& frame) {
-    if (!frame.image) return;
-    postToMainThread(this, [this, image = frame.image] {
-        // A frame that was under way when the stream was stopped.
-        if (!captureSession_) return;
-        previewImage_ = image;
-        emit previewImageChanged();
-        if (onPreviewFrame) onPreviewFrame(image);
-    });
+    openCamera(device, Delegate::Recording);
 }
 
 }  // namespace zelvo

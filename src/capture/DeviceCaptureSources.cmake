@@ -6,9 +6,9 @@ set(ZELVO_CAPTURE_DEVICE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/AudioProcessingStages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AudioService.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CameraService.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/CameraStreamWriter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DeviceService.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/DeviceStreamWriter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VideoDeviceRecorder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VideoDeviceWriter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VideoSession.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WaveformExtractor.cpp)
 set(ZELVO_CAPTURE_DEVICE_PUBLIC_DEPS

@@ -1,5 +1,5 @@
 #pragma once
-// Private to the camera and device services: one running video stream whose frames go to whichever
+// Private to the video-device recorder: one running video stream whose frames go to whichever
 // handler is current, so a recording can take over a running preview without restarting it.
 // Thread: started and stopped on the main thread; handlers run on the stream's queue.
 

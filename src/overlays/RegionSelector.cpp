@@ -2,17 +2,14 @@
 
 #include "overlays/OverlayScreens.h"
 #include "overlays/RegionToolbar.h"
+#include "overlays/ScreenPanels.h"
 #include "overlays/SoftShadow.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/image/Fonts.h"
 #include "platform/ui/UiSymbols.h"
 #include "ui/Theme.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
-#include <QtCore/QTimer>
-#include <QtGui/QGuiApplication>
-#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -26,11 +23,6 @@
 
 namespace zelvo::overlays {
 namespace {
-
-std::unique_ptr<RegionSelectorOverlay>& activeSlot() {
-    static std::unique_ptr<RegionSelectorOverlay> slot;
-    return slot;
-}
 
 QColor white(double a) { return QColor::fromRgbF(1, 1, 1, float(a)); }
 QColor faded(QColor c, double a) {
@@ -433,8 +425,12 @@ void RegionSelectorCanvas::record() {
 
 // ---------------------------------------------------------------- overlay
 
+using ActiveSelector = ActiveOverlay<RegionSelectorOverlay>;
+
 RegionSelectorOverlay::RegionSelectorOverlay(RegionSelectorOptions options)
-    : options_(std::move(options)), defaults_(options_.defaults ? *options_.defaults : UserDefaults::standard()) {
+    : options_(std::move(options)),
+      defaults_(options_.defaults ? *options_.defaults : UserDefaults::standard()),
+      panels_(std::make_unique<ScreenPanels>([this] { cancel(); })) {
     if (!options_.displayNumber)
         options_.displayNumber = [](const QScreen& screen) -> std::optional<std::uint32_t> {
             if (screen.name().isEmpty()) return std::nullopt;
@@ -442,9 +438,9 @@ RegionSelectorOverlay::RegionSelectorOverlay(RegionSelectorOptions options)
         };
 }
 
-RegionSelectorOverlay::~RegionSelectorOverlay() { close(); }
+RegionSelectorOverlay::~RegionSelectorOverlay() { panels_->close(); }
 
-RegionSelectorOverlay* RegionSelectorOverlay::active() { return activeSlot().get(); }
+RegionSelectorOverlay* RegionSelectorOverlay::active() { return ActiveSelector::get(); }
 
 std::uint32_t RegionSelectorOverlay::displayNumberFromName(const std::string& name) {
     std::uint32_t hash = 2166136261u;
@@ -483,19 +479,15 @@ void RegionSelectorOverlay::persistRect(const Rect& r, std::uint32_t displayID) 
 }
 
 void RegionSelectorOverlay::show(Completion completion) {
-    if (!panels_.empty()) return;
-    if (activeSlot().get() != this) {
-        activeSlot().reset();
-        activeSlot().reset(this);
-    }
+    if (panels_->isOpen()) return;
+    ActiveSelector::take(this);
     completion_ = std::move(completion);
     const std::optional<Rect> saved = savedRect();
     const std::optional<std::uint32_t> savedDisplay = savedDisplayID();
     const int countdown = int(defaults_.intValue(kCountdownKey, kDefaultCountdown));
-    int index = 0;
-    for (QScreen* screen : orderedScreens()) {
-        const QRect frame = screen->geometry();
-        const std::optional<std::uint32_t> number = options_.displayNumber(*screen);
+    panels_->open([&](QScreen& screen, int index) {
+        const QRect frame = screen.geometry();
+        const std::optional<std::uint32_t> number = options_.displayNumber(screen);
         std::optional<Rect> local;
         if (number && savedDisplay && *number == *savedDisplay && saved)
             local = Rect(saved->x() - frame.x(), saved->y() - frame.y(), saved->width(), saved->height());
@@ -515,56 +507,22 @@ void RegionSelectorOverlay::show(Completion completion) {
         };
         auto canvas = std::make_unique<RegionSelectorCanvas>(Size{double(frame.width()), double(frame.height())},
                                                              std::move(completionForScreen), local, countdown,
-                                                             index++, shared_);
+                                                             index, shared_);
         canvas->move(frame.topLeft());
-        panels_.push_back(std::move(canvas));
-    }
-    for (const auto& panel : panels_) panel->show();
-    for (const auto& panel : panels_) panel->raise();
-    // The first screen's panel takes the keyboard.
-    if (!panels_.empty()) {
-        panels_.front()->activateWindow();
-        panels_.front()->setFocus();
-    }
-    QCoreApplication::instance()->installEventFilter(this);
-    filtering_ = true;
+        return canvas;
+    });
 }
 
 std::vector<RegionSelectorCanvas*> RegionSelectorOverlay::canvases() const {
-    std::vector<RegionSelectorCanvas*> out;
-    for (const auto& panel : panels_) out.push_back(panel.get());
-    return out;
-}
-
-bool RegionSelectorOverlay::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        finish(std::nullopt, false);
-        return true;
-    }
-    return QObject::eventFilter(watched, event);
-}
-
-void RegionSelectorOverlay::close() {
-    if (!QCoreApplication::instance()) {
-        for (auto& panel : panels_) (void)panel.release();
-        panels_.clear();
-        return;
-    }
-    if (filtering_) QCoreApplication::instance()->removeEventFilter(this);
-    filtering_ = false;
-    for (const auto& panel : panels_) panel->hide();
-    for (auto& panel : panels_) panel.release()->deleteLater();
-    panels_.clear();
+    return panels_->all<RegionSelectorCanvas>();
 }
 
 void RegionSelectorOverlay::finish(std::optional<Rect> rect, bool startRecording, int countdown) {
-    close();
-    Completion completion = std::move(completion_);
-    completion_ = nullptr;
-    QTimer::singleShot(0, [completion = std::move(completion), rect, startRecording, countdown, self = this] {
+    panels_->close();
+    ActiveSelector::answerLater(this, [completion = std::move(completion_), rect, startRecording, countdown] {
         if (completion) completion(rect, startRecording, countdown);
-        if (activeSlot().get() == self) activeSlot().reset();
     });
+    completion_ = nullptr;
 }
 
 }  // namespace zelvo::overlays

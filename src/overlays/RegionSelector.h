@@ -33,6 +33,7 @@ class UserDefaults;
 namespace zelvo::overlays {
 
 class RegionToolbar;
+class ScreenPanels;
 
 // Which screen holds the selection; at most one does.
 class RegionSharedState final : public QObject {
@@ -164,19 +165,14 @@ public:
     void persistRect(const Rect& globalRect, std::uint32_t displayID) const;
     static std::uint32_t displayNumberFromName(const std::string& outputName);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void finish(std::optional<Rect> rect, bool startRecording, int countdown = 0);
-    void close();
 
     RegionSelectorOptions options_;
     UserDefaults& defaults_;
     RegionSharedState shared_;
-    std::vector<std::unique_ptr<RegionSelectorCanvas>> panels_;
     Completion completion_;
-    bool filtering_ = false;
+    std::unique_ptr<ScreenPanels> panels_;
 };
 
 }  // namespace zelvo::overlays

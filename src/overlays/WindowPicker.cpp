@@ -3,17 +3,15 @@
 #include "overlays/LayerSurface.h"
 #include "overlays/OverlayScreens.h"
 #include "overlays/RegionGeometry.h"
+#include "overlays/ScreenPanels.h"
 #include "overlays/SoftShadow.h"
 #include "platform/image/Fonts.h"
 #include "ui/Theme.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
-#include <QtCore/QTimer>
 #include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QIcon>
-#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -27,11 +25,6 @@
 
 namespace zelvo::overlays {
 namespace {
-
-std::unique_ptr<WindowPickerOverlay>& activeSlot() {
-    static std::unique_ptr<WindowPickerOverlay> slot;
-    return slot;
-}
 
 const QColor kHighlight = QColor::fromRgbF(0.44f, 0.25f, 0.95f);
 
@@ -459,7 +452,10 @@ private:
     std::unique_ptr<PanelFill> fill_;
 };
 
-WindowPickerOverlay::WindowPickerOverlay(std::unique_ptr<WindowStack> stack) : stack_(std::move(stack)) {
+using ActivePicker = ActiveOverlay<WindowPickerOverlay>;
+
+WindowPickerOverlay::WindowPickerOverlay(std::unique_ptr<WindowStack> stack)
+    : stack_(std::move(stack)), panels_(std::make_unique<ScreenPanels>([this] { cancel(); })) {
     if (!stack_) {
         const QScreen* primary = QGuiApplication::primaryScreen();
         stack_ = makeWindowStackX11(primary ? primary->devicePixelRatio() : 1);
@@ -467,46 +463,32 @@ WindowPickerOverlay::WindowPickerOverlay(std::unique_ptr<WindowStack> stack) : s
     // No X display: nothing can be hovered, only Escape or a click ends the picker.
     if (!stack_) stack_ = std::make_unique<NoWindows>();
     stack_->onChanged = [this] {
-        for (const auto& panel : panels_) panel->stackChanged();
+        for (PickerPanel* panel : panels_->all<PickerPanel>()) panel->stackChanged();
     };
 }
 
-WindowPickerOverlay::~WindowPickerOverlay() { close(); }
+WindowPickerOverlay::~WindowPickerOverlay() { panels_->close(); }
 
-WindowPickerOverlay* WindowPickerOverlay::active() { return activeSlot().get(); }
+WindowPickerOverlay* WindowPickerOverlay::active() { return ActivePicker::get(); }
 
 void WindowPickerOverlay::show(std::vector<WindowInfo> windows, Completion completion) {
-    if (!panels_.empty()) return;
-    if (activeSlot().get() != this) {
-        activeSlot().reset();
-        activeSlot().reset(this);
-    }
+    if (panels_->isOpen()) return;
+    ActivePicker::take(this);
     completion_ = std::move(completion);
     for (WindowInfo& w : windows) {
         known_.insert(w.windowID);
         infos_[w.windowID] = std::move(w);
     }
-    for (QScreen* screen : orderedScreens()) panels_.push_back(std::make_unique<PickerPanel>(*this, screen));
-    for (const auto& panel : panels_) panel->show();
-    for (const auto& panel : panels_) panel->attachFill();
-    if (!panels_.empty()) {
-        panels_.front()->raise();
-        panels_.front()->activateWindow();
-    }
-    QCoreApplication::instance()->installEventFilter(this);
-    filtering_ = true;
+    panels_->open([this](QScreen& screen, int) { return std::make_unique<PickerPanel>(*this, &screen); });
+    for (PickerPanel* panel : panels_->all<PickerPanel>()) panel->attachFill();
 }
 
-std::vector<QWidget*> WindowPickerOverlay::panels() const {
-    std::vector<QWidget*> out;
-    for (const auto& panel : panels_) out.push_back(panel.get());
-    return out;
-}
+std::vector<QWidget*> WindowPickerOverlay::panels() const { return panels_->all(); }
 
-QWidget* WindowPickerOverlay::card(std::size_t index) const { return panels_.at(index)->card(); }
+QWidget* WindowPickerOverlay::card(std::size_t index) const { return panels_->all<PickerPanel>().at(index)->card(); }
 
 QRect WindowPickerOverlay::cardButton(std::size_t index) const {
-    return panels_.at(index)->card()->buttonRect().toAlignedRect();
+    return panels_->all<PickerPanel>().at(index)->card()->buttonRect().toAlignedRect();
 }
 
 const WindowInfo* WindowPickerOverlay::info(std::uint32_t windowID) const {
@@ -514,45 +496,20 @@ const WindowInfo* WindowPickerOverlay::info(std::uint32_t windowID) const {
     return it == infos_.end() ? nullptr : &it->second;
 }
 
-bool WindowPickerOverlay::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        finish(std::nullopt, false);
-        return true;
-    }
-    return QObject::eventFilter(watched, event);
-}
-
-void WindowPickerOverlay::close() {
-    if (!QCoreApplication::instance()) {
-        // The program has ended with the picker open: its windows went with the application.
-        for (auto& panel : panels_) (void)panel.release();
-        panels_.clear();
-        return;
-    }
-    if (filtering_) QCoreApplication::instance()->removeEventFilter(this);
-    filtering_ = false;
-    for (const auto& panel : panels_) panel->hide();
-    // The press that finishes is still being handled by one of them.
-    for (auto& panel : panels_) panel.release()->deleteLater();
-    panels_.clear();
-}
-
 void WindowPickerOverlay::finish(std::optional<std::uint32_t> windowID, bool startRecording) {
     std::optional<CaptureWindow> window;
     if (windowID)
         if (const WindowInfo* found = info(*windowID)) window = found->scWindow;
-    close();
+    panels_->close();
     // The choice is made: the offered windows and the desktop's stack (with its connection) go now,
     // not when the picker itself goes.
     infos_ = {};
     known_ = {};
     stack_ = std::make_unique<NoWindows>();
-    Completion completion = std::move(completion_);
-    completion_ = nullptr;
-    QTimer::singleShot(0, [completion = std::move(completion), window, startRecording, self = this] {
+    ActivePicker::answerLater(this, [completion = std::move(completion_), window, startRecording] {
         if (completion) completion(window, startRecording);
-        if (activeSlot().get() == self) activeSlot().reset();
     });
+    completion_ = nullptr;
 }
 
 }  // namespace zelvo::overlays

@@ -22,6 +22,7 @@ class QWidget;
 namespace zelvo::overlays {
 
 class PickerPanel;
+class ScreenPanels;
 
 class WindowPickerOverlay final : public QObject {
     Q_OBJECT
@@ -53,20 +54,15 @@ public:
     const WindowInfo* info(std::uint32_t windowID) const;
     const std::unordered_set<std::uint32_t>& knownWindowIDs() const { return known_; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     friend class PickerPanel;
     void finish(std::optional<std::uint32_t> windowID, bool startRecording);
-    void close();
 
     std::unique_ptr<WindowStack> stack_;
     std::unordered_map<std::uint32_t, WindowInfo> infos_;
     std::unordered_set<std::uint32_t> known_;
-    std::vector<std::unique_ptr<PickerPanel>> panels_;
     Completion completion_;
-    bool filtering_ = false;
+    std::unique_ptr<ScreenPanels> panels_;
 };
 
 // The card's size text: whole points, fraction dropped ("1280 × 720").
