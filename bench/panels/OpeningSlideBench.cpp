@@ -12,6 +12,7 @@
 // Run on an X server for real painting: DISPLAY=:N (offscreen without one). The recordings are made
 // once by ffmpeg's test sources in the user's cache folder.
 
+#include "../support/BenchEditor.h"
 #include "../support/BenchMovies.h"
 #include "../support/CanvasWait.h"
 #include "../support/StallProbe.h"
@@ -21,10 +22,7 @@
 #include "editor/panels/OpeningSlideMedia.h"
 #include "editor/panels/OpeningTextControls.h"
 #include "editor/panels/ThumbnailSettingsSection.h"
-#include "platform/core/UserDefaults.h"
 #include "platform/core/XdgFolders.h"
-#include "state/BundleResources.h"
-#include "state/EditorPreferences.h"
 #include "state/EditorState.h"
 
 #include <QApplication>
@@ -32,7 +30,6 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -109,11 +106,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "could not make the recordings with ffmpeg\n");
         return 1;
     }
-    QTemporaryDir folder;
-    const fs::path root = folder.path().toStdString();
-    fs::create_directories(root / "resources");
-    UserDefaults store(root / "zelvo.conf");
-    EditorState editor(EditorPreferences(store, BundleResources(root / "resources")));
+    bench::BenchEditor workspace;
+    EditorState& editor = workspace.editor();
+    const fs::path& root = workspace.root();
 
     // 1. Capture Playhead.
     {

@@ -13,6 +13,7 @@
 // Run on an X server for real painting: DISPLAY=:N zelvo_bench_panels_drag (offscreen without one).
 // The two recordings are made once by ffmpeg's test sources in the user's cache folder.
 
+#include "../support/BenchEditor.h"
 #include "../support/BenchMovies.h"
 #include "../support/CanvasWait.h"
 #include "../support/Timing.h"
@@ -30,10 +31,7 @@
 #include "editor/panels/PresentationSliders.h"
 #include "editor/panels/QuickLayoutsSection.h"
 #include "model/StandardLayout.h"
-#include "platform/core/UserDefaults.h"
 #include "platform/core/XdgFolders.h"
-#include "state/BundleResources.h"
-#include "state/EditorPreferences.h"
 #include "state/EditorState.h"
 #include "state/WallpaperLoader.h"
 
@@ -41,7 +39,6 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QSlider>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -102,11 +99,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "could not make the recordings with ffmpeg\n");
         return 1;
     }
-    QTemporaryDir folder;
-    const fs::path root = folder.path().toStdString();
-    fs::create_directories(root / "resources" / "Backgrounds");
-    UserDefaults store(root / "zelvo.conf");
-    EditorState editor(EditorPreferences(store, BundleResources(root / "resources")));
+    bench::BenchEditor workspace;
+    EditorState& editor = workspace.editor();
     ProjectDocument document = editor::testing::standardScene(media / "screen.mp4", media / "camera.mp4", kProjectSeconds);
     // Four more pictures of the screen recording over the screen: six layers.
     for (int i = 0; i < 4; ++i) {

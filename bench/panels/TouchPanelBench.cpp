@@ -10,6 +10,7 @@
 // Run on an X server for real painting: DISPLAY=:N (offscreen without one). The recordings are made
 // once by ffmpeg's test sources in the user's cache folder.
 
+#include "../support/BenchEditor.h"
 #include "../support/BenchMovies.h"
 #include "../support/CanvasWait.h"
 #include "../support/StallProbe.h"
@@ -18,15 +19,11 @@
 #include "editor/canvas/tests/StandardScene.h"
 #include "editor/touch/TouchGestureList.h"
 #include "editor/touch/TouchPanel.h"
-#include "platform/core/UserDefaults.h"
 #include "platform/core/XdgFolders.h"
-#include "state/BundleResources.h"
-#include "state/EditorPreferences.h"
 #include "state/EditorState.h"
 
 #include <QApplication>
 #include <QMouseEvent>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
@@ -119,11 +116,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "could not make the recordings with ffmpeg\n");
         return 1;
     }
-    QTemporaryDir folder;
-    const fs::path root = folder.path().toStdString();
-    fs::create_directories(root / "resources" / "Backgrounds");
-    UserDefaults store(root / "zelvo.conf");
-    EditorState editor(EditorPreferences(store, BundleResources(root / "resources")));
+    bench::BenchEditor workspace;
+    EditorState& editor = workspace.editor();
     ProjectDocument document =
         editor::testing::standardScene(media / "screen.mp4", media / "camera.mp4", kProjectSeconds);
     const std::vector<TouchGesture> many = gestures(kGestures), few = gestures(kFewGestures);
