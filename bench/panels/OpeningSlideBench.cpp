@@ -12,6 +12,8 @@
 // Run on an X server for real painting: DISPLAY=:N (offscreen without one). The recordings are made
 // once by ffmpeg's test sources in the user's cache folder.
 
+#include "../support/BenchEditor.h"
+#include "../support/BenchMovies.h"
 #include "../support/CanvasWait.h"
 #include "../support/StallProbe.h"
 #include "../support/Timing.h"
@@ -20,19 +22,14 @@
 #include "editor/panels/OpeningSlideMedia.h"
 #include "editor/panels/OpeningTextControls.h"
 #include "editor/panels/ThumbnailSettingsSection.h"
-#include "platform/core/UserDefaults.h"
 #include "platform/core/XdgFolders.h"
-#include "state/BundleResources.h"
-#include "state/EditorPreferences.h"
 #include "state/EditorState.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
-#include <QProcess>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -57,21 +54,6 @@ constexpr double kProjectSeconds = 3600;
 
 using bench::now;
 using bench::percentile;
-
-bool ffmpeg(const QStringList& arguments) {
-    QProcess process;
-    process.start("ffmpeg", QStringList{"-y", "-v", "error"} + arguments);
-    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-bool makeMovie(const fs::path& file, const QStringList& arguments) {
-    if (fs::exists(file)) return true;
-    fs::create_directories(file.parent_path());
-    const fs::path partial = file.parent_path() / ("partial-" + file.filename().string());
-    if (!ffmpeg(arguments + QStringList{QString::fromStdString(partial.string())})) return false;
-    fs::rename(partial, file);
-    return true;
-}
 
 struct Capture {
     double seconds = 0;
@@ -100,8 +82,8 @@ Capture capture(ThumbnailSettingsSection& section, EditorState& editor) {
 
 double ffmpegGrab(const fs::path& movie, const fs::path& out) {
     const double start = now();
-    if (!ffmpeg({"-ss", QString::number(kCaptureAt), "-i", QString::fromStdString(movie.string()), "-frames:v", "1",
-                 QString::fromStdString(out.string())}))
+    if (!bench::ffmpeg({"-ss", QString::number(kCaptureAt), "-i", QString::fromStdString(movie.string()),
+                        "-frames:v", "1", QString::fromStdString(out.string())}))
         std::fprintf(stderr, "ffmpeg failed\n");
     return now() - start;
 }
@@ -117,21 +99,16 @@ int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const fs::path media = xdgFolder(XdgFolder::cache) / "zelvo-bench" / "panels";
     const fs::path screen4k = media / "screen-4k.mp4";
-    if (!makeMovie(screen4k, {"-f", "lavfi", "-i", "testsrc2=size=3840x2160:rate=30", "-t", "10", "-c:v", "libx264",
-                              "-preset", "veryfast", "-g", "60", "-keyint_min", "60", "-sc_threshold", "0", "-b:v",
-                              "40M", "-pix_fmt", "yuv420p"}) ||
-        !makeMovie(media / "screen.mp4", {"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=60", "-t", "10", "-c:v",
-                                          "libx264", "-preset", "veryfast", "-b:v", "20M", "-pix_fmt", "yuv420p"}) ||
-        !makeMovie(media / "camera.mp4", {"-f", "lavfi", "-i", "testsrc=size=1280x720:rate=30", "-t", "10", "-c:v",
-                                          "libx264", "-preset", "veryfast", "-b:v", "5M", "-pix_fmt", "yuv420p"})) {
+    if (!bench::makeMovie(screen4k, {"-f", "lavfi", "-i", "testsrc2=size=3840x2160:rate=30", "-t", "10", "-c:v",
+                                     "libx264", "-preset", "veryfast", "-g", "60", "-keyint_min", "60", "-sc_threshold",
+                                     "0", "-b:v", "40M", "-pix_fmt", "yuv420p"}) ||
+        !bench::makeScreenAndCamera(media)) {
         std::fprintf(stderr, "could not make the recordings with ffmpeg\n");
         return 1;
     }
-    QTemporaryDir folder;
-    const fs::path root = folder.path().toStdString();
-    fs::create_directories(root / "resources");
-    UserDefaults store(root / "zelvo.conf");
-    EditorState editor(EditorPreferences(store, BundleResources(root / "resources")));
+    bench::BenchEditor workspace;
+    EditorState& editor = workspace.editor();
+    const fs::path& root = workspace.root();
 
     // 1. Capture Playhead.
     {

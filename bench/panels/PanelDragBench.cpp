@@ -13,6 +13,8 @@
 // Run on an X server for real painting: DISPLAY=:N zelvo_bench_panels_drag (offscreen without one).
 // The two recordings are made once by ffmpeg's test sources in the user's cache folder.
 
+#include "../support/BenchEditor.h"
+#include "../support/BenchMovies.h"
 #include "../support/CanvasWait.h"
 #include "../support/Timing.h"
 #include "editor/canvas/CanvasView.h"
@@ -29,19 +31,14 @@
 #include "editor/panels/PresentationSliders.h"
 #include "editor/panels/QuickLayoutsSection.h"
 #include "model/StandardLayout.h"
-#include "platform/core/UserDefaults.h"
 #include "platform/core/XdgFolders.h"
-#include "state/BundleResources.h"
-#include "state/EditorPreferences.h"
 #include "state/EditorState.h"
 #include "state/WallpaperLoader.h"
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QLabel>
-#include <QProcess>
 #include <QSlider>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -61,30 +58,6 @@ constexpr int kSteps = 100;
 constexpr double kProjectSeconds = 3600;
 using bench::now;
 using bench::percentile;
-
-bool ffmpeg(const QStringList& arguments) {
-    QProcess process;
-    process.start("ffmpeg", QStringList{"-y", "-v", "error"} + arguments);
-    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-// A 10 s 1080p60 screen recording and a 720p30 camera, made once.
-bool makeRecordings(const fs::path& folder) {
-    fs::create_directories(folder);
-    const auto make = [&](const char* name, const char* source, const char* rate) {
-        const fs::path file = folder / name;
-        if (fs::exists(file)) return true;
-        const fs::path partial = folder / (std::string("partial-") + name);
-        if (!ffmpeg({"-f", "lavfi", "-i", source, "-t", "10", "-c:v", "libx264", "-preset", "veryfast", "-b:v", rate,
-                     "-pix_fmt", "yuv420p", QString::fromStdString(partial.string())}))
-            return false;
-        fs::rename(partial, file);
-        return true;
-    };
-    return make("screen.mp4", "testsrc2=size=1920x1080:rate=60", "20M") &&
-           make("camera.mp4", "testsrc=size=1280x720:rate=30", "5M");
-}
-
 
 struct Steps {
     std::vector<double> seconds;
@@ -122,15 +95,12 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
     QApplication app(argc, argv);
     const fs::path media = xdgFolder(XdgFolder::cache) / "zelvo-bench" / "panels";
-    if (!makeRecordings(media)) {
+    if (!bench::makeScreenAndCamera(media)) {
         std::fprintf(stderr, "could not make the recordings with ffmpeg\n");
         return 1;
     }
-    QTemporaryDir folder;
-    const fs::path root = folder.path().toStdString();
-    fs::create_directories(root / "resources" / "Backgrounds");
-    UserDefaults store(root / "zelvo.conf");
-    EditorState editor(EditorPreferences(store, BundleResources(root / "resources")));
+    bench::BenchEditor workspace;
+    EditorState& editor = workspace.editor();
     ProjectDocument document = editor::testing::standardScene(media / "screen.mp4", media / "camera.mp4", kProjectSeconds);
     // Four more pictures of the screen recording over the screen: six layers.
     for (int i = 0; i < 4; ++i) {

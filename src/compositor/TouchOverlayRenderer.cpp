@@ -3,11 +3,13 @@
 #include "compositor/OverlayBounds.h"
 #include "platform/image/Drawing.h"
 #include "platform/image/ImageSurface.h"
+#include "platform/image/ParallelRows.h"
 
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace zelvo {
 
@@ -28,7 +30,8 @@ public:
 
     const QImage& picture(Part part, double radius, double lineWidth, const CodableColor& c) {
         // Eighths of a pixel keep a growing disc smooth.
-        const Key key{part, int(std::lround(radius * 8)), int(std::lround(lineWidth * 8)), colorAt(c, 1).rgba()};
+        const Key key{part, int(std::lround(radius * 8)), int(std::lround(lineWidth * 8)),
+                      colorAt(c, 1).rgba()};
         for (const auto& [k, image] : entries_)
             if (k == key) return image;
         if (entries_.size() >= kCapacity) entries_.erase(entries_.begin());
@@ -63,6 +66,112 @@ private:
     };
     static constexpr std::size_t kCapacity = 64;
     std::vector<std::pair<Key, QImage>> entries_;
+};
+
+// Antialiased round-capped segments of one colour blended over premultiplied pixels. A frame's
+// trails are thousands of short strokes; through QPainter each costs a stroker, a rasterisation
+// and often a hand-off to its thread pool.
+class SegmentBlender {
+public:
+    // The pixels are taken once here: QImage's own accessors are not for several threads at once.
+    SegmentBlender(QImage& image, QRgb rgb)
+        : bits_(image.bits()),
+          stride_(image.bytesPerLine()),
+          width_(image.width()),
+          height_(image.height()),
+          rgb_(rgb | 0xff000000u) {}
+
+    void add(QPointF a, QPointF b, double width, double alpha) {
+        if (width > 0 && alpha > 0) segments_.push_back({a, b, width / 2, alpha});
+    }
+    // Stripes of rows in parallel, each blending every segment in the order added.
+    void draw() const {
+        pixels::parallelRows(height_, width_, [this](int begin, int end) {
+            for (const Segment& s : segments_) blend(s, begin, end);
+        });
+    }
+
+private:
+    struct Segment {
+        QPointF a, b;
+        double radius, alpha;
+    };
+
+    // Coverage falls off over the pixel at the stroke's edge.
+    void blend(const Segment& s, int begin, int end) const {
+        const QPointF a = s.a, b = s.b;
+        const double r = s.radius, reach = r + 0.5, core = r - 0.5, peak = std::min(1.0, 2 * r);
+        const int top = std::max(begin, int(std::floor(std::min(a.y(), b.y()) - reach)));
+        const int bottom = std::min(end - 1, int(std::ceil(std::max(a.y(), b.y()) + reach)));
+        const double dx = b.x() - a.x(), dy = b.y() - a.y(), length2 = dx * dx + dy * dy;
+        const double inverse = length2 > 1e-12 ? 1 / length2 : 0;
+        for (int y = top; y <= bottom; ++y) {
+            const double py = y + 0.5;
+            const auto [lo, hi] = rowSpan(a, b, reach, py);
+            const int x0 = std::max(0, int(std::ceil(lo - 0.5)));
+            const int x1 = std::min(width_ - 1, int(std::floor(hi - 0.5)));
+            auto* row = reinterpret_cast<QRgb*>(bits_ + qsizetype(y) * stride_);
+            for (int x = x0; x <= x1; ++x) {
+                const double px = x + 0.5;
+                const double t = std::clamp(((px - a.x()) * dx + (py - a.y()) * dy) * inverse, 0.0, 1.0);
+                const double qx = a.x() + t * dx - px, qy = a.y() + t * dy - py, d2 = qx * qx + qy * qy;
+                if (d2 >= reach * reach) continue;
+                const double cover = core > 0 && d2 <= core * core ? 1 : std::min(reach - std::sqrt(d2), 1.0);
+                const auto a8 = static_cast<unsigned>(std::lround(s.alpha * std::min(cover, peak) * 255));
+                if (a8 == 0) continue;
+                row[x] = byteMul(rgb_, a8) + byteMul(row[x], 255 - a8);
+            }
+        }
+    }
+
+private:
+    // Where the row at `py` lies within `reach` of the segment: a span, as the capsule is convex.
+    static std::pair<double, double> rowSpan(QPointF a, QPointF b, double reach, double py) {
+        double lo = INFINITY, hi = -INFINITY;
+        for (const QPointF c : {a, b}) {
+            const double h2 = reach * reach - (py - c.y()) * (py - c.y());
+            if (h2 < 0) continue;
+            const double h = std::sqrt(h2);
+            lo = std::min(lo, c.x() - h);
+            hi = std::max(hi, c.x() + h);
+        }
+        const double dx = b.x() - a.x(), dy = b.y() - a.y(), length = std::hypot(dx, dy), ey = py - a.y();
+        if (length < 1e-9) return {lo, hi};
+        // Between the ends: near the line, and across from the segment rather than beyond an end.
+        double from = -INFINITY, to = INFINITY;
+        const auto within = [&](double x1, double x2) {
+            from = std::max(from, std::min(x1, x2));
+            to = std::min(to, std::max(x1, x2));
+        };
+        if (std::abs(dy) > 1e-12)
+            within(a.x() + (dx * ey - reach * length) / dy, a.x() + (dx * ey + reach * length) / dy);
+        else if (std::abs(dx * ey) > reach * length)
+            return {lo, hi};
+        if (std::abs(dx) > 1e-12)
+            within(a.x() - ey * dy / dx, a.x() + (length * length - ey * dy) / dx);
+        else if (ey * dy < 0 || ey * dy > length * length)
+            return {lo, hi};
+        if (from <= to) {
+            lo = std::min(lo, from);
+            hi = std::max(hi, to);
+        }
+        return {lo, hi};
+    }
+
+    // Each channel of `x` times a / 255, two channels at a time.
+    static QRgb byteMul(QRgb x, unsigned a) {
+        QRgb t = (x & 0xff00ffu) * a;
+        t = ((t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8) & 0xff00ffu;
+        x = ((x >> 8) & 0xff00ffu) * a;
+        x = (x + ((x >> 8) & 0xff00ffu) + 0x800080u) & 0xff00ff00u;
+        return x | t;
+    }
+
+    uchar* bits_;
+    qsizetype stride_;
+    int width_, height_;
+    QRgb rgb_;
+    std::vector<Segment> segments_;
 };
 
 void drawDot(QPainter& p, const QImage& picture, QPointF centre, double opacity) {
@@ -158,35 +267,45 @@ Image renderTouchGestures(std::span<const TouchGesture> gestures, const TouchVis
     const int x0 = bounds.x, y0 = bounds.y;
     ImageSurface surface(bounds.width, bounds.height, {double(x0), double(y0)});
     if (surface.isNull()) return {};
+    const CodableColor& c = settings.color;
     {
-        QPainter p(&surface.qimage());
-        surface.preparePainter(p);
-        p.translate(-x0, -y0);
-        const CodableColor& c = settings.color;
-        thread_local DotPictures dots;
+        // Every part has the one colour, so the trails drawn first blend as they would in turn.
+        SegmentBlender trails(surface.qimage(), colorAt(c, 1).rgb());
+        const QPointF shift(x0, y0);
         for (const Active& a : active) {
-            const double alpha = a.state.opacity;
             for (const Finger& f : a.fingers) {
                 for (std::size_t i = 1; i < f.trail.size(); ++i) {
                     const double age = f.trail[i].second;
                     const double fade =
                         settings.trailDuration > 0 ? std::min(age / settings.trailDuration, 1.0) : 1;
-                    const double segmentAlpha = 0.7 * alpha * (1 - fade);
+                    const double segmentAlpha = 0.7 * a.state.opacity * (1 - fade);
                     if (segmentAlpha <= 0.01) continue;
-                    p.setPen(QPen(colorAt(c, segmentAlpha), trailW * (0.75 * (1 - fade) + 0.25),
-                                  Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-                    p.drawLine(f.trail[i - 1].first, f.trail[i].first);
+                    trails.add(f.trail[i - 1].first - shift, f.trail[i].first - shift,
+                               trailW * (0.75 * (1 - fade) + 0.25), segmentAlpha);
                 }
+            }
+        }
+        trails.draw();
+    }
+    {
+        QPainter p(&surface.qimage());
+        surface.preparePainter(p);
+        p.translate(-x0, -y0);
+        thread_local DotPictures dots;
+        for (const Active& a : active) {
+            const double alpha = a.state.opacity;
+            for (const Finger& f : a.fingers) {
                 const double r = r0 * a.state.discScale;
-                drawDot(p, dots.picture(DotPictures::Part::fill, r, 0, c), f.center, settings.fillOpacity * alpha);
-                if (lineW > 0) drawDot(p, dots.picture(DotPictures::Part::ring, r, lineW, c), f.center, alpha);
+                drawDot(p, dots.picture(DotPictures::Part::fill, r, 0, c), f.center,
+                        settings.fillOpacity * alpha);
+                if (lineW > 0)
+                    drawDot(p, dots.picture(DotPictures::Part::ring, r, lineW, c), f.center, alpha);
                 if (!settings.showRipple) continue;
                 // Ripples keep their own size and strength, unaffected by the disc's growth and fades.
-                for (double fr : TouchGesture::rippleFractions(a.gesture->kind, a.state.progress, a.state.afterEnd)) {
-                    const double rr = r0 * (1 + 1.8 * fr);
-                    p.setPen(QPen(colorAt(c, 0.9 * c.alpha * (1 - fr)), lineW));
-                    p.drawEllipse(f.center, rr, rr);
-                }
+                for (double fr :
+                     TouchGesture::rippleFractions(a.gesture->kind, a.state.progress, a.state.afterEnd))
+                    drawDot(p, dots.picture(DotPictures::Part::ring, r0 * (1 + 1.8 * fr), lineW, c), f.center,
+                            0.9 * c.alpha * (1 - fr));
             }
         }
     }

@@ -302,10 +302,6 @@ std::string TouchGesture::timingLabel() const {
     return formatTouchTime(startTime) + " · " + length;
 }
 
-double touchGestureStart(double playhead, double timelineDuration) {
-    return std::max(std::min(std::max(timelineDuration - 0.1, 0.0), playhead), 0.0);
-}
-
 std::string formatTouchTime(double t) {
     // Tenths first, so a time just below a whole minute reads as that minute.
     const double tenths = std::round(t * 10) / 10;

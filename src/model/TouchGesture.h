@@ -127,10 +127,6 @@ struct TouchGesture {
     bool operator==(const TouchGesture&) const = default;
 };
 
-// Where a gesture made at `playhead` starts: no later than 0.1 s before the timeline's end, not
-// before 0.
-double touchGestureStart(double playhead, double timelineDuration);
-
 // "m:ss.s" of a time in seconds, rounded to tenths before minutes and seconds are split (59.97 reads
 // "1:00.0"); "0:00.0" for a time that is not finite.
 std::string formatTouchTime(double seconds);

@@ -133,8 +133,7 @@ void deleteZoomEvent(EditorState& editor, const Uuid& eventID) {
 
 Uuid addTouchGesture(EditorState& editor, TouchGestureKind kind) {
     editor.pushUndo();
-    const TouchGesture gesture =
-        TouchGesture::made(kind, touchGestureStart(editor.playhead(), editor.timeline().duration()));
+    const TouchGesture gesture = TouchGesture::madeWithin(kind, editor.playhead(), editor.timeline().duration());
     auto gestures = editor.timeline().touchGestures();
     gestures.push_back(gesture);
     editor.timeline().setTouchGestures(std::move(gestures));

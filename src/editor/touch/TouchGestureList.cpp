@@ -99,8 +99,20 @@ private:
 void TouchGestureListModel::show(const std::vector<TouchGesture>& gestures, const std::optional<Uuid>& selected) {
     std::vector<Row> rows;
     rows.reserve(gestures.size());
-    for (const TouchGesture* g : gesturesByStart(gestures))
-        rows.push_back({g->id, g->kind, fromStd(g->detailLabel()), fromStd(g->timingLabel())});
+    // Formatting thousands of texts would cost each change more than the canvas's redraw.
+    for (const TouchGesture* g : gesturesByStart(gestures)) {
+        const std::size_t i = rows.size();
+        if (i < rows_.size()) {
+            const Row& old = rows_[i];
+            if (old.id == g->id && old.kind == g->kind && old.direction == g->direction &&
+                old.fingerCount == g->fingerCount && old.startTime == g->startTime && old.duration == g->duration) {
+                rows.push_back(old);
+                continue;
+            }
+        }
+        rows.push_back({g->id, g->kind, fromStd(g->detailLabel()), fromStd(g->timingLabel()), g->direction,
+                        g->fingerCount, g->startTime, g->duration});
+    }
     const bool sameRows = rows.size() == rows_.size() &&
                           std::equal(rows.begin(), rows.end(), rows_.begin(),
                                      [](const Row& a, const Row& b) { return a.id == b.id; });

@@ -25,6 +25,11 @@ public:
         TouchGestureKind kind;
         QString label;
         QString timing;
+        // What the texts are made from, so that an unchanged gesture's row keeps them.
+        TouchDirection direction;
+        int fingerCount;
+        double startTime;
+        double duration;
         bool operator==(const Row&) const = default;
     };
 

@@ -195,10 +195,6 @@ TEST(TouchGestureModel, RetimingWithinTheTimelineStopsAtItsEnd) {
 }
 
 TEST(TouchGestureModel, NewGesturesStartInsideTheTimeline) {
-    const struct {
-        double playhead, timeline, start;
-    } cases[] = {{12.5, 60, 12.5}, {10, 10, 9.9}, {0.05, 0.05, 0}, {-1, 10, 0}, {3, 0, 0}};
-    for (const auto& c : cases) EXPECT_DOUBLE_EQ(touchGestureStart(c.playhead, c.timeline), c.start);
     // Started early enough that the whole gesture fits before the end.
     const struct {
         K kind;

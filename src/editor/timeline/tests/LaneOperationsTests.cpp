@@ -136,7 +136,7 @@ TEST(TouchLane, AddingStartsAtThePlayheadButInsideTheTimeline) {
         double start, length;
         int fingers;
     };
-    const Case cases[] = {{10, 10, TouchGestureKind::tap, 9.9, 0.4, 1},
+    const Case cases[] = {{10, 10, TouchGestureKind::tap, 9.6, 0.4, 1},
                           {0.05, 0.05, TouchGestureKind::pinch, 0, 0.8, 2},
                           {10, 3, TouchGestureKind::longPress, 3, 1.2, 1},
                           {10, 3, TouchGestureKind::doubleTap, 3, 0.5, 1}};

@@ -483,30 +483,38 @@ TEST(TouchPanel, WithPersistenceSuspendedAStyleChangeStaysInMemory) {
 
 // ---- one model ----------------------------------------------------------------------------------
 
-// The timeline's lane and the panel make and convert gestures with the same operations.
+// The timeline's lane and the panel make and convert gestures with the same operations, also at
+// the timeline's very end and on a timeline shorter than the gesture.
 TEST(TouchPanel, GesturesMadeOnTheLaneAndInThePanelAreTheSame) {
-    for (K kind : kTouchGestureKinds) {
-        SCOPED_TRACE(std::string(touchKindInfo(kind).title));
-        TouchFixture f;
-        f.editor->setPlayhead(42);
-        editor::addTouchGesture(*f.editor, kind);
-        const TouchGesture lane = f.gestures().back();
-        const TouchGesture panel = f.add(kind, 42);
-        EXPECT_EQ(panel.startTime, lane.startTime);
-        EXPECT_EQ(panel.duration, lane.duration);
-        EXPECT_EQ(panel.fingerCount, lane.fingerCount);
-        EXPECT_EQ(panel.direction, lane.direction);
-        EXPECT_EQ(paths(panel), paths(lane));
+    const struct {
+        double timeline, playhead;
+    } places[] = {{60, 42}, {60, 60}, {0.3, 0.3}};
+    for (const auto& place : places) {
+        for (K kind : kTouchGestureKinds) {
+            SCOPED_TRACE(std::string(touchKindInfo(kind).title) + " at " + std::to_string(place.playhead));
+            TouchFixture f;
+            f.editor->timeline().setDuration(place.timeline);
+            f.editor->setPlayhead(place.playhead);
+            editor::addTouchGesture(*f.editor, kind);
+            const TouchGesture lane = f.gestures().back();
+            const TouchGesture panel = f.add(kind, place.playhead);
+            EXPECT_EQ(panel.startTime, lane.startTime);
+            EXPECT_LE(lane.startTime + lane.duration, std::max(place.timeline, lane.duration));
+            EXPECT_EQ(panel.duration, lane.duration);
+            EXPECT_EQ(panel.fingerCount, lane.fingerCount);
+            EXPECT_EQ(panel.direction, lane.direction);
+            EXPECT_EQ(paths(panel), paths(lane));
 
-        // Converted to a swipe: on the lane, and in the panel.
-        editor::changeGestureKind(*f.editor, lane.id, K::swipe);
-        f.editor->setSelectedTouchGestureID(panel.id);
-        settle();
-        testing::click(f.panel->kindCell(K::swipe));
-        ASSERT_EQ(f.gestures().size(), 2u);
-        EXPECT_EQ(f.gestures()[0].duration, f.gestures()[1].duration);
-        EXPECT_EQ(f.gestures()[0].fingerCount, f.gestures()[1].fingerCount);
-        EXPECT_EQ(paths(f.gestures()[0]), paths(f.gestures()[1]));
+            // Converted to a swipe: on the lane, and in the panel.
+            editor::changeGestureKind(*f.editor, lane.id, K::swipe);
+            f.editor->setSelectedTouchGestureID(panel.id);
+            settle();
+            testing::click(f.panel->kindCell(K::swipe));
+            ASSERT_EQ(f.gestures().size(), 2u);
+            EXPECT_EQ(f.gestures()[0].duration, f.gestures()[1].duration);
+            EXPECT_EQ(f.gestures()[0].fingerCount, f.gestures()[1].fingerCount);
+            EXPECT_EQ(paths(f.gestures()[0]), paths(f.gestures()[1]));
+        }
     }
 }
 
