@@ -14,29 +14,11 @@ constexpr auto kLayerKeys = [](auto& io, auto& l) {
     io("source", l.source);
     io("isVisible", l.isVisible);
     io("isMuted", l.isMuted);
-    io("position", l.position);
-    io("size", l.size);
-    io("rotation", l.rotation);
-    io("skewX", l.skewX);
-    io("skewY", l.skewY);
-    io("anchorPoint", l.anchorPoint);
-    io("cornerRadius", l.cornerRadius);
-    io("padding", l.padding);
-    io("opacity", l.opacity);
-    io("mask", l.mask);
-    io("colorCorrection", l.colorCorrection);
-    io("effects", l.effects);
     io("resizeMode", l.resizeMode);
     io("cropReferenceSize", l.cropReferenceSize);
-    io("mirrorHorizontally", l.mirrorHorizontally);
-    io("beautyFilter", l.beautyFilter);
-    io("chromaKey", l.chromaKey);
-    io("shadow", l.shadow);
-    io("border", l.border);
     io("trimStart", l.trimStart);
     io("trimEnd", l.trimEnd);
-    io("entranceAnimation", l.entranceAnimation);
-    io("exitAnimation", l.exitAnimation);
+    kLookKeys(io, l);
 };
 
 Size paddedSize(Size fraction, double padding, Size canvas) {

@@ -8,51 +8,29 @@
 #include <vector>
 
 #include "model/CapturedSource.h"
-#include "model/ChromaKeySettings.h"
-#include "model/ColorCorrection.h"
-#include "model/LayerAnimation.h"
-#include "model/MaskShape.h"
-#include "model/ShadowSettings.h"
-#include "model/VideoEffect.h"
+#include "model/LayerLook.h"
 
 namespace zelvo {
-
-struct LayerLook;
 
 enum class LayerResizeMode { resize, crop };
 
 const EnumTable<LayerResizeMode>& enumTable(LayerResizeMode);
 
-struct VideoLayer {
+// The look is the layer's own base record, so the preset, the file and undo see the same fields.
+struct VideoLayer : LayerLook {
+    // A new layer fills the canvas; a look read without a size keeps the look's own default.
+    VideoLayer() { size = {1, 1}; }
+
     Uuid id = Uuid::random();
     std::string name;
     CapturedSource source;
     bool isVisible = true;
     bool isMuted = false;
-    Point position{0.5, 0.5};     // centre of the frame
-    Size size{1, 1};              // before padding
-    double rotation = 0;          // degrees about `anchorPoint`
-    double skewX = 0;             // 1 is a turn of 30 degrees about the vertical axis
-    double skewY = 0;             // 1 is a turn of -30 degrees about the horizontal axis
-    Point anchorPoint{0.5, 0.5};  // fractions of the layer's own frame
-    double cornerRadius = 0;      // fraction of half the shorter side
-    double padding = 0;           // fraction of the frame on each side
-    double opacity = 1;
-    MaskShape mask;
-    ColorCorrection colorCorrection;
-    std::vector<VideoEffect> effects;
     LayerResizeMode resizeMode = LayerResizeMode::resize;
     // The `size` when crop mode was chosen; the compositor crops exactly when it is present.
     std::optional<Size> cropReferenceSize;
-    bool mirrorHorizontally = false;
-    BeautyFilterSettings beautyFilter;
-    ChromaKeySettings chromaKey;
-    ShadowSettings shadow;
-    BorderSettings border;
     double trimStart = 0;           // seconds on the timeline
     std::optional<double> trimEnd;  // absent: the end of the timeline
-    LayerAnimation entranceAnimation;
-    LayerAnimation exitAnimation;
 
     bool isCameraLayer() const { return source.isCamera(); }
 
@@ -67,7 +45,7 @@ struct VideoLayer {
     // window onto it placed by `anchorPoint`.
     Rect sourceRect(Size sourceSize, Size canvas) const;
 
-    LayerLook captureLook() const;
+    LayerLook captureLook() const { return *this; }
 };
 
 void encode(Json& out, const VideoLayer& value);

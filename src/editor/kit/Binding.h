@@ -166,9 +166,10 @@ Binding<T> field(EditorState& editor, const DocumentRecord<Record>& from, T Reco
 // A whole layer, by id; the layer list is assigned once per write.
 Binding<VideoLayer> layer(EditorState& editor, const Uuid& layerID);
 
-// One field of a layer, by member.
-template <class T>
-Binding<T> layerField(EditorState& editor, const Uuid& layerID, T VideoLayer::*member) {
+// One field of a layer, by member; the look's fields are members of the layer's base record.
+template <class T, class Owner>
+    requires std::derived_from<VideoLayer, Owner>
+Binding<T> layerField(EditorState& editor, const Uuid& layerID, T Owner::*member) {
     return layer(editor, layerID).member(member);
 }
 
