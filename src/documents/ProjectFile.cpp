@@ -1,32 +1,78 @@
 #include "documents/ProjectFile.h"
 
+#include <tuple>
+
 namespace zelvo {
 namespace {
 
-// Every key but "timeline", which is a shared object and coded by hand.
+// One document setting as the file holds it: its key, the file's member and the document's.
+template <class FileMember, class DocumentMember>
+struct Setting {
+    const char* key;
+    FileMember file;
+    DocumentMember document;
+};
+template <class F, class D>
+Setting(const char*, F, D) -> Setting<F, D>;
+
+// A section an older file may lack, optional in the file; opening keeps the base's value then.
+template <class FileMember, class DocumentMember>
+struct Section {
+    const char* key;
+    FileMember file;
+    DocumentMember document;
+};
+template <class F, class D>
+Section(const char*, F, D) -> Section<F, D>;
+
+// Every document setting the file holds but the timeline (a shared object) and the music (a plain
+// path), each once, for the reader, the writer and both copies.
+constexpr std::tuple kSettings{
+    Setting{"layers", &ProjectFile::layers, &ProjectDocument::layers},
+    Setting{"background", &ProjectFile::background, &ProjectDocument::background},
+    Setting{"cursorSettings", &ProjectFile::cursorSettings, &ProjectDocument::cursorSettings},
+    Setting{"animationSettings", &ProjectFile::animationSettings, &ProjectDocument::animationSettings},
+    Setting{"audioSettings", &ProjectFile::audioSettings, &ProjectDocument::audioSettings},
+    Setting{"transcriptionSegments", &ProjectFile::transcriptionSegments, &ProjectDocument::transcriptionSegments},
+    Section{"logoOverlay", &ProjectFile::logoOverlay, &ProjectDocument::logoOverlay},
+    Setting{"backgroundMusicVolume", &ProjectFile::backgroundMusicVolume, &ProjectDocument::backgroundMusicVolume},
+    Setting{"originalRecordingResolution", &ProjectFile::originalRecordingResolution,
+            &ProjectDocument::originalRecordingResolution},
+    Setting{"viewKeyframes", &ProjectFile::viewKeyframes, &ProjectDocument::viewKeyframes},
+    Section{"thumbnailSettings", &ProjectFile::thumbnailSettings, &ProjectDocument::thumbnailSettings},
+    Section{"closerSettings", &ProjectFile::closerSettings, &ProjectDocument::closerSettings},
+    Section{"keyboardOverlaySettings", &ProjectFile::keyboardOverlaySettings,
+            &ProjectDocument::keyboardOverlaySettings},
+    Section{"touchSettings", &ProjectFile::touchSettings, &ProjectDocument::touchSettings},
+    Setting{"backgroundMusicTrimStart", &ProjectFile::backgroundMusicTrimStart,
+            &ProjectDocument::backgroundMusicTrimStart},
+    Setting{"backgroundMusicTrimEnd", &ProjectFile::backgroundMusicTrimEnd, &ProjectDocument::backgroundMusicTrimEnd},
+    Setting{"showCaptions", &ProjectFile::showCaptions, &ProjectDocument::showCaptions},
+};
+
+template <class Visit>
+void forEachSetting(Visit&& visit) {
+    std::apply([&](const auto&... setting) { (visit(setting), ...); }, kSettings);
+}
+
+// The file's own keys, then the settings; "timeline" is coded by hand.
 constexpr auto kProjectKeys = [](auto& io, auto& p) {
     io("version", p.version);
-    io("layers", p.layers);
-    io("background", p.background);
-    io("cursorSettings", p.cursorSettings);
-    io("animationSettings", p.animationSettings);
-    io("audioSettings", p.audioSettings);
-    io("transcriptionSegments", p.transcriptionSegments);
-    io("logoOverlay", p.logoOverlay);
-    io("backgroundMusicVolume", p.backgroundMusicVolume);
     io("mediaFiles", p.mediaFiles);
     io("exportResolution", p.exportResolution);
-    io("originalRecordingResolution", p.originalRecordingResolution);
-    io("viewKeyframes", p.viewKeyframes);
-    io("thumbnailSettings", p.thumbnailSettings);
-    io("closerSettings", p.closerSettings);
-    io("keyboardOverlaySettings", p.keyboardOverlaySettings);
-    io("touchSettings", p.touchSettings);
-    io("backgroundMusicTrimStart", p.backgroundMusicTrimStart);
-    io("backgroundMusicTrimEnd", p.backgroundMusicTrimEnd);
-    io("showCaptions", p.showCaptions);
     io("backgroundMusicPath", p.backgroundMusicPath);
+    forEachSetting([&](const auto& setting) { io(setting.key, p.*setting.file); });
 };
+
+template <class F, class D>
+void take(ProjectDocument& d, const ProjectFile& file, const Setting<F, D>& setting) {
+    d.*setting.document = file.*setting.file;
+}
+
+template <class F, class D>
+void take(ProjectDocument& d, const ProjectFile& file, const Section<F, D>& section) {
+    if (const auto& value = file.*section.file) d.*section.document = *value;
+}
 
 }  // namespace
 
@@ -50,52 +96,19 @@ void decode(const Json& in, ProjectFile& p) {
 ProjectFile projectFileOf(const ProjectDocument& d, MediaMap mediaFiles,
                           std::optional<VideoResolution> exportResolution) {
     ProjectFile file;
-    file.version = ProjectFile::currentVersion;
-    file.layers = d.layers;
+    forEachSetting([&](const auto& setting) { file.*setting.file = d.*setting.document; });
     auto timeline = std::make_shared<Timeline>(d.timeline.duration);
     timeline->assign(d.timeline);
     file.timeline = std::move(timeline);
-    file.background = d.background;
-    file.cursorSettings = d.cursorSettings;
-    file.animationSettings = d.animationSettings;
-    file.audioSettings = d.audioSettings;
-    file.transcriptionSegments = d.transcriptionSegments;
-    file.logoOverlay = d.logoOverlay;
-    file.backgroundMusicVolume = d.backgroundMusicVolume;
+    if (d.backgroundMusicURL) file.backgroundMusicPath = d.backgroundMusicURL->string();
     file.mediaFiles = std::move(mediaFiles);
     file.exportResolution = exportResolution;
-    file.originalRecordingResolution = d.originalRecordingResolution;
-    file.viewKeyframes = d.viewKeyframes;
-    file.thumbnailSettings = d.thumbnailSettings;
-    file.closerSettings = d.closerSettings;
-    file.keyboardOverlaySettings = d.keyboardOverlaySettings;
-    file.touchSettings = d.touchSettings;
-    file.backgroundMusicTrimStart = d.backgroundMusicTrimStart;
-    file.backgroundMusicTrimEnd = d.backgroundMusicTrimEnd;
-    file.showCaptions = d.showCaptions;
-    if (d.backgroundMusicURL) file.backgroundMusicPath = d.backgroundMusicURL->string();
     return file;
 }
 
 ProjectDocument documentOf(const ProjectFile& file, ProjectDocument d) {
-    d.layers = file.layers;
+    forEachSetting([&](const auto& setting) { take(d, file, setting); });
     d.timeline = file.timeline ? file.timeline->content() : TimelineContent{};
-    d.background = file.background;
-    d.cursorSettings = file.cursorSettings;
-    d.animationSettings = file.animationSettings;
-    d.audioSettings = file.audioSettings;
-    d.transcriptionSegments = file.transcriptionSegments;
-    if (file.logoOverlay) d.logoOverlay = file.logoOverlay;
-    d.backgroundMusicVolume = file.backgroundMusicVolume;
-    d.originalRecordingResolution = file.originalRecordingResolution;
-    d.viewKeyframes = file.viewKeyframes;
-    if (file.thumbnailSettings) d.thumbnailSettings = *file.thumbnailSettings;
-    if (file.closerSettings) d.closerSettings = *file.closerSettings;
-    if (file.keyboardOverlaySettings) d.keyboardOverlaySettings = *file.keyboardOverlaySettings;
-    if (file.touchSettings) d.touchSettings = *file.touchSettings;
-    d.backgroundMusicTrimStart = file.backgroundMusicTrimStart;
-    d.backgroundMusicTrimEnd = file.backgroundMusicTrimEnd;
-    d.showCaptions = file.showCaptions;
     d.backgroundMusicURL.reset();
     if (const auto& music = file.backgroundMusicPath; music && !music->empty() && music->front() == '/')
         d.backgroundMusicURL = *music;

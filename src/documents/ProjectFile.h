@@ -1,7 +1,9 @@
 #pragma once
 // The top level of "project.json": one snapshot of the editor's document state and the map from
-// each media file's path at save time to its copy in the package. Plain value, built on the main
-// thread by the save (which lends it the editor's own timeline) and read by the open.
+// each media file's path at save time to its copy in the package. It keeps the document's settings
+// in the file's own form (the timeline as an object, the sections an older file lacks as optional,
+// the music as a plain path); one table in the .cpp pairs each with the document's field. Plain
+// value, built by the save and read by the open.
 
 #include <cstdint>
 #include <map>
