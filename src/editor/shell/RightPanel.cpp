@@ -76,9 +76,17 @@ QScrollArea* scrollArea(QWidget* parent) {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; } "
-                                         "QScrollArea > QWidget > QWidget { background: transparent; }"));
+    // Transparent by not filling, not by a style sheet: a sheet here would reach every label of the
+    // panels inside and drop their margins and colours.
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
     return scroll;
+}
+
+// Puts `content` in `scroll`, which would otherwise paint the content's background itself.
+void hold(QScrollArea* scroll, QWidget* content) {
+    scroll->setWidget(content);
+    content->setAutoFillBackground(false);
 }
 
 }  // namespace
@@ -264,7 +272,7 @@ void LayerInspectorPanel::showTab(LayerTab tab) {
         column->addWidget(padded);
     }
     column->addStretch(1);
-    scroll_->setWidget(content);
+    hold(scroll_, content);
 }
 
 RightPanelHost::RightPanelHost(EditorState& editor, const PanelRegistry& registry, const PanelServices& services,
@@ -343,12 +351,12 @@ void RightPanelHost::rebuildPanel() {
         empty_ = next == nullptr;
         if (empty_) {
             QScrollArea* scroll = scrollArea(this);
-            scroll->setWidget(emptyState(QString::fromStdString(rightPanelTitle(registry_, shown, std::nullopt)), scroll));
+            hold(scroll, emptyState(QString::fromStdString(rightPanelTitle(registry_, shown, std::nullopt)), scroll));
             next = scroll;
         } else {
             QScrollArea* scroll = scrollArea(this);
             next->setParent(scroll);
-            scroll->setWidget(next);
+            hold(scroll, next);
             next = scroll;
         }
     }
