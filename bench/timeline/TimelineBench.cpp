@@ -11,7 +11,8 @@
 //          and with the edge crossing it, so that what the canvas shows changes
 //   wave   the waveform of a 1-hour 48 kHz stereo AAC track against `ffmpeg -i mic.m4a -f null -`
 //          (goal <= 1.3); the track is made once by ffmpeg and kept in the cache folder (or --media)
-// Usage: zelvo_bench_timeline [paint|drag|canvas|wave|all] [--runs N] [--media DIR]
+//          then the 1-hour project at 2, 10, 50 and 400 points per second (or --zoom N alone)
+// Usage: zelvo_bench_timeline [paint|drag|canvas|wave|all] [--runs N] [--zoom N] [--media DIR]
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QProcess>
@@ -50,6 +51,7 @@ using Steady = std::chrono::steady_clock;
 namespace {
 
 int runs = 40;
+std::vector<double> zooms = {2, 10, 50, 400};
 
 double ms(Steady::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -118,14 +120,14 @@ std::unique_ptr<Project> makeProject(double hours) {
     return project;
 }
 
-// A 1920-wide timeline over the project at 400 points per second, scrolled to `time`.
-std::unique_ptr<editor::TimelineView> showView(EditorState& editor, double time) {
+// A 1920-wide timeline over the project at `zoom` points per second, scrolled to `time`.
+std::unique_ptr<editor::TimelineView> showView(EditorState& editor, double time, double zoom = 400) {
     auto view = std::make_unique<editor::TimelineView>(editor);
     view->resize(1920, 400);
     view->show();
     QCoreApplication::processEvents();
-    view->setPixelsPerSecond(400);
-    view->setScrollX(time * 400 - 800);
+    view->setPixelsPerSecond(zoom);
+    view->setScrollX(std::max(0.0, time * zoom - 800));
     return view;
 }
 
@@ -133,10 +135,10 @@ struct PaintFigures {
     double full = 0, tick = 0;
 };
 
-PaintFigures measurePaint(double hours) {
+PaintFigures measurePaint(double hours, double zoom = 400) {
     auto project = makeProject(hours);
     EditorState& editor = *project->editor;
-    const auto view = showView(editor, editor.playhead());
+    const auto view = showView(editor, editor.playhead(), zoom);
     editor::TimelineCanvas& canvas = *view->canvas();
     QImage image(canvas.size(), QImage::Format_ARGB32_Premultiplied);
     {
@@ -174,6 +176,12 @@ void paint() {
     }
     std::printf("paint  flat: 10 h / 10 min full %.2f, tick %.2f\n", figures[2].full / figures[0].full,
                 figures[2].tick / figures[0].tick);
+    // The 1-hour project at other zooms, down to about what zoom-to-fit gives it in a 1920-wide view.
+    for (const double zoom : zooms) {
+        const PaintFigures at = measurePaint(1, zoom);
+        std::printf("paint  1 h at %g points a second: full repaint %.3f ms (goal <= 4), playhead tick %.3f ms\n",
+                    zoom, at.full, at.tick);
+    }
 }
 
 double runFfmpeg(const QStringList& arguments) {
@@ -369,6 +377,8 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "--runs" && i + 1 < argc)
             runs = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--zoom" && i + 1 < argc)
+            zooms = {std::max(0.01, std::atof(argv[++i]))};
         else if (arg == "--media" && i + 1 < argc)
             media = argv[++i];
         else

@@ -355,7 +355,11 @@ void TimelineCanvas::paintTrackRow(QPainter& p, const Row& row, const QRectF& ar
         const Clip& clip = track.clips[i];
         const double w = std::max(clip.duration * pps, 8.0);
         const double h = track.height - 4;
-        const QRectF body(xForTime(clip.startTime), row.top + (row.height - h) / 2, w, h);
+        // On whole pixels: a fill whose rows are each one span stays on this thread, while Qt hands
+        // one of many part-covered spans to its thread pool, which for the hundreds of small clips of
+        // a zoomed-out timeline costs far more than the fills.
+        const double left = std::round(xForTime(clip.startTime)), top = std::round(row.top + (row.height - h) / 2);
+        const QRectF body(left, top, std::round(left + w) - left, std::round(top + h) - top);
         paintClip(p, track, clip, body, area);
     }
 }
