@@ -370,12 +370,18 @@ void TimelineCanvas::paintClip(QPainter& p, const Track& track, const Clip& clip
     const double pps = view_.pixelsPerSecond();
     p.save();
     p.setOpacity(clip.isDisabled ? 0.4 : 1);
-    QPainterPath shape;
-    shape.addRoundedRect(body, 4, 4);
     const QColor color = clip.isDisabled ? alpha(systemGray(), 0.4) : alpha(look(track.type).color(), 0.85);
-    p.fillPath(shape, color);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawRoundedRect(body, 4, 4);
+    // The outline as a path, made only where a selection or a waveform needs it.
+    const auto shape = [&body] {
+        QPainterPath path;
+        path.addRoundedRect(body, 4, 4);
+        return path;
+    };
     const bool selected = editor.selectedClipID() == clip.id;
-    if (selected) p.strokePath(shape, QPen(Qt::white, 2));
+    if (selected) p.strokePath(shape(), QPen(Qt::white, 2));
 
     if (auto* entry = view_.waveforms()->lookup(track, clip, pps, isTrimming(clip.id));
         entry && entry->samples && !entry->samples->empty()) {
@@ -386,7 +392,7 @@ void TimelineCanvas::paintClip(QPainter& p, const Track& track, const Clip& clip
         const std::vector<float>& bars = view_.waveforms()->barsFor(*entry, width);
         if (!bars.empty()) {
             p.save();
-            p.setClipPath(shape, Qt::IntersectClip);
+            p.setClipPath(shape(), Qt::IntersectClip);
             p.setPen(Qt::NoPen);
             p.setBrush(alpha(Qt::white, 0.55));
             const double pitch = wave.width() / static_cast<double>(bars.size());
@@ -401,7 +407,8 @@ void TimelineCanvas::paintClip(QPainter& p, const Track& track, const Clip& clip
     }
 
     const QString label = clipLabel(track, clip);
-    if (!label.isEmpty() && body.width() > 12) {
+    // A label with no room for a few letters would only elide to "…", which costs a text shaping.
+    if (!label.isEmpty() && body.width() > 28) {
         p.setFont(uiFont(10, QFont::Medium));
         p.setPen(Qt::white);
         const QRectF text(body.left() + 6, body.top() + 2, std::max(0.0, body.width() - 12), 14);
@@ -425,13 +432,16 @@ void TimelineCanvas::paintClip(QPainter& p, const Track& track, const Clip& clip
         drawSymbol(p, "eye.slash.fill", body, 15, alpha(Qt::white, 0.9));
     if (view_.razorMode() && razorHoverX_ && hoveredClip_ == clip.id)
         p.fillRect(QRectF(*razorHoverX_ - 1, body.top() - 2, 2, track.height), alpha(systemRed(), 0.85));
-    if (!view_.razorMode()) {
+    // A clip too narrow for its grips to stand apart shows none; its edges still drag.
+    if (!view_.razorMode() && body.width() >= 24) {
         const double hw = handleWidth(body.width());
         const double barHeight = std::max(0.0, track.height - 10);
         p.setPen(Qt::NoPen);
         p.setBrush(alpha(Qt::white, 0.5));
         for (double left : {body.left(), body.right() - hw})
-            p.drawRoundedRect(QRectF(left + hw / 2 - 2, body.center().y() - barHeight / 2, 4, barHeight), 2, 2);
+            p.drawRoundedRect(QRectF(std::round(left + hw / 2 - 2), std::round(body.center().y() - barHeight / 2), 4,
+                                     std::round(barHeight)),
+                              2, 2);
     }
     p.restore();
 }
@@ -472,6 +482,10 @@ void TimelineCanvas::paintViewsLane(QPainter& p, const Row& row, const QRectF& a
         }
         const QColor tint = selected ? QColor(Qt::white) : active ? systemPurple() : Theme::textSecondary();
         drawSymbol(p, "diamond.fill", QRectF(frame.left(), frame.top() + 4, 24, 13), 12, tint);
+        // Names of keyframes packed closer than a label's width would only overprint each other.
+        const auto gap = [&](std::size_t a, std::size_t b) { return (sorted[b].time - sorted[a].time) * pps; };
+        const bool room = selected || ((i == 0 || gap(i - 1, i) >= 48) && (i + 1 >= sorted.size() || gap(i, i + 1) >= 48));
+        if (!room) continue;
         p.setFont(uiFont(7));
         p.setPen(tint);
         p.drawText(QRectF(frame.left() - 20, frame.top() + 17, 64, 9), Qt::AlignHCenter | Qt::AlignTop,
