@@ -45,7 +45,8 @@ ServiceGraph::ServiceGraph(ApplicationSetup& setup, std::function<std::optional<
     AppStateServices services;
     services.recordingCoordinator = setup.recordingCoordinator
                                         ? std::move(setup.recordingCoordinator)
-                                        : makeDesktopRecordingCoordinator(makeProgramLiveTranscriber(speech));
+                                        : makeDesktopRecordingCoordinator(setup.defaults, folders_,
+                                                                          makeProgramLiveTranscriber(speech));
     services.analytics = &setup.accounts.analytics;
     services.timers = &setup.timers;
     services.filePanels = &panels_;
