@@ -95,6 +95,7 @@ std::unique_ptr<DesktopRecordingCoordinator> makeDesktopRecordingCoordinator(Use
     DesktopRecordingCoordinatorOptions options;
     options.defaults = &defaults;
     options.sessionRoot = folders.takes();
+    options.audioServiceOptions.diagnosticsFolder = folders.roots().temporary;
     if (overlays) attachRecordingOverlays(options, *overlays);
     if (liveTranscriber) {
         options.makeLiveTranscriber = std::move(liveTranscriber);

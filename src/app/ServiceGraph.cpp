@@ -31,12 +31,13 @@
 namespace zelvo {
 
 ServiceGraph::ServiceGraph(ApplicationSetup& setup, std::function<std::optional<Point>()> windowCentre)
-    : audioPlayers_(setup.makeAudioEngine
+    : folders_(setup.folders ? *setup.folders : PrivateFolders::standard()),
+      audioProcessing_(AudioProcessingService(folders_.roots().temporary)),
+      audioPlayers_(setup.makeAudioEngine
                         ? std::move(setup.makeAudioEngine)
                         : DeferredAudioPlayers::EngineMaker([]() -> std::unique_ptr<AudioPlayerFactory> {
                               return makeAudioEngine(AudioOutputChoice::Automatic);
                           })),
-      folders_(setup.folders ? *setup.folders : PrivateFolders::standard()),
       diagnostics_(setup.defaults),
       sounds_(audioPlayers_, folders_) {
     if (setup.mediaChooser) chooser_ = setup.mediaChooser;

@@ -58,6 +58,7 @@ public:
 private:
     void playCompletionSound();
 
+    const PrivateFolders& folders_;
     FileDialogPanels panels_;
     PanelRegistry panelRegistry_;
     kit::FileDialogMediaChooser fileDialogChooser_;
@@ -66,7 +67,6 @@ private:
     CaptureAudioProcessing audioProcessing_;
     CaptureWaveformSource waveforms_;
     DeferredAudioPlayers audioPlayers_;
-    const PrivateFolders& folders_;
     RecordingDiagnostics diagnostics_;
     SynthesizedSystemSounds sounds_;
     RegionHighlightPanels regionHighlight_;

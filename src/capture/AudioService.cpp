@@ -587,10 +587,8 @@ void AudioService::startLevelMonitoring() {
 void AudioService::reportMonitor(const std::string& message) {
     log("[AudioService] ", message);
     try {
-        const std::filesystem::path folder = options_.diagnosticsFolder.empty()
-                                                 ? PrivateFolders::standard().roots().temporary
-                                                 : options_.diagnosticsFolder;
-        if (RecordingDiagnostics::enabled()) appendToFile(message + "\n", folder / "tarnwick_monitor.log");
+        if (!options_.diagnosticsFolder.empty() && RecordingDiagnostics::enabled())
+            appendToFile(message + "\n", options_.diagnosticsFolder / "tarnwick_monitor.log");
     } catch (const std::exception&) {
     }
 }
@@ -643,11 +641,9 @@ void AudioService::stopLevelMonitoring() {
 }
 
 void AudioService::replaceDiagnosticFile(const std::string& text) const {
-    if (!RecordingDiagnostics::enabled()) return;
+    if (options_.diagnosticsFolder.empty() || !RecordingDiagnostics::enabled()) return;
     try {
-        const std::filesystem::path folder = options_.diagnosticsFolder.empty()
-                                                 ? PrivateFolders::standard().temporary()
-                                                 : ensurePrivateFolder(options_.diagnosticsFolder);
+        const std::filesystem::path folder = ensurePrivateFolder(options_.diagnosticsFolder);
         FileDescriptor fd = openPrivateFile(folder, "audio_diag.txt", PrivateFileMode::replace);
         (void)!::write(fd.get(), text.data(), text.size());
     } catch (const std::exception&) {

@@ -41,8 +41,7 @@ struct AudioServiceOptions {
     const Clock* clock = nullptr;  // the host clock unless given
     // Opens the desktop's microphone privacy settings, where there are any.
     std::function<void()> openPrivacySettings;
-    // Holds the diagnostic files that are not part of a session; the private temporary folder
-    // unless given.
+    // Holds the diagnostic files that are not part of a session; none are written without it.
     std::filesystem::path diagnosticsFolder;
 };
 
