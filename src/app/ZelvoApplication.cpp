@@ -10,6 +10,7 @@
 #include "app/ScreenRouter.h"
 #include "app/SettingsFileWatch.h"
 #include "app/UnsavedChanges.h"
+#include "app/WindowPresence.h"
 #include "capture/AudioService.h"
 #include "capture/CameraService.h"
 #include "documents/PackageFiles.h"
@@ -134,18 +135,8 @@ ZelvoApplication::ZelvoApplication(ApplicationSetup setup, QObject* parent)
     window_->setCentralWidget(root_);
     window_->applyStyle(root_->style());
     connect(root_, &RootView::windowStyleChanged, window_.get(), &MainWindow::applyStyle);
-    connect(window_.get(), &MainWindow::shown, this, &ZelvoApplication::onWindowShown);
-    // The sign-in card, onboarding and the bar open centred the first time each shows in a run; a
-    // bar the user has moved since stays where it is after a take.
-    connect(root_, &RootView::screenChanged, this, [this](RootScreen screen) {
-        const bool opens = screen == RootScreen::signIn || screen == RootScreen::onboarding ||
-                           screen == RootScreen::floatingBar;
-        if (!opens || !openedScreens_.insert(screen).second) return;
-        delays_.push_back(timers_.start(kPlacementDelay, TimerRepeat::once, [this] {
-            if (window_->isVisible() && window_->appliedStyle().level == WindowLevel::floating)
-                centreWindowOnScreen();
-        }));
-    });
+    presence_ = std::make_unique<WindowPresence>(*window_, state, accounts_, probes_, timers_, controlBarSources_);
+    connect(root_, &RootView::screenChanged, presence_.get(), &WindowPresence::screenChanged);
 
     TrayActions trayActions;
     trayActions.showMainWindow = [this] { showMainWindow(); };
@@ -172,6 +163,7 @@ ZelvoApplication::~ZelvoApplication() {
     leftoversRemoved_.waitForFinished();
     if (started_) WriteJournal::setFolder({});
     services_.regionHighlight().hide();
+    presence_.reset();
     window_.reset();
     tray_.reset();
     // The threads the views let go end before the program's objects they may use: the one wait
@@ -217,10 +209,7 @@ void ZelvoApplication::start() {
     track(AnalyticsEvent::appLaunched);
     QGuiApplication::setQuitOnLastWindowClosed(false);
     tray_->update();
-    // The first window (the sign-in card or the bar) opens centred on the screen the pointer is
-    // on, asked for before it is mapped and again once the window manager has placed it.
-    centreWindowOnScreen();
-    window_->show();
+    presence_->showFirst();
 }
 
 void ZelvoApplication::removeLeftoversOfKilledWrites() {
@@ -230,13 +219,6 @@ void ZelvoApplication::removeLeftoversOfKilledWrites() {
     WriteJournal::setFolder(journal);
     leftoversRemoved_ = QtConcurrent::run(
         [journal] { removeJournaledLeftovers(journal, {kStagingPackageLeftover, kPartialFileLeftover}); });
-}
-
-void ZelvoApplication::centreWindowOnScreen() {
-    const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
-    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr) return;
-    window_->centreOn(*screen);
 }
 
 void ZelvoApplication::lookForUnfinishedTakes() {
@@ -261,111 +243,11 @@ void ZelvoApplication::lookForUnfinishedTakes() {
         QtConcurrent::run([roots = services_.folders().takeFolders()] { return takeInUnfinishedTakes(roots); }));
 }
 
-void ZelvoApplication::onWindowShown() {
-    if (!menuBarSetUp_) {
-        log("[AppDelegate] Control bar sources follow the main window from now on");
-        menuBarSetUp_ = true;
-    }
-    delays_.push_back(timers_.start(kFrontingDelay, TimerRepeat::once, [this] {
-        if (!window_->isVisible()) return;
-        const WindowStyle& style = window_->appliedStyle();
-        if (std::exchange(firstPlacement_, false) && style.level != WindowLevel::normal) {
-            centreWindowOnScreen();
-        } else if (style.level == WindowLevel::normal) {
-            if (const QScreen* screen = window_->screen()) {
-                QRect frame = window_->frameGeometry();
-                frame.moveCenter(screen->availableGeometry().center());
-                window_->move(frame.topLeft());
-            }
-        }
-        window_->raise();
-        window_->activateWindow();
-    }));
-    checkScreenPermission();
-    accounts_.account.restoreSession(services_.state());
-    permissionTimer_ = timers_.start(kPermissionInterval, TimerRepeat::repeating, [this] {
-        checkScreenPermission();
-        if (services_.state().phase().kind != AppPhase::Kind::setup) permissionTimer_.reset();
-    });
-    checkVersionGate();
-}
-
-void ZelvoApplication::checkScreenPermission() {
-    probes_.probeScreen(this, [this](ScreenProbe probe) {
-        const ScreenPermissionFlags next = applyScreenProbe(
-            {services_.state().hasScreenRecordingPermission(), services_.state().screenPermissionStale()}, probe);
-        if (next.hasScreenRecordingPermission != services_.state().hasScreenRecordingPermission())
-            services_.state().setHasScreenRecordingPermission(next.hasScreenRecordingPermission);
-        if (next.screenPermissionStale != services_.state().screenPermissionStale())
-            services_.state().setScreenPermissionStale(next.screenPermissionStale);
-    });
-}
-
-QCoro::Task<void> ZelvoApplication::checkVersionGate() {
-    const QPointer<ZelvoApplication> self(this);
-    co_await accounts_.remoteConfig.checkVersionRequirement();
-    if (!self || !accounts_.remoteConfig.isUpdateRequired()) co_return;
-    services_.state().setIsUpdateRequired(true);
-    services_.state().setUpdateMessage(accounts_.remoteConfig.updateMessage().toStdString());
-}
-
-void ZelvoApplication::showMainWindow() {
-    if (menuBarSetUp_ && services_.state().phase().kind == AppPhase::Kind::setup) restartControlBarSources();
-    track(AnalyticsEvent::menuBarWindowShown);
-    delays_.push_back(timers_.start(kPlacementDelay, TimerRepeat::once, [this] {
-        window_->show();
-        window_->raise();
-        window_->activateWindow();
-        if (window_->appliedStyle().level != WindowLevel::normal) return;
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        if (screen == nullptr) return;
-        const QRect area = screen->availableGeometry();
-        const Point origin = mainWindowOrigin(
-            Rect(area.x(), area.y(), area.width(), area.height()),
-            Size{double(window_->frameGeometry().width()), double(window_->frameGeometry().height())});
-        window_->move(QPoint(int(origin.x), int(origin.y)));
-    }));
-}
-
-void ZelvoApplication::hideMainWindow() {
-    if (!window_->isVisible()) return;
-    if (menuBarSetUp_ && services_.state().phase().kind == AppPhase::Kind::setup) stopControlBarSources();
-    window_->hide();
-    track(AnalyticsEvent::menuBarWindowHidden);
-}
-
-void ZelvoApplication::restartControlBarSources() {
-    const ControlBarSources& sources = controlBarSources_;
-    const std::optional<std::string> cameraID =
-        sources.selectedCameraID ? sources.selectedCameraID() : std::optional<std::string>();
-    if (sources.camera && cameraID) {
-        const std::vector<VideoDevice>& cameras = sources.camera->availableCameras();
-        const auto camera = std::find_if(cameras.begin(), cameras.end(), [&](const VideoDevice& device) {
-            return device.uniqueID == *cameraID;
-        });
-        // A chosen camera that is no longer there is passed over.
-        if (camera != cameras.end()) {
-            const QPointer<ZelvoApplication> self(this);
-            sources.camera->startPreview(*camera).then(
-                [self] {
-                    if (!self || !self->controlBarSources_.cameraBubble) return;
-                    self->delays_.push_back(self->timers_.start(kCameraBubbleDelay, TimerRepeat::once, [self] {
-                        if (self && self->controlBarSources_.cameraBubble)
-                            self->controlBarSources_.cameraBubble(true);
-                    }));
-                },
-                [](const std::exception& error) { log("[MenuBar] Camera restart failed: ", userFacingText(error, error.what())); });
-        }
-    }
-    if (sources.microphone && sources.microphone->selectedInput()) sources.microphone->startLevelMonitoring();
-}
-
-void ZelvoApplication::stopControlBarSources() {
-    const ControlBarSources& sources = controlBarSources_;
-    if (sources.camera) sources.camera->stopPreview();
-    if (sources.cameraBubble) sources.cameraBubble(false);
-    if (sources.microphone) sources.microphone->stopLevelMonitoring();
-}
+void ZelvoApplication::showMainWindow() { presence_->show(); }
+void ZelvoApplication::hideMainWindow() { presence_->hide(); }
+void ZelvoApplication::checkScreenPermission() { presence_->checkScreenPermission(); }
+QCoro::Task<void> ZelvoApplication::checkVersionGate() { return presence_->checkVersionGate(); }
+bool ZelvoApplication::isPermissionTimerRunning() const { return presence_->isPermissionTimerRunning(); }
 
 void ZelvoApplication::updateWindowTitle() {
     const AppPhase::Kind kind = services_.state().phase().kind;

@@ -12,6 +12,7 @@
 #include "app/ServiceGraph.h"
 #include "app/SynthesizedSystemSounds.h"
 #include "app/TrayMenu.h"
+#include "app/WindowPresence.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFuture>
@@ -22,7 +23,6 @@
 
 #include <functional>
 #include <memory>
-#include <set>
 
 class QMenu;
 
@@ -35,18 +35,17 @@ class OpenRouter;
 class RootView;
 class ScreenRouter;
 class SettingsFileWatch;
-class TimerHandle;
 
 class ZelvoApplication final : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* kShowMenuBarIconKey = TrayMenu::kShowMenuBarIconKey;
-    static constexpr std::chrono::milliseconds kFrontingDelay{300};
-    static constexpr std::chrono::milliseconds kPermissionInterval{2000};
-    static constexpr std::chrono::milliseconds kPlacementDelay{100};
+    static constexpr std::chrono::milliseconds kFrontingDelay = WindowPresence::kFrontingDelay;
+    static constexpr std::chrono::milliseconds kPermissionInterval = WindowPresence::kPermissionInterval;
+    static constexpr std::chrono::milliseconds kPlacementDelay = WindowPresence::kPlacementDelay;
     static constexpr std::chrono::milliseconds kLaunchNoticeDelay = TrayMenu::kLaunchNoticeDelay;
     static constexpr std::chrono::milliseconds kDisplayRecordingDelay = TrayMenu::kDisplayRecordingDelay;
-    static constexpr std::chrono::milliseconds kCameraBubbleDelay{250};
+    static constexpr std::chrono::milliseconds kCameraBubbleDelay = WindowPresence::kCameraBubbleDelay;
 
     explicit ZelvoApplication(ApplicationSetup setup, QObject* parent = nullptr);
     ~ZelvoApplication() override;
@@ -61,7 +60,7 @@ public:
     RootView& rootView() const { return *root_; }
     QMenu& trayMenu() const { return tray_->menu(); }
     bool isTrayShown() const { return tray_->isShown(); }
-    bool isPermissionTimerRunning() const { return permissionTimer_ != nullptr; }
+    bool isPermissionTimerRunning() const;
     RegionHighlightPanels& regionHighlight() { return services_.regionHighlight(); }
     BackgroundExport& backgroundExport() const { return services_.exports(); }
     bool hasUnsavedChanges() const { return quit_->hasUnsavedChanges(); }
@@ -89,13 +88,9 @@ signals:
     void menuBarLaunchAreaSelector(const QDateTime& timestamp);
 
 private:
-    void onWindowShown();
     void onPhaseChanged();
-    void centreWindowOnScreen();
     // The project's name with the modified mark while the editor shows, else the program's name.
     void updateWindowTitle();
-    void restartControlBarSources();
-    void stopControlBarSources();
     void track(AnalyticsEvent event, const AnalyticsProperties& properties = {});
     void lookForUnfinishedTakes();
     // What saves and exports killed in an earlier run left, as their journal names it.
@@ -118,12 +113,8 @@ private:
     std::unique_ptr<CommandDispatcher> commands_;
     std::unique_ptr<ScreenRouter> screens_;
     std::unique_ptr<TrayMenu> tray_;
-    bool menuBarSetUp_ = false;
+    std::unique_ptr<WindowPresence> presence_;
     bool started_ = false;
-    bool firstPlacement_ = true;  // the first show's window is centred once the WM has placed it
-    std::set<RootScreen> openedScreens_;  // the screens shown so far in this run
-    std::unique_ptr<TimerHandle> permissionTimer_;
-    std::vector<std::unique_ptr<TimerHandle>> delays_;
     QFuture<void> leftoversRemoved_;
 };
 
