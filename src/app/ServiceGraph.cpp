@@ -73,7 +73,9 @@ ServiceGraph::ServiceGraph(ApplicationSetup& setup, std::function<std::optional<
     registerTranscriptionPanels(panelRegistry_);
     const QString resources = QDir(QCoreApplication::applicationDirPath()).filePath("../share/zelvo");
     state_ = std::make_unique<AppState>(
-        EditorPreferences(setup.defaults, BundleResources(resources.toStdString())), std::move(services));
+        EditorPreferences(setup.defaults, BundleResources(resources.toStdString()),
+                          folders_.roots().applicationSupport / "Closing clips"),
+        std::move(services));
 
     unsaved_ = std::make_unique<UnsavedChanges>(*state_);
     notifier_ = std::make_unique<DesktopNotifier>();
