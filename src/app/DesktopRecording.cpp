@@ -13,6 +13,7 @@
 #include "platform/core/Error.h"
 #include "platform/core/Log.h"
 #include "platform/core/PrivateFolders.h"
+#include "platform/core/RecordingDiagnostics.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/input/PointerSampler.h"
 #include "state/AppState.h"
@@ -96,6 +97,9 @@ std::unique_ptr<DesktopRecordingCoordinator> makeDesktopRecordingCoordinator(Use
     options.defaults = &defaults;
     options.sessionRoot = folders.takes();
     options.audioServiceOptions.diagnosticsFolder = folders.roots().temporary;
+    // Read once at launch: a change of the switch takes effect at the next one.
+    options.diagnostics = RecordingDiagnostics(defaults).isEnabled();
+    options.audioServiceOptions.diagnostics = *options.diagnostics;
     if (overlays) attachRecordingOverlays(options, *overlays);
     if (liveTranscriber) {
         options.makeLiveTranscriber = std::move(liveTranscriber);

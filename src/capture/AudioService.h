@@ -43,6 +43,7 @@ struct AudioServiceOptions {
     std::function<void()> openPrivacySettings;
     // Holds the diagnostic files that are not part of a session; none are written without it.
     std::filesystem::path diagnosticsFolder;
+    bool diagnostics = false;  // the diagnostic files are written only with it on
 };
 
 class AudioService final : public QObject {

@@ -63,7 +63,7 @@ struct DesktopRecordingCoordinatorOptions {
     std::function<std::chrono::system_clock::time_point()> wallClock;
     // Holds the session folders (the program's private takes folder); required.
     std::filesystem::path sessionRoot;
-    std::optional<bool> diagnostics;  // the process-wide switch when none
+    std::optional<bool> diagnostics;  // the diagnostic files of a take; off when none
 
     // Instant mode: no factory means live compositing is unavailable (the take gets the warning).
     LiveCompositorFactory makeLiveCompositor;
