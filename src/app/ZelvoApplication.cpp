@@ -11,8 +11,6 @@
 #include "app/SettingsFileWatch.h"
 #include "app/UnsavedChanges.h"
 #include "app/WindowPresence.h"
-#include "capture/AudioService.h"
-#include "capture/CameraService.h"
 #include "documents/PackageFiles.h"
 #include "editor/shell/ExportView.h"
 #include "export/ExportLeftovers.h"
@@ -30,15 +28,12 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
 #include <QtCore/QFutureWatcher>
-#include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
-#include <QtGui/QScreen>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSystemTrayIcon>
 
-#include <algorithm>
 #include <utility>
 
 namespace zelvo {
