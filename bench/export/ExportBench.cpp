@@ -25,6 +25,7 @@
 #include "editor/shell/TopBar.h"
 #include "editor/timeline/TimelineView.h"
 #include "editor/shell/ExportControls.h"
+#include "platform/core/PrivateFolders.h"
 #include "platform/core/UserDefaults.h"
 #include "state/AppState.h"
 #include "state/ProjectService.h"
@@ -309,6 +310,8 @@ int exportFromWindow(int argc, char** argv, const std::string& package, const st
     EditorPreferences preferences(defaults, BundleResources(fs::path()));
     AppStateServices services;
     services.recordingCoordinator = std::make_unique<testing::FakeRecordingCoordinator>();
+    const PrivateFolders folders(PrivateFolderRoots{work / "tmp", work / "support", work / "logs", {}});
+    services.folders = &folders;
     AppState state(preferences, std::move(services));
     LoadedProject loaded;
     try {

@@ -15,6 +15,7 @@
 #include "platform/capture/ScreenCaptureX11.h"
 #include "platform/capture/VideoCaptureSynthetic.h"
 #include "platform/capture/tests/PulseTestAudio.h"
+#include "platform/core/PrivateFolders.h"
 #include "platform/core/UserDefaults.h"
 #include "recording/DesktopRecordingCoordinator.h"
 #include "recording_ui/ControlBarLogic.h"
@@ -125,6 +126,9 @@ int main(int argc, char** argv) {
     DesktopRecordingCoordinator& coordinator = *owned;
     AppStateServices services;
     services.recordingCoordinator = std::move(owned);
+    const std::filesystem::path root = dir.path().toStdString();
+    const PrivateFolders folders(PrivateFolderRoots{root / "tmp", root / "support", root / "logs", {}});
+    services.folders = &folders;
     AppState state(EditorPreferences(defaults, BundleResources(dir.filePath("resources").toStdString())),
                    std::move(services));
     state.setHasScreenRecordingPermission(true);

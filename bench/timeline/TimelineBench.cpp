@@ -37,6 +37,7 @@
 #include "editor/shell/EditorView.h"
 #include "editor/timeline/TimelineCanvas.h"
 #include "editor/timeline/TimelineView.h"
+#include "platform/core/PrivateFolders.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/XdgFolders.h"
 #include "state/AppState.h"
@@ -247,6 +248,8 @@ void canvasDrag(const fs::path& media) {
     const fs::path root = project->dir.path().toStdString();
     AppStateServices services;
     services.recordingCoordinator = std::make_unique<testing::FakeRecordingCoordinator>();
+    const PrivateFolders folders(PrivateFolderRoots{root / "tmp", root / "support", root / "logs", {}});
+    services.folders = &folders;
     AppState app(EditorPreferences(*project->store, BundleResources(root / "resources")), std::move(services));
     EditorState* editorPtr = project->editor.get();
     app.setEditorState(std::move(project->editor));

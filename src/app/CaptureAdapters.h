@@ -16,7 +16,7 @@ namespace zelvo {
 
 class CaptureAudioProcessing final : public AudioProcessing {
 public:
-    explicit CaptureAudioProcessing(AudioProcessingService service = AudioProcessingService())
+    explicit CaptureAudioProcessing(AudioProcessingService service)
         : service_(service) {}
 
     QCoro::Task<std::filesystem::path> improveAudio(std::filesystem::path input) override;

@@ -12,6 +12,8 @@
 #include "platform/capture/VideoCapture.h"
 #include "platform/core/Error.h"
 #include "platform/core/Log.h"
+#include "platform/core/PrivateFolders.h"
+#include "platform/core/RecordingDiagnostics.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/input/PointerSampler.h"
 #include "state/AppState.h"
@@ -78,18 +80,26 @@ void attachRecordingOverlays(DesktopRecordingCoordinatorOptions& options, overla
     options.isDrawing = [&drawing] { return drawing.isActive(); };
 }
 
-std::unique_ptr<ScreenCapture> makeDesktopScreenCapture(std::shared_ptr<ScreenCursorFeed> cursor) {
+std::unique_ptr<ScreenCapture> makeDesktopScreenCapture(UserDefaults& settings, std::shared_ptr<ScreenCursorFeed> cursor) {
     if (detectDesktopSession() == DesktopSession::X11) return makeScreenCaptureX11();
     WaylandCaptureOptions wayland;
     wayland.cursor = std::move(cursor);
-    wayland.settings = &UserDefaults::standard();
+    wayland.settings = &settings;
     wayland.displays = makeScreenCaptureX11();
     return makeScreenCaptureWayland(std::move(wayland));
 }
 
-std::unique_ptr<DesktopRecordingCoordinator> makeDesktopRecordingCoordinator(LiveTranscriberFactory liveTranscriber,
+std::unique_ptr<DesktopRecordingCoordinator> makeDesktopRecordingCoordinator(UserDefaults& defaults,
+                                                                             const PrivateFolders& folders,
+                                                                             LiveTranscriberFactory liveTranscriber,
                                                                              overlays::RecordingOverlaySet* overlays) {
     DesktopRecordingCoordinatorOptions options;
+    options.defaults = &defaults;
+    options.sessionRoot = folders.takes();
+    options.audioServiceOptions.diagnosticsFolder = folders.roots().temporary;
+    // Read once at launch: a change of the switch takes effect at the next one.
+    options.diagnostics = RecordingDiagnostics(defaults).isEnabled();
+    options.audioServiceOptions.diagnostics = *options.diagnostics;
     if (overlays) attachRecordingOverlays(options, *overlays);
     if (liveTranscriber) {
         options.makeLiveTranscriber = std::move(liveTranscriber);
@@ -99,7 +109,7 @@ std::unique_ptr<DesktopRecordingCoordinator> makeDesktopRecordingCoordinator(Liv
     const bool wayland = detectDesktopSession() == DesktopSession::Wayland;
     auto cursor = wayland ? std::make_shared<ScreenCursorFeed>() : nullptr;
     if (wayland) log("[RC] Wayland session: the screen is recorded through the desktop portal");
-    options.screen = makeDesktopScreenCapture(cursor);
+    options.screen = makeDesktopScreenCapture(defaults, cursor);
     // The system's sound and the microphones keep their own sound-server connections, so a
     // stalled one does not hold up the other.
     options.systemAudio = makeAudioCapturePulse();
@@ -116,10 +126,9 @@ std::unique_ptr<DesktopRecordingCoordinator> makeDesktopRecordingCoordinator(Liv
     if (wayland) options.pointer = std::make_shared<StreamPointerSampler>(std::move(options.pointer), cursor);
     // An Instant take composites live, in the look the user stored.
     options.makeLiveCompositor = instantLiveCompositorFactory();
-    options.instantPreferences = [] {
+    options.instantPreferences = [&defaults] {
         const QString resources = QDir(QCoreApplication::applicationDirPath()).filePath("../share/zelvo");
-        return loadInstantPreferences(
-            EditorPreferences(UserDefaults::standard(), BundleResources(resources.toStdString())));
+        return loadInstantPreferences(EditorPreferences(defaults, BundleResources(resources.toStdString())));
     };
     return std::make_unique<DesktopRecordingCoordinator>(std::move(options));
 }

@@ -19,16 +19,18 @@ class ScreenCursorFeed;
 
 // The screen backend of the session: X11, or in a Wayland session the desktop portal with
 // XWayland's displays (the pointer positions of its streams go to `cursor`, when given).
-std::unique_ptr<ScreenCapture> makeDesktopScreenCapture(std::shared_ptr<ScreenCursorFeed> cursor);
+// `settings` keeps the portal's restore token.
+std::unique_ptr<ScreenCapture> makeDesktopScreenCapture(UserDefaults& settings, std::shared_ptr<ScreenCursorFeed> cursor);
 
 // Hooks the on-screen panels into a coordinator's options: the camera bubble, the drawing panel and
 // whether it has the pointer (no cursor is sampled then). The panels must outlive the coordinator.
 void attachRecordingOverlays(DesktopRecordingCoordinatorOptions& options, overlays::RecordingOverlaySet& overlays);
 
-// With `liveTranscriber`, every take with a microphone gets live captions; with `overlays`, the take
-// shows the camera bubble and takes the live drawing.
+// Over the program's store and takes folder. With `liveTranscriber`, every take with a microphone
+// gets live captions; with `overlays`, the take shows the camera bubble and takes the live drawing.
 std::unique_ptr<DesktopRecordingCoordinator> makeDesktopRecordingCoordinator(
-    LiveTranscriberFactory liveTranscriber = {}, overlays::RecordingOverlaySet* overlays = nullptr);
+    UserDefaults& defaults, const PrivateFolders& folders, LiveTranscriberFactory liveTranscriber = {},
+    overlays::RecordingOverlaySet* overlays = nullptr);
 
 // Points the shell's window choice and its control-bar preview and meter at the coordinator, which
 // must outlive the application; with `overlays` (which must outlive both) also the countdown, the

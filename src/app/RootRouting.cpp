@@ -101,4 +101,8 @@ Rect documentWindowFrame(const Rect& available, const Size& size) {
                 available.origin.y + std::floor((available.size.height - height) / 2), width, height);
 }
 
+bool isCapturing(const AppPhase& phase) {
+    return phase.kind == AppPhase::Kind::recording || phase.kind == AppPhase::Kind::countdown;
+}
+
 }  // namespace zelvo

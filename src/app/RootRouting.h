@@ -47,6 +47,8 @@ WindowStyle windowStyle(const RootInputs& inputs);
 // The key of the phase cross-fade: setup 0, countdown 1 (whatever its seconds), recording 2,
 // editing 3, exporting 4, instantResult 5, instantSetup 6.
 int phaseKind(const AppPhase& phase);
+// A countdown or a take is under way: documents wait for its end and the tray may hide.
+bool isCapturing(const AppPhase& phase);
 // The phase's name as a placeholder screen shows it.
 const char* screenName(RootScreen screen);
 

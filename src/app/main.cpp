@@ -18,6 +18,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/ProcessMemory.h"
 #include "platform/core/TimerSource.h"
+#include "platform/core/PrivateFolders.h"
 #include "platform/core/UserDefaults.h"
 #include "ui/ApplicationLook.h"
 
@@ -111,6 +112,7 @@ int main(int argc, char** argv) {
     }
 
     UserDefaults& defaults = UserDefaults::standard();
+    const PrivateFolders& folders = PrivateFolders::standard();
     SecretStoreLibsecret secrets;
     AccountServices accounts(AccountServicesSetup{CloudSettings::fromEnvironment(),
                                                   defaults,
@@ -128,11 +130,11 @@ int main(int argc, char** argv) {
         accounts.analytics.track(AnalyticsEvent::drawingStrokeCompleted);
     };
     overlays::RecordingOverlaySet recordingOverlays(defaults, std::move(overlayOptions));
-    PermissionProbes probes(makeDesktopScreenCapture(nullptr), makeVideoCaptureV4L2(), makeAudioCapturePulse());
+    PermissionProbes probes(makeDesktopScreenCapture(defaults, nullptr), makeVideoCaptureV4L2(), makeAudioCapturePulse());
     // One set of speech engines hears the recordings live and the editor's transcriptions.
     const std::shared_ptr<const SpeechModels> speechModels = installedSpeechModels();
     std::unique_ptr<DesktopRecordingCoordinator> recording =
-        makeDesktopRecordingCoordinator(makeProgramLiveTranscriber(speechModels), &recordingOverlays);
+        makeDesktopRecordingCoordinator(defaults, folders, makeProgramLiveTranscriber(speechModels), &recordingOverlays);
     DesktopRecordingCoordinator& coordinator = *recording;
     ApplicationSetup setup{defaults,
                            accounts,
@@ -144,6 +146,7 @@ int main(int argc, char** argv) {
                            {},
                            std::nullopt};
     setup.speechModels = speechModels;
+    setup.folders = &folders;
     attachDesktopRecording(setup, coordinator, &recordingOverlays);
     SystemSounds* clickSounds = nullptr;  // the application's, once it exists
     setup.editorParts.canvas = [&clickSounds](EditorState& editor, QWidget* parent) -> QWidget* {

@@ -95,8 +95,7 @@ AudioProcessingService::AudioProcessingService(std::filesystem::path temporaryFo
     : temporaryFolder_(std::move(temporaryFolder)) {}
 
 std::filesystem::path AudioProcessingService::outputLocation(const char* prefix) const {
-    const std::filesystem::path folder = temporaryFolder_.empty() ? PrivateFolders::standard().temporary()
-                                                                  : ensurePrivateFolder(temporaryFolder_);
+    const std::filesystem::path folder = ensurePrivateFolder(temporaryFolder_);
     return folder / (std::string(prefix) + Uuid::random().toString() + ".m4a");
 }
 

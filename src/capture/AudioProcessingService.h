@@ -26,8 +26,8 @@ Error audioProcessingError(AudioProcessingErrorCode code, std::shared_ptr<const 
 
 class AudioProcessingService {
 public:
-    // Output files go into `temporaryFolder`; empty means the user's private temporary folder.
-    explicit AudioProcessingService(std::filesystem::path temporaryFolder = {});
+    // Output files go into `temporaryFolder`, a private folder made when missing.
+    explicit AudioProcessingService(std::filesystem::path temporaryFolder);
 
     // "improved_<UUID>.m4a": the input's rate and channels, 96 kbit/s mono, 192 kbit/s otherwise.
     QCoro::Task<std::filesystem::path> improveAudio(std::filesystem::path inputURL) const;

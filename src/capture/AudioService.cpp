@@ -9,7 +9,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/MainThread.h"
 #include "platform/core/PrivateFolders.h"
-#include "platform/core/RecordingDiagnostics.h"
 #include "platform/core/SerialQueue.h"
 #include "platform/core/ThreadReaper.h"
 #include "platform/media/MovieWriter.h"
@@ -241,7 +240,7 @@ QCoro::Task<> AudioService::startRecording(std::filesystem::path url) {
     const std::filesystem::path debugURL = url.parent_path() / "debug_mic_tap.txt";
     const auto append = [&](const std::string& text) {
         try {
-            appendToFile(text, debugURL);
+            if (options_.diagnostics) appendToFile(text, debugURL);
         } catch (const std::exception&) {
         }
     };
@@ -509,7 +508,7 @@ bool AudioService::configureWriter(WriterState& state, const AudioBuffer& first)
     log("[AudioService] ", text);
     replaceDiagnosticFile(text);
     try {
-        appendToFile(text, state.debugURL);
+        if (options_.diagnostics) appendToFile(text, state.debugURL);
     } catch (const std::exception&) {
     }
 
@@ -587,10 +586,8 @@ void AudioService::startLevelMonitoring() {
 void AudioService::reportMonitor(const std::string& message) {
     log("[AudioService] ", message);
     try {
-        const std::filesystem::path folder = options_.diagnosticsFolder.empty()
-                                                 ? PrivateFolders::standard().roots().temporary
-                                                 : options_.diagnosticsFolder;
-        if (RecordingDiagnostics::enabled()) appendToFile(message + "\n", folder / "tarnwick_monitor.log");
+        if (!options_.diagnosticsFolder.empty() && options_.diagnostics)
+            appendToFile(message + "\n", options_.diagnosticsFolder / "tarnwick_monitor.log");
     } catch (const std::exception&) {
     }
 }
@@ -643,11 +640,9 @@ void AudioService::stopLevelMonitoring() {
 }
 
 void AudioService::replaceDiagnosticFile(const std::string& text) const {
-    if (!RecordingDiagnostics::enabled()) return;
+    if (options_.diagnosticsFolder.empty() || !options_.diagnostics) return;
     try {
-        const std::filesystem::path folder = options_.diagnosticsFolder.empty()
-                                                 ? PrivateFolders::standard().temporary()
-                                                 : ensurePrivateFolder(options_.diagnosticsFolder);
+        const std::filesystem::path folder = ensurePrivateFolder(options_.diagnosticsFolder);
         FileDescriptor fd = openPrivateFile(folder, "audio_diag.txt", PrivateFileMode::replace);
         (void)!::write(fd.get(), text.data(), text.size());
     } catch (const std::exception&) {

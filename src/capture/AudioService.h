@@ -41,9 +41,9 @@ struct AudioServiceOptions {
     const Clock* clock = nullptr;  // the host clock unless given
     // Opens the desktop's microphone privacy settings, where there are any.
     std::function<void()> openPrivacySettings;
-    // Holds the diagnostic files that are not part of a session; the private temporary folder
-    // unless given.
+    // Holds the diagnostic files that are not part of a session; none are written without it.
     std::filesystem::path diagnosticsFolder;
+    bool diagnostics = false;  // the diagnostic files are written only with it on
 };
 
 class AudioService final : public QObject {

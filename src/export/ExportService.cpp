@@ -8,7 +8,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/MainThread.h"
 #include "platform/core/PrivateFolders.h"
-#include "platform/core/RecordingDiagnostics.h"
 #include "platform/core/ThreadReaper.h"
 #include "platform/media/WriterError.h"
 
@@ -74,13 +73,6 @@ void logFailure(const Error& error) {
 }
 
 }  // namespace
-
-ExportService::Environment ExportService::Environment::standard() {
-    const PrivateFolderRoots& roots = PrivateFolders::standard().roots();
-    return {roots.temporary, roots.logs, RecordingDiagnostics::enabled()};
-}
-
-ExportService::ExportService(QObject* parent) : ExportService(Environment::standard(), parent) {}
 
 ExportService::ExportService(Environment environment, QObject* parent)
     : QObject(parent), environment_(std::move(environment)) {}

@@ -30,12 +30,8 @@ public:
         std::filesystem::path temporaryFolder;  // private: a GIF export's intermediate movie
         std::filesystem::path logFolder;        // private: "tarnwick_export.log"
         bool diagnostics = false;               // the failure report is written only with it on
-
-        // The user's private folders and the "zelvoDiagnostics" switch.
-        static Environment standard();
     };
 
-    explicit ExportService(QObject* parent = nullptr);
     explicit ExportService(Environment environment, QObject* parent = nullptr);
     // Cancels a running export; its worker ends by itself, and only the process's end waits for it.
     ~ExportService() override;

@@ -4,8 +4,7 @@
 
 namespace zelvo {
 
-VideoContentKind storedVideoContentKind() {
-    const UserDefaults& defaults = UserDefaults::standard();
+VideoContentKind storedVideoContentKind(const UserDefaults& defaults) {
     if (!defaults.contains(kVideoContentKindKey)) return VideoContentKind::none;
     return contentKindFromStoredValue(defaults.stringValue(kVideoContentKindKey, ""));
 }

@@ -13,6 +13,8 @@
 
 namespace zelvo {
 
+class UserDefaults;
+
 struct ExportSnapshot : ProjectDocument {
     double editorCanvasHeight = 1080;             // reference height for corner radii
     std::optional<std::filesystem::path> bundledCloserURL;  // the application's closing movie, if installed
@@ -22,6 +24,6 @@ struct ExportSnapshot : ProjectDocument {
 };
 
 // The content kind kept in the user's preferences; `none` when absent or unknown.
-VideoContentKind storedVideoContentKind();
+VideoContentKind storedVideoContentKind(const UserDefaults& defaults);
 
 }  // namespace zelvo

@@ -81,7 +81,7 @@ void append(std::string_view text, const std::filesystem::path& file) {
 }  // namespace
 
 void appendToFile(std::string_view text, const std::filesystem::path& file) {
-    if (RecordingDiagnostics::enabled()) append(text, file);
+    append(text, file);
 }
 
 void appendToFile(std::string_view text, const std::filesystem::path& file,

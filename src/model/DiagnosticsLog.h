@@ -13,10 +13,10 @@ class RecordingDiagnostics;
 // Appends `text` as given (no line break is added) to `file`, creating it when missing. `file` lies
 // in one of the private folders: its folder is made private, and a link or a file of another user is
 // refused. Throws Error when the file cannot be opened or written, or when `text` is no UTF-8 (the
-// file is then left unchanged); callers drop such failures. Writes nothing while the program's
-// diagnostics switch is off.
+// file is then left unchanged); callers drop such failures. Writes whatever the switch: the caller
+// has checked its own.
 void appendToFile(std::string_view text, const std::filesystem::path& file);
-// The same against the given switch.
+// The same, writing nothing while `diagnostics` is off.
 void appendToFile(std::string_view text, const std::filesystem::path& file,
                   const RecordingDiagnostics& diagnostics);
 

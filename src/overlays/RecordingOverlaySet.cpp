@@ -3,9 +3,7 @@
 namespace zelvo::overlays {
 
 RecordingOverlaySet::RecordingOverlaySet(UserDefaults& defaults, RecordingOverlayOptions options)
-    : options_(std::move(options)), cameraBubble_(defaults), drawing_(options_.drawing) {
-    if (!options_.regionSelector.defaults) options_.regionSelector.defaults = &defaults;
-}
+    : defaults_(defaults), options_(std::move(options)), cameraBubble_(defaults), drawing_(options_.drawing) {}
 
 void RecordingOverlaySet::showWindowPicker(std::vector<WindowInfo> windows, WindowPickerOverlay::Completion done) {
     // The picker owns itself once shown and goes after its answer.
@@ -14,7 +12,7 @@ void RecordingOverlaySet::showWindowPicker(std::vector<WindowInfo> windows, Wind
 }
 
 void RecordingOverlaySet::showRegionSelector(RegionSelectorOverlay::Completion done) {
-    auto* selector = new RegionSelectorOverlay(options_.regionSelector);
+    auto* selector = new RegionSelectorOverlay(defaults_, options_.regionSelector);
     selector->show(std::move(done));
 }
 

@@ -19,7 +19,7 @@ struct RecordingOverlayOptions {
     DrawingOverlayOptions drawing;
     // The desktop's window stack for each picker; the X display's when empty.
     std::function<std::unique_ptr<WindowStack>()> windowStack;
-    RegionSelectorOptions regionSelector;  // its defaults store is the set's when none is given
+    RegionSelectorOptions regionSelector;
 };
 
 class RecordingOverlaySet {
@@ -38,6 +38,7 @@ public:
     void hideAll();
 
 private:
+    UserDefaults& defaults_;
     RecordingOverlayOptions options_;
     CountdownPanel countdown_;
     CameraBubble cameraBubble_;

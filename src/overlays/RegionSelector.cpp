@@ -427,9 +427,9 @@ void RegionSelectorCanvas::record() {
 
 using ActiveSelector = ActiveOverlay<RegionSelectorOverlay>;
 
-RegionSelectorOverlay::RegionSelectorOverlay(RegionSelectorOptions options)
+RegionSelectorOverlay::RegionSelectorOverlay(UserDefaults& defaults, RegionSelectorOptions options)
     : options_(std::move(options)),
-      defaults_(options_.defaults ? *options_.defaults : UserDefaults::standard()),
+      defaults_(defaults),
       panels_(std::make_unique<ScreenPanels>([this] { cancel(); })) {
     if (!options_.displayNumber)
         options_.displayNumber = [](const QScreen& screen) -> std::optional<std::uint32_t> {

@@ -130,7 +130,6 @@ private:
 };
 
 struct RegionSelectorOptions {
-    UserDefaults* defaults = nullptr;  // the program's store when null
     // A screen's display number; by default a number made from the screen's output name, which stays
     // the same across restarts.
     std::function<std::optional<std::uint32_t>(const QScreen&)> displayNumber;
@@ -147,7 +146,8 @@ public:
     // take is to have; none and false for Escape. Called once, after every panel is gone.
     using Completion = std::function<void(std::optional<Rect> rect, bool startRecording, int countdown)>;
 
-    explicit RegionSelectorOverlay(RegionSelectorOptions options = {});
+    // `defaults` keeps the last selection and the countdown of each display.
+    explicit RegionSelectorOverlay(UserDefaults& defaults, RegionSelectorOptions options = {});
     ~RegionSelectorOverlay() override;
 
     // Opens the selector on every screen and makes it the active one, its only owner from now on (an

@@ -25,9 +25,7 @@ TimerSource& timersOf(const DesktopRecordingCoordinatorOptions& o) {
     return o.timers ? *o.timers : QtTimerSource::shared();
 }
 
-UserDefaults& defaultsOf(const DesktopRecordingCoordinatorOptions& o) {
-    return o.defaults ? *o.defaults : UserDefaults::standard();
-}
+UserDefaults& defaultsOf(const DesktopRecordingCoordinatorOptions& o) { return *o.defaults; }
 
 std::shared_ptr<PointerSampler> pointerOf(const DesktopRecordingCoordinatorOptions& o) {
     if (o.pointer) return o.pointer;
@@ -92,8 +90,7 @@ std::optional<double> DesktopRecordingCoordinator::availableDiskGB() const {
 }
 
 std::filesystem::path DesktopRecordingCoordinator::sessionRoot() const {
-    if (!options_.sessionRoot.empty()) return ensurePrivateFolder(options_.sessionRoot);
-    return PrivateFolders::standard().takes();
+    return ensurePrivateFolder(options_.sessionRoot);
 }
 
 // --- settings

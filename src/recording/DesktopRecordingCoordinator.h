@@ -58,12 +58,12 @@ struct DesktopRecordingCoordinatorOptions {
 
     const Clock* clock = nullptr;      // media times; the host clock when null
     TimerSource* timers = nullptr;     // the Qt timers when null
-    UserDefaults* defaults = nullptr;  // the program's store when null
+    UserDefaults* defaults = nullptr;  // the program's store; required
     // Wall-clock date of a take's start (the session's date); the system clock when empty.
     std::function<std::chrono::system_clock::time_point()> wallClock;
-    // Holds the session folders; the private temporary folder when empty.
+    // Holds the session folders (the program's private takes folder); required.
     std::filesystem::path sessionRoot;
-    std::optional<bool> diagnostics;  // the process-wide switch when none
+    std::optional<bool> diagnostics;  // the diagnostic files of a take; off when none
 
     // Instant mode: no factory means live compositing is unavailable (the take gets the warning).
     LiveCompositorFactory makeLiveCompositor;

@@ -8,7 +8,6 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/core/PrivateFolders.h"
-#include "platform/core/RecordingDiagnostics.h"
 #include "platform/core/ThreadReaper.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/media/Asset.h"
@@ -191,7 +190,7 @@ QCoro::Task<void> DesktopRecordingCoordinator::runStart(std::uint64_t take) {
     log("[RC] System audio mode: ", rawValue(settings_.systemAudioMode),
         " \u2192 captureSystemAudio=", systemAudio ? 1 : 0);
 
-    diagnosticsOn_ = options_.diagnostics.value_or(RecordingDiagnostics::enabled());
+    diagnosticsOn_ = options_.diagnostics.value_or(false);
     const auto& input = audioService_->selectedInput();
     const std::string summary =
         "[RC] startRecording: sourceMode=" + modeText(sourceMode_) +

@@ -21,6 +21,7 @@ AppState::AppState(EditorPreferences preferences, AppStateServices services, QOb
       timers_(services_.timers ? services_.timers : &QtTimerSource::shared()),
       recordingCoordinator_(std::move(services_.recordingCoordinator)) {
     if (!recordingCoordinator_) throw Error("Zelvo.AppState", 1, "A recording coordinator is required.");
+    if (!services_.folders) throw Error("Zelvo.AppState", 2, "The private folders are required.");
     editorState_ = makeEditorState();
     hasCompletedOnboarding_ = preferences_.store().boolValue(kOnboardingKey, false);
     editorState_->setAppState(this);

@@ -57,7 +57,7 @@ struct AppStateServices {
     InstantPreviewWindow* instantPreview = nullptr;
     SystemSounds* sounds = nullptr;
     FilePanels* filePanels = nullptr;         // save and open panels of the project and preset flows
-    const PrivateFolders* folders = nullptr;  // where imported presets go; the standard folders by default
+    const PrivateFolders* folders = nullptr;  // where imported presets go and takes are found; required
     TimerSource* timers = nullptr;            // countdown ticks and delayed notices; Qt timers by default
     // The centre of the application's first visible window, in desktop coordinates.
     std::function<std::optional<Point>()> firstVisibleWindowCenter;

@@ -167,7 +167,7 @@ QCoro::Task<void> AppState::runImportStylePreset() {
     std::exception_ptr failure;
     std::optional<StylePreset> preset;
     try {
-        const PrivateFolders& folders = services_.folders ? *services_.folders : PrivateFolders::standard();
+        const PrivateFolders& folders = *services_.folders;
         preset = co_await StylePresetService::importWithPanel(panelsOrThrow(services_.filePanels), folders);
     } catch (...) {
         failure = std::current_exception();
@@ -183,7 +183,7 @@ QCoro::Task<void> AppState::runImportStylePreset() {
 void AppState::importStylePreset(const std::filesystem::path& package) {
     std::optional<StylePreset> preset;
     try {
-        const PrivateFolders& folders = services_.folders ? *services_.folders : PrivateFolders::standard();
+        const PrivateFolders& folders = *services_.folders;
         preset = StylePresetService::importPreset(package.string(), folders);
     } catch (...) {
         reportFailure("Import style failed: ", "style_import", std::current_exception());

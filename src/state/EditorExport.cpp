@@ -10,7 +10,7 @@ ExportSnapshot exportSnapshot(const EditorState& editor, const BundleResources& 
     static_cast<ProjectDocument&>(snapshot) = editor.document();
     snapshot.editorCanvasHeight = editor.editorCanvasHeight();
     snapshot.bundledCloserURL = resources.bundledCloserURL();
-    snapshot.contentKind = storedVideoContentKind();
+    snapshot.contentKind = storedVideoContentKind(editor.preferences().store());
     return snapshot;
 }
 

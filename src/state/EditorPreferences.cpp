@@ -8,7 +8,6 @@
 #include "documents/StylePreset.h"
 #include "model/CursorSetEditing.h"
 #include "model/Layout.h"
-#include "platform/core/PrivateFolders.h"
 #include "platform/core/UserDefaults.h"
 
 namespace zelvo {
@@ -16,11 +15,6 @@ namespace zelvo {
 EditorPreferences::EditorPreferences(UserDefaults& store, BundleResources bundle,
                                      std::filesystem::path closerClipFolder)
     : store_(store), bundle_(std::move(bundle)), closerClipFolder_(std::move(closerClipFolder)) {}
-
-std::filesystem::path EditorPreferences::closerClipFolder() const {
-    if (!closerClipFolder_.empty()) return closerClipFolder_;
-    return PrivateFolders::standard().roots().applicationSupport / "Closing clips";
-}
 
 template <class T>
 std::optional<T> EditorPreferences::readRecord(std::string_view key) const {

@@ -53,13 +53,13 @@ inline constexpr std::string_view savedLayouts = "editor.savedLayouts";
 
 class EditorPreferences {
 public:
-    // `closerClipFolder` holds the private copies of closing clips; none means the program's data
-    // folder.
+    // `closerClipFolder` holds the private copies of closing clips; without one a clip cannot be
+    // taken in.
     EditorPreferences(UserDefaults& store, BundleResources bundle, std::filesystem::path closerClipFolder = {});
 
     UserDefaults& store() const { return store_; }
     const BundleResources& bundle() const { return bundle_; }
-    std::filesystem::path closerClipFolder() const;
+    const std::filesystem::path& closerClipFolder() const { return closerClipFolder_; }
 
     BackgroundSettings loadPreferredBackground() const;
     // The Instant layout's own background, kept apart from the editor's; the editor's until the

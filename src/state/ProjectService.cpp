@@ -126,7 +126,7 @@ QCoro::Task<> ProjectService::saveInBackground(const EditorState& editorState, s
 LoadedProject ProjectService::load(const std::string& from, const EditorPreferences& preferences,
                                    EditorServices services, const PrivateFolders* folders) {
     const std::vector<std::filesystem::path> ownFolders =
-        (folders ? *folders : PrivateFolders::standard()).takeFolders();
+        folders ? folders->takeFolders() : std::vector<std::filesystem::path>();
     const ProjectFile file = readProjectPackage(from);
     const auto package = PackageFolder::open(from);
     if (!package) throw ProjectError(ProjectError::Code::missingProjectFile);

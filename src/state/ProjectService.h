@@ -52,8 +52,7 @@ public:
 
     // Reads the package at `from` into a new editor state made with `preferences` and `services`,
     // its media re-linked to their copies; the user's stored preferences are not touched. Media read
-    // from outside the package and outside the takes folders of `folders` (the standard ones when
-    // none) are named in `media` and kept out of saves until the user agrees (`mediaKeptOutside`).
+    // from outside the package and outside the takes folders of `folders` (none when null) are named in `media` and kept out of saves until the user agrees (`mediaKeptOutside`).
     // Throws ProjectError (no "project.json", or a media folder that leads out of the package), the
     // read error or the decoder's DecodingError.
     static LoadedProject load(const std::string& from, const EditorPreferences& preferences,

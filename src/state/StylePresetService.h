@@ -34,12 +34,12 @@ public:
     // `stylePresetsDirectory`; the preset's media locations then name those copies. Throws
     // StylePresetError, the read or decoding error, or the error of making the folder.
     static StylePreset importPreset(const std::string& from,
-                                    const PrivateFolders& folders = PrivateFolders::standard());
+                                    const PrivateFolders& folders);
 
     static QCoro::Task<std::optional<std::string>> exportWithPanel(
         FilePanels& panels, EditorState& editorState, std::optional<ExportSettings> exportSettings);
     static QCoro::Task<std::optional<StylePreset>> importWithPanel(
-        FilePanels& panels, const PrivateFolders& folders = PrivateFolders::standard());
+        FilePanels& panels, const PrivateFolders& folders);
 
     // With `applyToCurrent`: one undo step, then the style through the editor's ordinary setters, the
     // preset's export resolution into `exportSettings` (preset `custom`), and the camera and screen
@@ -49,7 +49,7 @@ public:
 
     // The application-support folder's "StylePresets", made when missing.
     static std::filesystem::path stylePresetsDirectory(
-        const PrivateFolders& folders = PrivateFolders::standard());
+        const PrivateFolders& folders);
 };
 
 }  // namespace zelvo

@@ -21,8 +21,7 @@ BackgroundExport::BackgroundExport(AppState& app, ExportEffects effects, TimerSo
 BackgroundExport::~BackgroundExport() = default;
 
 std::shared_ptr<ExportService> BackgroundExport::makeService() const {
-    if (effects_.makeService) return effects_.makeService();
-    return std::make_shared<ExportService>(ExportService::Environment::standard());
+    return effects_.makeService();
 }
 
 void BackgroundExport::track(AnalyticsEvent event, const AnalyticsProperties& properties) {

@@ -42,7 +42,7 @@ struct ExportEffects {
     std::function<void(const DesktopNotification&)> notify;
     std::function<void(const std::filesystem::path&)> reveal;
     std::function<void(const std::filesystem::path&)> copyToClipboard;
-    // A new export service for each dialog; the standard environment when missing.
+    // A new export service for each dialog, over the program's folders; required.
     std::function<std::shared_ptr<ExportService>()> makeService;
     // The local time of the default file name; now when missing.
     std::function<QDateTime()> now;

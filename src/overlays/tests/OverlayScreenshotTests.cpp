@@ -283,7 +283,7 @@ TEST(OverlayScreenshot, WindowPickerHoveringAWindow) {
 TEST(OverlayScreenshot, RegionSelectorWithASelection) {
     QTemporaryDir folder;
     UserDefaults defaults(std::filesystem::path(folder.path().toStdString()) / "zelvo.conf");
-    auto* selector = new RegionSelectorOverlay(RegionSelectorOptions{&defaults, {}});
+    auto* selector = new RegionSelectorOverlay(defaults);
     selector->show([](std::optional<Rect>, bool, int) {});
     RegionSelectorCanvas* canvas = selector->canvases().at(0);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(canvas));
@@ -295,7 +295,7 @@ TEST(OverlayScreenshot, RegionSelectorWithASelection) {
     save(over(canvas, primaryScreen()), "region-selector");
 
     // The empty state, with its hint.
-    auto* fresh = new RegionSelectorOverlay(RegionSelectorOptions{&defaults, {}});
+    auto* fresh = new RegionSelectorOverlay(defaults);
     defaults.remove(RegionSelectorOverlay::kLastRectKey);
     fresh->show([](std::optional<Rect>, bool, int) {});
     ASSERT_TRUE(QTest::qWaitForWindowExposed(fresh->canvases().at(0)));

@@ -143,7 +143,7 @@ protected:
     UserDefaults defaults{std::filesystem::path(folder.path().toStdString()) / "zelvo.conf"};
     std::vector<std::tuple<std::optional<Rect>, bool, int>> results;
     RegionSelectorOverlay* open() {
-        auto* overlay = new RegionSelectorOverlay(RegionSelectorOptions{&defaults, [](const QScreen&) { return kDisplay; }});
+        auto* overlay = new RegionSelectorOverlay(defaults, RegionSelectorOptions{[](const QScreen&) { return kDisplay; }});
         overlay->show([this](std::optional<Rect> r, bool s, int countdown) { results.emplace_back(r, s, countdown); });
         return overlay;
     }

@@ -11,9 +11,4 @@ bool RecordingDiagnostics::isEnabled() const {
     return enabled_;
 }
 
-bool RecordingDiagnostics::enabled() {
-    static const RecordingDiagnostics diagnostics(UserDefaults::standard());
-    return diagnostics.isEnabled();
-}
-
 }  // namespace zelvo

@@ -17,9 +17,6 @@ public:
     explicit RecordingDiagnostics(const UserDefaults& defaults);
     bool isEnabled() const;
 
-    // The process-wide switch, over UserDefaults::standard().
-    static bool enabled();
-
 private:
     const UserDefaults& defaults_;
     mutable std::once_flag once_;

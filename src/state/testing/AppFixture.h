@@ -100,6 +100,7 @@ public:
         services.sounds = &sounds;
         services.timers = &timers;
         services.filePanels = &panels;
+        services.folders = &privateFolders;
         return services;
     }
 

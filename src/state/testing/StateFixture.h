@@ -7,6 +7,7 @@
 
 #include <QtCore/QTemporaryDir>
 
+#include "platform/core/PrivateFolders.h"
 #include "platform/core/UserDefaults.h"
 #include "state/EditorPreferences.h"
 #include "state/EditorState.h"
@@ -45,6 +46,11 @@ struct StateFixture {
     std::filesystem::path resources = std::filesystem::path(dir.path().toStdString()) / "resources";
     std::filesystem::path closerClips = std::filesystem::path(dir.path().toStdString()) / "support" / "Closing clips";
     std::unique_ptr<UserDefaults> store = std::make_unique<UserDefaults>(storeFile);
+    // The private folders, in the test's folder.
+    PrivateFolders privateFolders{PrivateFolderRoots{std::filesystem::path(dir.path().toStdString()) / "tmp",
+                                                     std::filesystem::path(dir.path().toStdString()) / "support",
+                                                     std::filesystem::path(dir.path().toStdString()) / "logs",
+                                                     {}}};
 
     StateFixture() { std::filesystem::create_directories(resources / "Backgrounds"); }
 
