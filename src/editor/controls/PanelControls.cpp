@@ -17,16 +17,14 @@
 #include <cmath>
 
 namespace zelvo::controls {
-namespace {
 
 void setTextColor(QWidget* widget, const QColor& color) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, color);
     palette.setColor(QPalette::ButtonText, color);
+    palette.setColor(QPalette::Text, color);
     widget->setPalette(palette);
 }
-
-}  // namespace
 
 QString symbolGlyph(std::string_view name) {
     static constexpr std::pair<std::string_view, const char*> kGlyphs[]{

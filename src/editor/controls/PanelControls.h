@@ -25,6 +25,8 @@ QString symbolGlyph(std::string_view name);
 
 // A plain-text label in the caption style and the theme's secondary colour.
 QLabel* captionLabel(const QString& text, QWidget* parent);
+// The text of a label, button or field in `color`.
+void setTextColor(QWidget* widget, const QColor& color);
 
 // A hairline across the full width: the secondary text colour at 30 %.
 QWidget* divider(QWidget* parent);

@@ -139,13 +139,6 @@ QWidget* panelDivider(QWidget* parent, int around, int inset) {
     return box;
 }
 
-void setTextColor(QWidget* widget, const QColor& color) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::ButtonText, color);
-    widget->setPalette(palette);
-}
-
 QColor inspectorAccent(const QWidget* widget) { return widget->palette().color(QPalette::Highlight); }
 
 }  // namespace zelvo

@@ -3,6 +3,7 @@
 // the inspected layer that may be absent (an effect by id, the radius of a rounded mask), and the
 // small captions and headers they lay out with. Main thread.
 
+#include "editor/controls/PanelControls.h"
 #include "editor/kit/PanelBindings.h"
 
 #include <QtWidgets/QWidget>
@@ -79,8 +80,7 @@ inline constexpr int kPanelInset = 16;
 QWidget* panelInset(QWidget* content, QWidget* parent, int below = 0, int above = 0);
 // A full-width hairline with `around` px above and below, indented by `inset` on either side.
 QWidget* panelDivider(QWidget* parent, int around = 6, int inset = kPanelInset);
-// Text of a label or button in `color`.
-void setTextColor(QWidget* widget, const QColor& color);
+using controls::setTextColor;
 
 // The accent the inspectors tint with.
 QColor inspectorAccent(const QWidget* widget);

@@ -1,6 +1,7 @@
 #include "editor/panels/CloserSection.h"
 
 #include "editor/controls/ControlFonts.h"
+#include "editor/controls/PanelControls.h"
 #include "editor/kit/MediaChooser.h"
 #include "editor/kit/PanelBindings.h"
 #include "editor/kit/PanelRegistry.h"
@@ -23,11 +24,7 @@
 namespace zelvo {
 namespace {
 
-void setTextColor(QWidget* widget, const QColor& color) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    widget->setPalette(palette);
-}
+using controls::setTextColor;
 
 // The first frame fitted into 48 x 36 over the tertiary surface, or a film symbol.
 class CloserThumbnail final : public QWidget {

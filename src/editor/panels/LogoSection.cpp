@@ -42,13 +42,7 @@ QColor withAlpha(QColor color, double alpha) {
 
 QColor accentOf(const QWidget* widget) { return widget->palette().color(QPalette::Highlight); }
 
-void setTextColor(QWidget* widget, const QColor& color) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::ButtonText, color);
-    palette.setColor(QPalette::Text, color);
-    widget->setPalette(palette);
-}
+using controls::setTextColor;
 
 QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
     auto* label = new QLabel(text, parent);

@@ -43,11 +43,7 @@ Binding<T> slideField(EditorState& editor, T Slide::*member) {
 
 QString qs(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
-void setTextColor(QWidget* widget, const QColor& color) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    widget->setPalette(palette);
-}
+using controls::setTextColor;
 
 // A picture fitted into the width at most 80 px high, at the leading edge, in a rounded clip.
 class SlidePicture final : public QWidget {
