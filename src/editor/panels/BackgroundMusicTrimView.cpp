@@ -1,6 +1,7 @@
 #include "editor/panels/BackgroundMusicTrimView.h"
 
 #include "editor/controls/ControlFonts.h"
+#include "editor/controls/PanelControls.h"
 #include "editor/panels/ProgressSpinner.h"
 #include "editor/timeline/TimelineMath.h"
 #include "platform/audio/AudioPlayer.h"
@@ -27,9 +28,7 @@ QLabel* timeLabel(const QColor& color, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(controls::monospacedFont(9));  // caption-2 size; digits of one width, so the times do not jitter
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    controls::setTextColor(label, color);
     return label;
 }
 

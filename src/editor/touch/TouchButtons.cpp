@@ -1,6 +1,7 @@
 #include "editor/touch/TouchButtons.h"
 
 #include "editor/controls/ControlFonts.h"
+#include "editor/controls/PanelControls.h"
 #include "platform/ui/UiSymbols.h"
 #include "ui/Theme.h"
 
@@ -194,9 +195,7 @@ QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, 
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
+    controls::setTextColor(label, color);
     return label;
 }
 
