@@ -175,6 +175,7 @@ public:
         const auto flags =
             static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
                                            PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_DONT_MOVE);
+        local_ = pa_context_is_local(connection_->context()) != 0;
         if (pa_stream_connect_record(stream_.get(), source.name.c_str(), &attributes, flags) < 0) {
             detach();
             throw captureError(CaptureErrorCode::AudioSourceNotFound, source.name);
@@ -240,7 +241,14 @@ private:
         const bool ordinary = unread <= kOrdinaryArrivalNanos;
         std::int64_t delay = unread;
         if (const pa_timing_info* timing = pa_stream_get_timing_info(stream)) {
-            delay += static_cast<std::int64_t>(timing->transport_usec) * 1000;
+            // The transport figure is half a request's round trip. On a local server the sound
+            // crosses shared memory, and a slow round trip is only a late thread, which the arrival
+            // time already holds: counting it again would stamp the sound early. Across a network
+            // the quickest trip seen is the wire's own share.
+            if (!self->local_)
+                self->transportNanos_ = std::min(self->transportNanos_,
+                                                 static_cast<std::int64_t>(timing->transport_usec) * 1000);
+            if (self->transportNanos_ != INT64_MAX) delay += self->transportNanos_;
             if (ordinary) delay += static_cast<std::int64_t>(timing->source_usec) * 1000;
         }
         self->estimate(now, now - delay - self->frames_ * kNanosPerSecond / self->format_.sampleRate,
@@ -313,6 +321,8 @@ private:
     std::int64_t windowMinimum_ = 0;
     std::int64_t frames_ = 0;
     std::int64_t dropped_ = 0;
+    bool local_ = true;
+    std::int64_t transportNanos_ = INT64_MAX;
 };
 
 class AudioCapturePulse final : public AudioCapture {
