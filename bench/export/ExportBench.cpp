@@ -204,12 +204,12 @@ std::string writePackage(const fs::path& folder, int seconds) {
     file.background.imageURL = folder / "wallpaper.jpg";
     file.background.contentPadding = 0.055;
     file.background.contentCornerRadius = 12;
-    file.timeline->setDuration(seconds);
+    file.timeline.duration = seconds;
     Track voice;
     voice.name = "Voice";
     voice.type = Track::TrackType::voiceAudio;
     voice.sourceURL = camera.source.fileURL;
-    file.timeline->setTracks({voice});
+    file.timeline.tracks = {voice};
     file.exportResolution = VideoResolution{1920, 1080};
 
     ProjectPackageWriter writer(package);

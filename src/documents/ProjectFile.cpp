@@ -5,49 +5,44 @@
 namespace zelvo {
 namespace {
 
-// One document setting as the file holds it: its key, the file's member and the document's.
-template <class FileMember, class DocumentMember>
+// A document setting every file holds.
+template <class Member>
 struct Setting {
     const char* key;
-    FileMember file;
-    DocumentMember document;
+    Member member;
 };
-template <class F, class D>
-Setting(const char*, F, D) -> Setting<F, D>;
+template <class M>
+Setting(const char*, M) -> Setting<M>;
 
-// A section an older file may lack, optional in the file; opening keeps the base's value then.
-template <class FileMember, class DocumentMember>
+// A section an older file may lack; opening keeps the base's value then.
+template <class Member>
 struct Section {
     const char* key;
-    FileMember file;
-    DocumentMember document;
+    Member member;
 };
-template <class F, class D>
-Section(const char*, F, D) -> Section<F, D>;
+template <class M>
+Section(const char*, M) -> Section<M>;
 
-// Every document setting the file holds but the timeline (a shared object) and the music (a plain
-// path), each once, for the reader, the writer and both copies.
+// Every document setting the file holds but the timeline and the music, each once, for the reader,
+// the writer and the open.
 constexpr std::tuple kSettings{
-    Setting{"layers", &ProjectFile::layers, &ProjectDocument::layers},
-    Setting{"background", &ProjectFile::background, &ProjectDocument::background},
-    Setting{"cursorSettings", &ProjectFile::cursorSettings, &ProjectDocument::cursorSettings},
-    Setting{"animationSettings", &ProjectFile::animationSettings, &ProjectDocument::animationSettings},
-    Setting{"audioSettings", &ProjectFile::audioSettings, &ProjectDocument::audioSettings},
-    Setting{"transcriptionSegments", &ProjectFile::transcriptionSegments, &ProjectDocument::transcriptionSegments},
-    Section{"logoOverlay", &ProjectFile::logoOverlay, &ProjectDocument::logoOverlay},
-    Setting{"backgroundMusicVolume", &ProjectFile::backgroundMusicVolume, &ProjectDocument::backgroundMusicVolume},
-    Setting{"originalRecordingResolution", &ProjectFile::originalRecordingResolution,
-            &ProjectDocument::originalRecordingResolution},
-    Setting{"viewKeyframes", &ProjectFile::viewKeyframes, &ProjectDocument::viewKeyframes},
-    Section{"thumbnailSettings", &ProjectFile::thumbnailSettings, &ProjectDocument::thumbnailSettings},
-    Section{"closerSettings", &ProjectFile::closerSettings, &ProjectDocument::closerSettings},
-    Section{"keyboardOverlaySettings", &ProjectFile::keyboardOverlaySettings,
-            &ProjectDocument::keyboardOverlaySettings},
-    Section{"touchSettings", &ProjectFile::touchSettings, &ProjectDocument::touchSettings},
-    Setting{"backgroundMusicTrimStart", &ProjectFile::backgroundMusicTrimStart,
-            &ProjectDocument::backgroundMusicTrimStart},
-    Setting{"backgroundMusicTrimEnd", &ProjectFile::backgroundMusicTrimEnd, &ProjectDocument::backgroundMusicTrimEnd},
-    Setting{"showCaptions", &ProjectFile::showCaptions, &ProjectDocument::showCaptions},
+    Setting{"layers", &ProjectDocument::layers},
+    Setting{"background", &ProjectDocument::background},
+    Setting{"cursorSettings", &ProjectDocument::cursorSettings},
+    Setting{"animationSettings", &ProjectDocument::animationSettings},
+    Setting{"audioSettings", &ProjectDocument::audioSettings},
+    Setting{"transcriptionSegments", &ProjectDocument::transcriptionSegments},
+    Section{"logoOverlay", &ProjectDocument::logoOverlay},
+    Setting{"backgroundMusicVolume", &ProjectDocument::backgroundMusicVolume},
+    Setting{"originalRecordingResolution", &ProjectDocument::originalRecordingResolution},
+    Setting{"viewKeyframes", &ProjectDocument::viewKeyframes},
+    Section{"thumbnailSettings", &ProjectDocument::thumbnailSettings},
+    Section{"closerSettings", &ProjectDocument::closerSettings},
+    Section{"keyboardOverlaySettings", &ProjectDocument::keyboardOverlaySettings},
+    Section{"touchSettings", &ProjectDocument::touchSettings},
+    Setting{"backgroundMusicTrimStart", &ProjectDocument::backgroundMusicTrimStart},
+    Setting{"backgroundMusicTrimEnd", &ProjectDocument::backgroundMusicTrimEnd},
+    Setting{"showCaptions", &ProjectDocument::showCaptions},
 };
 
 template <class Visit>
@@ -55,63 +50,89 @@ void forEachSetting(Visit&& visit) {
     std::apply([&](const auto&... setting) { (visit(setting), ...); }, kSettings);
 }
 
-// The file's own keys, then the settings; "timeline" is coded by hand.
-constexpr auto kProjectKeys = [](auto& io, auto& p) {
-    io("version", p.version);
-    io("mediaFiles", p.mediaFiles);
-    io("exportResolution", p.exportResolution);
-    io("backgroundMusicPath", p.backgroundMusicPath);
-    forEachSetting([&](const auto& setting) { io(setting.key, p.*setting.file); });
+constexpr const char* kMusicKey = "backgroundMusicPath";
+
+template <class T>
+struct Unwrapped {
+    using type = T;
+};
+template <class T>
+struct Unwrapped<std::optional<T>> {
+    using type = T;
 };
 
-template <class F, class D>
-void take(ProjectDocument& d, const ProjectFile& file, const Setting<F, D>& setting) {
-    d.*setting.document = file.*setting.file;
+template <class M>
+void readSetting(Decoder& io, ProjectFile& file, const Setting<M>& setting) {
+    io(setting.key, file.*setting.member);
 }
 
-template <class F, class D>
-void take(ProjectDocument& d, const ProjectFile& file, const Section<F, D>& section) {
-    if (const auto& value = file.*section.file) d.*section.document = *value;
+// A section missing or null is one the file lacks.
+template <class M>
+void readSetting(Decoder& io, ProjectFile& file, const Section<M>& section) {
+    using Value = typename Unwrapped<std::remove_cvref_t<decltype(file.*section.member)>>::type;
+    std::optional<Value> value;
+    io(section.key, value);
+    if (value)
+        file.*section.member = std::move(*value);
+    else
+        file.absentSections.insert(section.key);
+}
+
+template <class M>
+void keepBase(ProjectDocument&, const ProjectFile&, ProjectDocument&, const Setting<M>&) {}
+
+template <class M>
+void keepBase(ProjectDocument& d, const ProjectFile& file, ProjectDocument& base, const Section<M>& section) {
+    if (!file.holds(section.key)) d.*section.member = std::move(base.*section.member);
 }
 
 }  // namespace
 
 void encode(Json& out, const ProjectFile& p) {
-    encodeRecord(out, p, kProjectKeys);
-    const Timeline empty(0);
-    codeAt({"timeline", {}}, [&] { encode(out["timeline"], p.timeline ? *p.timeline : empty); });
+    Encoder io(out);
+    io("version", p.version);
+    io("mediaFiles", p.mediaFiles);
+    io("exportResolution", p.exportResolution);
+    if (p.backgroundMusicURL) io(kMusicKey, p.backgroundMusicURL->string());
+    forEachSetting([&](const auto& setting) { io(setting.key, p.*setting.member); });
+    codeAt({"timeline", {}}, [&] {
+        Timeline timeline;
+        timeline.assign(p.timeline);
+        encode(out["timeline"], timeline);
+    });
 }
 
 void decode(const Json& in, ProjectFile& p) {
-    ProjectFile read;
-    read.version = 2;
+    ProjectFile file;
+    file.version = 2;
     Decoder io(in, DecoderKind::lenient);
-    kProjectKeys(io, read);
+    io("version", file.version);
+    io("mediaFiles", file.mediaFiles);
+    io("exportResolution", file.exportResolution);
+    std::optional<std::string> music;
+    io(kMusicKey, music);
+    if (!music)
+        file.absentSections.insert(kMusicKey);
+    else if (!music->empty() && music->front() == '/')
+        file.backgroundMusicURL = *music;
+    forEachSetting([&](const auto& setting) { readSetting(io, file, setting); });
     if (const Json* timeline = io.find("timeline"))
-        read.timeline = codeAt({"timeline", {}},
-                               [&] { return std::shared_ptr<Timeline>(Timeline::fromJson(*timeline)); });
-    p = std::move(read);
+        file.timeline = codeAt({"timeline", {}}, [&] { return Timeline::fromJson(*timeline)->content(); });
+    p = std::move(file);
 }
 
 ProjectFile projectFileOf(const ProjectDocument& d, MediaMap mediaFiles,
                           std::optional<VideoResolution> exportResolution) {
     ProjectFile file;
-    forEachSetting([&](const auto& setting) { file.*setting.file = d.*setting.document; });
-    auto timeline = std::make_shared<Timeline>(d.timeline.duration);
-    timeline->assign(d.timeline);
-    file.timeline = std::move(timeline);
-    if (d.backgroundMusicURL) file.backgroundMusicPath = d.backgroundMusicURL->string();
+    static_cast<ProjectDocument&>(file) = d;
     file.mediaFiles = std::move(mediaFiles);
     file.exportResolution = exportResolution;
     return file;
 }
 
-ProjectDocument documentOf(const ProjectFile& file, ProjectDocument d) {
-    forEachSetting([&](const auto& setting) { take(d, file, setting); });
-    d.timeline = file.timeline ? file.timeline->content() : TimelineContent{};
-    d.backgroundMusicURL.reset();
-    if (const auto& music = file.backgroundMusicPath; music && !music->empty() && music->front() == '/')
-        d.backgroundMusicURL = *music;
+ProjectDocument documentOf(const ProjectFile& file, ProjectDocument base) {
+    ProjectDocument d = file;
+    forEachSetting([&](const auto& setting) { keepBase(d, file, base, setting); });
     return d;
 }
 

@@ -101,8 +101,7 @@ std::optional<std::filesystem::path> MediaLinks::unclaimedMedia(const ProjectFil
         if (location) claimed.insert(location->native());
     };
     for (const auto& layer : file.layers) claim(layer.source.fileURL);
-    if (file.timeline)
-        for (const auto& track : file.timeline->tracks()) claim(track.sourceURL);
+    for (const auto& track : file.timeline.tracks) claim(track.sourceURL);
     claim(file.background.imageURL);
     if (file.logoOverlay) claim(file.logoOverlay->imageURL);
     for (const auto& [stored, copy] : file.mediaFiles)

@@ -169,13 +169,13 @@ LoadedProject ProjectService::load(const std::string& from, const EditorPreferen
     for (auto& track : document.timeline.tracks)
         relink(track.sourceURL, track.isVideo() ? MediaKind::movie : MediaKind::sound, track.name);
     relink(document.background.imageURL, MediaKind::image, "Background Image");
-    if (file.logoOverlay && document.logoOverlay) relink(document.logoOverlay->imageURL, MediaKind::image, "Logo");
+    if (file.holds("logoOverlay") && document.logoOverlay) relink(document.logoOverlay->imageURL, MediaKind::image, "Logo");
     // The camera is shown as the bubble at the cursor, so its layer must not be hidden.
     if (document.cursorSettings.cameraCursorEnabled)
         for (auto& layer : document.layers)
             if (layer.source.type == CapturedSourceType::camera) layer.isVisible = true;
 
-    if (file.backgroundMusicPath) {
+    if (file.holds("backgroundMusicPath")) {
         relink(document.backgroundMusicURL, MediaKind::sound, "Background Music");
     } else {
         document.backgroundMusicURL = links.unclaimedMedia(file);

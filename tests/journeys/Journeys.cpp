@@ -57,7 +57,7 @@ void writeProjectPackage(const std::filesystem::path& package, int seconds) {
     layer.source.type = CapturedSourceType::screen;
     layer.source.fileURL = media / "screen.mov";
     file.layers = {layer};
-    file.timeline->setDuration(seconds);
+    file.timeline.duration = seconds;
     Track track;
     track.name = "Screen";
     track.type = Track::TrackType::screenVideo;
@@ -67,7 +67,7 @@ void writeProjectPackage(const std::filesystem::path& package, int seconds) {
     clip.duration = seconds;
     clip.trimOut = seconds;
     track.clips = {clip};
-    file.timeline->setTracks({track});
+    file.timeline.tracks = {track};
     file.exportResolution = VideoResolution{1280, 720};
     ProjectPackageWriter writer(package.string());
     writer.copyMediaUrl(layer.source.fileURL);

@@ -115,7 +115,7 @@ protected:
         layer.source.type = CapturedSourceType::screen;
         layer.source.fileURL = media / "screen.mov";
         file.layers = {layer};
-        file.timeline->setDuration(seconds);
+        file.timeline.duration = seconds;
         Track track;
         track.name = "Screen";
         track.type = Track::TrackType::screenVideo;
@@ -125,7 +125,7 @@ protected:
         clip.duration = seconds;
         clip.trimOut = seconds;
         track.clips = {clip};
-        file.timeline->setTracks({track});
+        file.timeline.tracks = {track};
         file.exportResolution = VideoResolution{width, height};
         // A view keyframe of the layer as it is, which the editor applies wherever the playhead goes.
         ViewKeyframe view;

@@ -651,7 +651,7 @@ TEST_F(ShellTest, AnOpenedProjectNamesItsMissingMediaAndLocatesThem) {
     const std::filesystem::path folder = dir.path().toStdString();
     const std::string package = (folder / "Trip.orvana").string();
     ProjectFile file;
-    file.timeline->setDuration(4);
+    file.timeline.duration = 4;
     VideoLayer screen;
     screen.name = "Display 1";
     screen.source.fileURL = folder / "gone.mov";
@@ -710,7 +710,7 @@ TEST_F(ShellTest, MediaOutsideAnOpenedPackageIsCopiedInOnlyWhenTheUserAgrees) {
     fixture::writeMovie(movie, fixture::MovieSpec{});
     const std::string package = (folder / "Trip.orvana").string();
     ProjectFile file;
-    file.timeline->setDuration(4);
+    file.timeline.duration = 4;
     VideoLayer screen;
     screen.name = "Display 1";
     screen.source.fileURL = movie;
@@ -748,7 +748,7 @@ TEST_F(ShellTest, OpeningAnotherProjectAsksToSaveTheChangesAndCancelKeepsTheOpen
     const auto emptyPackage = [&](const QString& name) {
         const std::string path = dir.filePath(name).toStdString();
         ProjectFile file;
-        file.timeline->setDuration(4);
+        file.timeline.duration = 4;
         ProjectPackageWriter(path).commit(file);
         return path;
     };

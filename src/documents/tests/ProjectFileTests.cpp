@@ -9,9 +9,8 @@ TEST(ProjectFile, EmptyObjectReadsAsTheDefaults) {
     const ProjectFile file = projectFileFromText("{}");
     EXPECT_EQ(file.version, 2);
     EXPECT_TRUE(file.layers.empty());
-    ASSERT_TRUE(file.timeline);
-    EXPECT_EQ(file.timeline->duration(), 0);
-    EXPECT_TRUE(file.timeline->tracks().empty());
+    EXPECT_EQ(file.timeline.duration, 0);
+    EXPECT_TRUE(file.timeline.tracks.empty());
     EXPECT_EQ(file.background, BackgroundSettings{});
     EXPECT_EQ(file.cursorSettings, CursorSettings{});
     EXPECT_EQ(file.animationSettings, AnimationSettings{});
@@ -20,12 +19,13 @@ TEST(ProjectFile, EmptyObjectReadsAsTheDefaults) {
     EXPECT_DOUBLE_EQ(file.backgroundMusicVolume, 0.3);
     EXPECT_TRUE(file.mediaFiles.empty());
     EXPECT_FALSE(file.exportResolution || file.originalRecordingResolution);
-    EXPECT_FALSE(file.thumbnailSettings || file.closerSettings || file.keyboardOverlaySettings ||
-                 file.touchSettings);
+    EXPECT_EQ(file.absentSections,
+              (std::set<std::string, std::less<>>{"backgroundMusicPath", "closerSettings", "keyboardOverlaySettings",
+                                                  "logoOverlay", "thumbnailSettings", "touchSettings"}));
     EXPECT_EQ(file.backgroundMusicTrimStart, 0);
     EXPECT_EQ(file.backgroundMusicTrimEnd, 0);
     EXPECT_TRUE(file.showCaptions);
-    EXPECT_FALSE(file.backgroundMusicPath);
+    EXPECT_FALSE(file.backgroundMusicURL);
 }
 
 // Written by hand as another writer of the format would, keys in no particular order.
@@ -44,13 +44,39 @@ TEST(ProjectFile, HandWrittenFileReadsItsValues) {
     EXPECT_TRUE(file.showCaptions);
     EXPECT_DOUBLE_EQ(file.backgroundMusicVolume, 0.8);
     EXPECT_DOUBLE_EQ(file.backgroundMusicTrimStart, 1.5);
-    EXPECT_EQ(file.backgroundMusicPath, "/home/u/music.m4a");
+    EXPECT_EQ(file.backgroundMusicURL, std::filesystem::path("/home/u/music.m4a"));
     EXPECT_EQ(file.mediaFiles.at("/home/u/music.m4a"), "media/music.m4a");
     EXPECT_EQ(file.exportResolution, (VideoResolution{1280, 720}));
     EXPECT_EQ(file.originalRecordingResolution, (VideoResolution{2560, 1600}));
     EXPECT_EQ(file.animationSettings.screenStyle, AnimationSettings::ScreenAnimationStyle::focused);
     EXPECT_EQ(file.animationSettings.motionBlurSamples, 4);
     EXPECT_FALSE(projectFileFromText(R"({"showCaptions": false})").showCaptions);
+    EXPECT_TRUE(file.holds("backgroundMusicPath") && !file.holds("closerSettings"));
+
+    // A music path that is not absolute names no file, but the file still held the key.
+    const ProjectFile relative = projectFileFromText(R"({"backgroundMusicPath": "music.m4a", "closerSettings": null})");
+    EXPECT_FALSE(relative.backgroundMusicURL);
+    EXPECT_TRUE(relative.holds("backgroundMusicPath"));
+    EXPECT_FALSE(relative.holds("closerSettings"));
+}
+
+// What an older file leaves out keeps the opening editor's value; what it holds replaces it.
+TEST(ProjectFile, SectionsTheFileLacksKeepTheBasesValue) {
+    ProjectDocument base;
+    base.closerSettings.isEnabled = true;
+    base.thumbnailSettings.overlayText = "Base";
+    base.backgroundMusicURL = "/home/u/old.m4a";
+    base.layers.resize(2);
+    ProjectFile saved;
+    saved.thumbnailSettings.overlayText = "Saved";
+    Json older = toJson(saved);
+    older.erase("closerSettings");
+    const ProjectFile file = projectFileFromText(older.dump());
+    const ProjectDocument opened = documentOf(file, base);
+    EXPECT_TRUE(opened.closerSettings.isEnabled);
+    EXPECT_EQ(opened.thumbnailSettings.overlayText, "Saved");
+    EXPECT_TRUE(opened.layers.empty());
+    EXPECT_FALSE(opened.backgroundMusicURL);
 }
 
 TEST(ProjectFile, MalformedValueFailsTheWholeFile) {
@@ -64,10 +90,6 @@ TEST(ProjectFile, MalformedValueFailsTheWholeFile) {
 
 TEST(ProjectFile, OptionalKeysAbsentAreLeftOutAndWrittenOnesSorted) {
     ProjectFile file;
-    file.thumbnailSettings = ThumbnailSettings{};
-    file.closerSettings = CloserSettings{};
-    file.keyboardOverlaySettings = KeyboardOverlaySettings{};
-    file.touchSettings = TouchVisualizationSettings{};
     const std::string text = projectFileText(file);
     const Json json = parseJson(text);
     EXPECT_EQ(json.size(), 18u);

@@ -53,9 +53,9 @@ TEST_F(ProjectPackageTest, SavesAndReopensEveryFieldAndEveryKindOfMedia) {
     Track voice;
     voice.type = Track::TrackType::voiceAudio;
     voice.sourceURL = std::filesystem::path(media("voice.m4a", "voice"));
-    file.timeline->setTracks({voice});
-    file.timeline->setDuration(12.5);
-    file.backgroundMusicPath = media("music.m4a", "music");
+    file.timeline.tracks = {voice};
+    file.timeline.duration = 12.5;
+    file.backgroundMusicURL = std::filesystem::path(media("music.m4a", "music"));
     file.background.type = BackgroundSettings::BackgroundType::image;
     file.background.imageURL = std::filesystem::path(media("bg.png", "bg"));
     file.logoOverlay = LogoOverlay{};
@@ -68,11 +68,7 @@ TEST_F(ProjectPackageTest, SavesAndReopensEveryFieldAndEveryKindOfMedia) {
     file.exportResolution = VideoResolution{1280, 720};
     file.originalRecordingResolution = VideoResolution{2560, 1600};
     file.viewKeyframes.emplace_back();
-    file.thumbnailSettings = ThumbnailSettings{};
-    file.closerSettings = CloserSettings{};
-    file.keyboardOverlaySettings = KeyboardOverlaySettings{};
-    file.touchSettings = TouchVisualizationSettings{};
-    file.touchSettings->size = 44;
+    file.touchSettings.size = 44;
     file.backgroundMusicTrimStart = 1;
     file.backgroundMusicTrimEnd = 2;
     file.showCaptions = false;
@@ -80,8 +76,8 @@ TEST_F(ProjectPackageTest, SavesAndReopensEveryFieldAndEveryKindOfMedia) {
     {
         ProjectPackageWriter writer(package());
         for (const auto& layer : file.layers) writer.copyMediaUrl(layer.source.fileURL);
-        for (const auto& track : file.timeline->tracks()) writer.copyMediaUrl(track.sourceURL);
-        writer.copyMediaPath(*file.backgroundMusicPath);
+        for (const auto& track : file.timeline.tracks) writer.copyMediaUrl(track.sourceURL);
+        writer.copyMediaPath(*file.backgroundMusicURL);
         writer.copyMediaUrl(file.background.imageURL);
         writer.copyMediaUrl(file.logoOverlay->imageURL);
         file.mediaFiles = writer.mediaFiles();
@@ -106,7 +102,7 @@ TEST_F(ProjectPackageTest, SavesAndReopensEveryFieldAndEveryKindOfMedia) {
     const MediaLinks links(*opened, back.mediaFiles);
     EXPECT_EQ(links.resolve(back.layers[1].source.fileURL),
               std::filesystem::path(package() + "/media/camera.mov"));
-    EXPECT_EQ(links.byStoredPath(*back.backgroundMusicPath),
+    EXPECT_EQ(links.byStoredPath(back.backgroundMusicURL->string()),
               std::filesystem::path(package() + "/media/music.m4a"));
 }
 
