@@ -124,12 +124,6 @@ QVariant UserDefaults::stored(std::string_view key) const {
     return found == values_->end() ? QVariant() : found->second;
 }
 
-// Under mutex_: a write at once of the key replaces a soon one not yet in the file.
-void UserDefaults::forgetPending(std::string_view key) {
-    std::lock_guard lock(pendingMutex_);
-    if (const auto found = pending_.find(key); found != pending_.end()) pending_.erase(found);
-}
-
 // Under fileMutex_.
 void UserDefaults::makeFolder() {
     // Preferences are the user's own: the folder is made private when this store makes it.
@@ -189,9 +183,7 @@ void UserDefaults::queue(std::string_view key, std::shared_ptr<Lazy> value) {
     std::lock_guard lock(pendingMutex_);
     auto [entry, added] = pending_.try_emplace(std::string(key));
     entry->second = std::move(value);
-    if (writeQueued_) return;
-    if (!queue_) queue_ = std::make_unique<SerialQueue>("defaults.write");
-    writeQueued_ = queue_->async([this] { writePending(); });
+    queueWrite();
 }
 
 void UserDefaults::writePending() {
@@ -220,7 +212,10 @@ void UserDefaults::writePending() {
             }
             pending_.erase(found);
         }
-        writeQueued_ = !pending_.empty() && queue_->async([this] { writePending(); });
+        for (const std::string& key : changed_) keys.push_back(settingsKey(key));
+        changed_.clear();
+        writeQueued_ = false;
+        if (!pending_.empty()) queueWrite();
     }
     if (keys.empty()) return;
     if (!writeFile(keys)) log("[UserDefaults] Could not write ", file_.string(), " (", keys.size(), " keys)");
@@ -254,7 +249,7 @@ void UserDefaults::flush() {
     for (;;) {
         queue->sync([] {});
         std::lock_guard lock(pendingMutex_);
-        if (pending_.empty()) return;
+        if (pending_.empty() && changed_.empty()) return;
     }
 }
 
@@ -389,17 +384,24 @@ std::optional<nlohmann::json> UserDefaults::record(std::string_view key) const {
 void UserDefaults::write(std::string_view key, const QVariant* value) {
     if (key.empty()) return;
     const QString name = settingsKey(key);
-    {
-        // Reads see the value at once; the file takes whichever value is newest when it is written.
-        std::lock_guard lock(mutex_);
-        forgetPending(key);
-        if (value)
-            (*values_)[name] = *value;
-        else
-            values_->erase(name);
-    }
-    std::lock_guard fileLock(fileMutex_);
-    if (!writeFile({name})) log("[UserDefaults] Could not write ", file_.string(), " (key ", key, ")");
+    // Reads see the value at once; the store's thread takes it to the file, so a setter never
+    // waits for a write in progress.
+    std::lock_guard lock(mutex_);
+    std::lock_guard pendingLock(pendingMutex_);
+    if (const auto found = pending_.find(key); found != pending_.end()) pending_.erase(found);
+    if (value)
+        (*values_)[name] = *value;
+    else
+        values_->erase(name);
+    changed_.insert(std::string(key));
+    queueWrite();
+}
+
+// Under pendingMutex_.
+void UserDefaults::queueWrite() {
+    if (writeQueued_) return;
+    if (!queue_) queue_ = std::make_unique<SerialQueue>("defaults.write");
+    writeQueued_ = queue_->async([this] { writePending(); });
 }
 
 }  // namespace zelvo

@@ -2,9 +2,10 @@
 // The user-defaults store: one settings file (INI) of typed values under dotted keys such as
 // "editor.prefs.cursorSettings", "hasCompletedOnboarding" or "rc.systemAudioMode". Keys are kept
 // whole: dots and slashes never turn into groups. A value that is missing, damaged or of another
-// type reads as the caller's default. Every write reaches the file before the setter returns, but
-// for setRecordSoon, which the store's own thread writes. Reads come from the values held in memory
-// (read from the file when the store is made), so a read never waits for the file.
+// type reads as the caller's default. Reads come from the values held in memory (read from the file
+// when the store is made) and see every write at once; the store's own thread takes the writes to
+// the file, so neither a read nor a write waits for it. flush() and the store's end wait until the
+// file holds them.
 // Thread: usable from any thread; the soon writes on the store's own queue.
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,11 +96,11 @@ private:
     };
     void queue(std::string_view key, std::shared_ptr<Lazy> value);
     void queueMade(std::string_view key, QVariant value);
-    // Sets (or, with none, removes) the value at once, then writes the file.
+    // Sets (or, with none, removes) the value at once; the file follows on the store's thread.
     void write(std::string_view key, const QVariant* value);
+    void queueWrite();
     // The stored value of `key`, a soon write not yet in the file first.
     QVariant stored(std::string_view key) const;
-    void forgetPending(std::string_view key);
     void writePending();
     void makeFolder();
     // Under fileMutex_: the file takes the held value of each of `keys` (their absence removes
@@ -114,6 +116,7 @@ private:
     std::unique_ptr<Values> values_;  // under their keys in the file
     mutable std::mutex pendingMutex_;  // taken after mutex_ when both are held
     std::map<std::string, std::shared_ptr<Lazy>, std::less<>> pending_;
+    std::set<std::string, std::less<>> changed_;  // held values the file does not have yet
     bool writeQueued_ = false;
     std::unique_ptr<SerialQueue> queue_;  // made by the first soon write
 };

@@ -14,7 +14,10 @@ struct Store : ::testing::Test {
     std::filesystem::path file =
         std::filesystem::temp_directory_path() / ("zelvo-rc-" + Uuid::random().toString()) / "zelvo.conf";
     UserDefaults store{file};
-    ~Store() override { std::filesystem::remove_all(file.parent_path()); }
+    ~Store() override {
+        store.flush();
+        std::filesystem::remove_all(file.parent_path());
+    }
 };
 
 TEST_F(Store, AnEmptyStoreKeepsTheDefaultsAndSavesThemAll) {
@@ -22,6 +25,7 @@ TEST_F(Store, AnEmptyStoreKeepsTheDefaultsAndSavesThemAll) {
     loadRecordingSettings(store, s);
     EXPECT_EQ(s, RecordingSettings{});
     saveRecordingSettings(store, s);
+    store.flush();
     UserDefaults reread(file);
     EXPECT_EQ(reread.intValue("rc.countdownSeconds", 0), 3);
     EXPECT_TRUE(reread.boolValue("rc.isCapturingCursor", false));

@@ -32,8 +32,9 @@ void writeText(const std::filesystem::path& path, const std::string& text) {
 class UserDefaultsTest : public ::testing::Test {
 protected:
     // Qt caches a settings file per path within a process; a copy under a new name is read from
-    // disk, as the next launch would read it.
-    std::unique_ptr<UserDefaults> reopenedCopy(const UserDefaults& store) {
+    // disk, as the next launch would read it. The store's writes reach the file on its own thread.
+    std::unique_ptr<UserDefaults> reopenedCopy(UserDefaults& store) {
+        store.flush();
         const std::filesystem::path copy = folder / ("copy" + std::to_string(copies++) + ".conf");
         std::filesystem::copy_file(store.file(), copy);
         return std::make_unique<UserDefaults>(copy);
