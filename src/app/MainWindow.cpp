@@ -113,6 +113,7 @@ void MainWindow::changeEvent(QEvent* event) {
 void MainWindow::centreOn(const QScreen& screen) {
     const QPoint centre = screen.availableGeometry().center();
     centredAt_ = centre;
+    centredSince_.start();
     move(pos() + (centre - geometry().center()));
 }
 
@@ -122,8 +123,10 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
         // Its top-left stays where it was, so its centre before the change is known.
         const QSize old = event->oldSize();
         const QPoint oldCentre = geometry().topLeft() + QPoint((old.width() - 1) / 2, (old.height() - 1) / 2);
-        if (old.isValid() && (oldCentre - *centredAt_).manhattanLength() <= 2)
+        if (old.isValid() && (oldCentre - *centredAt_).manhattanLength() <= 2) {
+            centredSince_.start();
             move(pos() + (*centredAt_ - geometry().center()));
+        }
     }
     if (event->spontaneous()) refitFloatingSoon();
     rememberFrame();
@@ -131,8 +134,21 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 
 void MainWindow::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
-    // Moved away from where it was centred: the user's place from now on.
-    if (centredAt_ && (geometry().center() - *centredAt_).manhattanLength() > 2) centredAt_.reset();
+    if (centredAt_ && (geometry().center() - *centredAt_).manhattanLength() > 2) {
+        // Under load the window manager reports the frames of a resize and its move late, the last
+        // of them not always the newest; the window goes back to the middle. Later, a move is the
+        // user's: their place from now on.
+        const bool settling = event->spontaneous() && centredSince_.isValid() &&
+                              centredSince_.elapsed() < kSettlingMs &&
+                              QGuiApplication::mouseButtons() == Qt::NoButton;
+        if (settling) {
+            QTimer::singleShot(0, this, [this] {
+                if (centredAt_) move(pos() + (*centredAt_ - geometry().center()));
+            });
+        } else {
+            centredAt_.reset();
+        }
+    }
     rememberFrame();
 }
 

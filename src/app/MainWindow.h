@@ -7,6 +7,7 @@
 #include "app/AppCommands.h"
 #include "app/RootRouting.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtWidgets/QMainWindow>
 
 #include <functional>
@@ -61,6 +62,7 @@ protected:
 
 private:
     static constexpr int kMaxRefits = 3;
+    static constexpr qint64 kSettlingMs = 1500;
 
     void buildMenus();
     // The bar's window: its content's size, whole on its screen.
@@ -81,6 +83,9 @@ private:
     bool refitQueued_ = false;
     int refits_ = 0;
     std::optional<QPoint> centredAt_;
+    // When it was last centred: the window manager's late reports of the frames the window passed
+    // through on its way there come in soon after, and are not the user moving it.
+    QElapsedTimer centredSince_;
     UserDefaults* frameStore_ = nullptr;
 };
 
