@@ -2,8 +2,9 @@
 //   ffmpeg -f x11grab -framerate 60 -video_size 1920x1080 -draw_mouse 0 -i :N -c:v libx264
 //          -preset ultrafast -b:v 25M -pix_fmt yuv420p
 // (the service's bit rate, pixel format and cursor setting), in turns, on an Xvfb of its own, and
-// prints each run's CPU seconds per recorded second, frames written and dropped, and the ratio of
-// the medians. Usage: zelvo_bench_capture [rounds=2] [seconds=20] [cores=0] [fps=60]
+// prints each run's CPU seconds per recorded second, frames in the movie (decoded by ffprobe), delivered,
+// written and dropped, and the ratio of the medians. A movie that holds another count of frames than
+// the take says it wrote prints a MISMATCH line, and the benchmark exits with 4. Usage: zelvo_bench_capture [rounds=2] [seconds=20] [cores=0] [fps=60]
 // cores > 0 runs everything (the X server, the animation and both recorders) on the first that many
 // processors, as on a small machine; fps sets the rate both recorders capture at.
 // zelvo_bench_capture --wayland [rounds=2] [seconds=20] compares instead the same recording through
@@ -76,17 +77,24 @@ int record(const std::string& display, double seconds, const fs::path& folder, i
     if (!service.isAuthorized() || service.availableDisplays().empty()) return 2;
     service.setFramesPerSecond(fps);
     std::atomic<long> delivered{0};
-    // The live sink sees every frame that passes the pause flag, as in a recording.
-    service.setPauseFlag(std::make_shared<zelvo::AtomicPauseFlag>());
+    // The live sink sees every frame that passes the pause flag, as in a recording. The take starts
+    // once the sink is in place, so it sees every frame the movie is given.
+    const auto flag = std::make_shared<zelvo::AtomicPauseFlag>();
+    flag->awaitStart();
+    service.setPauseFlag(flag);
     const auto started = QCoro::waitFor(service.startCapturing({service.availableDisplays().front()}, folder));
     const zelvo::Uuid id = started.front().stream.sourceID;
     service.setLiveScreenSink(id, [&](const zelvo::ScreenFrame&) { ++delivered; });
+    flag->markStarted(zelvo::hostTime());
+    const std::shared_ptr<zelvo::ScreenStreamWriter> movie = service.writer(id);
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    const long dropped = static_cast<long>(service.droppedFrames(id));
-    const long atGate = static_cast<long>(service.writer(id)->backpressure().dropped());
+    // The stream's figures until the stop: it goes with it.
+    const long byStream = static_cast<long>(service.droppedFrames(id) - movie->backpressure().dropped());
+    const long late = static_cast<long>(service.lateSlots(id));
     QCoro::waitFor(service.stopCapturing());
-    std::fprintf(stderr, "zelvo-frames delivered=%ld dropped=%ld gate=%ld\n", delivered.load(), dropped,
-                 atGate);
+    std::fprintf(stderr, "zelvo-frames delivered=%ld stream=%ld late=%ld gate=%ld written=%ld\n", delivered.load(),
+                 byStream, late, static_cast<long>(movie->backpressure().dropped()),
+                 static_cast<long>(movie->frameCount()));
     return 0;
 }
 
@@ -150,6 +158,7 @@ int main(int argc, char** argv) {
     fs::create_directories(work);
     fs::permissions(work, fs::perms::owner_all);
     std::vector<double> ours, theirs, portal;
+    int mismatches = 0;
     const long expected = std::lround(seconds * fps);
     std::printf("capture benchmark: %d x %d at %d fps, %.0f s per run, %d rounds, display %s, %u cores%s\n",
                 kWidth, kHeight, fps, seconds, rounds, display.c_str(), std::thread::hardware_concurrency(),
@@ -170,22 +179,29 @@ int main(int argc, char** argv) {
             run.cpuSeconds = reap(pid);
             run.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             const std::string text = readAll(log);
-            run.dropped = lastNumberAfter(text, "zelvo-frames delivered=") >= 0
-                              ? lastNumberAfter(text, " dropped=")
-                              : -1;
-            const long delivered = lastNumberAfter(text, "zelvo-frames delivered=");
-            const long atGate = lastNumberAfter(text, " gate=");
+            const bool reported = text.rfind("zelvo-frames delivered=") != std::string::npos;
+            const long delivered = reported ? lastNumberAfter(text, "zelvo-frames delivered=") : -1;
+            const long byStream = reported ? lastNumberAfter(text, " stream=") : -1;
+            const long late = reported ? lastNumberAfter(text, " late=") : -1;
+            const long atGate = reported ? lastNumberAfter(text, " gate=") : -1;
+            const long written = reported ? lastNumberAfter(text, " written=") : -1;
+            run.dropped = reported ? byStream + atGate : -1;
             for (const auto& entry : fs::directory_iterator(folder))
-                run.framesInFile = packetsIn(entry.path());
+                if (entry.path().extension() == ".mov") run.framesInFile = framesIn(entry.path());
             const double perSecond = run.cpuSeconds / seconds;
             (throughPortal ? portal : ours).push_back(perSecond);
             // Through the portal, frames the compositor never sent are not ours to drop.
             std::printf(
                 "%s round %d: %.3f CPU s per recorded s, %ld frames in the movie of %ld expected "
-                "(%ld delivered, %ld dropped: %ld by the stream, %ld at the encoder's gate; %ld %s)\n",
+                "(the take delivered %ld: %ld written, %ld refused at the encoder's gate; the stream "
+                "dropped %ld%s)\n",
                 throughPortal ? "portal" : "zelvo ", round + 1, perSecond, run.framesInFile, expected, delivered,
-                run.dropped, run.dropped - atGate, atGate, expected - delivered - (run.dropped - atGate),
-                throughPortal ? "frames the compositor did not send" : "slots the grab thread woke too late for");
+                written, atGate, byStream,
+                throughPortal ? ""
+                              : (" and woke too late for " + std::to_string(late) + " slots").c_str());
+            mismatches += checkFrames(throughPortal ? "portal" : "zelvo", round + 1, run.framesInFile,
+                                      {{"the take delivered less the gate's refusals", delivered - atGate},
+                                       {"the writer wrote", written}});
         }
         if (!wayland) {
             const fs::path movie = work / ("ffmpeg-" + std::to_string(round) + ".mov");
@@ -201,7 +217,7 @@ int main(int argc, char** argv) {
             run.cpuSeconds = reap(pid);
             const std::string text = readAll(log);
             run.dropped = lastNumberAfter(text, "drop=");
-            run.framesInFile = packetsIn(movie);
+            run.framesInFile = framesIn(movie);
             const double perSecond = run.cpuSeconds / seconds;
             theirs.push_back(perSecond);
             std::printf(
@@ -223,5 +239,5 @@ int main(int argc, char** argv) {
         reap(waylandAnimator);
     }
     fs::remove_all(work);
-    return 0;
+    return mismatches == 0 ? 0 : 4;
 }

@@ -8,8 +8,9 @@
 //          -c:v libx264 -preset ultrafast -b:v 25M -pix_fmt yuv420p
 // in turns, on an Xvfb of its own, and ffmpeg again passing its frames through as they come
 // (-fps_mode passthrough). Prints each run's CPU seconds per recorded second and per frame, frames
-// in the movie and frames dropped, the raw ratio of the medians per recorded second, and the fair
-// one per composited frame.
+// in the movie (decoded by ffprobe), delivered, written and dropped, the raw ratio of the medians
+// per recorded second, and the fair one per composited frame. A movie that holds another count of
+// frames than the take says it wrote prints a MISMATCH line, and the benchmark exits with 4.
 // Usage: zelvo_bench_instant [rounds=2] [seconds=20] [cores=0]
 // cores > 0 pins both to the first that many processors (taskset), as on a small machine.
 // (internal modes: --animate DISPLAY, --record DISPLAY SECONDS FOLDER)
@@ -91,10 +92,12 @@ int record(const std::string& display, double seconds, const fs::path& folder) {
     stream->stop();
     camera->stop();
     const long grabDropped = static_cast<long>(stream->droppedFrames());
-    const long gateDropped = static_cast<long>(compositor->droppedFrames());
+    const long late = static_cast<long>(stream->lateSlots());
     const auto finished = compositor->finishNow();
-    std::fprintf(stderr, "zelvo-frames delivered=%ld grab=%ld gate=%ld drawn=%ld camera=%ld finished=%d\n",
-                 delivered.load(), grabDropped, gateDropped, static_cast<long>(compositor->drawnFrames()),
+    std::fprintf(stderr,
+                 "zelvo-frames delivered=%ld grab=%ld late=%ld gate=%ld drawn=%ld written=%ld camera=%ld finished=%d\n",
+                 delivered.load(), grabDropped, late, static_cast<long>(compositor->droppedFrames()),
+                 static_cast<long>(compositor->drawnFrames()), static_cast<long>(compositor->writtenFrames()),
                  cameraFrames.load(), finished ? 1 : 0);
     return finished ? 0 : 3;
 }
@@ -163,6 +166,7 @@ int main(int argc, char** argv) {
     // one is CPU per composited frame, against a second ffmpeg run that passes its frames through
     // as they come (no duplicates, no fill): what each composited, encoded and wrote for its time.
     std::vector<double> ours, theirs, oursPerFrame, theirsPerFrame;
+    int mismatches = 0;
     const long expected = std::lround(seconds * kFps);
     std::printf("instant benchmark: %d x %d at %d fps with a 1280 x 720 camera, %.0f s per run, %d rounds, display %s, "
                 "%u cores%s\n",
@@ -182,7 +186,7 @@ int main(int argc, char** argv) {
                                  "yuv420p", movie.string()});
         const double cpu = reap(spawn(pinned(args), log));
         const std::string text = readAll(log);
-        frames = packetsIn(movie);
+        frames = framesIn(movie);
         drop = lastNumberAfter(text, "drop=");
         dup = lastNumberAfter(text, "dup=");
         return cpu;
@@ -195,17 +199,24 @@ int main(int argc, char** argv) {
             const pid_t pid = spawn(pinned({self, "--record", display, std::to_string(seconds), folder.string()}), log);
             const double cpu = reap(pid);
             const std::string text = readAll(log);
-            const long delivered = lastNumberAfter(text, "zelvo-frames delivered=");
-            const long grab = lastNumberAfter(text, " grab=");
-            const long gate = lastNumberAfter(text, " gate=");
-            const long inMovie = packetsIn(folder / "instant.mov");
+            const bool reported = text.rfind("zelvo-frames delivered=") != std::string::npos;
+            const long delivered = reported ? lastNumberAfter(text, "zelvo-frames delivered=") : -1;
+            const long grab = reported ? lastNumberAfter(text, " grab=") : -1;
+            const long late = reported ? lastNumberAfter(text, " late=") : -1;
+            const long gate = reported ? lastNumberAfter(text, " gate=") : -1;
+            const long written = reported ? lastNumberAfter(text, " written=") : -1;
+            const long inMovie = framesIn(folder / "instant.mov");
             ours.push_back(cpu / seconds);
             oursPerFrame.push_back(inMovie > 0 ? cpu * 1000 / inMovie : 0);
             std::printf(
                 "zelvo  round %d: %.3f CPU s per recorded s, %.2f CPU ms per frame, %ld frames in the movie "
-                "of %ld expected (%ld delivered by the grab, %ld skipped by the grab, %ld dropped at the "
-                "gates)\n",
-                round + 1, cpu / seconds, oursPerFrame.back(), inMovie, expected, delivered, grab, gate);
+                "of %ld expected (%ld delivered by the grab: %ld written, %ld dropped at the gates; the grab "
+                "skipped %ld while its queue was behind and woke too late for %ld slots)\n",
+                round + 1, cpu / seconds, oursPerFrame.back(), inMovie, expected, delivered, written, gate, grab,
+                late);
+            mismatches += checkFrames("zelvo", round + 1, inMovie,
+                                      {{"the grab delivered less the gates' refusals", delivered - gate},
+                                       {"the writer wrote", written}});
         }
         {
             long frames = 0, drop = 0, dup = 0;
@@ -235,5 +246,5 @@ int main(int argc, char** argv) {
     std::printf("fair ratio of medians (zelvo / ffmpeg CPU per composited frame): %.3f%s\n",
                 median(oursPerFrame) / median(theirsPerFrame), loadText().c_str());
     fs::remove_all(work);
-    return 0;
+    return mismatches == 0 ? 0 : 4;
 }

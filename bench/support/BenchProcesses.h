@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -100,10 +101,11 @@ inline std::string readAll(const fs::path& path) {
     return text;
 }
 
-inline long packetsIn(const fs::path& movie) {
+// The frames of the movie's first video stream, as ffprobe decodes them; -1 when it cannot tell.
+inline long framesIn(const fs::path& movie) {
     const std::string command =
-        "ffprobe -v error -select_streams v:0 -count_packets -show_entries "
-        "stream=nb_read_packets -of csv=p=0 '" +
+        "ffprobe -v error -select_streams v:0 -count_frames -show_entries "
+        "stream=nb_read_frames -of csv=p=0 '" +
         movie.string() + "'";
     long count = -1;
     if (FILE* pipe = popen(command.c_str(), "r")) {
@@ -111,6 +113,24 @@ inline long packetsIn(const fs::path& movie) {
         pclose(pipe);
     }
     return count;
+}
+
+// A count of frames the recorder gave for its movie, named for the MISMATCH line.
+struct FrameClaim {
+    const char* what;
+    long frames;
+};
+
+// Prints a MISMATCH line for each claim the movie's own count differs from; how many did.
+inline int checkFrames(const char* who, int round, long inMovie, std::initializer_list<FrameClaim> claims) {
+    int mismatches = 0;
+    for (const FrameClaim& claim : claims) {
+        if (claim.frames == inMovie) continue;
+        std::printf("MISMATCH %s round %d: the movie holds %ld frames, %s %ld\n", who, round, inMovie,
+                    claim.what, claim.frames);
+        ++mismatches;
+    }
+    return mismatches;
 }
 
 inline long lastNumberAfter(const std::string& text, const std::string& key) {

@@ -136,6 +136,8 @@ struct ScreenCaptureService::RunningStream {
 // What a stop leaves to a worker: the streams to stop and the writers to finish, all let go there.
 struct ScreenCaptureService::StopJob {
     std::vector<std::shared_ptr<RunningStream>> streams;
+    // Still registered: the frames a stream delivers until it has stopped go into its movie.
+    std::shared_ptr<Routing> routing;
     std::vector<std::shared_ptr<ScreenStreamWriter>> writers;
     std::vector<std::shared_ptr<SystemAudioWriter>> audioWriters;
 
@@ -148,6 +150,7 @@ struct ScreenCaptureService::StopJob {
             if (stream->handler) stream->handler->flushAudio();
         }
         streams.clear();
+        if (routing) routing->writerRegistry.remove(writers);
         std::vector<std::shared_future<void>> movies;
         for (const auto& writer : writers) movies.push_back(writer->finish(end));
         for (const auto& movie : movies) movie.wait();
@@ -165,7 +168,7 @@ struct ScreenCaptureService::StopJob {
 
 void ScreenCaptureService::stopOnWorker(std::vector<std::shared_ptr<RunningStream>> streams) {
     if (streams.empty()) return;
-    auto job = std::make_shared<StopJob>(StopJob{std::move(streams), {}, {}, std::nullopt, {}});
+    auto job = std::make_shared<StopJob>(StopJob{std::move(streams), nullptr, {}, {}, std::nullopt, {}});
     endOffThread([job] { job->run(); });
 }
 
@@ -466,6 +469,14 @@ std::int64_t ScreenCaptureService::droppedFrames(const Uuid& sourceID) const {
     return dropped;
 }
 
+std::int64_t ScreenCaptureService::lateSlots(const Uuid& sourceID) const {
+    std::int64_t late = 0;
+    for (const auto& stream : streams_) {
+        if (stream->sourceID == sourceID && stream->screen) late += stream->screen->lateSlots();
+    }
+    return late;
+}
+
 std::optional<Error> ScreenCaptureService::streamError(const Uuid& sourceID) const {
     const auto it = streamErrors_.find(sourceID);
     if (it == streamErrors_.end()) return std::nullopt;
@@ -482,7 +493,7 @@ QCoro::Task<> ScreenCaptureService::stopCapturing() {
     std::vector<std::shared_ptr<RunningStream>> streams = std::move(streams_);
     streams_.clear();
 
-    auto writers = routing_->writerRegistry.takeAll();
+    auto writers = routing_->writerRegistry.all();
     auto audioWriters = routing_->audioWriterRegistry.takeAll();
     {
         std::lock_guard guard(routing_->lock);
@@ -494,7 +505,7 @@ QCoro::Task<> ScreenCaptureService::stopCapturing() {
     for (const auto& writer : audioWriters) audioURLs.push_back(writer->outputURL());
     const std::shared_ptr<AtomicPauseFlag> flag = routing_->pauseFlag();
     const std::optional<MediaTime> end = flag ? flag->adjustedStopTime() : std::nullopt;
-    auto job = std::make_shared<StopJob>(StopJob{std::move(streams), std::move(writers), std::move(audioWriters), end, {}});
+    auto job = std::make_shared<StopJob>(StopJob{std::move(streams), routing_, std::move(writers), std::move(audioWriters), end, {}});
     // A worker stops the streams (which joins their threads), then each writer finishes on its own
     // queue, all at once, and the worker waits for them and lets them go. (The future is a named
     // local: GCC 12 mishandles lambda temporaries inside a co_await expression.)

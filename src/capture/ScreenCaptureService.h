@@ -117,6 +117,8 @@ public:
     // Frames of a running stream lost so far: skipped by the stream while its sample queue was
     // behind, and refused at its writer's gate.
     std::int64_t droppedFrames(const Uuid& sourceID) const;
+    // Slots of the frame rate a running stream let pass unread, its grab having woken too late.
+    std::int64_t lateSlots(const Uuid& sourceID) const;
 
 signals:
     void availableDisplaysChanged();

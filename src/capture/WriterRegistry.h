@@ -1,10 +1,12 @@
 #pragma once
 // Source id to writer, guarded by one plain lock held only around a single map step. The screen
-// service stores a writer when its stream starts, looks it up per sample and takes all out at stop.
+// service stores a writer when its stream starts, looks it up per sample and takes it out at stop
+// once its stream delivers no more.
 // Thread: any thread.
 
 #include "platform/core/Uuid.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -27,6 +29,21 @@ public:
         std::lock_guard guard(lock_);
         const auto it = writers_.find(sourceID);
         return it == writers_.end() ? nullptr : it->second;
+    }
+    // Every writer, in the map's order, left in place.
+    std::vector<std::shared_ptr<Writer>> all() const {
+        std::lock_guard guard(lock_);
+        std::vector<std::shared_ptr<Writer>> out;
+        out.reserve(writers_.size());
+        for (const auto& [id, writer] : writers_) out.push_back(writer);
+        return out;
+    }
+    // Takes out the entries that still hold one of `writers`; a writer stored since stays.
+    void remove(const std::vector<std::shared_ptr<Writer>>& writers) {
+        std::lock_guard guard(lock_);
+        std::erase_if(writers_, [&](const auto& entry) {
+            return std::find(writers.begin(), writers.end(), entry.second) != writers.end();
+        });
     }
     // Every writer, in the map's order; the registry is empty afterwards.
     std::vector<std::shared_ptr<Writer>> takeAll() {

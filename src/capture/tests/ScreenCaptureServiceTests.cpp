@@ -317,6 +317,29 @@ TEST_F(ScreenServiceTest, AStreamThatEndsByItselfIsReportedAndItsMovieStillFinis
     EXPECT_EQ(decoded::decode(started[0].stream.movieURL).pictures.size(), 5u);
 }
 
+TEST_F(ScreenServiceTest, FramesDeliveredWhileTheStreamStopsAreInTheMovieAsTheLiveSinkSawThem) {
+    auto service = makeService();
+    service->setPauseFlag(std::make_shared<AtomicPauseFlag>());
+    const auto started = test::await(service->startCapturing({display_}, folder()));
+    const Uuid id = started[0].stream.sourceID;
+    int live = 0;
+    service->setLiveScreenSink(id, [&](const ScreenFrame&) { ++live; });
+    auto& stream = *screen_->streams[0];
+    const auto movie = service->writer(id);
+    auto deliver = [&](int i) {
+        stream.deliver(ScreenFrame{PixelBuffer::create(320, 200), at(1 + i / 60.0)});
+        movie->frameCount();
+    };
+    for (int i = 0; i < 4; ++i) deliver(i);
+    // The grab's last tick lands after the stop has begun, before the stream has stopped.
+    stream.whileStopping = [&] { deliver(4); };
+    stop(*service);
+    EXPECT_EQ(live, 5);
+    EXPECT_EQ(movie->frameCount(), 5);
+    EXPECT_EQ(decoded::decode(started[0].stream.movieURL).pictures.size(), 5u);
+    EXPECT_FALSE(service->writer(id));
+}
+
 TEST_F(ScreenServiceTest, PermissionIsRetriedTwiceOneSecondApart) {
     struct Case {
         int failures;

@@ -36,6 +36,7 @@ public:
 
     void stop() override;
     std::int64_t droppedFrames() const override { return dropped_.load(); }
+    std::int64_t lateSlots() const override { return 0; }
 
     class Reader;
 

@@ -68,6 +68,9 @@ public:
     virtual void stop() = 0;
     // Frames skipped because the queue had not taken the earlier ones yet.
     virtual std::int64_t droppedFrames() const = 0;
+    // Slots of the frame rate that passed unread because the grab woke too late for them; zero for
+    // a stream whose frames come when the source sends them.
+    virtual std::int64_t lateSlots() const = 0;
 };
 
 class ScreenCapture {

@@ -28,6 +28,7 @@ public:
 
     void stop() override;
     std::int64_t droppedFrames() const override { return dropped_.load(); }
+    std::int64_t lateSlots() const override { return ticker_->skippedSlots(); }
 
 private:
     bool tick();

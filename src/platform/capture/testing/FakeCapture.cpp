@@ -25,6 +25,7 @@ public:
     ~ScreenHandle() override { control_->stop(); }
     void stop() override { control_->stop(); }
     std::int64_t droppedFrames() const override { return 0; }
+    std::int64_t lateSlots() const override { return 0; }
 
 private:
     std::shared_ptr<FakeScreenStream> control_;

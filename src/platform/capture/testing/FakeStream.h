@@ -9,6 +9,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace zelvo::test {
 
@@ -36,7 +37,12 @@ public:
         delivery_.fail(std::move(error));
         queue_->sync([] {});
     }
+    // Runs on the stopping thread before the stream stops: the test can deliver what a real stream
+    // still hands over while it is being stopped.
+    std::function<void()> whileStopping;
+
     void stop() {
+        if (auto last = std::exchange(whileStopping, nullptr)) last();
         stopped_ = true;
         delivery_.close();
     }
