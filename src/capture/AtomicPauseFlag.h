@@ -103,11 +103,13 @@ public:
     // How far back a first picture may stand in for the start.
     static constexpr double kFirstPictureReach = 1.0;
 
-    // What to write for `frame`, in order: nothing, the frame at its place, or first the held
-    // picture (or this one) at the start.
+    // What to write for `frame`, in order: nothing, the frame at its place, first the held
+    // picture at the start, or this one moved to the start. A first picture with nothing held is
+    // written once: a copy of it at its own place would show nothing new, and one that falls within
+    // the movie's first tick is dropped by the writer while the counts still hold it.
     std::vector<Frame> admit(const Frame& frame, const AtomicPauseFlag& flag) {
         std::vector<Frame> out;
-        const std::optional<Frame> kept = flag.keptBuffer(frame);
+        std::optional<Frame> kept = flag.keptBuffer(frame);
         if (!kept) {
             if (!opened_ && flag.precedesStart(frame.presentationTime)) held_ = frame;
             return out;
@@ -115,15 +117,18 @@ public:
         if (!opened_) {
             opened_ = true;
             const std::optional<MediaTime> start = flag.startTime();
-            if (start && *start < kept->presentationTime &&
-                (held_ || (kept->presentationTime - *start).seconds() <= kFirstPictureReach)) {
-                Frame opening = held_ ? *held_ : *kept;
-                opening.presentationTime = *start;
-                out.push_back(std::move(opening));
+            if (start && *start < kept->presentationTime) {
+                if (held_) {
+                    Frame opening = *held_;
+                    opening.presentationTime = *start;
+                    out.push_back(std::move(opening));
+                } else if ((kept->presentationTime - *start).seconds() <= kFirstPictureReach) {
+                    kept->presentationTime = *start;
+                }
             }
             held_.reset();
         }
-        out.push_back(*kept);
+        out.push_back(std::move(*kept));
         return out;
     }
 

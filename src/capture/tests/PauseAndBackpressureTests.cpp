@@ -186,16 +186,21 @@ TEST(AtomicPauseFlagTest, TheLastPictureBeforeTheStartOpensTheTake) {
     started.markStarted(seconds(10));
     EXPECT_EQ(exact.admit(frameAt(10), started).size(), 1u);
 
-    // With nothing from before, a first picture soon after the start stands in for it; a much
-    // later one does not.
-    OpeningPicture<ScreenFrame> waking;
-    const ScreenFrame soon = frameAt(10.2);
-    const std::vector<ScreenFrame> opened = waking.admit(soon, started);
-    ASSERT_EQ(opened.size(), 2u);
-    EXPECT_EQ(opened[0].presentationTime, seconds(10));
-    EXPECT_EQ(opened[0].image, soon.image);
+    // With nothing from before, a first picture soon after the start moves to the start, once; a
+    // much later one keeps its place.
+    for (const double at : {10.0001, 10.2}) {
+        OpeningPicture<ScreenFrame> waking;
+        const ScreenFrame soon = frameAt(at);
+        const std::vector<ScreenFrame> opened = waking.admit(soon, started);
+        ASSERT_EQ(opened.size(), 1u) << at;
+        EXPECT_EQ(opened[0].presentationTime, seconds(10));
+        EXPECT_EQ(opened[0].image, soon.image);
+        EXPECT_EQ(waking.admit(frameAt(at + 0.05), started).size(), 1u);
+    }
     OpeningPicture<ScreenFrame> late;
-    EXPECT_EQ(late.admit(frameAt(12), started).size(), 1u);
+    const std::vector<ScreenFrame> kept = late.admit(frameAt(12), started);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].presentationTime, seconds(12));
 }
 
 TEST(AtomicPauseFlagTest, ReadersOnOtherThreadsSeeWholeOffsets) {
