@@ -146,10 +146,12 @@ QCoro::Task<RecordingSession> DesktopRecordingCoordinator::runStop(std::uint64_t
     if (files.screenError) {
         // The other files are finished and stay in the session folder.
         if (compositor) co_await compositor->finish();
+        releaseOffThread(std::move(compositor));
         throw *files.screenError;
     }
     if (take != takeNumber_) {
         if (compositor) co_await compositor->finish();
+        releaseOffThread(std::move(compositor));
         checkTake(take);
     }
 

@@ -1,6 +1,7 @@
 #include "recording/InstantMovieFinish.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/ThreadReaper.h"
 #include "platform/media/Asset.h"
 #include "platform/media/MediaInput.h"
 #include "platform/media/PartialFile.h"
@@ -267,7 +268,8 @@ QCoro::Task<InstantFinishResult> finishInstantMovie(std::shared_ptr<LiveComposit
     };
     std::optional<std::filesystem::path> video;
     if (compositor) video = co_await compositor->finish();
-    compositor.reset();
+    // Its last release ends its queues: not on this thread.
+    releaseOffThread(std::move(compositor));
     step(0.6);
     if (!video) {
         log("[RC] \u26A0\uFE0F Instant composite produced no file");
