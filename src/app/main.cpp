@@ -183,5 +183,7 @@ int main(int argc, char** argv) {
     zelvo.openUrls(urls);
     const int status = QApplication::exec();
     recordingOverlays.hideAll();
+    // Settings reach the file on the store's thread: all of them, before the program ends.
+    defaults.flush();
     return status;
 }
