@@ -332,6 +332,53 @@ TEST(ImageCompositing, RowBlendsAreExactInEveryLaneAndTail) {
     }
 }
 
+TEST(ImageCompositing, MaskedRowEqualsItsReferenceInEveryLaneAndTail) {
+    std::uint32_t seed = 4242;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    const auto premultiplied = [&] {
+        const std::uint32_t a = next() & 0xff;
+        const auto channel = [&] { return a == 0 ? 0u : next() % (a + 1); };
+        return a << 24 | channel() << 16 | channel() << 8 | channel();
+    };
+    // Mask alphas by position: runs of empty and whole words, which take the shortcuts, around edges
+    // of partial ones, with the extreme partial levels 1 and 254 among them.
+    struct MaskCase {
+        const char* name;
+        std::uint32_t (*alpha)(int i, std::uint32_t random);
+    };
+    const MaskCase masks[] = {
+        {"random", [](int, std::uint32_t r) { return r & 0xff; }},
+        {"edges", [](int, std::uint32_t r) { return (r & 1) != 0 ? 255u : 0u; }},
+        {"levels", [](int i, std::uint32_t) { return std::uint32_t((i * 37) % 256); }},
+        {"runs", [](int i, std::uint32_t r) { return i % 24 < 10 ? 255u : i % 24 < 16 ? 0u : r & 0xff; }},
+        {"extremes", [](int i, std::uint32_t) { return i % 4 == 0 ? 1u : i % 4 == 1 ? 254u : i % 4 == 2 ? 0u : 255u; }},
+        {"whole", [](int, std::uint32_t) { return 255u; }},
+        {"empty", [](int, std::uint32_t) { return 0u; }},
+    };
+    constexpr int kMax = 67;
+    for (const MaskCase& maskCase : masks) {
+        std::vector<std::uint32_t> source(kMax), mask(kMax), target(kMax);
+        for (int i = 0; i < kMax; ++i) {
+            source[i] = premultiplied();
+            // The mask's colour channels are not read.
+            mask[i] = maskCase.alpha(i, next()) << 24 | (next() & 0xffffff);
+            target[i] = premultiplied();
+        }
+        for (const int count : {1, 3, 4, 5, 7, 8, 9, 12, 15, 16, 17, 23, 31, 37, 64, 67}) {
+            std::vector<std::uint32_t> out = target;
+            pixels::maskedOverRow(source.data(), mask.data(), out.data(), count);
+            for (int i = 0; i < kMax; ++i) {
+                const std::uint32_t expected =
+                    i < count ? pixels::maskedOver(source[i], mask[i], target[i]) : target[i];
+                ASSERT_EQ(out[i], expected) << maskCase.name << " count " << count << " at " << i;
+            }
+        }
+    }
+}
+
 TEST(ImageCompositing, UnionOfExtentsAndInfiniteBackgrounds) {
     const Image top = filled(2, 2, kRed, {3, 3});
     const Image bottom = filled(2, 2, kBlue, {0, 0});
