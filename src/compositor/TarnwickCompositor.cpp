@@ -7,6 +7,7 @@
 #include "platform/core/Error.h"
 #include "platform/image/ImageDecoder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <future>
 
@@ -57,6 +58,37 @@ PixelBufferRef TarnwickCompositor::render(const VideoCompositionRequest& request
     compositeFrameInto(*instruction, sources, {double(context.width), double(context.height)},
                        request.compositionTime().seconds(), *out);
     return out;
+}
+
+std::optional<DrawnPictureSize> TarnwickCompositor::drawnSize(const DrawnPictureQuery& query) const {
+    const auto* ins = dynamic_cast<const TarnwickInstruction*>(query.instruction);
+    if (!ins || query.trackID == 0 || query.trackID == ins->closerTrackID() || !query.time.isNumeric())
+        return std::nullopt;
+    const ExportLayerInfo* layer = nullptr;
+    for (const auto& info : ins->layerInfos) {
+        if (info.trackID != query.trackID) continue;
+        if (layer) return std::nullopt;  // drawn by two layers, perhaps at two sizes
+        layer = &info;
+    }
+    if (!layer) return std::nullopt;
+    const bool cameraMode = ins->cursorSettings.isVisible && ins->cursorSettings.cameraCursorEnabled;
+    if (cameraMode && !layer->isScreen) return std::nullopt;
+    const auto states = ins->interpolatedLayerStates(query.time.seconds());
+    const ViewKeyframe::LayerState* ov = nullptr;
+    if (states) {
+        if (const auto it = states->find(layer->layer.id); it != states->end()) ov = &it->second;
+    }
+    const auto box = layer->drawnPictureSize({double(query.renderWidth), double(query.renderHeight)}, ov);
+    if (!box || query.sourceWidth <= 0 || query.sourceHeight <= 0) return box;
+    // A reduction past half is made as the frame's own resampling makes it: whole blocks of the
+    // source averaged first (here in the conversion), the rest sampled; one area filter over the
+    // whole step would keep detail the export has never shown.
+    const double scale =
+        std::max(double(box->width) / query.sourceWidth, double(box->height) / query.sourceHeight);
+    if (!(scale < 0.5)) return box;
+    const double block = std::min(256.0, std::floor(1 / scale));
+    return DrawnPictureSize{std::max(int(std::lround(box->width / scale / block)), box->width),
+                            std::max(int(std::lround(box->height / scale / block)), box->height)};
 }
 
 Image TarnwickCompositor::compositeFrame(const TarnwickInstruction& ins, const SourceFrames& sources,

@@ -149,6 +149,53 @@ TEST(Compositor, CameraCursorModeShowsTheCameraOnlyInTheBubble) {
     EXPECT_EQ(plain.pixelAt(172, 97), 0xff0000ffu);
 }
 
+TEST(Compositor, SourcePicturesAreAskedForAtTheSizeTheirLayerDrawsThem) {
+    // A 1920 x 1080 render: a screen over the whole frame, a camera box of 192 x 108 in the corner.
+    struct Case {
+        const char* name;
+        void (*change)(TarnwickInstructionInputs&);
+        std::int32_t track;
+        int sourceWidth, sourceHeight;
+        std::optional<DrawnPictureSize> expected;
+    };
+    const Case cases[] = {
+        {"screen at its box", [](TarnwickInstructionInputs&) {}, 1, 1280, 720, DrawnPictureSize{1920, 1080}},
+        {"padded screen", [](TarnwickInstructionInputs& in) { in.layerInfos[0].contentPadding = 0.055; }, 1,
+         1920, 1080, DrawnPictureSize{1709, 962}},
+        // 0.15 of the source: blocks of six averaged in the conversion, the rest sampled by the frame.
+        {"camera past half", [](TarnwickInstructionInputs&) {}, 2, 1280, 720, DrawnPictureSize{213, 120}},
+        {"camera within half", [](TarnwickInstructionInputs&) {}, 2, 320, 180, DrawnPictureSize{192, 108}},
+        {"turned", [](TarnwickInstructionInputs& in) { in.layerInfos[1].layer.rotation = 10; }, 2, 320, 180,
+         std::nullopt},
+        {"faded", [](TarnwickInstructionInputs& in) { in.layerInfos[1].layer.opacity = 0.5; }, 2, 320, 180,
+         std::nullopt},
+        {"oriented source",
+         [](TarnwickInstructionInputs& in) { in.layerInfos[1].preferredTransform = AffineTransform::rotation(1.5707963267948966); },
+         2, 320, 180, std::nullopt},
+        {"one track, two layers",
+         [](TarnwickInstructionInputs& in) { in.layerInfos.push_back(layer(2, false, {0.1, 0.1}, {0.2, 0.2})); },
+         2, 320, 180, std::nullopt},
+        {"camera in the cursor bubble",
+         [](TarnwickInstructionInputs& in) {
+             in.cursorSettings.isVisible = true;
+             in.cursorSettings.cameraCursorEnabled = true;
+         },
+         2, 320, 180, std::nullopt},
+        {"no such layer", [](TarnwickInstructionInputs&) {}, 7, 320, 180, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto in = colourScene();
+        in.layerInfos = {layer(1, true, {0.5, 0.5}, {1, 1}), layer(2, false, {0.9, 0.9}, {0.1, 0.1})};
+        c.change(in);
+        const auto instruction = std::make_shared<TarnwickInstruction>(in);
+        const TarnwickCompositor compositor;
+        const DrawnPictureQuery query{instruction.get(), c.track, MediaTime::fromSeconds(1), 1920, 1080,
+                                      c.sourceWidth, c.sourceHeight};
+        EXPECT_EQ(compositor.drawnSize(query), c.expected);
+    }
+}
+
 TEST(Compositor, AnimatedGradientChangesFromFrameToFrame) {
     auto in = colourScene();
     in.background.type = BackgroundSettings::BackgroundType::gradient;
