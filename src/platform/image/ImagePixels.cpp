@@ -115,26 +115,33 @@ ZELVO_AVX2 inline __m256i bothHalves(__m128i low, __m128i high) {
     return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
 }
 
-ZELVO_AVX2 int overRowAvx2(const std::uint32_t* source, std::uint32_t* target, int count) {
+// Each pixel's alpha into its four 16-bit lanes.
+ZELVO_AVX2 inline __m256i alphaLanes() {
+    return _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7, 6, 7, 6, 7, 14, 15,
+                            14, 15, 14, 15, 14, 15);
+}
+
+// Source-over of eight source pixels onto `target`; opaque and empty runs are the common case inside
+// and around a layer.
+ZELVO_AVX2 inline void overEight(__m256i s, std::uint32_t* target, __m256i alphaOf) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i alphaBits = _mm256_set1_epi32(static_cast<int>(0xff000000u));
-    // Each pixel's alpha into its four 16-bit lanes.
-    const __m256i alphaOf = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6,
-                                             7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
-    int i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
-        const __m256i alpha = _mm256_and_si256(s, alphaBits);
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, alphaBits)) == -1) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + i), s);
-            continue;
-        }
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(s, zero)) == -1) continue;
-        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(target + i));
-        const __m256i lo = overLanes(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero), alphaOf);
-        const __m256i hi = overLanes(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero), alphaOf);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + i), _mm256_packus_epi16(lo, hi));
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(s, alphaBits), alphaBits)) == -1) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target), s);
+        return;
     }
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(s, zero)) == -1) return;
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(target));
+    const __m256i lo = overLanes(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero), alphaOf);
+    const __m256i hi = overLanes(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero), alphaOf);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(target), _mm256_packus_epi16(lo, hi));
+}
+
+ZELVO_AVX2 int overRowAvx2(const std::uint32_t* source, std::uint32_t* target, int count) {
+    const __m256i alphaOf = alphaLanes();
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+        overEight(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i)), target + i, alphaOf);
     return i;
 }
 
@@ -218,19 +225,17 @@ ZELVO_AVX2 int maskedOverRowAvx2(const std::uint32_t* source, const std::uint32_
                                  int count) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i alphaBits = _mm256_set1_epi32(static_cast<int>(0xff000000u));
-    const __m256i alphaOf = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6,
-                                             7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+    const __m256i alphaOf = alphaLanes();
     int i = 0;
     for (; i + 8 <= count; i += 8) {
         const __m256i m =
             _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask + i)), alphaBits);
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(m, zero)) == -1) continue;
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(m, alphaBits)) == -1) {
-            const int end = wholeMaskRunEnd(mask, i + 8, count);
-            i += overRowAvx2(source + i, target + i, end - i) - 8;
+            overEight(s, target + i, alphaOf);  // inside the mask
             continue;
         }
-        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
         const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(target + i));
         // Each mask level as the weight level + level / 128 (0 to 256), in its pixel's 16-bit lanes.
         const __m256i level = _mm256_srli_epi32(m, 24);

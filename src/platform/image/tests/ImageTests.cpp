@@ -453,6 +453,49 @@ TEST(ImageCompositing, MaskedDrawingScalesEachPixelByTheMaskThenLaysItOver) {
     }
 }
 
+TEST(ImageCompositing, MaskedDrawingReadsOnlyWhereTheImageAndTheMaskBothLie) {
+    // A stored picture and a stored mask that overlap in part, cropped or moved, onto a target whose
+    // origin is elsewhere: every target pixel is the reference blend of the two where they lie.
+    struct Case {
+        const char* name;
+        Point topAt, maskAt;
+        std::optional<Rect> crop;
+        int x, y;  // the target's origin in the plane
+    };
+    const Case cases[] = {
+        {"same place", {0, 0}, {0, 0}, std::nullopt, 0, 0},
+        {"mask wider", {4, 2}, {0, 0}, std::nullopt, 0, 0},
+        {"picture wider", {-3, -1}, {2, 1}, std::nullopt, 0, 0},
+        {"cropped picture", {0, 0}, {0, 0}, Rect{5, 1, 17, 3}, 0, 0},
+        {"target moved", {0, 0}, {3, 0}, std::nullopt, 6, -1},
+        {"past the target", {30, 4}, {28, 3}, std::nullopt, 0, 0},
+    };
+    constexpr int kW = 37, kH = 6;
+    const auto top = [](int x, int y) {
+        const std::uint32_t a = std::uint32_t((x * 53 + y * 17) % 256);
+        return argb(int(a), int(a * 3 / 4), int(a / 2), int(a / 5));
+    };
+    const auto level = [](int x, int y) { return (x + y) % 7 == 0 ? 0 : (x * 41 + y) % 3 == 0 ? 255 : (x * 29 + y * 7) % 256; };
+    const auto background = [](int x, int y) { return argb(200, 90, (x * 5) % 200, (y * 30) % 200); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image picture = painted(kW - 5, kH - 1, top, c.topAt);
+        if (c.crop) picture = picture.cropped(*c.crop);
+        const Image mask = painted(kW - 9, kH - 2, [&](int x, int y) { return argb(level(x, y), 1, 2, 3); }, c.maskAt);
+        auto target = Image::acquireBuffer(kW, kH);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) reinterpret_cast<std::uint32_t*>(target->row(y))[x] = background(x, y);
+        picture.drawMaskedOnto(*target, c.x, c.y, mask);
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                const int px = x + c.x, py = y + c.y;  // the plane's point under the target pixel
+                const std::uint32_t want = pixels::maskedOver(picture.pixelAt(px, py), mask.pixelAt(px, py), background(x, y));
+                ASSERT_EQ(target->pixel(x, y), want) << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(ImageCompositing, EndlessBackgroundsStayEndless) {
     const Image blue = Image::solid(Color{0, 0, 1, 1});
     const Image red = filled(6, 6, kRed, {10, 10});
