@@ -29,6 +29,13 @@ Image scaledAbout(const Image& image, double scale, Point pivot) {
                                  .concatenated(AffineTransform::translation(pivot.x, pivot.y)));
 }
 
+// The keyframed state of the layer at the frame's time, if any.
+const ViewKeyframe::LayerState* overrideOf(const LayerStates* states, const ExportLayerInfo& info) {
+    if (!states) return nullptr;
+    const auto it = states->find(info.layer.id);
+    return it != states->end() ? &it->second : nullptr;
+}
+
 struct HeldLayer {
     Image image;
     Point anchor;
@@ -74,11 +81,8 @@ std::optional<DrawnPictureSize> TarnwickCompositor::drawnSize(const DrawnPicture
     const bool cameraMode = ins->cursorSettings.isVisible && ins->cursorSettings.cameraCursorEnabled;
     if (cameraMode && !layer->isScreen) return std::nullopt;
     const auto states = ins->interpolatedLayerStates(query.time.seconds());
-    const ViewKeyframe::LayerState* ov = nullptr;
-    if (states) {
-        if (const auto it = states->find(layer->layer.id); it != states->end()) ov = &it->second;
-    }
-    const auto box = layer->drawnPictureSize({double(query.renderWidth), double(query.renderHeight)}, ov);
+    const auto box = layer->drawnPictureSize({double(query.renderWidth), double(query.renderHeight)},
+                                             overrideOf(states ? &*states : nullptr, *layer));
     if (!box || query.sourceWidth <= 0 || query.sourceHeight <= 0) return box;
     // A reduction past half is made as the frame's own resampling makes it: whole blocks of the
     // source averaged first (here in the conversion), the rest sampled; one area filter over the
@@ -122,10 +126,7 @@ void TarnwickCompositor::prepareFrame(const TarnwickInstruction& ins, Size size,
     const bool cameraMode = ins.cursorSettings.isVisible && ins.cursorSettings.cameraCursorEnabled;
     for (const auto& info : ins.layerInfos) {
         if (info.isHiddenAt(t) || (cameraMode && !info.isScreen)) continue;
-        const ViewKeyframe::LayerState* ov = nullptr;
-        if (states) {
-            if (const auto it = states->find(info.layer.id); it != states->end()) ov = &it->second;
-        }
+        const ViewKeyframe::LayerState* ov = overrideOf(states ? &*states : nullptr, info);
         making.push_back(
             std::async(std::launch::async, [&info, size, ov, t] { info.prepareParts(size, ov, t); }));
     }
@@ -167,10 +168,7 @@ void TarnwickCompositor::compositeFrameInto(const TarnwickInstruction& ins, cons
         if (info.isHiddenAt(t)) continue;
         const auto source = sources.find(info.trackID);
         if (source == sources.end()) continue;
-        const ViewKeyframe::LayerState* ov = nullptr;
-        if (overrides) {
-            if (const auto it = overrides->find(info.layer.id); it != overrides->end()) ov = &it->second;
-        }
+        const ViewKeyframe::LayerState* ov = overrideOf(overrides, info);
         if (cameraMode && !info.isScreen) {
             bubbleSource = &source->second;  // shown in the cursor bubble instead
             continue;
