@@ -305,10 +305,9 @@ LayerParts ExportLayerInfo::renderParts(const Image& source, Size renderSize,
     const BoxPlacement& box = *placement;
     const double tw = box.target.width, th = box.target.height;
 
-    // A picture decoded at its box's size (as the editor's preview players and the export's reader
-    // decode it) is laid on the pixel grid as it is: resampling it by less than a pixel would only
-    // soften it, at the cost of a pass over all of it on every frame. It is centred on the box, which
-    // the mask then trims.
+    // A picture decoded at its box's size (as the editor's preview players decode it) is laid on the
+    // pixel grid as it is: resampling it by less than a pixel would only soften it, at the cost of a
+    // pass over all of it on every frame. It is centred on the box, which the mask then trims.
     const bool atBoxSize = box.direct && !layer.cropReferenceSize && w >= tw - kBoxSlack && w < tw + 1.5 &&
                            h >= th - kBoxSlack && h < th + 1.5;
     if (atBoxSize) {

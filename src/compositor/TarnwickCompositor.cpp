@@ -84,12 +84,13 @@ std::optional<DrawnPictureSize> TarnwickCompositor::drawnSize(const DrawnPicture
     const auto box = layer->drawnPictureSize({double(query.renderWidth), double(query.renderHeight)},
                                              overrideOf(states ? &*states : nullptr, *layer));
     if (!box || query.sourceWidth <= 0 || query.sourceHeight <= 0) return box;
-    // A reduction past half is made as the frame's own resampling makes it: whole blocks of the
-    // source averaged first (here in the conversion), the rest sampled; one area filter over the
-    // whole step would keep detail the export has never shown.
+    // Only a reduction past half is made in the conversion, as the frame's own resampling makes it:
+    // whole blocks of the source averaged (one area filter over the whole step would keep detail the
+    // export has never shown), the rest sampled by the frame. A milder one costs the conversion more
+    // than the frame's own resampling of the picture at its size.
     const double scale =
         std::max(double(box->width) / query.sourceWidth, double(box->height) / query.sourceHeight);
-    if (!(scale < 0.5)) return box;
+    if (!(scale < 0.5)) return std::nullopt;
     const double block = std::min(256.0, std::floor(1 / scale));
     return DrawnPictureSize{std::max(int(std::lround(box->width / scale / block)), box->width),
                             std::max(int(std::lround(box->height / scale / block)), box->height)};

@@ -99,8 +99,8 @@ class VideoCompositor {
 public:
     virtual ~VideoCompositor() = default;
     virtual PixelBufferRef render(const VideoCompositionRequest& request) = 0;
-    // The size to hand the queried picture at, when render() would only scale it down to its drawn
-    // size anyway: the reader then converts and scales it in one pass. None: the picture's own size.
+    // The size to hand the queried picture at, when render() would only shrink it on its way to its
+    // drawn size: the reader then converts and scales it in one pass. None: the picture's own size.
     virtual std::optional<DrawnPictureSize> drawnSize(const DrawnPictureQuery& query) const {
         (void)query;
         return std::nullopt;
