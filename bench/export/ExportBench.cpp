@@ -12,8 +12,9 @@
 //           end (goal < 16 ms) beside the headless one's, with each turn over one frame and when
 //           it came; the whole processes' times are given too
 // Each export runs in a child process of this program, so its peak memory is its own. A folder
-// given with --keep keeps the recordings for the next run.
-// Usage: zelvo_bench_export [--runs N] [--keep DIR]
+// given with --keep keeps the recordings for the next run. --without-camera exports the screen
+// alone (the camera's sound stays the voice), a second material for the same comparisons.
+// Usage: zelvo_bench_export [--runs N] [--keep DIR] [--without-camera]
 //        zelvo_bench_export export <package> <output.mp4>   (one export, used by the above)
 //        zelvo_bench_export window <package> <output.mp4>   (one export from the editor's dialog)
 
@@ -181,8 +182,9 @@ bool makeRecordings(const fs::path& folder, int seconds) {
 
 // The standard look of the compositor benchmark: a padded, rounded, shadowed screen on a wallpaper
 // and a circular camera with a border in the corner, with the camera's sound as the voice.
-std::string writePackage(const fs::path& folder, int seconds) {
-    const std::string package = (folder / ("bench-" + std::to_string(seconds) + "s.orvana")).string();
+std::string writePackage(const fs::path& folder, int seconds, bool withCamera) {
+    const std::string package =
+        (folder / ("bench-" + std::to_string(seconds) + (withCamera ? "s" : "s-screen") + ".orvana")).string();
     ProjectFile file;
     VideoLayer screen;
     screen.name = "Screen";
@@ -199,7 +201,8 @@ std::string writePackage(const fs::path& folder, int seconds) {
     camera.mask = MaskShape(MaskShape::Kind::circle);
     camera.border.isEnabled = true;
     camera.border.width = 6;
-    file.layers = {screen, camera};
+    file.layers = {screen};
+    if (withCamera) file.layers.push_back(camera);
     file.background.type = BackgroundSettings::BackgroundType::wallpaper;
     file.background.imageURL = folder / "wallpaper.jpg";
     file.background.contentPadding = 0.055;
@@ -214,7 +217,7 @@ std::string writePackage(const fs::path& folder, int seconds) {
 
     ProjectPackageWriter writer(package);
     writer.copyMediaUrl(screen.source.fileURL);
-    writer.copyMediaUrl(camera.source.fileURL);
+    writer.copyMediaUrl(camera.source.fileURL);  // the voice's file either way
     writer.copyMediaUrl(file.background.imageURL);
     file.mediaFiles = writer.mediaFiles();
     writer.commit(file);
@@ -389,8 +392,10 @@ int main(int argc, char** argv) {
 
     int runs = 3;
     fs::path keep;
+    bool withCamera = true;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--without-camera") withCamera = false;
         if (arg == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
         if (arg == "--keep" && i + 1 < argc) keep = argv[++i];
     }
@@ -406,8 +411,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ffmpeg could not make the recordings\n");
         return 1;
     }
-    const std::string package10 = writePackage(short10, 10);
-    const std::string package60 = writePackage(long60, 60);
+    const std::string package10 = writePackage(short10, 10, withCamera);
+    const std::string package60 = writePackage(long60, 60, withCamera);
     const std::string self = fs::canonical("/proc/self/exe").string();
 
     std::vector<double> ours, peer, oursCpu, peerCpu, window, windowCpu, oursExport, windowExport;
@@ -472,7 +477,8 @@ int main(int argc, char** argv) {
     std::printf("longest main-thread stall while the window's exports ran: %.0f ms (goal < 16); headless: %.0f ms\n",
                 longestStall, headlessStall);
     std::printf("the export button's own turn (snapshot, start, closing the dialog): %.0f ms\n", startTurn);
-    std::printf("export 10 s 1080p60 + camera, H.264 50 Mbit/s: %.2f s (median of %d)\n", median(ours), runs);
+    std::printf("export 10 s 1080p60%s, H.264 50 Mbit/s: %.2f s (median of %d)\n",
+                withCamera ? " + camera" : ", screen alone", median(ours), runs);
     std::printf("ffmpeg -c:v libx264 -preset veryfast -b:v 50M:   %.2f s\n", median(peer));
     std::printf("time ratio export / ffmpeg: %.2f (goal <= 1.3)\n", ratio);
     // On a shared machine the processor time says more than the wall clock.

@@ -176,6 +176,9 @@ Image ExportLayerInfo::render(const Image& source, Size renderSize, const ViewKe
 
 namespace {
 
+// How far below its box's size a picture may fall and still count as at that size.
+constexpr double kBoxSlack = 1e-6;
+
 // Where a layer's box goes on a frame, and whether its parts are made where they are drawn.
 struct BoxPlacement {
     Size target;
@@ -269,6 +272,18 @@ MadeParts madeParts(const ExportLayerInfo& info, const BoxPlacement& box, double
 
 }  // namespace
 
+std::optional<DrawnPictureSize> ExportLayerInfo::drawnPictureSize(Size renderSize,
+                                                                  const ViewKeyframe::LayerState* ov) const {
+    if (ov && !ov->isVisible) return std::nullopt;
+    if (!preferredTransform.isIdentity() || layer.cropReferenceSize) return std::nullopt;
+    const std::optional<BoxPlacement> box = placeBox(*this, renderSize, ov);
+    if (!box || !box->direct) return std::nullopt;
+    // The whole pixels that hold the box, as renderParts takes a picture at its box's size.
+    const double w = std::ceil(box->target.width - kBoxSlack), h = std::ceil(box->target.height - kBoxSlack);
+    if (!(w >= 1 && h >= 1 && w <= 1 << 15 && h <= 1 << 15)) return std::nullopt;
+    return DrawnPictureSize{int(w), int(h)};
+}
+
 void ExportLayerInfo::prepareParts(Size renderSize, const ViewKeyframe::LayerState* ov, double time) const {
     if (ov && !ov->isVisible) return;
     if (const auto box = placeBox(*this, renderSize, ov))
@@ -293,8 +308,8 @@ LayerParts ExportLayerInfo::renderParts(const Image& source, Size renderSize,
     // A picture decoded at its box's size (as the editor's preview players decode it) is laid on the
     // pixel grid as it is: resampling it by less than a pixel would only soften it, at the cost of a
     // pass over all of it on every frame. It is centred on the box, which the mask then trims.
-    const bool atBoxSize = box.direct && !layer.cropReferenceSize && w >= tw - 1e-6 && w < tw + 1.5 &&
-                           h >= th - 1e-6 && h < th + 1.5;
+    const bool atBoxSize = box.direct && !layer.cropReferenceSize && w >= tw - kBoxSlack && w < tw + 1.5 &&
+                           h >= th - kBoxSlack && h < th + 1.5;
     if (atBoxSize) {
         const double x0 = std::floor(box.ox), y0 = std::floor(box.oy);
         img = img.translated(std::round(box.ox + (tw - w) / 2), std::round(box.oy + (th - h) / 2))

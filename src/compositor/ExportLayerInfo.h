@@ -8,6 +8,7 @@
 #include "model/ViewKeyframe.h"
 #include "platform/core/Geometry.h"
 #include "platform/image/Image.h"
+#include "platform/media/VideoComposition.h"
 
 #include <cstdint>
 #include <memory>
@@ -65,6 +66,11 @@ struct ExportLayerInfo {
     LayerParts renderParts(const Image& source, Size renderSize,
                            const ViewKeyframe::LayerState* keyframeOverride, double time,
                            std::optional<double> effectTime = std::nullopt) const;
+    // The pixel size renderParts lays the picture out at unscaled, when the layer is drawn in its box
+    // without a step of its own that reads the source's pixels first (orientation, a crop reference
+    // box); none: the picture is resampled from whatever size it comes at.
+    std::optional<DrawnPictureSize> drawnPictureSize(Size renderSize,
+                                                     const ViewKeyframe::LayerState* keyframeOverride) const;
     // Makes and keeps the masks, borders and shadows renderParts will want for the same arguments,
     // which need no picture, so that a first frame does not wait for them.
     void prepareParts(Size renderSize, const ViewKeyframe::LayerState* keyframeOverride, double time) const;

@@ -7,6 +7,7 @@
 #include "platform/core/Error.h"
 #include "platform/image/ImageDecoder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <future>
 
@@ -26,6 +27,13 @@ Image scaledAbout(const Image& image, double scale, Point pivot) {
     return image.transformed(AffineTransform::translation(-pivot.x, -pivot.y)
                                  .concatenated(AffineTransform::scale(scale, scale))
                                  .concatenated(AffineTransform::translation(pivot.x, pivot.y)));
+}
+
+// The keyframed state of the layer at the frame's time, if any.
+const ViewKeyframe::LayerState* overrideOf(const LayerStates* states, const ExportLayerInfo& info) {
+    if (!states) return nullptr;
+    const auto it = states->find(info.layer.id);
+    return it != states->end() ? &it->second : nullptr;
 }
 
 struct HeldLayer {
@@ -59,6 +67,35 @@ PixelBufferRef TarnwickCompositor::render(const VideoCompositionRequest& request
     return out;
 }
 
+std::optional<DrawnPictureSize> TarnwickCompositor::drawnSize(const DrawnPictureQuery& query) const {
+    const auto* ins = dynamic_cast<const TarnwickInstruction*>(query.instruction);
+    if (!ins || query.trackID == 0 || query.trackID == ins->closerTrackID() || !query.time.isNumeric())
+        return std::nullopt;
+    const ExportLayerInfo* layer = nullptr;
+    for (const auto& info : ins->layerInfos) {
+        if (info.trackID != query.trackID) continue;
+        if (layer) return std::nullopt;  // drawn by two layers, perhaps at two sizes
+        layer = &info;
+    }
+    if (!layer) return std::nullopt;
+    const bool cameraMode = ins->cursorSettings.isVisible && ins->cursorSettings.cameraCursorEnabled;
+    if (cameraMode && !layer->isScreen) return std::nullopt;
+    const auto states = ins->interpolatedLayerStates(query.time.seconds());
+    const auto box = layer->drawnPictureSize({double(query.renderWidth), double(query.renderHeight)},
+                                             overrideOf(states ? &*states : nullptr, *layer));
+    if (!box || query.sourceWidth <= 0 || query.sourceHeight <= 0) return box;
+    // Only a reduction past half is made in the conversion, as the frame's own resampling makes it:
+    // whole blocks of the source averaged (one area filter over the whole step would keep detail the
+    // export has never shown), the rest sampled by the frame. A milder one costs the conversion more
+    // than the frame's own resampling of the picture at its size.
+    const double scale =
+        std::max(double(box->width) / query.sourceWidth, double(box->height) / query.sourceHeight);
+    if (!(scale < 0.5)) return std::nullopt;
+    const double block = std::min(256.0, std::floor(1 / scale));
+    return DrawnPictureSize{std::max(int(std::lround(box->width / scale / block)), box->width),
+                            std::max(int(std::lround(box->height / scale / block)), box->height)};
+}
+
 Image TarnwickCompositor::compositeFrame(const TarnwickInstruction& ins, const SourceFrames& sources,
                                          Size size, double t) {
     const Rect frameRect{0, 0, size.width, size.height};
@@ -90,10 +127,7 @@ void TarnwickCompositor::prepareFrame(const TarnwickInstruction& ins, Size size,
     const bool cameraMode = ins.cursorSettings.isVisible && ins.cursorSettings.cameraCursorEnabled;
     for (const auto& info : ins.layerInfos) {
         if (info.isHiddenAt(t) || (cameraMode && !info.isScreen)) continue;
-        const ViewKeyframe::LayerState* ov = nullptr;
-        if (states) {
-            if (const auto it = states->find(info.layer.id); it != states->end()) ov = &it->second;
-        }
+        const ViewKeyframe::LayerState* ov = overrideOf(states ? &*states : nullptr, info);
         making.push_back(
             std::async(std::launch::async, [&info, size, ov, t] { info.prepareParts(size, ov, t); }));
     }
@@ -135,10 +169,7 @@ void TarnwickCompositor::compositeFrameInto(const TarnwickInstruction& ins, cons
         if (info.isHiddenAt(t)) continue;
         const auto source = sources.find(info.trackID);
         if (source == sources.end()) continue;
-        const ViewKeyframe::LayerState* ov = nullptr;
-        if (overrides) {
-            if (const auto it = overrides->find(info.layer.id); it != overrides->end()) ov = &it->second;
-        }
+        const ViewKeyframe::LayerState* ov = overrideOf(overrides, info);
         if (cameraMode && !info.isScreen) {
             bubbleSource = &source->second;  // shown in the cursor bubble instead
             continue;

@@ -21,6 +21,11 @@ public:
     // Throws Error (domain "TarnwickCompositor") -1 "Invalid instruction type" or -2 "Cannot allocate
     // output buffer".
     PixelBufferRef render(const VideoCompositionRequest& request) override;
+    // Where the track feeds one layer alone, that layer draws its picture straight into its box and
+    // the box is less than half the source: the source averaged by the whole blocks render() would
+    // average, from which it samples the rest. Not for the closing clip or a camera shown in the
+    // cursor bubble.
+    std::optional<DrawnPictureSize> drawnSize(const DrawnPictureQuery& query) const override;
 
     // The composed frame over (0, 0, renderSize), top-left origin; no side effects.
     static Image compositeFrame(const TarnwickInstruction& instruction, const SourceFrames& sources,

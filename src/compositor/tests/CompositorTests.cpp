@@ -149,6 +149,56 @@ TEST(Compositor, CameraCursorModeShowsTheCameraOnlyInTheBubble) {
     EXPECT_EQ(plain.pixelAt(172, 97), 0xff0000ffu);
 }
 
+TEST(Compositor, SourcePicturesAreAskedForAtTheSizeTheirLayerDrawsThem) {
+    // A 1920 x 1080 render: a screen over the whole frame, a camera box of 192 x 108 in the corner.
+    // (The padded screen's box is 1709 x 962 of a 3840 x 2160 source cut to its proportions, in blocks
+    // of two: 1919 x 1080.)
+    struct Case {
+        const char* name;
+        void (*change)(TarnwickInstructionInputs&);
+        std::int32_t track;
+        int sourceWidth, sourceHeight;
+        std::optional<DrawnPictureSize> expected;
+    };
+    const Case cases[] = {
+        // 0.15 of the source: blocks of six averaged in the conversion, the rest sampled by the frame.
+        {"camera past half", [](TarnwickInstructionInputs&) {}, 2, 1280, 720, DrawnPictureSize{213, 120}},
+        {"padded screen past half", [](TarnwickInstructionInputs& in) { in.layerInfos[0].contentPadding = 0.055; },
+         1, 3840, 2160, DrawnPictureSize{1919, 1080}},
+        // A milder reduction, or none, is the frame's own resampling of the whole picture.
+        {"camera within half", [](TarnwickInstructionInputs&) {}, 2, 320, 180, std::nullopt},
+        {"screen enlarged", [](TarnwickInstructionInputs&) {}, 1, 1280, 720, std::nullopt},
+        {"turned", [](TarnwickInstructionInputs& in) { in.layerInfos[1].layer.rotation = 10; }, 2, 1280, 720,
+         std::nullopt},
+        {"faded", [](TarnwickInstructionInputs& in) { in.layerInfos[1].layer.opacity = 0.5; }, 2, 1280, 720,
+         std::nullopt},
+        {"oriented source",
+         [](TarnwickInstructionInputs& in) { in.layerInfos[1].preferredTransform = AffineTransform::rotation(1.5707963267948966); },
+         2, 1280, 720, std::nullopt},
+        {"one track, two layers",
+         [](TarnwickInstructionInputs& in) { in.layerInfos.push_back(layer(2, false, {0.1, 0.1}, {0.2, 0.2})); },
+         2, 1280, 720, std::nullopt},
+        {"camera in the cursor bubble",
+         [](TarnwickInstructionInputs& in) {
+             in.cursorSettings.isVisible = true;
+             in.cursorSettings.cameraCursorEnabled = true;
+         },
+         2, 1280, 720, std::nullopt},
+        {"no such layer", [](TarnwickInstructionInputs&) {}, 7, 1280, 720, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto in = colourScene();
+        in.layerInfos = {layer(1, true, {0.5, 0.5}, {1, 1}), layer(2, false, {0.9, 0.9}, {0.1, 0.1})};
+        c.change(in);
+        const auto instruction = std::make_shared<TarnwickInstruction>(in);
+        const TarnwickCompositor compositor;
+        const DrawnPictureQuery query{instruction.get(), c.track, MediaTime::fromSeconds(1), 1920, 1080,
+                                      c.sourceWidth, c.sourceHeight};
+        EXPECT_EQ(compositor.drawnSize(query), c.expected);
+    }
+}
+
 TEST(Compositor, AnimatedGradientChangesFromFrameToFrame) {
     auto in = colourScene();
     in.background.type = BackgroundSettings::BackgroundType::gradient;

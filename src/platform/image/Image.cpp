@@ -395,6 +395,25 @@ void Image::drawMaskedOnto(PixelBuffer& target, int x, int y, const Image& mask)
     const auto targetRow = [&](int row) {
         return reinterpret_cast<std::uint32_t*>(target.row(area.y + row - y)) + (area.x + c0 - x);
     };
+    if (maskStored && top.pixels_ && top.isAligned() && top.outside_ == Outside::Transparent) {
+        // Stored pixels on the grid too: both are read where they are, without a copy of the image.
+        const PixelRect r = top.rasterPixelRect();
+        const int sx0 = std::max(r.x, area.x + c0), sx1 = std::min(r.maxX(), area.x + c1);
+        const int sy0 = std::max({r.y, area.y, mr.y}), sy1 = std::min({r.maxY(), area.maxY(), mr.maxY()});
+        if (sx1 <= sx0 || sy1 <= sy0) return;
+        pixels::parallelRows(sy1 - sy0, sx1 - sx0, [&](int begin, int end) {
+            for (int row = begin; row < end; ++row) {
+                const int py = sy0 + row;
+                const auto* s = reinterpret_cast<const std::uint32_t*>(top.pixels_->row(top.sub_.y + py - r.y)) +
+                                top.sub_.x + (sx0 - r.x);
+                const auto* k = reinterpret_cast<const std::uint32_t*>(mask.pixels_->row(mask.sub_.y + py - mr.y)) +
+                                mask.sub_.x + (sx0 - mr.x);
+                auto* d = reinterpret_cast<std::uint32_t*>(target.row(py - y)) + (sx0 - x);
+                pixels::maskedOverRow(s, k, d, sx1 - sx0);
+            }
+        });
+        return;
+    }
     if (maskStored) {
         // The image is made a band of rows at a time, each laid over while it is still in the cache,
         // instead of a whole frame written out and read back.

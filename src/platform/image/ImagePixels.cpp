@@ -71,6 +71,17 @@ struct Recycle {
 
 }  // namespace
 
+namespace {
+
+// Where the run of whole mask words (alpha 255) from `at` ends, in steps of four; `at` is the end of
+// a whole run already found.
+int wholeMaskRunEnd(const std::uint32_t* mask, int at, int count) {
+    while (at + 4 <= count && (mask[at] & mask[at + 1] & mask[at + 2] & mask[at + 3]) >> 24 == 255) at += 4;
+    return at;
+}
+
+}  // namespace
+
 #if defined(__x86_64__)
 namespace {
 
@@ -104,26 +115,33 @@ ZELVO_AVX2 inline __m256i bothHalves(__m128i low, __m128i high) {
     return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
 }
 
-ZELVO_AVX2 int overRowAvx2(const std::uint32_t* source, std::uint32_t* target, int count) {
+// Each pixel's alpha into its four 16-bit lanes.
+ZELVO_AVX2 inline __m256i alphaLanes() {
+    return _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7, 6, 7, 6, 7, 14, 15,
+                            14, 15, 14, 15, 14, 15);
+}
+
+// Source-over of eight source pixels onto `target`; opaque and empty runs are the common case inside
+// and around a layer.
+ZELVO_AVX2 inline void overEight(__m256i s, std::uint32_t* target, __m256i alphaOf) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i alphaBits = _mm256_set1_epi32(static_cast<int>(0xff000000u));
-    // Each pixel's alpha into its four 16-bit lanes.
-    const __m256i alphaOf = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6,
-                                             7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
-    int i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
-        const __m256i alpha = _mm256_and_si256(s, alphaBits);
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, alphaBits)) == -1) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + i), s);
-            continue;
-        }
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(s, zero)) == -1) continue;
-        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(target + i));
-        const __m256i lo = overLanes(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero), alphaOf);
-        const __m256i hi = overLanes(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero), alphaOf);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + i), _mm256_packus_epi16(lo, hi));
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(s, alphaBits), alphaBits)) == -1) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target), s);
+        return;
     }
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(s, zero)) == -1) return;
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(target));
+    const __m256i lo = overLanes(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero), alphaOf);
+    const __m256i hi = overLanes(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero), alphaOf);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(target), _mm256_packus_epi16(lo, hi));
+}
+
+ZELVO_AVX2 int overRowAvx2(const std::uint32_t* source, std::uint32_t* target, int count) {
+    const __m256i alphaOf = alphaLanes();
+    int i = 0;
+    for (; i + 8 <= count; i += 8)
+        overEight(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i)), target + i, alphaOf);
     return i;
 }
 
@@ -192,6 +210,42 @@ ZELVO_AVX2 int averagePairsAvx2(const std::uint32_t* a, const std::uint32_t* b, 
         const __m256i sums = _mm256_srli_epi16(_mm256_add_epi16(_mm256_unpacklo_epi64(lowPairs, highPairs), two), 2);
         const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(sums, zero), 0x08);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(packed));
+    }
+    return i;
+}
+
+// Source-over of eight pixels in 16-bit lanes, each source word first scaled by its mask level.
+ZELVO_AVX2 inline __m256i maskedOverLanes(__m256i s16, __m256i d16, __m256i f16, __m256i alphaOf) {
+    const __m256i scaled = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(s16, f16), _mm256_set1_epi16(128)), 8);
+    return overLanes(scaled, d16, alphaOf);
+}
+
+ZELVO_AVX2 int maskedOverRowAvx2(const std::uint32_t* source, const std::uint32_t* mask, std::uint32_t* target,
+                                 int count) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alphaBits = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    const __m256i alphaOf = alphaLanes();
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i m =
+            _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask + i)), alphaBits);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(m, zero)) == -1) continue;
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(m, alphaBits)) == -1) {
+            overEight(s, target + i, alphaOf);  // inside the mask
+            continue;
+        }
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(target + i));
+        // Each mask level as the weight level + level / 128 (0 to 256), in its pixel's 16-bit lanes.
+        const __m256i level = _mm256_srli_epi32(m, 24);
+        const __m256i f32 = _mm256_add_epi32(level, _mm256_srli_epi32(level, 7));
+        const __m256i f16 = _mm256_or_si256(f32, _mm256_slli_epi32(f32, 16));
+        const __m256i lo = maskedOverLanes(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero),
+                                           _mm256_unpacklo_epi32(f16, f16), alphaOf);
+        const __m256i hi = maskedOverLanes(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero),
+                                           _mm256_unpackhi_epi32(f16, f16), alphaOf);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + i), _mm256_packus_epi16(lo, hi));
     }
     return i;
 }
@@ -297,41 +351,46 @@ void blendTaps(const std::uint32_t* row, const ColumnTap* taps, std::uint32_t* o
 
 void maskedOverRow(const std::uint32_t* source, const std::uint32_t* mask, std::uint32_t* target, int count) {
     int i = 0;
+#if defined(__x86_64__)
+    if (kAvx2) i = maskedOverRowAvx2(source, mask, target, count);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(0xff000000u));
-    std::uint32_t line[4];
-    const auto whole = [&](int at) {
-        const __m128i m =
-            _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + at)), alphaBits);
-        return _mm_movemask_epi8(_mm_cmpeq_epi32(m, alphaBits)) == 0xffff;
-    };
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i half = _mm_set1_epi16(128);
     for (; i + 4 <= count; i += 4) {
         const __m128i m =
             _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + i)), alphaBits);
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(m, zero)) == 0xffff) continue;
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(m, alphaBits)) == 0xffff) {
-            // The inside of a mask is one long run: laid over in one go, it takes the wide lanes.
-            int end = i + 4;
-            while (end + 4 <= count && whole(end)) end += 4;
+            const int end = wholeMaskRunEnd(mask, i + 4, count);
             overRow(source + i, target + i, end - i);
             i = end - 4;
             continue;
         }
-        for (int k = 0; k < 4; ++k) {
-            const std::uint32_t level = mask[i + k] >> 24;
-            line[k] = level >= 255 ? source[i + k]
-                      : level == 0 ? 0u
-                                   : lerpWord(source[i + k], 0, level + (level >> 7));
-        }
-        overRow(line, target + i, 4);
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(target + i));
+        // Each mask level into its pixel's four 16-bit lanes, as the weight level + level / 128.
+        const __m128i level = _mm_srli_epi32(m, 24);
+        const __m128i f32 = _mm_add_epi32(level, _mm_srli_epi32(level, 7));
+        const __m128i f16 = _mm_or_si128(f32, _mm_slli_epi32(f32, 16));
+        const auto lanes = [&](__m128i s16, __m128i d16, __m128i f) {
+            // (source * f + 128) / 256 fits: at most 255 * 256 + 128.
+            const __m128i scaled = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(s16, f), half), 8);
+            __m128i a = _mm_shufflelo_epi16(scaled, _MM_SHUFFLE(3, 3, 3, 3));
+            a = _mm_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
+            const __m128i t = _mm_add_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(full, a)), half);
+            return _mm_add_epi16(scaled, _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8));
+        };
+        const __m128i lo = lanes(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero),
+                                 _mm_unpacklo_epi32(f16, f16));
+        const __m128i hi = lanes(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero),
+                                 _mm_unpackhi_epi32(f16, f16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i), _mm_packus_epi16(lo, hi));
     }
 #endif
-    for (; i < count; ++i) {
-        const std::uint32_t level = mask[i] >> 24;
-        if (level == 0) continue;
-        target[i] = over(level >= 255 ? source[i] : lerpWord(source[i], 0, level + (level >> 7)), target[i]);
-    }
+    for (; i < count; ++i) target[i] = maskedOver(source[i], mask[i], target[i]);
 }
 
 void averageBlocks(const PixelBuffer& source, int x, int y, int width, int height, int block,

@@ -94,4 +94,11 @@ inline std::uint32_t lerpWord(std::uint32_t s, std::uint32_t d, std::uint32_t f)
     return out;
 }
 
+// Source-over of `src` scaled by the alpha of the mask word `mask`: the reference of maskedOverRow.
+inline std::uint32_t maskedOver(std::uint32_t src, std::uint32_t mask, std::uint32_t dst) {
+    const std::uint32_t level = mask >> 24;
+    if (level == 0) return dst;
+    return over(level == 255 ? src : lerpWord(src, 0, level + (level >> 7)), dst);
+}
+
 }  // namespace zelvo::pixels

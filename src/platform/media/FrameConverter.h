@@ -16,8 +16,9 @@ namespace zelvo {
 // its proportions, cut at the edges (the middle is kept).
 enum class FrameFit { Stretch, Cover };
 
-// How a picture is scaled: swscale's area averaging, or, for previews, 8-bit 4:2:0 planes scaled
-// by libyuv's box filter and then converted at the new size, several times faster and a little softer.
+// How a picture is scaled: swscale's area averaging, or, for previews and the export's pictures at
+// their drawn size, 8-bit 4:2:0 planes scaled by libyuv's box filter and then converted at the new
+// size, several times faster and a little softer.
 enum class ScaleFilter { Area, Fast };
 
 struct FrameScaling {

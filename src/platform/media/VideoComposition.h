@@ -56,8 +56,9 @@ public:
     const MediaTime& compositionTime() const { return compositionTime_; }
     // Null when no instruction covers the time.
     const VideoCompositionInstruction* videoCompositionInstruction() const { return instruction_.get(); }
-    // The track's picture at this time, in the track's natural size and orientation; null when the
-    // track shows nothing here (an empty edit, past its end, or not required).
+    // The track's picture at this time, in the track's natural orientation and its natural size or
+    // the size the compositor's drawnSize() named; null when the track shows nothing here (an empty
+    // edit, past its end, or not required).
     PixelBufferRef sourceFrameByTrackID(std::int32_t trackID) const {
         const auto it = sourceFrames_.find(trackID);
         return it == sourceFrames_.end() ? nullptr : it->second;
@@ -72,12 +73,38 @@ private:
     VideoCompositionRenderContext renderContext_;
 };
 
-// Draws output frames. render() is called from several worker threads at once; it returns a buffer
-// of the render size or throws zelvo::Error, which fails the read with that error.
+// The size a compositor draws a source picture at: the picture is cut at its middle to these
+// proportions and scaled to them.
+struct DrawnPictureSize {
+    int width = 0;
+    int height = 0;
+    bool operator==(const DrawnPictureSize&) const = default;
+};
+
+// A source picture of a frame to draw, as the reader asks the compositor for its size.
+struct DrawnPictureQuery {
+    const VideoCompositionInstruction* instruction = nullptr;
+    std::int32_t trackID = 0;
+    MediaTime time;
+    int renderWidth = 0;
+    int renderHeight = 0;
+    int sourceWidth = 0;  // the decoded picture's own size
+    int sourceHeight = 0;
+};
+
+// Draws output frames. render() and drawnSize() are called from several worker threads at once;
+// render() returns a buffer of the render size or throws zelvo::Error, which fails the read with
+// that error.
 class VideoCompositor {
 public:
     virtual ~VideoCompositor() = default;
     virtual PixelBufferRef render(const VideoCompositionRequest& request) = 0;
+    // The size to hand the queried picture at, when render() would only shrink it on its way to its
+    // drawn size: the reader then converts and scales it in one pass. None: the picture's own size.
+    virtual std::optional<DrawnPictureSize> drawnSize(const DrawnPictureQuery& query) const {
+        (void)query;
+        return std::nullopt;
+    }
     // Called once when a read is cancelled; requests still running may finish or throw.
     virtual void cancelAllPendingVideoCompositionRequests() {}
 };

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace zelvo {
@@ -209,7 +210,12 @@ struct VideoCompositionReader::State {
             }
             try {
                 std::map<std::int32_t, PixelBufferRef> frames;
-                for (auto& [id, picture] : job.pictures) frames[id] = picture->pixels(converters[id]);
+                for (auto& [id, picture] : job.pictures) {
+                    DrawnPictureQuery query{job.instruction.get(), id, job.time, video.renderWidth,
+                                            video.renderHeight};
+                    std::tie(query.sourceWidth, query.sourceHeight) = picture->size();
+                    frames[id] = picture->pixels(converters[id], video.compositor->drawnSize(query));
+                }
                 job.pictures.clear();
                 VideoCompositionRequest request(job.time, job.instruction, std::move(frames),
                                                 {video.renderWidth, video.renderHeight, outputPool});

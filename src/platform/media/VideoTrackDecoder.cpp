@@ -207,14 +207,19 @@ std::shared_ptr<DecodedPicture> VideoTrackDecoder::pictureAt(const MediaTime& so
     return currentPicture_;
 }
 
-PixelBufferRef DecodedPicture::pixels(FrameConverter& converter) {
+PixelBufferRef DecodedPicture::pixels(FrameConverter& converter, std::optional<DrawnPictureSize> size) {
     std::lock_guard lock(mutex_);
-    if (!pixels_) {
+    if (size && size->width == frame_->width && size->height == frame_->height) size.reset();
+    if (pixels_ && size_ == size) return pixels_;
+    if (size) {
+        // The fast filter is an area average on the 4:2:0 planes, at a fraction of the pixels.
+        pixels_ = converter.toBGRA(frame_.get(), size->width, size->height, {FrameFit::Cover, ScaleFilter::Fast});
+    } else {
         auto buffer = pool_->acquire(FramePool::Fill::Any);
         converter.convertInto(frame_.get(), *buffer);
         pixels_ = std::move(buffer);
-        frame_.reset();
     }
+    size_ = size;
     return pixels_;
 }
 

@@ -8,11 +8,14 @@
 #include "platform/media/FFmpegHandles.h"
 #include "platform/media/FrameConverter.h"
 #include "platform/media/MediaInput.h"
+#include "platform/media/VideoComposition.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 namespace zelvo {
 
@@ -23,13 +26,18 @@ class DecodedPicture {
 public:
     DecodedPicture(ff::FramePtr frame, std::shared_ptr<FramePool> pool)
         : frame_(std::move(frame)), pool_(std::move(pool)) {}
-    // Throws zelvo::Error when the picture cannot be converted.
-    PixelBufferRef pixels(FrameConverter& converter);
+    // The picture in BGRA at its own size, or cut to the proportions of `size` at its middle and
+    // scaled to it; the last conversion is kept for the next frame that wants the same. Throws
+    // zelvo::Error when the picture cannot be converted.
+    PixelBufferRef pixels(FrameConverter& converter, std::optional<DrawnPictureSize> size = std::nullopt);
+    // The decoded picture's width and height.
+    std::pair<int, int> size() const { return {frame_->width, frame_->height}; }
 
 private:
     std::mutex mutex_;
-    ff::FramePtr frame_;  // released once converted
-    std::shared_ptr<FramePool> pool_;
+    ff::FramePtr frame_;
+    std::shared_ptr<FramePool> pool_;  // for pictures at their own size
+    std::optional<DrawnPictureSize> size_;
     PixelBufferRef pixels_;
 };
 

@@ -332,6 +332,53 @@ TEST(ImageCompositing, RowBlendsAreExactInEveryLaneAndTail) {
     }
 }
 
+TEST(ImageCompositing, MaskedRowEqualsItsReferenceInEveryLaneAndTail) {
+    std::uint32_t seed = 4242;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    const auto premultiplied = [&] {
+        const std::uint32_t a = next() & 0xff;
+        const auto channel = [&] { return a == 0 ? 0u : next() % (a + 1); };
+        return a << 24 | channel() << 16 | channel() << 8 | channel();
+    };
+    // Mask alphas by position: runs of empty and whole words, which take the shortcuts, around edges
+    // of partial ones, with the extreme partial levels 1 and 254 among them.
+    struct MaskCase {
+        const char* name;
+        std::uint32_t (*alpha)(int i, std::uint32_t random);
+    };
+    const MaskCase masks[] = {
+        {"random", [](int, std::uint32_t r) { return r & 0xff; }},
+        {"edges", [](int, std::uint32_t r) { return (r & 1) != 0 ? 255u : 0u; }},
+        {"levels", [](int i, std::uint32_t) { return std::uint32_t((i * 37) % 256); }},
+        {"runs", [](int i, std::uint32_t r) { return i % 24 < 10 ? 255u : i % 24 < 16 ? 0u : r & 0xff; }},
+        {"extremes", [](int i, std::uint32_t) { return i % 4 == 0 ? 1u : i % 4 == 1 ? 254u : i % 4 == 2 ? 0u : 255u; }},
+        {"whole", [](int, std::uint32_t) { return 255u; }},
+        {"empty", [](int, std::uint32_t) { return 0u; }},
+    };
+    constexpr int kMax = 67;
+    for (const MaskCase& maskCase : masks) {
+        std::vector<std::uint32_t> source(kMax), mask(kMax), target(kMax);
+        for (int i = 0; i < kMax; ++i) {
+            source[i] = premultiplied();
+            // The mask's colour channels are not read.
+            mask[i] = maskCase.alpha(i, next()) << 24 | (next() & 0xffffff);
+            target[i] = premultiplied();
+        }
+        for (const int count : {1, 3, 4, 5, 7, 8, 9, 12, 15, 16, 17, 23, 31, 37, 64, 67}) {
+            std::vector<std::uint32_t> out = target;
+            pixels::maskedOverRow(source.data(), mask.data(), out.data(), count);
+            for (int i = 0; i < kMax; ++i) {
+                const std::uint32_t expected =
+                    i < count ? pixels::maskedOver(source[i], mask[i], target[i]) : target[i];
+                ASSERT_EQ(out[i], expected) << maskCase.name << " count " << count << " at " << i;
+            }
+        }
+    }
+}
+
 TEST(ImageCompositing, UnionOfExtentsAndInfiniteBackgrounds) {
     const Image top = filled(2, 2, kRed, {3, 3});
     const Image bottom = filled(2, 2, kBlue, {0, 0});
@@ -402,6 +449,49 @@ TEST(ImageCompositing, MaskedDrawingScalesEachPixelByTheMaskThenLaysItOver) {
                 want |= std::uint32_t(std::lround(((s >> shift) & 0xff) * f + ((d >> shift) & 0xff) * k))
                         << shift;
             EXPECT_TRUE(near(target->pixel(x, y), want, 1)) << x << "," << y;
+        }
+    }
+}
+
+TEST(ImageCompositing, MaskedDrawingReadsOnlyWhereTheImageAndTheMaskBothLie) {
+    // A stored picture and a stored mask that overlap in part, cropped or moved, onto a target whose
+    // origin is elsewhere: every target pixel is the reference blend of the two where they lie.
+    struct Case {
+        const char* name;
+        Point topAt, maskAt;
+        std::optional<Rect> crop;
+        int x, y;  // the target's origin in the plane
+    };
+    const Case cases[] = {
+        {"same place", {0, 0}, {0, 0}, std::nullopt, 0, 0},
+        {"mask wider", {4, 2}, {0, 0}, std::nullopt, 0, 0},
+        {"picture wider", {-3, -1}, {2, 1}, std::nullopt, 0, 0},
+        {"cropped picture", {0, 0}, {0, 0}, Rect{5, 1, 17, 3}, 0, 0},
+        {"target moved", {0, 0}, {3, 0}, std::nullopt, 6, -1},
+        {"past the target", {30, 4}, {28, 3}, std::nullopt, 0, 0},
+    };
+    constexpr int kW = 37, kH = 6;
+    const auto top = [](int x, int y) {
+        const std::uint32_t a = std::uint32_t((x * 53 + y * 17) % 256);
+        return argb(int(a), int(a * 3 / 4), int(a / 2), int(a / 5));
+    };
+    const auto level = [](int x, int y) { return (x + y) % 7 == 0 ? 0 : (x * 41 + y) % 3 == 0 ? 255 : (x * 29 + y * 7) % 256; };
+    const auto background = [](int x, int y) { return argb(200, 90, (x * 5) % 200, (y * 30) % 200); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image picture = painted(kW - 5, kH - 1, top, c.topAt);
+        if (c.crop) picture = picture.cropped(*c.crop);
+        const Image mask = painted(kW - 9, kH - 2, [&](int x, int y) { return argb(level(x, y), 1, 2, 3); }, c.maskAt);
+        auto target = Image::acquireBuffer(kW, kH);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) reinterpret_cast<std::uint32_t*>(target->row(y))[x] = background(x, y);
+        picture.drawMaskedOnto(*target, c.x, c.y, mask);
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                const int px = x + c.x, py = y + c.y;  // the plane's point under the target pixel
+                const std::uint32_t want = pixels::maskedOver(picture.pixelAt(px, py), mask.pixelAt(px, py), background(x, y));
+                ASSERT_EQ(target->pixel(x, y), want) << x << "," << y;
+            }
         }
     }
 }

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <set>
 
@@ -61,9 +62,13 @@ public:
         std::lock_guard lock(mutex_);
         seen_.push_back(seen);
         for (const auto& [id, size] : frameSizes) sizes[id] = size;
+        sizesByTime[seen.time] = frameSizes;
         return out;
     }
     void cancelAllPendingVideoCompositionRequests() override { cancelled = true; }
+    std::optional<DrawnPictureSize> drawnSize(const DrawnPictureQuery& query) const override {
+        return drawn ? drawn(query) : std::nullopt;
+    }
 
     std::vector<Seen> seenInTimeOrder() {
         std::lock_guard lock(mutex_);
@@ -79,6 +84,9 @@ public:
     std::atomic<bool> overlapped{false};
     std::atomic<bool> cancelled{false};
     std::map<std::int32_t, std::pair<int, int>> sizes;  // written under mutex_, read after the read
+    // Each frame's source sizes by time, when kept.
+    std::map<double, std::map<std::int32_t, std::pair<int, int>>> sizesByTime;
+    std::function<std::optional<DrawnPictureSize>(const DrawnPictureQuery&)> drawn;
 
 private:
     // Holds the first call until a second one runs beside it (or a generous deadline passes).
@@ -331,6 +339,44 @@ TEST_F(VideoReaderTest, SpeedGapsAndSecondTrack) {
     }
     // Pictures arrive in their natural size and orientation; the compositor applies the transform.
     EXPECT_EQ(compositor->sizes.at(2), std::make_pair(64, 36));
+}
+
+TEST_F(VideoReaderTest, PicturesComeAtTheSizeTheCompositorDrawsThem) {
+    Composition composition;
+    composition.addMutableTrack(MediaType::Video)->insertTimeRange({s(0), s(1)}, a, 1, s(0));
+    composition.addMutableTrack(MediaType::Video)->insertTimeRange({s(0), s(1)}, a, 1, s(0));
+    // Track 1 alternates between two sizes from frame to frame, so that the two output frames that
+    // show one source picture (60 over 30 a second) ask for it at different sizes; track 2 keeps its
+    // own size.
+    std::vector<DrawnPictureQuery> queries;
+    std::mutex queried;
+    compositor->drawn = [&](const DrawnPictureQuery& q) -> std::optional<DrawnPictureSize> {
+        {
+            std::lock_guard lock(queried);
+            queries.push_back(q);
+        }
+        if (q.trackID != 1) return std::nullopt;
+        const auto frame = static_cast<int>(std::lround(q.time.seconds() * 60));
+        return frame % 2 == 0 ? DrawnPictureSize{16, 16} : DrawnPictureSize{20, 10};
+    };
+    VideoCompositionReader reader(composition, videoComposition(60), {1, 2});
+    ASSERT_EQ(readAll(reader).size(), 60u);
+    const auto seen = compositor->seenInTimeOrder();
+    ASSERT_EQ(seen.size(), 60u);
+    for (int k = 0; k < 60; ++k) {
+        SCOPED_TRACE(k);
+        const auto& sizes = compositor->sizesByTime.at(seen[k].time);
+        EXPECT_EQ(sizes.at(1), k % 2 == 0 ? std::make_pair(16, 16) : std::make_pair(20, 10));
+        EXPECT_EQ(sizes.at(2), std::make_pair(64, 36));
+        // Cut to the middle and scaled, the picture still shows its own frame.
+        EXPECT_EQ(seen[k].indices.at(1), k / 2);
+        EXPECT_EQ(seen[k].indices.at(2), k / 2);
+    }
+    ASSERT_FALSE(queries.empty());
+    for (const DrawnPictureQuery& q : queries) {
+        EXPECT_EQ(std::make_pair(q.sourceWidth, q.sourceHeight), std::make_pair(64, 36));
+        EXPECT_EQ(std::make_pair(q.renderWidth, q.renderHeight), std::make_pair(32, 18));
+    }
 }
 
 TEST_F(VideoReaderTest, InstructionChoosesTheRequiredTracks) {
