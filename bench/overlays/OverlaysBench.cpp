@@ -12,11 +12,15 @@
 //           apart from the worker's time per layer and the time to the repaint; the same after
 //           10,000 faded strokes; also one pointer move drawing a new stroke over them, and a refresh
 //           while the take is paused; peer: a plain QPainter fill of the panel
+//           pointer to screen: a pointer move every 8 ms drawing a new stroke while the others fade
+//           (the refresh ticks falling among the moves, as they do), from the move to the panel
+//           showing the layer that holds it (goal <= 16.7 ms, the median and the slowest), for 1,000
+//           strokes, 1,000 after 10,000 faded ones and 100; peer: a plain QPainter fill of the panel
 // The screen is 3840 x 2160 through the offscreen platform's screen description. For the costs on a
 // real window system run it on an X server of that size (QT_QPA_PLATFORM=xcb, e.g. Xvfb's
 // "-screen 0 3840x2160x24"): there the toolkit also clears, copies and puts each painted pixel, and
 // the drawing panel's worker puts the layers onto the window itself.
-// Usage: zelvo_bench_overlays [select|hover|draw|all] [--runs N]
+// Usage: zelvo_bench_overlays [select|hover|draw|pointer|all] [--runs N]
 
 #include "overlays/DrawingOverlay.h"
 #include "overlays/LayerSurface.h"
@@ -196,6 +200,7 @@ void hover() {
 // the time from the step to the repainted panel, and how many steps ended in a repaint.
 struct DrawTiming {
     double main = 0, request = 0, layer = 0, shown = 0;  // request: the main thread's part before the wait
+    double slowestShown = 0, slowestLayer = 0;
     int repainted = 0, steps = 0;
 };
 
@@ -258,6 +263,8 @@ struct DrawingBench {
         out.request = median(request);
         out.layer = median(layer);
         out.shown = median(shown);
+        out.slowestShown = *std::max_element(shown.begin(), shown.end());
+        out.slowestLayer = *std::max_element(layer.begin(), layer.end());
         out.steps = steps;
         return out;
     }
@@ -275,6 +282,26 @@ struct DrawingBench {
         overlay.waitForLayers();
         flush();
         const DrawTiming t = measured(runs, [&](int i) {
+            p.x += (i % 2) ? 3 : -2;
+            p.y += 1;
+            overlay.continueStroke(p);
+        });
+        overlay.finishCurrentStroke();
+        overlay.waitForLayers();
+        flush();
+        return t;
+    }
+
+    // A pointer move every 8 ms of a new stroke while the others fade: the clock runs on between the
+    // moves, and the refresh ticks due on the way fire before the move, as they do on screen.
+    DrawTiming fadingMoves() {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        Point p{screen.center().x() + 0.0, screen.center().y() + 0.0};
+        overlay.beginStroke(p);
+        overlay.waitForLayers();
+        flush();
+        const DrawTiming t = measured(runs, [&](int i) {
+            timers.advance(std::chrono::milliseconds(8));
             p.x += (i % 2) ? 3 : -2;
             p.y += 1;
             overlay.continueStroke(p);
@@ -337,6 +364,27 @@ void draw() {
     print("refresh while paused:", paused);
 }
 
+void pointerToScreen() {
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    const double peer = plainFill(screen);
+    struct Material {
+        const char* what;
+        int faded, visible;
+    };
+    const Material materials[] = {{"1,000 strokes", 0, 1000}, {"1,000 after 10,000 faded", 10000, 1000}, {"100 strokes", 0, 100}};
+    std::printf("pointer to screen, a move every 8 ms while the strokes fade, on %dx%d (goal <= 16.7 ms); peer panel "
+                "fill %.3f ms\n",
+                screen.width(), screen.height(), peer);
+    for (const Material& m : materials) {
+        DrawingBench bench(m.faded, m.visible);
+        const DrawTiming t = bench.fadingMoves();
+        std::printf("       %-26s median %.3f ms, slowest %.3f ms (ratio to the peer %.2f / %.2f); worker median %.3f "
+                    "ms, slowest %.3f ms a layer; main thread %.3f ms; repainted %d / %d\n",
+                    m.what, t.shown, t.slowestShown, t.shown / peer, t.slowestShown / peer, t.layer, t.slowestLayer,
+                    t.main, t.repainted, t.steps);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -363,5 +411,6 @@ int main(int argc, char** argv) {
     if (what == "select" || what == "all") select();
     if (what == "hover" || what == "all") hover();
     if (what == "draw" || what == "all") draw();
+    if (what == "pointer" || what == "all") pointerToScreen();
     return 0;
 }
