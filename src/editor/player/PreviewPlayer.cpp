@@ -29,7 +29,12 @@ namespace {
 // FFmpeg's frame threads per movie. A seek decodes on from a key frame to its target, so what
 // makes a scrub quick is how many pictures a second the decoder gets through; each thread adds only
 // one picture of delay to the one asked for (x264's streams have no slices to share out instead).
-constexpr int kDecoderThreads = 4;
+// Eight cut a resting seek's wait by about a third against four; more than the machine has only
+// queue up.
+int decoderThreads() {
+    static const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
+    return threads;
+}
 // A wait for the next picture's time is looked at again at least this often, for clocks other than
 // the host's (a test's manual clock moves without waking anyone).
 constexpr std::chrono::milliseconds kLongestWait{20};
@@ -224,7 +229,7 @@ bool Decoding::open() {
             throw mediaError(MediaErrorCode::NoSuchTrack,
                              "The file \"" + s_->movie.filename().string() + "\" has no pictures.");
         trackID_ = video.front().trackID;
-        decoder_ = std::make_unique<VideoTrackDecoder>(*asset_, trackID_, kDecoderThreads);
+        decoder_ = std::make_unique<VideoTrackDecoder>(*asset_, trackID_, decoderThreads());
         decoder_->setLongestDecodeOn(MediaTime::fromSeconds(kLongestDecodeOnSeconds, kTimescale));
     } catch (const Error& error) {
         fail(error);
