@@ -1,5 +1,6 @@
 #include "recording/InstantMovieFinish.h"
 
+#include "platform/core/ThreadReaper.h"
 #include "platform/core/testing/LogCapture.h"
 #include "platform/media/Asset.h"
 #include "platform/media/AudioTrackDecoder.h"
@@ -210,6 +211,8 @@ TEST_F(InstantMuxTest, FinishWarnsAboutAMissingShortOrSilentMovie) {
         input.warning = "before";
         input.stopTime = stop;
         const auto result = run(finishInstantMovie(std::move(compositor), input));
+        // The compositor is let go on the reaper's thread.
+        awaitEndings();
         EXPECT_TRUE(watch.expired());
         EXPECT_EQ(result.warning, c.warning);
         if (!c.producesFile) {
