@@ -35,6 +35,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -377,22 +378,41 @@ bool cutShortRecording(const fs::path& folder) {
                         std::to_string(kPlaySeconds), "-c", "copy", screen10.string()}));
 }
 
-// One playback in this process: both players from the start, until the clock passes the end.
+// One playback in this process, as the editor plays: both players opened and showing their first
+// picture, then playing from the start until the clock passes the end. Counts the distinct pictures
+// of the screen recording put up while they were due.
 int playOnce(int argc, char** argv, const fs::path& screen, const fs::path& camera, double seconds) {
     QGuiApplication app(argc, argv);
     PreviewPlayer screenPlayer(screen), cameraPlayer(camera);
     screenPlayer.setDrawnSize(kScreenDrawn);
     cameraPlayer.setDrawnSize(kCameraDrawn);
-    int screenPictures = 0, cameraPictures = 0;
-    QObject::connect(&screenPlayer, &PreviewPlayer::pictureChanged, [&] { ++screenPictures; });
-    QObject::connect(&cameraPlayer, &PreviewPlayer::pictureChanged, [&] { ++cameraPictures; });
-    for (PreviewPlayer* player : {&screenPlayer, &cameraPlayer}) {
-        player->seek(0, 0);
-        player->play();
+    std::set<long> screenPictures, cameraPictures;
+    bool playing = false;
+    const auto count = [&](const PreviewPlayer& player, std::set<long>& pictures, double rate) {
+        if (playing) pictures.insert(std::lround(player.pictureTime() * rate));
+    };
+    QObject::connect(&screenPlayer, &PreviewPlayer::pictureChanged, [&] { count(screenPlayer, screenPictures, 60); });
+    QObject::connect(&cameraPlayer, &PreviewPlayer::pictureChanged, [&] { count(cameraPlayer, cameraPictures, 30); });
+    for (PreviewPlayer* player : {&screenPlayer, &cameraPlayer}) player->seek(0, 0);
+    const auto opened = [&] { return screenPlayer.latestPicture() && cameraPlayer.latestPicture(); };
+    for (const double until = now() + 10; !opened() && now() < until;)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    if (!opened()) {
+        std::fprintf(stderr, "the players showed no first picture\n");
+        return 1;
     }
-    QTimer::singleShot(static_cast<int>(seconds * 1000) + 100, &app, &QCoreApplication::quit);
+    playing = true;
+    screenPictures.insert(0);  // on show as play begins
+    cameraPictures.insert(0);
+    for (PreviewPlayer* player : {&screenPlayer, &cameraPlayer}) player->play();
+    QTimer::singleShot(static_cast<int>(seconds * 1000) + 100, Qt::PreciseTimer, &app, &QCoreApplication::quit);
     QCoreApplication::exec();
-    std::printf("pictures shown: screen %d, camera %d\n", screenPictures, cameraPictures);
+    const auto due = [&](const std::set<long>& pictures, double rate) {
+        return std::count_if(pictures.begin(), pictures.end(),
+                             [&](long i) { return i >= 0 && i < std::lround(seconds * rate); });
+    };
+    std::printf("pictures shown: screen %ld, camera %ld\n", static_cast<long>(due(screenPictures, 60)),
+                static_cast<long>(due(cameraPictures, 30)));
     return screenPlayer.isDamaged() || cameraPlayer.isDamaged() ? 1 : 0;
 }
 
@@ -498,7 +518,7 @@ int canvasOnce(int argc, char** argv, const fs::path& screen, const fs::path& ca
     const std::uint64_t composedBefore = view.composedFrame().serial;
     start = now();
     editor.play();
-    QTimer::singleShot(static_cast<int>(seconds * 1000) + 300, &app, &QCoreApplication::quit);
+    QTimer::singleShot(static_cast<int>(seconds * 1000) + 300, Qt::PreciseTimer, &app, &QCoreApplication::quit);
     QCoreApplication::exec();
     std::printf("processor while playing: %.3f s\n", ownCpuSeconds() - cpuBefore);
     const long due = std::lround(seconds * 60);
