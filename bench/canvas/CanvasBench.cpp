@@ -4,8 +4,10 @@
 //          median and 95th percentile from the seek to the first picture shown for it (its nearest
 //          key frame or nearer; goals 50 ms and 100 ms) and to the picture within its tolerance,
 //          beside `ffmpeg -ss T -i screen.mp4 -frames:v 1 -f null -` for 60 of the same times (an
-//          ffmpeg process per time; --peer-seeks N for more or fewer), and the player's seeks one at
-//          a time at those times
+//          ffmpeg process per time; --peer-seeks N for more or fewer), the player's seeks one at
+//          a time at those times, and scrubs that come to rest on them (ten seeks at the sweep's pace,
+//          then none: from the last seek to its exact picture; goals: median 100 ms, 95th
+//          percentile half of ffmpeg's)
 //   play   processor time of the players alone playing 10 s of the screen recording at 1280x720 and
 //          a 1280x720 30 fps camera movie at 360x360, against
 //          `ffmpeg -i screen.mp4 -i camera.mp4 -map 0:v -map 1:v -f null -` (goal <= 2.0)
@@ -288,6 +290,49 @@ std::vector<double> seeksAlone(const fs::path& screen, const std::vector<double>
     return seconds;
 }
 
+// Scrubs that come to rest: for each time, ten seeks at the sweep's pace on the 30 Hz timer that
+// end on it, then none; from that last seek to its picture within the tolerance.
+std::vector<double> scrubsToRest(const fs::path& screen, const std::vector<double>& times) {
+    constexpr int kApproach = 10;
+    const double step = double(kRecordingSeconds - 2) / (kScrubSeeksPerSecond * kScrubSeconds);
+    PreviewPlayer player(screen);
+    player.setDrawnSize(kScreenDrawn);
+    std::vector<double> seconds;
+    QEventLoop loop;
+    std::size_t next = 0;
+    int approach = 0;
+    double issued = 0;
+    bool resting = false;
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setInterval(1000 / kScrubSeeksPerSecond);
+    const auto target = [&] { return times[next]; };
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (next == times.size()) return loop.quit();
+        const int left = kApproach - 1 - approach;
+        player.seek(std::max(0.0, target() - left * step), kScrubTolerance);
+        if (left > 0) {
+            ++approach;
+            return;
+        }
+        issued = now();
+        resting = true;
+        timer.stop();
+    });
+    QObject::connect(&player, &PreviewPlayer::pictureChanged, [&] {
+        if (!resting || std::abs(player.pictureTime() - target()) > kScrubTolerance + 1.0 / 60) return;
+        seconds.push_back(now() - issued);
+        resting = false;
+        approach = 0;
+        ++next;
+        timer.start();
+    });
+    timer.start();
+    QTimer::singleShot(180000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return seconds;
+}
+
 // ffmpeg starts afresh for every time, so an evenly spread `count` of them stand for all (and the
 // player's seeks one at a time are timed at the same ones).
 std::vector<double> spread(const std::vector<double>& times, int count) {
@@ -316,14 +361,21 @@ int scrub(const fs::path& folder, int runs, int peerSeeks) {
     std::vector<double> ours, peer, first;
     int superseded = 0;
     const std::vector<double> peerTimes = spread(times, peerSeeks);
-    std::vector<double> allAlone;
+    std::vector<double> allAlone, allRested, scrubCpu;
     for (int r = 0; r < runs; ++r) {
         const std::vector<double> alone = seeksAlone(screen, peerTimes);
         allAlone.insert(allAlone.end(), alone.begin(), alone.end());
         std::printf("run %d: one seek at a time: median %.1f ms, 95%% %.1f ms (%zu seeks)\n", r + 1,
                     1000 * median(alone), 1000 * percentile(alone, 0.95), alone.size());
         std::fflush(stdout);
+        const std::vector<double> rested = scrubsToRest(screen, peerTimes);
+        allRested.insert(allRested.end(), rested.begin(), rested.end());
+        std::printf("run %d: a scrub come to rest: median %.1f ms, 95%% %.1f ms (%zu scrubs)\n", r + 1,
+                    1000 * median(rested), 1000 * percentile(rested, 0.95), rested.size());
+        std::fflush(stdout);
+        const double cpuBefore = ownCpuSeconds();
         const ScrubResult result = scrubOurs(screen, times);
+        scrubCpu.push_back(ownCpuSeconds() - cpuBefore);
         if (result.unanswered > 0)
             std::printf("run %d: %d of %zu seeks had no picture 20 s after the scrub (counted to then)\n", r + 1,
                         result.unanswered, times.size());
@@ -363,6 +415,12 @@ int scrub(const fs::path& folder, int runs, int peerSeeks) {
     std::printf("  the player's seeks one at a time at the same times (the exact picture once a scrub rests): "
                 "median %.1f ms, 95th percentile %.1f ms\n",
                 1000 * median(allAlone), 1000 * percentile(allAlone, 0.95));
+    std::printf("  a scrub in motion come to rest (ten seeks at its pace, then none), from the last seek to its "
+                "picture within the tolerance: median %.1f ms (goal 100), 95th percentile %.1f ms (goal: half of "
+                "ffmpeg's, %.1f ms)\n",
+                1000 * median(allRested), 1000 * percentile(allRested, 0.95), 500 * percentile(peer, 0.95));
+    std::printf("  processor time of the player through the %d s sweep: %.1f s (median of %d)\n", kScrubSeconds,
+                median(scrubCpu), runs);
     std::printf("  ratios to ffmpeg's median: first picture median %.2f, 95th percentile %.2f; within tolerance "
                 "median %.2f, 95th percentile %.2f; one seek %.2f\n",
                 median(first) / median(peer), percentile(first, 0.95) / median(peer), median(ours) / median(peer),

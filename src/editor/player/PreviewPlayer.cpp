@@ -54,10 +54,6 @@ constexpr double kLongestDecodeOnSeconds = 0.25;
 constexpr std::size_t kKeyPictureBytes = std::size_t(48) << 20;
 constexpr double kLongestLead = 0.1;
 constexpr double kLeadStep = 0.002;
-// A seek that overtook an unanswered one is a scrub in motion: after its key frame it waits this
-// long for the next one before decoding the exact picture, which the next would abandon. The user's
-// hand sets the pace, so this is wall-clock time.
-constexpr std::chrono::milliseconds kScrubRest{40};
 // The share of the scrub's pace so far kept at each step; the rest is the newest step's.
 constexpr double kStepSmoothing = 0.6;
 
@@ -162,7 +158,6 @@ private:
     MediaTime nearestKey(const MediaTime& wanted) const;
     void prefetchAlong(const PreviewRequest& r, double target);
     bool newerSeekTakesOver() const;
-    bool newerSeekWithin(std::chrono::milliseconds wait);
     void playOn(const PreviewRequest& r);
     void present(const PreviewRequest& r);
     void show(const PreviewRequest& r, std::shared_ptr<const Image> image, const MediaTime& stamp, bool answers);
@@ -353,7 +348,8 @@ void Decoding::seek(const PreviewRequest& r) {
     if (!r.playing && overtook && lastTarget) prefetchAlong(r, target + r.seekStep);
     if (!r.playing && preview(r, wanted, tolerance, overtook)) return;
     if (!r.playing && !previewed_ && overtook && s_->latestSeek.load() != seekTaken_) return;
-    if (previewed_ && overtook && newerSeekWithin(kScrubRest)) return;
+    // After its key frame a scrub in motion decodes on to the exact picture at once: when the hand
+    // rests it is on its way, and when the hand moves on, the next seek abandons it.
     decoder_->moveTo(wanted, tolerance);
     present(r);
     if (decoder_->atEnd()) checkEnd();
@@ -527,12 +523,6 @@ bool Decoding::newerSeekTakesOver() const {
         target = s_->request.seekTarget;
     }
     return !previewed_ || nearestKey(MediaTime::fromSeconds(target, kTimescale)) != previewKey_;
-}
-
-bool Decoding::newerSeekWithin(std::chrono::milliseconds wait) {
-    std::unique_lock lock(s_->mutex);
-    return s_->wake.wait_for(lock, wait,
-                             [&] { return s_->stopping.load() || s_->request.seekGeneration != seekTaken_; });
 }
 
 void Decoding::playOn(const PreviewRequest& r) {

@@ -5,8 +5,8 @@
 // the sound. The picture runs on the host clock from the moment play() is called, at the normal
 // rate, so it follows the editor's playback clock, which counts from the same clock. Paused, a seek
 // that overtakes another (a scrub in motion) and has far to decode shows the key frame nearest its
-// target at once (kept from earlier seeks, or decoded on its own) and the exact picture once the
-// scrub rests.
+// target at once (kept from earlier seeks, or decoded on its own), then decodes on to the exact
+// picture unless a newer seek overtakes it.
 // Thread: main-thread object; opening and decoding run on its own thread.
 
 #include "editor/player/PlayerCoordinator.h"
