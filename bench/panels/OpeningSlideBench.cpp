@@ -8,7 +8,8 @@
 //    into 200 clips), the slide showing: from each keystroke to the repainted canvas (goal: median
 //    under 16.7 ms), beside the same change made through the editor's setter without a panel, in
 //    blocks of ten keystrokes that take turns.
-// Usage: zelvo_bench_panels_opening_slide [rounds=5]
+// Usage: zelvo_bench_panels_opening_slide [rounds=5] [--movie FILE]   (FILE, at least 4 s long, in
+//        place of the 4K recording for Capture Playhead: a second material)
 // Run on an X server for real painting: DISPLAY=:N (offscreen without one). The recordings are made
 // once by ffmpeg's test sources in the user's cache folder.
 
@@ -39,6 +40,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,9 +98,17 @@ char letter(int i) { return i % 9 == 8 ? ' ' : char('a' + i % 26); }
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
     QApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    int rounds = 5;
+    std::optional<fs::path> givenMovie;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--movie" && i + 1 < argc)
+            givenMovie = argv[++i];
+        else
+            rounds = std::max(1, std::atoi(argv[i]));
+    }
     const fs::path media = xdgFolder(XdgFolder::cache) / "zelvo-bench" / "panels";
-    const fs::path screen4k = media / "screen-4k.mp4";
+    const fs::path screen4k = givenMovie.value_or(media / "screen-4k.mp4");
     if (!bench::makeMovie(screen4k, {"-f", "lavfi", "-i", "testsrc2=size=3840x2160:rate=30", "-t", "10", "-c:v",
                                      "libx264", "-preset", "veryfast", "-g", "60", "-keyint_min", "60", "-sc_threshold",
                                      "0", "-b:v", "40M", "-pix_fmt", "yuv420p"}) ||
@@ -151,8 +161,8 @@ int main(int argc, char** argv) {
             }
             std::fflush(stdout);
         }
-        std::printf("\nCapture Playhead on a 3840x2160 H.264 movie at %.1f s (key frames every 2 s), medians of %d "
-                    "rounds%s:\n",
+        std::printf("\nCapture Playhead on %s at %.1f s, medians of %d rounds%s:\n",
+                    givenMovie ? givenMovie->filename().c_str() : "a 3840x2160 H.264 movie (key frames every 2 s)",
                     kCaptureAt, rounds, failed ? " (SOME FAILED)" : "");
         std::printf("  press to stored frame: %.3f s, longest main-thread stall %.1f ms (goal < 16 ms)\n",
                     percentile(ours, 0.5), *std::max_element(stalls.begin(), stalls.end()));
