@@ -292,5 +292,47 @@ TEST_F(DrawingPanel, ThePanelShowsTheComposedStrokesUntilTheyFadeOrAreTaken) {
     EXPECT_EQ(alphaAt({200, 200}), 0);
 }
 
+TEST_F(DrawingPanel, PointerMovesKeepTheFadeTheLastTickTookAndTheNextTickTakesItOn) {
+    QWidget* panel = overlay.panels()[0];
+    const auto alphaAt = [&](QPoint at) { return qAlpha(panel->grab().toImage().pixel(at)); };
+    const auto line = [&](int y, int toX) {
+        QTest::mousePress(panel, Qt::LeftButton, {}, QPoint(50, y));
+        for (int x = 60; x <= toX; x += 10) QTest::mouseMove(panel, QPoint(x, y));
+    };
+    line(100, 350);
+    QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(350, 100));
+    timers.advance(1s);
+    overlay.finishLayers();
+    const int afterTick = alphaAt({200, 100});
+    // Between the ticks a second stroke is drawn, then finished: the first stays as the tick left it,
+    // the second is there in full.
+    clock.advance(90ms);
+    line(200, 350);
+    overlay.finishLayers();
+    EXPECT_EQ(alphaAt({200, 100}), afterTick);
+    EXPECT_GT(alphaAt({200, 200}), 200);
+    QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(350, 200));
+    overlay.finishLayers();
+    EXPECT_EQ(alphaAt({200, 100}), afterTick);
+    const int secondWhole = alphaAt({200, 200});
+    // The next tick fades both as the time says.
+    timers.advance(10ms);
+    overlay.finishLayers();
+    EXPECT_LT(alphaAt({200, 100}), afterTick);
+    EXPECT_NEAR(alphaAt({200, 200}), secondWhole, 2);  // finished 10 ms before the tick
+    timers.advance(1500ms);
+    overlay.finishLayers();
+    EXPECT_LT(alphaAt({200, 200}), secondWhole);
+    // Once the first has faded out at a tick, moves do not bring it back.
+    timers.advance(1s);
+    overlay.finishLayers();
+    ASSERT_EQ(alphaAt({200, 100}), 0);
+    line(150, 350);
+    QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(350, 150));
+    overlay.finishLayers();
+    EXPECT_EQ(alphaAt({200, 100}), 0);
+    EXPECT_GT(alphaAt({200, 150}), 200);
+}
+
 }  // namespace
 }  // namespace zelvo::overlays
