@@ -231,6 +231,8 @@ void LiveStrokePainter::paint(QPainter& painter, const QRegion& region, std::spa
         if (isCancelled()) break;
         if (v.index >= finishedCount) {
             const QRectF bounds = liveStrokeBounds(*v.stroke, area).intersected(area);
+            // Not at the fade of whichever finished stroke was laid on last.
+            painter.setOpacity(1);
             if (reaches(bounds)) paintLiveStroke(painter, *v.stroke, area, v.opacity);
             current_ = {true, currentRevision, bounds};
             currentPainted = true;

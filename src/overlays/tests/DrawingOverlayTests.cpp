@@ -348,15 +348,23 @@ int largestDifference(const QImage& a, const QImage& b) {
     return most;
 }
 
-// Off until mended: a layer drawn on from the one before, with the fade held, differs from the layer
-// drawn whole by up to 31 levels where the stroke in progress lies.
-TEST(StrokeLayer, DISABLED_EachLayerDrawnOnFromTheOneBeforeIsTheLayerDrawnWholeFromTheSameStrokes) {
+QImage composed(StrokeLayerWorker& worker, LayerRequest request) {
+    worker.request(std::move(request));
+    worker.waitIdle();
+    return worker.take().layer;
+}
+
+// Whatever was drawn on from the layer before (the fade held between ticks or not), the pixels are
+// those of the layer drawn whole from the same strokes.
+TEST(StrokeLayer, EachLayerDrawnOnFromTheOneBeforeIsTheLayerDrawnWholeFromTheSameStrokes) {
     struct Layout {
         QRectF area;
         QRect panel;
         qreal ratio;
     };
-    const Layout layouts[] = {{QRectF(0, 0, 320, 240), QRect(0, 0, 320, 240), 1}};
+    // The second: a panel of a screen in the middle of the area, at a fractional place, at twice the pixels.
+    const Layout layouts[] = {{QRectF(0, 0, 320, 240), QRect(0, 0, 320, 240), 1},
+                              {QRectF(-60.5, -20.25, 440, 300), QRect(0, 0, 320, 240), 2}};
     for (const Layout& layout : layouts) {
         SCOPED_TRACE(layout.ratio);
         DrawingStore store;
@@ -374,9 +382,7 @@ TEST(StrokeLayer, DISABLED_EachLayerDrawnOnFromTheOneBeforeIsTheLayerDrawnWholeF
                                            : v.opacity;
                 r.visible.push_back({std::make_shared<const DrawingStroke>(*v.stroke), opacity, v.index});
             }
-            w.request(std::move(r));
-            w.waitIdle();
-            return w.take().layer;
+            return composed(w, std::move(r));
         };
         const auto drawnWhole = [&](double time, std::optional<double> held) {
             StrokeLayerWorker fresh([] {});
@@ -397,14 +403,40 @@ TEST(StrokeLayer, DISABLED_EachLayerDrawnOnFromTheOneBeforeIsTheLayerDrawnWholeF
             t += 0.05;
             store.extend({0.5 + 0.02 * step, 0.1 + 0.05 * step}, t, DrawingPalette::cool);
             const std::optional<double> held = step % 3 ? std::optional<double>(t - 0.05 * (step % 3)) : std::nullopt;
-            EXPECT_LE(largestDifference(layerAt(worker, t, held), drawnWhole(t, held)), 1) << step;
+            EXPECT_EQ(largestDifference(layerAt(worker, t, held), drawnWhole(t, held)), 0) << step;
         }
         store.finish(t);
         // Until the first has faded out and the last is half gone.
         for (const double later : {t, 2.5, 3.1, 3.3, 4.2}) {
-            EXPECT_LE(largestDifference(layerAt(worker, later, std::nullopt), drawnWhole(later, std::nullopt)), 1) << later;
+            EXPECT_EQ(largestDifference(layerAt(worker, later, std::nullopt), drawnWhole(later, std::nullopt)), 0) << later;
         }
     }
+}
+
+TEST(StrokeLayer, TheStrokeInProgressShowsInFullWhileTheFinishedOnesFade) {
+    DrawingStore store;
+    store.begin({0.1, 0.2}, 0, DrawingPalette::warm);
+    store.extend({0.9, 0.2}, 0.1, DrawingPalette::warm);
+    store.finish(0.2);
+    store.begin({0.1, 0.8}, 2, DrawingPalette::cool);
+    store.extend({0.9, 0.8}, 2.1, DrawingPalette::cool);
+    const auto layer = [&](bool withFinished) {
+        LayerRequest r;
+        r.finishedCount = store.strokes().size();
+        r.area = QRectF(0, 0, 320, 240);
+        r.panel = QRect(0, 0, 320, 240);
+        for (const VisibleStroke& v : store.visibleStrokes(2.1))
+            if (withFinished || v.index >= r.finishedCount)
+                r.visible.push_back({std::make_shared<const DrawingStroke>(*v.stroke), v.opacity, v.index});
+        StrokeLayerWorker worker([] {});
+        return composed(worker, std::move(r));
+    };
+    ASSERT_LT(store.visibleStrokes(2.1).front().opacity, 0.5);
+    // The lower half holds only the stroke in progress: the same with the fading one above or without.
+    const QRect lower(0, 130, 320, 110);
+    const QImage both = layer(true), alone = layer(false);
+    EXPECT_GT(qAlpha(both.pixel(160, 48)), 0);
+    EXPECT_EQ(largestDifference(both.copy(lower), alone.copy(lower)), 0);
 }
 
 }  // namespace
