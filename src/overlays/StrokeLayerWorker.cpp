@@ -1,6 +1,7 @@
 #include "overlays/StrokeLayerWorker.h"
 
 #include "platform/core/ThreadReaper.h"
+#include "platform/image/ParallelRows.h"
 
 #include <QtGui/QPainter>
 
@@ -173,15 +174,26 @@ void StrokeLayerWorker::Core::compose(const LayerRequest& r, const QRegion& agai
     if (cancelled) return;
     if (!changed.isEmpty()) {
         takeFreshLayer();
-        QPainter p(&layer);
-        p.translate(-r.panel.topLeft());
-        p.setClipRegion(changed.translated(r.panel.topLeft()));
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        for (const QRect& part : changed) p.fillRect(part.translated(r.panel.topLeft()), Qt::transparent);
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter.paint(p, changed.translated(r.panel.topLeft()), visible, r.finishedCount, r.currentRevision,
-                      r.area, r.panel, r.ratio);
-        p.end();
+        const QRegion target = changed.translated(r.panel.topLeft());
+        // A large part (a tick fades every stroke) is painted in bands of rows at once, each by a
+        // painter of its own over the layer's pixels and clipped to its rows: the same pixels as
+        // painted whole, since each is painted from the same strokes and only the clip differs.
+        uchar* const bits = layer.bits();
+        const QRect box = target.boundingRect();
+        pixels::parallelRows(box.height(), long(std::ceil(box.width() * r.ratio * r.ratio)), [&](int begin, int end) {
+            const QRegion part = target.intersected(QRect(box.left(), box.top() + begin, box.width(), end - begin));
+            if (part.isEmpty()) return;
+            QImage view(bits, layer.width(), layer.height(), layer.bytesPerLine(), layer.format());
+            view.setDevicePixelRatio(r.ratio);
+            QPainter p(&view);
+            p.translate(-r.panel.topLeft());
+            p.setClipRegion(part);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            for (const QRect& rect : part) p.fillRect(rect, Qt::transparent);
+            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            painter.draw(p, part, visible, r.finishedCount, r.area);
+        });
+        painter.noteShown(target, visible, r.finishedCount, r.currentRevision, r.area);
         staleInSpare = pixelsOf(changed, r.ratio).intersected(QRect(QPoint(0, 0), layer.size()));
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

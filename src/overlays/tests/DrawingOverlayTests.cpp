@@ -8,6 +8,7 @@
 #include "platform/core/testing/ManualTimerSource.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QPainter>
 #include <QtGui/QKeyEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QWidget>
@@ -354,8 +355,8 @@ QImage composed(StrokeLayerWorker& worker, LayerRequest request) {
     return worker.take().layer;
 }
 
-// Whatever was drawn on from the layer before (the fade held between ticks or not), the pixels are
-// those of the layer drawn whole from the same strokes.
+// Whatever was drawn on from the layer before (the fade held between ticks or not), and however the
+// worker split the painting, the pixels are those of the layer drawn whole from the same strokes.
 TEST(StrokeLayer, EachLayerDrawnOnFromTheOneBeforeIsTheLayerDrawnWholeFromTheSameStrokes) {
     struct Layout {
         QRectF area;
@@ -384,9 +385,24 @@ TEST(StrokeLayer, EachLayerDrawnOnFromTheOneBeforeIsTheLayerDrawnWholeFromTheSam
             }
             return composed(w, std::move(r));
         };
+        // By one painter over the whole panel, not on a worker.
         const auto drawnWhole = [&](double time, std::optional<double> held) {
-            StrokeLayerWorker fresh([] {});
-            return layerAt(fresh, time, held);
+            std::vector<VisibleStroke> visible = store.visibleStrokes(time);
+            for (VisibleStroke& v : visible)
+                if (held && v.index < store.strokes().size())
+                    v.opacity = v.stroke->opacity(std::max(*held, v.stroke->lastPointTime()));
+            LiveStrokePainter strokes;
+            strokes.changes(visible, store.strokes().size(), store.currentRevision(), layout.area, layout.panel,
+                            layout.ratio);
+            QImage layer(QSize(int(std::ceil(layout.panel.width() * layout.ratio)),
+                               int(std::ceil(layout.panel.height() * layout.ratio))),
+                         QImage::Format_ARGB32_Premultiplied);
+            layer.setDevicePixelRatio(layout.ratio);
+            layer.fill(Qt::transparent);
+            QPainter p(&layer);
+            p.translate(-layout.panel.topLeft());
+            strokes.draw(p, QRegion(layout.panel), visible, store.strokes().size(), layout.area);
+            return layer;
         };
         const auto scribble = [&](double t, double y, DrawingPalette palette, int points) {
             store.begin({0.1, y}, t, palette);
