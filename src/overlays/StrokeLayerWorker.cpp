@@ -21,6 +21,22 @@ QRegion pixelsOf(const QRegion& points, qreal ratio) {
     return pixels;
 }
 
+// Copies `region` (pixels) of `from` into `to`, of the same size, in bands of rows at once when large.
+void copyPixels(QImage& to, const QImage& from, const QRegion& region) {
+    if (region.isEmpty()) return;
+    const QRect box = region.boundingRect();
+    uchar* const out = to.bits();
+    const uchar* const in = from.constBits();
+    const qsizetype outLine = to.bytesPerLine(), inLine = from.bytesPerLine();
+    pixels::parallelRows(box.height(), box.width(), [&](int begin, int end) {
+        for (const QRect& r : region) {
+            const int top = std::max(r.top(), box.top() + begin), bottom = std::min(r.bottom(), box.top() + end - 1);
+            for (int y = top; y <= bottom; ++y)
+                std::memcpy(out + y * outLine + r.left() * 4, in + y * inLine + r.left() * 4, std::size_t(r.width()) * 4);
+        }
+    });
+}
+
 }  // namespace
 
 StrokeLayerWorker::StrokeLayerWorker(std::function<void()> ready) {
@@ -129,19 +145,20 @@ bool StrokeLayerWorker::Core::present(const QRegion& region) {
 }
 
 void StrokeLayerWorker::Core::takeFreshLayer() {
-    if (spare.isDetached() && spare.size() == layer.size() && spare.devicePixelRatio() == layer.devicePixelRatio()) {
-        // The main thread let the spare go: brought up to date where it is behind, it is drawn on.
-        for (const QRect& r : staleInSpare) {
-            const qsizetype bytes = qsizetype(r.width()) * 4;
-            for (int y = r.top(); y <= r.bottom(); ++y)
-                std::memcpy(spare.scanLine(y) + r.left() * 4, layer.constScanLine(y) + r.left() * 4, std::size_t(bytes));
-        }
-        std::swap(layer, spare);
-    } else {
-        // The main thread may still show the last layer: this one is drawn on a copy of it.
-        spare = layer;
-        layer.bits();
+    for (Spare& s : spares) {
+        if (!s.image.isDetached()) continue;
+        // The main thread let this one go: brought up to date where it is behind, it is drawn on.
+        copyPixels(s.image, layer, s.stale);
+        std::swap(layer, s.image);
+        s.stale = {};
+        return;
     }
+    // The main thread may still show every layer before: this one is drawn on a copy of the last.
+    QImage copy(layer.size(), layer.format());
+    copy.setDevicePixelRatio(layer.devicePixelRatio());
+    copyPixels(copy, layer, QRect(QPoint(0, 0), layer.size()));
+    if (spares.size() >= kSpares) spares.erase(spares.begin());
+    spares.push_back({std::exchange(layer, std::move(copy)), {}});
 }
 
 void StrokeLayerWorker::Core::publish(const QRegion& toPaint) {
@@ -164,7 +181,7 @@ void StrokeLayerWorker::Core::compose(const LayerRequest& r, const QRegion& agai
         layer = QImage(size, QImage::Format_ARGB32_Premultiplied);
         layer.setDevicePixelRatio(r.ratio);
         layer.fill(Qt::transparent);
-        spare = QImage();
+        spares.clear();
         painter.clear();
     }
     QRegion changed = painter.changes(visible, r.finishedCount, r.currentRevision, r.area, r.panel, r.ratio)
@@ -194,7 +211,12 @@ void StrokeLayerWorker::Core::compose(const LayerRequest& r, const QRegion& agai
             painter.draw(p, part, visible, r.finishedCount, r.area);
         });
         painter.noteShown(target, visible, r.finishedCount, r.currentRevision, r.area);
-        staleInSpare = pixelsOf(changed, r.ratio).intersected(QRect(QPoint(0, 0), layer.size()));
+        const QRegion painted = pixelsOf(changed, r.ratio).intersected(QRect(QPoint(0, 0), layer.size()));
+        for (Spare& s : spares) {
+            s.stale |= painted;
+            // A region of many pieces costs more to walk than the few pixels it spares.
+            if (s.stale.rectCount() > 64) s.stale = s.stale.boundingRect();
+        }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     {

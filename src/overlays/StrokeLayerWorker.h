@@ -101,10 +101,17 @@ private:
         // The thread's own.
         LiveStrokePainter painter;
         QImage layer;
-        // The layer before, kept so that the main thread never lets the last hold of a layer go (a
-        // large free) and reused once it has; behind `layer` by `staleInSpare` (pixels).
-        QImage spare;
-        QRegion staleInSpare;
+        // Layers before, kept so that the main thread never lets the last hold of a layer go (a large
+        // free) and reused once it has, each behind `layer` by `stale` (pixels). Two, since the main
+        // thread may still show the one before the last when the next is drawn (a tick's layer not yet
+        // taken when a pointer move comes): a copy of the whole layer then would cost more than the
+        // move.
+        struct Spare {
+            QImage image;
+            QRegion stale;
+        };
+        static constexpr std::size_t kSpares = 2;
+        std::vector<Spare> spares;
         std::unique_ptr<LayerSurface> surface;
     };
     std::shared_ptr<Core> core_ = std::make_shared<Core>();

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 
 namespace zelvo::overlays {
 namespace {
@@ -415,11 +416,17 @@ TEST(StrokeLayer, EachLayerDrawnOnFromTheOneBeforeIsTheLayerDrawnWholeFromTheSam
         // Ticks as the strokes fade, and pointer moves between them with the fade held.
         store.begin({0.5, 0.1}, 1.5, DrawingPalette::cool);
         double t = 1.5;
+        std::deque<QImage> shown;
         for (int step = 0; step < 12; ++step) {
             t += 0.05;
             store.extend({0.5 + 0.02 * step, 0.1 + 0.05 * step}, t, DrawingPalette::cool);
             const std::optional<double> held = step % 3 ? std::optional<double>(t - 0.05 * (step % 3)) : std::nullopt;
-            EXPECT_EQ(largestDifference(layerAt(worker, t, held), drawnWhole(t, held)), 0) << step;
+            const QImage layer = layerAt(worker, t, held);
+            EXPECT_EQ(largestDifference(layer, drawnWhole(t, held)), 0) << step;
+            // Held as the main thread holds what it shows: none, the last, or up to three when it
+            // has not taken the layers as fast as they came.
+            shown.push_back(layer);
+            while (shown.size() > std::size_t(step % 4)) shown.pop_front();
         }
         store.finish(t);
         // Until the first has faded out and the last is half gone.
