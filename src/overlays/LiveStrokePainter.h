@@ -1,6 +1,7 @@
 #pragma once
 // Draws the live drawing panel's strokes: a glowing line coloured along its length, or for the fun
-// palette a trail of coloured dots. Thread: main thread.
+// palette a trail of coloured dots. Thread: any one at a time (the drawing panel's worker), but for
+// `draw`, which parts of one layer call on several threads at once.
 
 #include "overlays/DrawingStore.h"
 

@@ -3,7 +3,8 @@
 // only lays the finished layer on: every finished stroke fades on every tick, and blending them all
 // again costs far more than a tick may take. One request at a time; a newer one replaces a request
 // not yet begun. With a surface the worker also puts each layer's changes onto the panel's window
-// itself. Thread: request, take and wait on the main thread; composing and presenting on the worker.
+// itself. Thread: request, take and wait on the main thread; composing and presenting on the worker,
+// which paints a large change in bands of rows on the image library's threads.
 
 #include "overlays/DrawingStore.h"
 #include "overlays/LayerSurface.h"
