@@ -16,11 +16,11 @@
 //           (the refresh ticks falling among the moves, as they do), from the move to the panel
 //           showing the layer that holds it (goal <= 16.7 ms, the median and the slowest), for 1,000
 //           strokes, 1,000 after 10,000 faded ones and 100; peer: a plain QPainter fill of the panel
-// The screen is 3840 x 2160 through the offscreen platform's screen description. For the costs on a
-// real window system run it on an X server of that size (QT_QPA_PLATFORM=xcb, e.g. Xvfb's
-// "-screen 0 3840x2160x24"): there the toolkit also clears, copies and puts each painted pixel, and
+// The screen is 3840 x 2160 (or --screen's) through the offscreen platform's screen description. For
+// the costs on a real window system run it on an X server of that size (QT_QPA_PLATFORM=xcb, e.g.
+// Xvfb's "-screen 0 3840x2160x24"): there the toolkit also clears, copies and puts each painted pixel, and
 // the drawing panel's worker puts the layers onto the window itself.
-// Usage: zelvo_bench_overlays [select|hover|draw|pointer|all] [--runs N]
+// Usage: zelvo_bench_overlays [select|hover|draw|pointer|all] [--runs N] [--screen WIDTHxHEIGHT]
 
 #include "overlays/DrawingOverlay.h"
 #include "overlays/LayerSurface.h"
@@ -200,7 +200,7 @@ void hover() {
 // the time from the step to the repainted panel, and how many steps ended in a repaint.
 struct DrawTiming {
     double main = 0, request = 0, layer = 0, shown = 0;  // request: the main thread's part before the wait
-    double slowestShown = 0, slowestLayer = 0;
+    double slowestShown = 0, slowestLayer = 0, slowestMain = 0;
     int repainted = 0, steps = 0;
 };
 
@@ -265,6 +265,7 @@ struct DrawingBench {
         out.shown = median(shown);
         out.slowestShown = *std::max_element(shown.begin(), shown.end());
         out.slowestLayer = *std::max_element(layer.begin(), layer.end());
+        out.slowestMain = *std::max_element(main.begin(), main.end());
         out.steps = steps;
         return out;
     }
@@ -379,34 +380,37 @@ void pointerToScreen() {
         DrawingBench bench(m.faded, m.visible);
         const DrawTiming t = bench.fadingMoves();
         std::printf("       %-26s median %.3f ms, slowest %.3f ms (ratio to the peer %.2f / %.2f); worker median %.3f "
-                    "ms, slowest %.3f ms a layer; main thread %.3f ms; repainted %d / %d\n",
+                    "ms, slowest %.3f ms a layer; main thread median %.3f ms, slowest %.3f ms; repainted %d / %d\n",
                     m.what, t.shown, t.slowestShown, t.shown / peer, t.slowestShown / peer, t.layer, t.slowestLayer,
-                    t.main, t.repainted, t.steps);
+                    t.main, t.slowestMain, t.repainted, t.steps);
     }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A 3840 x 2160 screen for the offscreen platform, unless the caller chose a platform.
+    std::string what = "all";
+    int width = 3840, height = 2160;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--runs" && i + 1 < argc) {
+            runs = std::max(5, std::atoi(argv[++i]));
+        } else if (a == "--screen" && i + 1 < argc && std::sscanf(argv[++i], "%dx%d", &width, &height) == 2) {
+        } else {
+            what = a;
+        }
+    }
+    // A 3840 x 2160 screen (or the one asked for) for the offscreen platform, unless the caller chose a
+    // platform.
     QTemporaryFile screens;
     if (!std::getenv("QT_QPA_PLATFORM") && screens.open()) {
-        screens.write(R"({"screens":[{"name":"bench","x":0,"y":0,"width":3840,"height":2160,"logicalDpi":96,)"
-                      R"("logicalBpp":32,"dpr":1}]})");
+        screens.write(QByteArray(R"({"screens":[{"name":"bench","x":0,"y":0,"width":)") + QByteArray::number(width) +
+                      R"(,"height":)" + QByteArray::number(height) + R"(,"logicalDpi":96,"logicalBpp":32,"dpr":1}]})");
         screens.flush();
         const std::string platform = "offscreen:configfile=" + screens.fileName().toStdString();
         setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
     }
     QApplication app(argc, argv);
-    std::string what = "all";
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--runs" && i + 1 < argc) {
-            runs = std::max(5, std::atoi(argv[++i]));
-        } else {
-            what = a;
-        }
-    }
     std::printf("overlays bench, %d runs a figure\n", runs);
     if (what == "select" || what == "all") select();
     if (what == "hover" || what == "all") hover();

@@ -173,7 +173,8 @@ void DrawingOverlay::show() {
     for (const auto& panel : panels_) panel->attachSurface();
     panels_.front()->activateWindow();
     panels_.front()->raise();
-    timer_ = timers_.start(kRefreshInterval, TimerRepeat::repeating, [this] { refresh(); });
+    holding_ = false;
+    timer_ = timers_.start(kRefreshInterval, TimerRepeat::repeating, [this] { refresh(Fade::sample); });
     QCoreApplication::instance()->installEventFilter(this);
     emit activeChanged(true);
 }
@@ -204,23 +205,23 @@ Point DrawingOverlay::normalised(Point p) const {
 void DrawingOverlay::beginStroke(Point global) {
     if (panels_.empty() || paused_) return;
     store_.begin(normalised(global), drawingTime(), palette_);
-    refresh();
+    refresh(Fade::hold);
 }
 
 void DrawingOverlay::continueStroke(Point global) {
     if (panels_.empty() || paused_) return;
-    if (store_.extend(normalised(global), drawingTime(), palette_)) refresh();
+    if (store_.extend(normalised(global), drawingTime(), palette_)) refresh(Fade::hold);
 }
 
 void DrawingOverlay::finishCurrentStroke() {
     if (!store_.finish(drawingTime())) return;
     if (options_.onStrokeCompleted) options_.onStrokeCompleted();
-    refresh();
+    refresh(Fade::hold);
 }
 
 std::vector<DrawingStroke> DrawingOverlay::takeStrokes() {
     std::vector<DrawingStroke> out = store_.take();
-    requestLayers(drawingTime(), true);
+    requestLayers(drawingTime(), true, Fade::sample);
     return out;
 }
 
@@ -244,17 +245,18 @@ double DrawingOverlay::lastLayerSeconds() const {
     return most;
 }
 
-void DrawingOverlay::refresh() {
+void DrawingOverlay::refresh(Fade fade) {
     const double now = drawingTime();
     if (onStrokesChanged_) onStrokesChanged_(store_.reported(now));
-    requestLayers(now, false);
+    requestLayers(now, false, fade);
 }
 
-void DrawingOverlay::requestLayers(double now, bool forget) {
+void DrawingOverlay::requestLayers(double now, bool forget, Fade fade) {
     if (forget) {
         shared_.clear();
         released_ = 0;
         sharedCurrent_.reset();
+        holding_ = false;
     }
     if (panels_.empty()) return;
     const std::vector<DrawingStroke>& strokes = store_.strokes();
@@ -267,7 +269,7 @@ void DrawingOverlay::requestLayers(double now, bool forget) {
     request.finishedCount = strokes.size();
     request.currentRevision = store_.currentRevision();
     request.forget = forget;
-    for (const VisibleStroke& v : store_.visibleStrokes(now)) {
+    const auto shareOf = [&](const VisibleStroke& v) -> const std::shared_ptr<const DrawingStroke>& {
         std::shared_ptr<const DrawingStroke>* share = &sharedCurrent_;
         if (v.index < strokes.size()) {
             share = &shared_[v.index];
@@ -276,7 +278,27 @@ void DrawingOverlay::requestLayers(double now, bool forget) {
             sharedRevision_ = request.currentRevision;
         }
         if (!*share) *share = std::make_shared<const DrawingStroke>(*v.stroke);
-        request.visible.push_back({*share, v.opacity, v.index});
+        return *share;
+    };
+    if (fade == Fade::hold && holding_) {
+        // The finished strokes as the last tick left them, and those finished since at full opacity:
+        // only the stroke in progress changed, so only its place is drawn again.
+        request.visible = held_;
+        for (std::size_t i = heldCount_; i < strokes.size(); ++i) {
+            const DrawingStroke& s = strokes[i];
+            const double opacity = s.opacity(std::max(heldTime_, s.lastPointTime()));
+            if (opacity > 0.01) request.visible.push_back({shareOf({&s, opacity, i}), opacity, i});
+        }
+        if (const auto& current = store_.current()) {
+            const VisibleStroke v{&*current, 1.0, strokes.size()};
+            request.visible.push_back({shareOf(v), 1.0, v.index});
+        }
+    } else {
+        for (const VisibleStroke& v : store_.visibleStrokes(now)) request.visible.push_back({shareOf(v), v.opacity, v.index});
+        held_.assign(request.visible.begin(), request.visible.end() - (store_.current() ? 1 : 0));
+        heldCount_ = strokes.size();
+        heldTime_ = now;
+        holding_ = true;
     }
     for (const auto& panel : panels_) panel->refreshStrokes(request);
 }

@@ -6,6 +6,7 @@
 // Escape calls the dismiss action. Thread: main thread.
 
 #include "overlays/DrawingStore.h"
+#include "overlays/StrokeLayerWorker.h"
 #include "platform/core/Geometry.h"
 #include "recording/RecordingOverlays.h"
 
@@ -99,8 +100,12 @@ protected:
 
 private:
     friend class DrawingCanvas;
-    void refresh();
-    void requestLayers(double now, bool forget);
+    // Whether the finished strokes' fade is taken at the time now, or held as the last tick took it:
+    // a pointer move changes only the stroke in progress, and a fade taken anew at each move would
+    // draw every fading stroke again before the move could be shown.
+    enum class Fade { sample, hold };
+    void refresh(Fade fade);
+    void requestLayers(double now, bool forget, Fade fade);
     Point normalised(Point global) const;
 
     DrawingOverlayOptions options_;
@@ -123,6 +128,11 @@ private:
     std::size_t released_ = 0;
     std::shared_ptr<const DrawingStroke> sharedCurrent_;
     std::uint64_t sharedRevision_ = ~std::uint64_t(0);
+    // The finished strokes of the last sampled fade, taken at `heldTime_` when `heldCount_` were done.
+    std::vector<LayerRequest::Entry> held_;
+    std::size_t heldCount_ = 0;
+    double heldTime_ = 0;
+    bool holding_ = false;
     std::function<void()> onDismiss_;
     StrokesObserver onStrokesChanged_;
 };

@@ -188,7 +188,8 @@ LiveStrokePainter::Picture& LiveStrokePainter::picture(const VisibleStroke& v, c
 
 QRegion LiveStrokePainter::changes(std::span<const VisibleStroke> visible, std::size_t finishedCount,
                                    std::uint64_t currentRevision, const QRectF& area, const QRect& panel, qreal ratio) {
-    if (!sameLayout(area, panel, ratio)) return QRegion(panel);
+    // On a new layout all of the panel is painted again, from pictures made anew here.
+    const bool same = sameLayout(area, panel, ratio);
     TileMarks marks(panel);
     for (auto& [index, picture] : cache_) picture.used = false;
     bool currentVisible = false;
@@ -213,37 +214,66 @@ QRegion LiveStrokePainter::changes(std::span<const VisibleStroke> visible, std::
         if (entry.second.shownOpacity >= 0) marks.mark(entry.second.bounds);
         return true;
     });
-    return marks.region();
+    return same ? marks.region() : QRegion(panel);
 }
 
-void LiveStrokePainter::paint(QPainter& painter, const QRegion& region, std::span<const VisibleStroke> visible,
-                              std::size_t finishedCount, std::uint64_t currentRevision, const QRectF& area,
-                              const QRect& panel, qreal ratio) {
-    sameLayout(area, panel, ratio);
-    const QRect box = region.boundingRect();
-    const bool whole = region.rectCount() == 1;
-    const auto reaches = [&](const QRectF& bounds) {
+namespace {
+
+// Whether a stroke's drawing within `bounds` reaches into `region`.
+class Reach {
+public:
+    explicit Reach(const QRegion& region)
+        : region_(region), box_(region.boundingRect()), whole_(region.rectCount() == 1) {}
+    bool operator()(const QRectF& bounds) const {
         const QRect r = bounds.toAlignedRect();
-        return r.intersects(box) && (whole || region.intersects(r));
-    };
-    bool currentPainted = false;
+        return r.intersects(box_) && (whole_ || region_.intersects(r));
+    }
+
+private:
+    const QRegion& region_;
+    QRect box_;
+    bool whole_;
+};
+
+}  // namespace
+
+void LiveStrokePainter::draw(QPainter& painter, const QRegion& region, std::span<const VisibleStroke> visible,
+                             std::size_t finishedCount, const QRectF& area) const {
+    const Reach reaches(region);
     for (const VisibleStroke& v : visible) {
         if (isCancelled()) break;
         if (v.index >= finishedCount) {
-            const QRectF bounds = liveStrokeBounds(*v.stroke, area).intersected(area);
-            if (reaches(bounds)) paintLiveStroke(painter, *v.stroke, area, v.opacity);
-            current_ = {true, currentRevision, bounds};
-            currentPainted = true;
+            // Not at the fade of whichever finished stroke was laid on last.
+            painter.setOpacity(1);
+            if (reaches(liveStrokeBounds(*v.stroke, area).intersected(area)))
+                paintLiveStroke(painter, *v.stroke, area, v.opacity);
             continue;
         }
-        Picture& p = picture(v, area, panel, ratio);
+        const auto it = cache_.find(v.index);
+        if (it == cache_.end()) continue;
+        const Picture& p = it->second;
         if (p.image.isNull() || !reaches(p.bounds)) continue;
         painter.setOpacity(v.opacity);
         painter.drawImage(p.bounds.topLeft(), p.image);
-        p.shownOpacity = v.opacity;
     }
     painter.setOpacity(1);
-    if (!currentPainted) current_ = {};
+}
+
+void LiveStrokePainter::noteShown(const QRegion& region, std::span<const VisibleStroke> visible,
+                                  std::size_t finishedCount, std::uint64_t currentRevision, const QRectF& area) {
+    const Reach reaches(region);
+    bool currentShown = false;
+    for (const VisibleStroke& v : visible) {
+        if (v.index >= finishedCount) {
+            current_ = {true, currentRevision, liveStrokeBounds(*v.stroke, area).intersected(area)};
+            currentShown = true;
+            continue;
+        }
+        const auto it = cache_.find(v.index);
+        if (it != cache_.end() && !it->second.image.isNull() && reaches(it->second.bounds))
+            it->second.shownOpacity = v.opacity;
+    }
+    if (!currentShown) current_ = {};
 }
 
 }  // namespace zelvo::overlays

@@ -1,6 +1,7 @@
 #pragma once
 // Draws the live drawing panel's strokes: a glowing line coloured along its length, or for the fun
-// palette a trail of coloured dots. Thread: main thread.
+// palette a trail of coloured dots. Thread: any one at a time (the drawing panel's worker), but for
+// `draw`, which parts of one layer call on several threads at once.
 
 #include "overlays/DrawingStore.h"
 
@@ -36,10 +37,13 @@ public:
     // and `panel` the panel's rectangle, both in the panel's coordinates.
     QRegion changes(std::span<const VisibleStroke> visible, std::size_t finishedCount, std::uint64_t currentRevision,
                     const QRectF& area, const QRect& panel, qreal devicePixelRatio);
-    // Paints the strokes of `visible` that reach into `region`, the part being painted.
-    void paint(QPainter& painter, const QRegion& region, std::span<const VisibleStroke> visible,
-               std::size_t finishedCount, std::uint64_t currentRevision, const QRectF& area, const QRect& panel,
-               qreal devicePixelRatio);
+    // Paints the strokes of `visible` that reach into `region`, the part being painted, from the
+    // pictures the last `changes` made. It only reads, so parts of one layer may be painted at once.
+    void draw(QPainter& painter, const QRegion& region, std::span<const VisibleStroke> visible,
+              std::size_t finishedCount, const QRectF& area) const;
+    // Remembers `visible` as laid on in `region`, once what `draw` painted there is to be shown.
+    void noteShown(const QRegion& region, std::span<const VisibleStroke> visible, std::size_t finishedCount,
+                   std::uint64_t currentRevision, const QRectF& area);
     void clear() {
         cache_.clear();
         current_ = {};

@@ -1,6 +1,7 @@
 #include "overlays/StrokeLayerWorker.h"
 
 #include "platform/core/ThreadReaper.h"
+#include "platform/image/ParallelRows.h"
 
 #include <QtGui/QPainter>
 
@@ -18,6 +19,22 @@ QRegion pixelsOf(const QRegion& points, qreal ratio) {
     for (const QRect& r : points)
         pixels |= QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio).toAlignedRect();
     return pixels;
+}
+
+// Copies `region` (pixels) of `from` into `to`, of the same size, in bands of rows at once when large.
+void copyPixels(QImage& to, const QImage& from, const QRegion& region) {
+    if (region.isEmpty()) return;
+    const QRect box = region.boundingRect();
+    uchar* const out = to.bits();
+    const uchar* const in = from.constBits();
+    const qsizetype outLine = to.bytesPerLine(), inLine = from.bytesPerLine();
+    pixels::parallelRows(box.height(), box.width(), [&](int begin, int end) {
+        for (const QRect& r : region) {
+            const int top = std::max(r.top(), box.top() + begin), bottom = std::min(r.bottom(), box.top() + end - 1);
+            for (int y = top; y <= bottom; ++y)
+                std::memcpy(out + y * outLine + r.left() * 4, in + y * inLine + r.left() * 4, std::size_t(r.width()) * 4);
+        }
+    });
 }
 
 }  // namespace
@@ -128,19 +145,20 @@ bool StrokeLayerWorker::Core::present(const QRegion& region) {
 }
 
 void StrokeLayerWorker::Core::takeFreshLayer() {
-    if (spare.isDetached() && spare.size() == layer.size() && spare.devicePixelRatio() == layer.devicePixelRatio()) {
-        // The main thread let the spare go: brought up to date where it is behind, it is drawn on.
-        for (const QRect& r : staleInSpare) {
-            const qsizetype bytes = qsizetype(r.width()) * 4;
-            for (int y = r.top(); y <= r.bottom(); ++y)
-                std::memcpy(spare.scanLine(y) + r.left() * 4, layer.constScanLine(y) + r.left() * 4, std::size_t(bytes));
-        }
-        std::swap(layer, spare);
-    } else {
-        // The main thread may still show the last layer: this one is drawn on a copy of it.
-        spare = layer;
-        layer.bits();
+    for (Spare& s : spares) {
+        if (!s.image.isDetached()) continue;
+        // The main thread let this one go: brought up to date where it is behind, it is drawn on.
+        copyPixels(s.image, layer, s.stale);
+        std::swap(layer, s.image);
+        s.stale = {};
+        return;
     }
+    // The main thread may still show every layer before: this one is drawn on a copy of the last.
+    QImage copy(layer.size(), layer.format());
+    copy.setDevicePixelRatio(layer.devicePixelRatio());
+    copyPixels(copy, layer, QRect(QPoint(0, 0), layer.size()));
+    if (spares.size() >= kSpares) spares.erase(spares.begin());
+    spares.push_back({std::exchange(layer, std::move(copy)), {}});
 }
 
 void StrokeLayerWorker::Core::publish(const QRegion& toPaint) {
@@ -163,7 +181,7 @@ void StrokeLayerWorker::Core::compose(const LayerRequest& r, const QRegion& agai
         layer = QImage(size, QImage::Format_ARGB32_Premultiplied);
         layer.setDevicePixelRatio(r.ratio);
         layer.fill(Qt::transparent);
-        spare = QImage();
+        spares.clear();
         painter.clear();
     }
     QRegion changed = painter.changes(visible, r.finishedCount, r.currentRevision, r.area, r.panel, r.ratio)
@@ -173,16 +191,32 @@ void StrokeLayerWorker::Core::compose(const LayerRequest& r, const QRegion& agai
     if (cancelled) return;
     if (!changed.isEmpty()) {
         takeFreshLayer();
-        QPainter p(&layer);
-        p.translate(-r.panel.topLeft());
-        p.setClipRegion(changed.translated(r.panel.topLeft()));
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        for (const QRect& part : changed) p.fillRect(part.translated(r.panel.topLeft()), Qt::transparent);
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter.paint(p, changed.translated(r.panel.topLeft()), visible, r.finishedCount, r.currentRevision,
-                      r.area, r.panel, r.ratio);
-        p.end();
-        staleInSpare = pixelsOf(changed, r.ratio).intersected(QRect(QPoint(0, 0), layer.size()));
+        const QRegion target = changed.translated(r.panel.topLeft());
+        // A large part (a tick fades every stroke) is painted in bands of rows at once, each by a
+        // painter of its own over the layer's pixels and clipped to its rows: the same pixels as
+        // painted whole, since each is painted from the same strokes and only the clip differs.
+        uchar* const bits = layer.bits();
+        const QRect box = target.boundingRect();
+        pixels::parallelRows(box.height(), long(std::ceil(box.width() * r.ratio * r.ratio)), [&](int begin, int end) {
+            const QRegion part = target.intersected(QRect(box.left(), box.top() + begin, box.width(), end - begin));
+            if (part.isEmpty()) return;
+            QImage view(bits, layer.width(), layer.height(), layer.bytesPerLine(), layer.format());
+            view.setDevicePixelRatio(r.ratio);
+            QPainter p(&view);
+            p.translate(-r.panel.topLeft());
+            p.setClipRegion(part);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            for (const QRect& rect : part) p.fillRect(rect, Qt::transparent);
+            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            painter.draw(p, part, visible, r.finishedCount, r.area);
+        });
+        painter.noteShown(target, visible, r.finishedCount, r.currentRevision, r.area);
+        const QRegion painted = pixelsOf(changed, r.ratio).intersected(QRect(QPoint(0, 0), layer.size()));
+        for (Spare& s : spares) {
+            s.stale |= painted;
+            // A region of many pieces costs more to walk than the few pixels it spares.
+            if (s.stale.rectCount() > 64) s.stale = s.stale.boundingRect();
+        }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     {

@@ -3,7 +3,8 @@
 // only lays the finished layer on: every finished stroke fades on every tick, and blending them all
 // again costs far more than a tick may take. One request at a time; a newer one replaces a request
 // not yet begun. With a surface the worker also puts each layer's changes onto the panel's window
-// itself. Thread: request, take and wait on the main thread; composing and presenting on the worker.
+// itself. Thread: request, take and wait on the main thread; composing and presenting on the worker,
+// which paints a large change in bands of rows on the image library's threads.
 
 #include "overlays/DrawingStore.h"
 #include "overlays/LayerSurface.h"
@@ -101,10 +102,17 @@ private:
         // The thread's own.
         LiveStrokePainter painter;
         QImage layer;
-        // The layer before, kept so that the main thread never lets the last hold of a layer go (a
-        // large free) and reused once it has; behind `layer` by `staleInSpare` (pixels).
-        QImage spare;
-        QRegion staleInSpare;
+        // Layers before, kept so that the main thread never lets the last hold of a layer go (a large
+        // free) and reused once it has, each behind `layer` by `stale` (pixels). Two, since the main
+        // thread may still show the one before the last when the next is drawn (a tick's layer not yet
+        // taken when a pointer move comes): a copy of the whole layer then would cost more than the
+        // move.
+        struct Spare {
+            QImage image;
+            QRegion stale;
+        };
+        static constexpr std::size_t kSpares = 2;
+        std::vector<Spare> spares;
         std::unique_ptr<LayerSurface> surface;
     };
     std::shared_ptr<Core> core_ = std::make_shared<Core>();

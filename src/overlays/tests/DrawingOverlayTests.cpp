@@ -3,10 +3,12 @@
 #include "overlays/DrawingOverlay.h"
 
 #include "overlays/OverlayScreens.h"
+#include "overlays/StrokeLayerWorker.h"
 #include "platform/core/testing/ManualClock.h"
 #include "platform/core/testing/ManualTimerSource.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QPainter>
 #include <QtGui/QKeyEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QWidget>
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 
 namespace zelvo::overlays {
 namespace {
@@ -290,6 +293,173 @@ TEST_F(DrawingPanel, ThePanelShowsTheComposedStrokesUntilTheyFadeOrAreTaken) {
     EXPECT_GT(alphaAt({200, 150}), 200);
     EXPECT_GT(alphaAt({200, 250}), 200);
     EXPECT_EQ(alphaAt({200, 200}), 0);
+}
+
+TEST_F(DrawingPanel, PointerMovesKeepTheFadeTheLastTickTookAndTheNextTickTakesItOn) {
+    QWidget* panel = overlay.panels()[0];
+    const auto alphaAt = [&](QPoint at) { return qAlpha(panel->grab().toImage().pixel(at)); };
+    const auto line = [&](int y, int toX) {
+        QTest::mousePress(panel, Qt::LeftButton, {}, QPoint(50, y));
+        for (int x = 60; x <= toX; x += 10) QTest::mouseMove(panel, QPoint(x, y));
+    };
+    line(100, 350);
+    QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(350, 100));
+    timers.advance(1s);
+    overlay.finishLayers();
+    const int afterTick = alphaAt({200, 100});
+    // Between the ticks a second stroke is drawn, then finished: the first stays as the tick left it,
+    // the second is there in full.
+    clock.advance(90ms);
+    line(200, 350);
+    overlay.finishLayers();
+    EXPECT_EQ(alphaAt({200, 100}), afterTick);
+    EXPECT_GT(alphaAt({200, 200}), 200);
+    QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(350, 200));
+    overlay.finishLayers();
+    EXPECT_EQ(alphaAt({200, 100}), afterTick);
+    const int secondWhole = alphaAt({200, 200});
+    // The next tick fades both as the time says.
+    timers.advance(10ms);
+    overlay.finishLayers();
+    EXPECT_LT(alphaAt({200, 100}), afterTick);
+    EXPECT_NEAR(alphaAt({200, 200}), secondWhole, 2);  // finished 10 ms before the tick
+    timers.advance(1500ms);
+    overlay.finishLayers();
+    EXPECT_LT(alphaAt({200, 200}), secondWhole);
+    // Once the first has faded out at a tick, moves do not bring it back.
+    timers.advance(1s);
+    overlay.finishLayers();
+    ASSERT_EQ(alphaAt({200, 100}), 0);
+    line(150, 350);
+    QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(350, 150));
+    overlay.finishLayers();
+    EXPECT_EQ(alphaAt({200, 100}), 0);
+    EXPECT_GT(alphaAt({200, 150}), 200);
+}
+
+// The most two images differ by in any channel of any pixel.
+int largestDifference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return 256;
+    int most = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                             std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return most;
+}
+
+QImage composed(StrokeLayerWorker& worker, LayerRequest request) {
+    worker.request(std::move(request));
+    worker.waitIdle();
+    return worker.take().layer;
+}
+
+// Whatever was drawn on from the layer before (the fade held between ticks or not), and however the
+// worker split the painting, the pixels are those of the layer drawn whole from the same strokes.
+TEST(StrokeLayer, EachLayerDrawnOnFromTheOneBeforeIsTheLayerDrawnWholeFromTheSameStrokes) {
+    struct Layout {
+        QRectF area;
+        QRect panel;
+        qreal ratio;
+    };
+    // The second: a panel of a screen in the middle of the area, at a fractional place, at twice the pixels.
+    const Layout layouts[] = {{QRectF(0, 0, 320, 240), QRect(0, 0, 320, 240), 1},
+                              {QRectF(-60.5, -20.25, 440, 300), QRect(0, 0, 320, 240), 2}};
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.ratio);
+        DrawingStore store;
+        StrokeLayerWorker worker([] {});
+        const auto layerAt = [&](StrokeLayerWorker& w, double time, std::optional<double> held) {
+            LayerRequest r;
+            r.finishedCount = store.strokes().size();
+            r.currentRevision = store.currentRevision();
+            r.area = layout.area;
+            r.panel = layout.panel;
+            r.ratio = layout.ratio;
+            for (const VisibleStroke& v : store.visibleStrokes(time)) {
+                const double opacity = held && v.index < r.finishedCount
+                                           ? v.stroke->opacity(std::max(*held, v.stroke->lastPointTime()))
+                                           : v.opacity;
+                r.visible.push_back({std::make_shared<const DrawingStroke>(*v.stroke), opacity, v.index});
+            }
+            return composed(w, std::move(r));
+        };
+        // By one painter over the whole panel, not on a worker.
+        const auto drawnWhole = [&](double time, std::optional<double> held) {
+            std::vector<VisibleStroke> visible = store.visibleStrokes(time);
+            for (VisibleStroke& v : visible)
+                if (held && v.index < store.strokes().size())
+                    v.opacity = v.stroke->opacity(std::max(*held, v.stroke->lastPointTime()));
+            LiveStrokePainter strokes;
+            strokes.changes(visible, store.strokes().size(), store.currentRevision(), layout.area, layout.panel,
+                            layout.ratio);
+            QImage layer(QSize(int(std::ceil(layout.panel.width() * layout.ratio)),
+                               int(std::ceil(layout.panel.height() * layout.ratio))),
+                         QImage::Format_ARGB32_Premultiplied);
+            layer.setDevicePixelRatio(layout.ratio);
+            layer.fill(Qt::transparent);
+            QPainter p(&layer);
+            p.translate(-layout.panel.topLeft());
+            strokes.draw(p, QRegion(layout.panel), visible, store.strokes().size(), layout.area);
+            return layer;
+        };
+        const auto scribble = [&](double t, double y, DrawingPalette palette, int points) {
+            store.begin({0.1, y}, t, palette);
+            for (int i = 1; i < points; ++i) store.extend({0.1 + 0.03 * i, y + 0.02 * std::sin(i)}, t + 0.01 * i, palette);
+            store.finish(t + 0.01 * points);
+        };
+        scribble(0, 0.3, DrawingPalette::brand, 20);
+        scribble(0.5, 0.35, DrawingPalette::fun, 25);
+        scribble(1, 0.6, DrawingPalette::warm, 30);
+        // Ticks as the strokes fade, and pointer moves between them with the fade held.
+        store.begin({0.5, 0.1}, 1.5, DrawingPalette::cool);
+        double t = 1.5;
+        std::deque<QImage> shown;
+        for (int step = 0; step < 12; ++step) {
+            t += 0.05;
+            store.extend({0.5 + 0.02 * step, 0.1 + 0.05 * step}, t, DrawingPalette::cool);
+            const std::optional<double> held = step % 3 ? std::optional<double>(t - 0.05 * (step % 3)) : std::nullopt;
+            const QImage layer = layerAt(worker, t, held);
+            EXPECT_EQ(largestDifference(layer, drawnWhole(t, held)), 0) << step;
+            // Held as the main thread holds what it shows: none, the last, or up to three when it
+            // has not taken the layers as fast as they came.
+            shown.push_back(layer);
+            while (shown.size() > std::size_t(step % 4)) shown.pop_front();
+        }
+        store.finish(t);
+        // Until the first has faded out and the last is half gone.
+        for (const double later : {t, 2.5, 3.1, 3.3, 4.2}) {
+            EXPECT_EQ(largestDifference(layerAt(worker, later, std::nullopt), drawnWhole(later, std::nullopt)), 0) << later;
+        }
+    }
+}
+
+TEST(StrokeLayer, TheStrokeInProgressShowsInFullWhileTheFinishedOnesFade) {
+    DrawingStore store;
+    store.begin({0.1, 0.2}, 0, DrawingPalette::warm);
+    store.extend({0.9, 0.2}, 0.1, DrawingPalette::warm);
+    store.finish(0.2);
+    store.begin({0.1, 0.8}, 2, DrawingPalette::cool);
+    store.extend({0.9, 0.8}, 2.1, DrawingPalette::cool);
+    const auto layer = [&](bool withFinished) {
+        LayerRequest r;
+        r.finishedCount = store.strokes().size();
+        r.area = QRectF(0, 0, 320, 240);
+        r.panel = QRect(0, 0, 320, 240);
+        for (const VisibleStroke& v : store.visibleStrokes(2.1))
+            if (withFinished || v.index >= r.finishedCount)
+                r.visible.push_back({std::make_shared<const DrawingStroke>(*v.stroke), v.opacity, v.index});
+        StrokeLayerWorker worker([] {});
+        return composed(worker, std::move(r));
+    };
+    ASSERT_LT(store.visibleStrokes(2.1).front().opacity, 0.5);
+    // The lower half holds only the stroke in progress: the same with the fading one above or without.
+    const QRect lower(0, 130, 320, 110);
+    const QImage both = layer(true), alone = layer(false);
+    EXPECT_GT(qAlpha(both.pixel(160, 48)), 0);
+    EXPECT_EQ(largestDifference(both.copy(lower), alone.copy(lower)), 0);
 }
 
 }  // namespace
