@@ -41,6 +41,9 @@ CoordinatorHarness::CoordinatorHarness() {
     ensureCoordinatorApplication();
     root = std::filesystem::temp_directory_path() / ("zelvo-rc-" + Uuid::random().toString());
     sessionRoot = root / "sessions";
+    // Made here: the settings store writes behind, on its own thread, so its first write may not
+    // have made the folder before a test puts its own files in it.
+    std::filesystem::create_directories(root);
     defaults = std::make_unique<UserDefaults>(root / "zelvo.conf");
     screen->content.displays = {display(1, 0), display(2, 320)};
     AudioSource mic;
