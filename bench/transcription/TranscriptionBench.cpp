@@ -1,6 +1,9 @@
 // Transcription figures, printed with their goals:
 // - word error rate of file and of live recognition (20 ms buffers through the live transcriber) on
-//   the LibriVox clips of pocketsphinx-testdata, for every installed engine;
+//   the LibriVox clips of pocketsphinx-testdata that the settings were tuned on, and on the two
+//   halves of speech kept apart from that tuning (tuxpaint-stamps-default's spoken descriptions,
+//   pocketsphinx-testdata's cards and TIDIGITS), for every installed engine; beside each,
+//   Debian's pocketsphinx_continuous at its defaults on the same clips;
 // - processor seconds per second of sound for a 10-minute recording made of those clips, on two
 //   threads, and the wall time against the sound's length; beside it, Debian's
 //   pocketsphinx_continuous at its defaults over the same sound, so the figure reads across machines;
@@ -21,8 +24,10 @@
 #include <cstdio>
 #include <ctime>
 #include <exception>
+#include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 extern char** environ;
@@ -191,24 +196,72 @@ std::optional<PeerRun> runPeer(const std::filesystem::path& sound, std::string& 
     return run;
 }
 
-void errorRates(const Engine& engine, const std::vector<testing::SpeechClip>& clips, const std::filesystem::path& folder) {
+struct ClipRates {
     testing::ErrorRate file, live;
+};
+
+ClipRates clipRates(const Engine& engine, const std::vector<testing::SpeechClip>& clips,
+                    const std::filesystem::path& folder) {
+    ClipRates rates;
     SpeechTranscriptionService service({.models = engine.models, .timers = nullptr, .threads = 2});
     awaitTask(service.requestPermission());
-    for (const auto& clip : clips) {
-        const auto path = folder / (clip.id + ".wav");
+    for (std::size_t i = 0; i < clips.size(); ++i) {
+        const auto& clip = clips[i];
+        const auto path = folder / ("clip-" + std::to_string(i) + ".wav");
         fixture::writeWav(path, kSpeechSampleRate, 1, clip.samples);
         awaitTask(service.transcribe(path, "en-US"));
-        file.add(clip.reference, testing::normalizedWords(speechWords(service.segments())));
+        rates.file.add(clip.reference, testing::normalizedWords(speechWords(service.segments())));
 
         auto transcriber = SpeechLiveTranscriber::create({.models = engine.models}, "en_US");
         transcriber->start();
         for (const AudioBuffer& buffer : testing::speechBuffers(clip.samples)) transcriber->append(buffer);
-        live.add(clip.reference, testing::normalizedWords(speechWords(awaitTask(transcriber->finish(600)))));
+        rates.live.add(clip.reference, testing::normalizedWords(speechWords(awaitTask(transcriber->finish(600)))));
     }
-    std::printf("%s: file WER %.1f%% (%d/%d), live WER %.1f%% (%+.1f points of file)%s\n", engine.name.c_str(),
-                100 * file.rate(), file.errors, file.words, 100 * live.rate(), 100 * (live.rate() - file.rate()),
-                engine.name == "pocketsphinx" ? "  (goal: file <= 20%, live within 3 points)" : "");
+    return rates;
+}
+
+// Debian's pocketsphinx_continuous at its defaults on each clip; none when it cannot run.
+std::optional<testing::ErrorRate> peerRate(const std::vector<testing::SpeechClip>& clips,
+                                           const std::filesystem::path& folder, std::string& why) {
+    testing::ErrorRate rate;
+    for (std::size_t i = 0; i < clips.size(); ++i) {
+        const auto path = folder / ("peer-" + std::to_string(i) + ".wav");
+        fixture::writeWav(path, kSpeechSampleRate, 1, clips[i].samples);
+        const auto peer = runPeer(path, why);
+        if (!peer) return std::nullopt;
+        rate.add(clips[i].reference, peer->words);
+    }
+    return rate;
+}
+
+struct ClipSet {
+    std::string name;
+    std::vector<testing::SpeechClip> clips;
+};
+
+void errorRates(const Engine& engine, const std::vector<ClipSet>& sets, const std::filesystem::path& folder) {
+    const bool pocketsphinx = engine.name == "pocketsphinx";
+    for (const auto& set : sets) {
+        const ClipRates ours = clipRates(engine, set.clips, folder);
+        std::printf("%s on %s: file WER %.1f%% (%d/%d), live WER %.1f%% (%d/%d, %+.1f points of file)", engine.name.c_str(),
+                    set.name.c_str(), 100 * ours.file.rate(), ours.file.errors, ours.file.words, 100 * ours.live.rate(),
+                    ours.live.errors, ours.live.words, 100 * (ours.live.rate() - ours.file.rate()));
+        if (!pocketsphinx) {
+            std::printf("\n");
+            continue;
+        }
+        std::string why;
+        const auto peer = peerRate(set.clips, folder, why);
+        if (!peer) {
+            std::printf("; pocketsphinx_continuous: no figure (%s)\n", why.c_str());
+            continue;
+        }
+        // The goal: a tenth fewer errors than the defaults, live within 3 points of file.
+        std::printf("; pocketsphinx_continuous at its defaults %.1f%% (%d/%d), file %.2f of it "
+                    "(goal: at most 0.90, live within 3 points)\n",
+                    100 * peer->rate(), peer->errors, peer->words,
+                    peer->errors > 0 ? static_cast<double>(ours.file.errors) / peer->errors : 0.0);
+    }
 }
 
 void processorTime(const Engine& engine, const std::vector<testing::SpeechClip>& clips,
@@ -347,14 +400,35 @@ int main(int argc, char** argv) {
     try {
         clips = zelvo::testing::loadLibriVoxClips();
     } catch (const std::exception& e) {
-        std::printf("no speech figures: %s\n", e.what());
+        std::printf("no speech figures: %s (install pocketsphinx-testdata)\n", e.what());
         return 0;
+    }
+    std::vector<zelvo::ClipSet> sets{{"the tuning clips", clips}};
+    try {
+        auto apart = zelvo::testing::loadHeldApartClips();
+        std::map<std::string, std::tuple<int, double, std::size_t>> sources;  // clips, seconds, words
+        for (const auto& clip : apart) {
+            auto& [count, seconds, words] = sources[clip.id.substr(0, clip.id.find('/'))];
+            ++count;
+            seconds += clip.seconds();
+            words += clip.reference.size();
+        }
+        std::printf("held-apart speech:");
+        for (const auto& [source, figures] : sources)
+            std::printf(" %s %d clips, %.0f s, %zu words;", source.c_str(), std::get<0>(figures),
+                        std::get<1>(figures), std::get<2>(figures));
+        std::printf("\n");
+        // One half checks a change; the other is only reported.
+        sets.push_back({"held-apart half A (checking)", zelvo::testing::halfOf(apart, 0)});
+        sets.push_back({"held-apart half B (untouched)", zelvo::testing::halfOf(apart, 1)});
+    } catch (const std::exception& e) {
+        std::printf("no held-apart figures: %s (install tuxpaint-stamps-default, pocketsphinx-testdata and ffmpeg)\n", e.what());
     }
     QTemporaryDir dir;
     const std::filesystem::path folder(dir.path().toStdString());
     for (const auto& engine : zelvo::installedEngines()) {
         try {
-            if (wanted("errors")) zelvo::errorRates(engine, clips, folder);
+            if (wanted("errors")) zelvo::errorRates(engine, sets, folder);
             if (wanted("speed")) zelvo::processorTime(engine, clips, folder);
         } catch (const std::exception& e) {
             std::printf("%s: %s\n", engine.name.c_str(), e.what());
