@@ -266,10 +266,15 @@ std::optional<SpeakerTransform> estimateSpeakerTransform(const PocketSphinxModel
         log("[Speech] Speaker adaptation left out: ", why);
         return std::nullopt;
     };
-    std::size_t words = 0;
-    for (const auto& utterance : heard) words += utterance.words.size();
+    std::size_t words = 0, samples = 0;
+    for (const auto& utterance : heard) {
+        words += utterance.words.size();
+        if (!utterance.words.empty()) samples += utterance.samples.size();
+    }
     if (words < kLeastWordsToAdapt)
         return leaveOut("the first hearing found " + std::to_string(words) + " words");
+    if (static_cast<double>(samples) < kLeastSecondsToAdapt * kSpeechSampleRate)
+        return leaveOut("the first hearing found words in " + std::to_string(samples / kSpeechSampleRate) + " s of sound");
 
     SpeakerTransform transform;
     try {

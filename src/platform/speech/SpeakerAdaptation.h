@@ -53,11 +53,13 @@ struct SpeakerTransform {
     std::filesystem::path matrix;  // for pocketsphinx's -mllr
 };
 
-// Fewer words than this teach the transform too little to trust.
+// Less than this teaches the transform too little to trust: adapted to half a minute of one
+// reader, more words were lost than won.
 inline constexpr std::size_t kLeastWordsToAdapt = 20;
+inline constexpr double kLeastSecondsToAdapt = 60;
 
 // The transform for the voice of `heard`; none (with a log line saying why) when it has too few
-// words, a tool fails or outlasts its share of `limit`.
+// words or too little sound with words, a tool fails or outlasts its share of `limit`.
 std::optional<SpeakerTransform> estimateSpeakerTransform(const PocketSphinxModelFiles& model,
                                                          const SpeakerAdaptationTools& tools,
                                                          std::span<const HeardUtterance> heard,

@@ -14,7 +14,8 @@ namespace {
 
 constexpr double kFileCeiling = 0.22;
 constexpr double kLiveCeiling = 0.23;
-// Adapted to this one reader from 71 words, a few more are lost than the tuned first hearing loses.
+// Adapted to this one reader from the clips heard thrice, a few more words are lost than the tuned
+// first hearing loses.
 constexpr double kAdaptedCeiling = 0.27;
 
 class PocketSphinx : public ::testing::Test {
@@ -136,8 +137,10 @@ TEST_F(PocketSphinx, AModelAdaptedToTheReaderHearsTheClipsWithTheirWordsInOrderI
         GTEST_SKIP() << "sphinxtrain or sphinxbase-utils is not installed";
     }
     auto recognizer = model->makeRecognizer();
+    // The clips thrice: the minute of one voice that adaptation asks for.
     std::vector<HeardUtterance> heard;
     for (const auto& clip : clips_) heard.push_back({clip.samples, recognizer->recognize(clip.samples)});
+    for (std::size_t i = 0, count = heard.size(); i < 2 * count; ++i) heard.push_back(heard[i % count]);
     const auto adapted = model->adaptedTo(heard);
     ASSERT_NE(adapted, nullptr);
     EXPECT_FALSE(adapted->adapts());

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -97,7 +98,8 @@ TEST(SpeakerAdaptation, RunsAToolWithItsArgumentsAsGivenAndTellsHowItEnded) {
 }
 
 TEST(SpeakerAdaptation, FallsBackWithoutATransformWhenTheFirstHearingIsTooShortOrAToolFails) {
-    const std::vector<std::int16_t> sound(kSpeechSampleRate * 10, 100);
+    // Two utterances of 40 s each; with `quiet`, the second has no words.
+    const std::vector<std::int16_t> sound(kSpeechSampleRate * 40, 100);
     const struct {
         const char* name;
         int words;
@@ -110,6 +112,7 @@ TEST(SpeakerAdaptation, FallsBackWithoutATransformWhenTheFirstHearingIsTooShortO
         {"all tools work", 20, nullptr, "", std::chrono::seconds(30), true, "sphinx_fe\nbw\nmllr_solve\n"},
         {"too few words", 19, nullptr, "", std::chrono::seconds(30), false, ""},
         {"no words", 0, nullptr, "", std::chrono::seconds(30), false, ""},
+        {"words in too little sound", -20, nullptr, "", std::chrono::seconds(30), false, ""},
         {"sphinx_fe fails", 20, "sphinx_fe", "exit 1", std::chrono::seconds(30), false, "sphinx_fe\n"},
         {"bw fails", 20, "bw", "exit 1", std::chrono::seconds(30), false, "sphinx_fe\nbw\n"},
         {"mllr_solve writes nothing", 20, "mllr_solve", "exit 0", std::chrono::seconds(30), false,
@@ -122,10 +125,11 @@ TEST(SpeakerAdaptation, FallsBackWithoutATransformWhenTheFirstHearingIsTooShortO
         if (c.breakTool) f.write(c.breakTool, c.body);
         const auto tools = findSpeakerAdaptationTools(std::vector<fs::path>{f.tools});
         ASSERT_TRUE(tools);
-        // Split into two utterances, so the words need not all be in one.
-        std::vector<SpeechWord> words = wordsOf(c.words);
-        std::vector<SpeechWord> later(words.begin() + c.words / 2, words.end());
-        words.resize(static_cast<std::size_t>(c.words / 2));
+        // Split into two utterances, or all in the first with a negative count.
+        const int count = std::abs(c.words), first = c.words < 0 ? count : count / 2;
+        std::vector<SpeechWord> words = wordsOf(count);
+        std::vector<SpeechWord> later(words.begin() + first, words.end());
+        words.resize(static_cast<std::size_t>(first));
         const std::vector<HeardUtterance> heard{{sound, words}, {sound, later}};
         auto transform = estimateSpeakerTransform(f.model, *tools, heard, c.limit);
         EXPECT_EQ(transform.has_value(), c.transform);
@@ -146,7 +150,7 @@ TEST(SpeakerAdaptation, AToolRemovedAfterItWasFoundIsAFallbackToo) {
     const auto tools = findSpeakerAdaptationTools(std::vector<fs::path>{f.tools});
     ASSERT_TRUE(tools);
     fs::remove(f.tools / "bw");
-    const std::vector<std::int16_t> sound(kSpeechSampleRate * 10, 100);
+    const std::vector<std::int16_t> sound(kSpeechSampleRate * 60, 100);
     const std::vector<HeardUtterance> heard{{sound, wordsOf(20)}};
     EXPECT_FALSE(estimateSpeakerTransform(f.model, *tools, heard, std::chrono::seconds(30)));
 }
