@@ -1,8 +1,15 @@
 // Transcription figures, printed with their goals:
 // - word error rate of file and of live recognition (20 ms buffers through the live transcriber) on
-//   the LibriVox clips of pocketsphinx-testdata, for every installed engine;
-// - processor seconds per second of sound for a 10-minute recording made of those clips, on two
-//   threads, and the wall time against the sound's length; beside it, Debian's
+//   the LibriVox clips of pocketsphinx-testdata that the settings were tuned on, and on the two
+//   halves of speech kept apart from that tuning (tuxpaint-stamps-default's spoken descriptions,
+//   pocketsphinx-testdata's cards and TIDIGITS), for every installed engine; beside each,
+//   Debian's pocketsphinx_continuous at its defaults on the same clips;
+// - the file error rate of one speaker's clips joined into one recording (the tuning clips, and
+//   the telephone prompts of each held-apart half), heard once and heard again adapted to the
+//   speaker, beside pocketsphinx_continuous at its defaults on the same recording;
+// - processor seconds per second of sound (the adaptation tools' included) for a 10-minute
+//   recording made of the tuning clips, on two threads, heard once and adapted, and the wall time
+//   against the sound's length; beside it, Debian's
 //   pocketsphinx_continuous at its defaults over the same sound, so the figure reads across machines;
 // - filler removal making 300 cuts on a one-hour project with 216,000 cursor events, against its
 //   peer, one pass copying the events, and the change notices it sends.
@@ -21,8 +28,10 @@
 #include <cstdio>
 #include <ctime>
 #include <exception>
+#include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 extern char** environ;
@@ -191,81 +200,204 @@ std::optional<PeerRun> runPeer(const std::filesystem::path& sound, std::string& 
     return run;
 }
 
-void errorRates(const Engine& engine, const std::vector<testing::SpeechClip>& clips, const std::filesystem::path& folder) {
+struct ClipRates {
     testing::ErrorRate file, live;
+};
+
+ClipRates clipRates(const Engine& engine, const std::vector<testing::SpeechClip>& clips,
+                    const std::filesystem::path& folder) {
+    ClipRates rates;
     SpeechTranscriptionService service({.models = engine.models, .timers = nullptr, .threads = 2});
     awaitTask(service.requestPermission());
-    for (const auto& clip : clips) {
-        const auto path = folder / (clip.id + ".wav");
+    for (std::size_t i = 0; i < clips.size(); ++i) {
+        const auto& clip = clips[i];
+        const auto path = folder / ("clip-" + std::to_string(i) + ".wav");
         fixture::writeWav(path, kSpeechSampleRate, 1, clip.samples);
         awaitTask(service.transcribe(path, "en-US"));
-        file.add(clip.reference, testing::normalizedWords(speechWords(service.segments())));
+        rates.file.add(clip.reference, testing::normalizedWords(speechWords(service.segments())));
 
         auto transcriber = SpeechLiveTranscriber::create({.models = engine.models}, "en_US");
         transcriber->start();
         for (const AudioBuffer& buffer : testing::speechBuffers(clip.samples)) transcriber->append(buffer);
-        live.add(clip.reference, testing::normalizedWords(speechWords(awaitTask(transcriber->finish(600)))));
+        rates.live.add(clip.reference, testing::normalizedWords(speechWords(awaitTask(transcriber->finish(600)))));
     }
-    std::printf("%s: file WER %.1f%% (%d/%d), live WER %.1f%% (%+.1f points of file)%s\n", engine.name.c_str(),
-                100 * file.rate(), file.errors, file.words, 100 * live.rate(), 100 * (live.rate() - file.rate()),
-                engine.name == "pocketsphinx" ? "  (goal: file <= 20%, live within 3 points)" : "");
+    return rates;
 }
 
-void processorTime(const Engine& engine, const std::vector<testing::SpeechClip>& clips,
-                   const std::filesystem::path& folder) {
+// Debian's pocketsphinx_continuous at its defaults on each clip; none when it cannot run.
+std::optional<testing::ErrorRate> peerRate(const std::vector<testing::SpeechClip>& clips,
+                                           const std::filesystem::path& folder, std::string& why) {
+    testing::ErrorRate rate;
+    for (std::size_t i = 0; i < clips.size(); ++i) {
+        const auto path = folder / ("peer-" + std::to_string(i) + ".wav");
+        fixture::writeWav(path, kSpeechSampleRate, 1, clips[i].samples);
+        const auto peer = runPeer(path, why);
+        if (!peer) return std::nullopt;
+        rate.add(clips[i].reference, peer->words);
+    }
+    return rate;
+}
+
+struct ClipSet {
+    std::string name;
+    std::vector<testing::SpeechClip> clips;
+};
+
+void errorRates(const Engine& engine, const std::vector<ClipSet>& sets, const std::filesystem::path& folder) {
+    const bool pocketsphinx = engine.name == "pocketsphinx";
+    for (const auto& set : sets) {
+        const ClipRates ours = clipRates(engine, set.clips, folder);
+        std::printf("%s on %s: file WER %.1f%% (%d/%d), live WER %.1f%% (%d/%d, %+.1f points of file)", engine.name.c_str(),
+                    set.name.c_str(), 100 * ours.file.rate(), ours.file.errors, ours.file.words, 100 * ours.live.rate(),
+                    ours.live.errors, ours.live.words, 100 * (ours.live.rate() - ours.file.rate()));
+        if (!pocketsphinx) {
+            std::printf("\n");
+            continue;
+        }
+        std::string why;
+        const auto peer = peerRate(set.clips, folder, why);
+        if (!peer) {
+            std::printf("; pocketsphinx_continuous: no figure (%s)\n", why.c_str());
+            continue;
+        }
+        // The goal: a tenth fewer errors than the defaults, live within 3 points of file.
+        std::printf("; pocketsphinx_continuous at its defaults %.1f%% (%d/%d), file %.2f of it "
+                    "(goal: at most 0.90, live within 3 points)\n",
+                    100 * peer->rate(), peer->errors, peer->words,
+                    peer->errors > 0 ? static_cast<double>(ours.file.errors) / peer->errors : 0.0);
+    }
+}
+
+// The processor time of this process and of the tools it ran and waited for.
+double processorSecondsWithTools() {
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
+    return processSeconds() + seconds(children.ru_utime) + seconds(children.ru_stime);
+}
+
+// Clips one after another with a second between them, as one recording of one speaker; to
+// `length` seconds when given, repeating them, with silence to the end (the last clip is not cut).
+struct Recording {
     std::vector<std::int16_t> sound;
-    const std::vector<std::int16_t> pause(kSpeechSampleRate, 0);
-    constexpr auto kLength = static_cast<std::size_t>(600 * kSpeechSampleRate);
     // Where each clip begins, so the words heard can be told against the clip at their time.
     std::vector<std::pair<double, const testing::SpeechClip*>> starts;
-    // Whole clips with a second between them, and silence to the end: the last clip is not cut.
-    for (std::size_t i = 0;; ++i) {
-        const auto& clip = clips[i % clips.size()];
-        if (sound.size() + clip.samples.size() > kLength) break;
-        starts.emplace_back(static_cast<double>(sound.size()) / kSpeechSampleRate, &clip);
-        sound.insert(sound.end(), clip.samples.begin(), clip.samples.end());
-        sound.insert(sound.end(), pause.begin(), pause.end());
+
+    double seconds() const { return static_cast<double>(sound.size()) / kSpeechSampleRate; }
+    std::vector<std::string> reading() const {
+        std::vector<std::string> words;
+        for (const auto& [start, clip] : starts) words.insert(words.end(), clip->reference.begin(), clip->reference.end());
+        return words;
     }
-    sound.resize(kLength);
-    const auto path = folder / "ten-minutes.wav";
-    fixture::writeWav(path, kSpeechSampleRate, 1, sound);
-    SpeechTranscriptionService service({.models = engine.models, .timers = nullptr, .threads = 2});
-    awaitTask(service.requestPermission());
-    const double cpu0 = processSeconds(), wall0 = wallSeconds();
-    awaitTask(service.transcribe(path, "en-US"));
-    const double cpu = processSeconds() - cpu0, wall = wallSeconds() - wall0;
-    // A word counts for the clip it starts in, so words heard at the wrong time count as errors.
-    testing::ErrorRate rate, asText;
-    const std::vector<SpeechWord> heard = speechWords(service.segments());
-    std::vector<std::string> reading;
+};
+
+Recording joined(const std::vector<testing::SpeechClip>& clips, double length = 0) {
+    Recording recording;
+    const std::vector<std::int16_t> pause(kSpeechSampleRate, 0);
+    const auto limit = static_cast<std::size_t>(length * kSpeechSampleRate);
+    for (std::size_t i = 0; length > 0 || i < clips.size(); ++i) {
+        const auto& clip = clips[i % clips.size()];
+        if (length > 0 && recording.sound.size() + clip.samples.size() > limit) break;
+        recording.starts.emplace_back(recording.seconds(), &clip);
+        recording.sound.insert(recording.sound.end(), clip.samples.begin(), clip.samples.end());
+        recording.sound.insert(recording.sound.end(), pause.begin(), pause.end());
+    }
+    if (length > 0) recording.sound.resize(limit);
+    return recording;
+}
+
+// A word counts for the clip it starts in, so words heard at the wrong time count as errors.
+testing::ErrorRate rateByClip(const Recording& recording, const std::vector<SpeechWord>& heard) {
+    testing::ErrorRate rate;
+    const auto& starts = recording.starts;
     for (std::size_t i = 0; i < starts.size(); ++i) {
         const double end = i + 1 < starts.size() ? starts[i + 1].first : 1e9;
         std::vector<SpeechWord> words;
         for (const auto& word : heard)
             if (word.start >= starts[i].first && word.start < end) words.push_back(word);
-        const auto& reference = starts[i].second->reference;
-        rate.add(reference, testing::normalizedWords(words));
-        reading.insert(reading.end(), reference.begin(), reference.end());
+        rate.add(starts[i].second->reference, testing::normalizedWords(words));
     }
-    asText.add(reading, testing::normalizedWords(heard));
-    std::printf("%s: 10-minute recording on 2 threads: %.1f s of processor time (%.3f per second of sound), "
-                "%.1f s wall, %.3f of its length (goal: at most 60 s, a tenth), the threads busy %.0f%% of it; "
-                "WER %.1f%% (%d/%d) by clip, %.1f%% as one text; load %s\n",
-                engine.name.c_str(), cpu, cpu / 600, wall, wall / 600, 100 * cpu / (2 * wall), 100 * rate.rate(),
-                rate.errors, rate.words, 100 * asText.rate(), loadAverage().c_str());
-    if (engine.name != "pocketsphinx") return;
+    return rate;
+}
+
+struct RecordingRun {
+    std::vector<SpeechWord> heard;
+    double processorSeconds = 0;
+    double wallSeconds = 0;
+};
+
+RecordingRun transcribeRecording(const Engine& engine, const std::filesystem::path& path, bool adapt) {
+    SpeechTranscriptionService service(
+        {.models = engine.models, .timers = nullptr, .threads = 2, .adaptToSpeaker = adapt});
+    awaitTask(service.requestPermission());
+    RecordingRun run;
+    const double cpu0 = processorSecondsWithTools(), wall0 = wallSeconds();
+    awaitTask(service.transcribe(path, "en-US"));
+    run.processorSeconds = processorSecondsWithTools() - cpu0;
+    run.wallSeconds = wallSeconds() - wall0;
+    run.heard = speechWords(service.segments());
+    return run;
+}
+
+// One speaker's clips as one recording, heard once and heard again adapted to the speaker.
+void recordingRates(const Engine& engine, const std::string& name, const std::vector<testing::SpeechClip>& clips,
+                    const std::filesystem::path& folder) {
+    const Recording recording = joined(clips);
+    const auto path = folder / "recording.wav";
+    fixture::writeWav(path, kSpeechSampleRate, 1, recording.sound);
+    const RecordingRun once = transcribeRecording(engine, path, false), adapted = transcribeRecording(engine, path, true);
+    const testing::ErrorRate onceRate = rateByClip(recording, once.heard), adaptedRate = rateByClip(recording, adapted.heard);
+    std::printf("%s on %s as one %.0f s recording: file WER %.1f%% (%d/%d) heard once, %.1f%% (%d/%d) adapted "
+                "to the speaker (%.3f and %.3f processor seconds per second of sound)",
+                engine.name.c_str(), name.c_str(), recording.seconds(), 100 * onceRate.rate(), onceRate.errors,
+                onceRate.words, 100 * adaptedRate.rate(), adaptedRate.errors, adaptedRate.words,
+                once.processorSeconds / recording.seconds(), adapted.processorSeconds / recording.seconds());
     std::string why;
     const auto peer = runPeer(path, why);
     if (!peer) {
-        std::printf("pocketsphinx_continuous: no figure (%s)\n", why.c_str());
+        std::printf("; pocketsphinx_continuous: no figure (%s)\n", why.c_str());
         return;
     }
-    testing::ErrorRate peerRate;
-    peerRate.add(reading, peer->words);
-    std::printf("pocketsphinx_continuous at its defaults, one thread: %.1f s of processor time, %.1f s wall, "
-                "WER %.1f%% as one text; ours %.2f of its processor time; load %s\n",
-                peer->processorSeconds, peer->wallSeconds, 100 * peerRate.rate(), cpu / peer->processorSeconds,
-                loadAverage().c_str());
+    testing::ErrorRate peerRate, adaptedText;
+    peerRate.add(recording.reading(), peer->words);
+    adaptedText.add(recording.reading(), testing::normalizedWords(adapted.heard));
+    std::printf("; as one text: adapted %.1f%%, pocketsphinx_continuous at its defaults %.1f%% (%d/%d), "
+                "adapted %.2f of it (goal: at most 0.90)\n",
+                100 * adaptedText.rate(), 100 * peerRate.rate(), peerRate.errors, peerRate.words,
+                peerRate.errors > 0 ? static_cast<double>(adaptedText.errors) / peerRate.errors : 0.0);
+}
+
+void processorTime(const Engine& engine, const std::vector<testing::SpeechClip>& clips,
+                   const std::filesystem::path& folder) {
+    const Recording recording = joined(clips, 600);
+    const auto path = folder / "ten-minutes.wav";
+    fixture::writeWav(path, kSpeechSampleRate, 1, recording.sound);
+    for (const bool adapt : {false, true}) {
+        const RecordingRun run = transcribeRecording(engine, path, adapt);
+        const double cpu = run.processorSeconds, wall = run.wallSeconds;
+        testing::ErrorRate asText;
+        const testing::ErrorRate rate = rateByClip(recording, run.heard);
+        asText.add(recording.reading(), testing::normalizedWords(run.heard));
+        std::printf("%s%s: 10-minute recording on 2 threads: %.1f s of processor time with the tools' "
+                    "(%.3f per second of sound; goal: at most 0.3), %.1f s wall, %.3f of its length, the threads busy "
+                    "%.0f%% of it; WER %.1f%% (%d/%d) by clip, %.1f%% as one text; load %s\n",
+                    engine.name.c_str(), adapt ? " adapted to the speaker" : " heard once", cpu, cpu / 600, wall,
+                    wall / 600, 100 * cpu / (2 * wall), 100 * rate.rate(), rate.errors, rate.words,
+                    100 * asText.rate(), loadAverage().c_str());
+        if (engine.name != "pocketsphinx" || adapt) continue;
+        std::string why;
+        const auto peer = runPeer(path, why);
+        if (!peer) {
+            std::printf("pocketsphinx_continuous: no figure (%s)\n", why.c_str());
+            continue;
+        }
+        testing::ErrorRate peerRate;
+        peerRate.add(recording.reading(), peer->words);
+        std::printf("pocketsphinx_continuous at its defaults, one thread: %.1f s of processor time, %.1f s wall, "
+                    "WER %.1f%% as one text; ours heard once %.2f of its processor time; load %s\n",
+                    peer->processorSeconds, peer->wallSeconds, 100 * peerRate.rate(), cpu / peer->processorSeconds,
+                    loadAverage().c_str());
+    }
 }
 
 void fillerRemoval() {
@@ -335,7 +467,7 @@ void fillerRemoval() {
 }  // namespace
 }  // namespace zelvo
 
-// With arguments, only the parts named: "filler", "errors", "speed".
+// With arguments, only the parts named: "filler", "errors", "adapted", "speed".
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const std::vector<std::string> parts(argv + 1, argv + argc);
@@ -347,14 +479,46 @@ int main(int argc, char** argv) {
     try {
         clips = zelvo::testing::loadLibriVoxClips();
     } catch (const std::exception& e) {
-        std::printf("no speech figures: %s\n", e.what());
+        std::printf("no speech figures: %s (install pocketsphinx-testdata)\n", e.what());
         return 0;
+    }
+    std::vector<zelvo::ClipSet> sets{{"the tuning clips", clips}};
+    // One speaker's recordings, long enough to adapt to: the tuning clips' reader, and the telephone
+    // prompts of each held-apart half.
+    std::vector<zelvo::ClipSet> recordings{{"the tuning clips", clips}};
+    try {
+        auto apart = zelvo::testing::loadHeldApartClips();
+        std::map<std::string, std::tuple<int, double, std::size_t>> sources;  // clips, seconds, words
+        for (const auto& clip : apart) {
+            auto& [count, seconds, words] = sources[clip.id.substr(0, clip.id.find('/'))];
+            ++count;
+            seconds += clip.seconds();
+            words += clip.reference.size();
+        }
+        std::printf("held-apart speech:");
+        for (const auto& [source, figures] : sources)
+            std::printf(" %s %d clips, %.0f s, %zu words;", source.c_str(), std::get<0>(figures),
+                        std::get<1>(figures), std::get<2>(figures));
+        std::printf("\n");
+        // One half checks a change; the other is only reported.
+        sets.push_back({"held-apart half A (checking)", zelvo::testing::halfOf(apart, 0)});
+        sets.push_back({"held-apart half B (untouched)", zelvo::testing::halfOf(apart, 1)});
+        for (int half = 0; half < 2; ++half) {
+            std::vector<zelvo::testing::SpeechClip> prompts;
+            for (auto& clip : zelvo::testing::halfOf(apart, half))
+                if (clip.id.starts_with("allison/")) prompts.push_back(std::move(clip));
+            recordings.push_back({std::string("held-apart half ") + (half == 0 ? "A" : "B") + "'s prompts", prompts});
+        }
+    } catch (const std::exception& e) {
+        std::printf("no held-apart figures: %s (install tuxpaint-stamps-default, pocketsphinx-testdata and ffmpeg)\n", e.what());
     }
     QTemporaryDir dir;
     const std::filesystem::path folder(dir.path().toStdString());
     for (const auto& engine : zelvo::installedEngines()) {
         try {
-            if (wanted("errors")) zelvo::errorRates(engine, clips, folder);
+            if (wanted("errors")) zelvo::errorRates(engine, sets, folder);
+            if (wanted("adapted"))
+                for (const auto& recording : recordings) zelvo::recordingRates(engine, recording.name, recording.clips, folder);
             if (wanted("speed")) zelvo::processorTime(engine, clips, folder);
         } catch (const std::exception& e) {
             std::printf("%s: %s\n", engine.name.c_str(), e.what());

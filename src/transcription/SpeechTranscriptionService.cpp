@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -78,7 +80,8 @@ namespace {
 
 // What the workers tell the main thread.
 struct RecognitionReport {
-    std::function<void(std::vector<SpeechWord>)> words;  // all words heard so far, in order
+    // All words heard so far, in order, in hearing `pass` of `passes`.
+    std::function<void(std::vector<SpeechWord>, int pass, int passes)> words;
     std::function<void(std::optional<Error>)> done;
 };
 
@@ -102,9 +105,61 @@ std::vector<UtteranceRange> speechPieces(std::span<const std::int16_t> samples, 
     return pieces;
 }
 
+std::span<const std::int16_t> pieceSound(std::span<const std::int16_t> samples, const UtteranceRange& range) {
+    return samples.subspan(static_cast<std::size_t>(range.begin), static_cast<std::size_t>(range.end - range.begin));
+}
+
+// One hearing of every piece by `model` on up to `threads` threads. `heard` holds each piece's
+// words of an earlier hearing, if `again`, and gets this hearing's; each time the pieces heard
+// without a gap grow, their words are reported, with the earlier hearing's of the rest. Throws what
+// a recogniser throws.
+void hearPieces(const SpeechModel& model, std::span<const std::int16_t> samples, std::span<const UtteranceRange> pieces,
+                int threads, const std::atomic<bool>& cancelled, std::vector<std::vector<SpeechWord>>& heard,
+                bool again, const std::function<void(std::vector<SpeechWord>)>& report) {
+    std::mutex mutex;
+    std::vector<bool> done(pieces.size(), false);
+    std::size_t prefix = 0;  // pieces heard without a gap before them
+    std::atomic<std::size_t> next{0};
+    std::exception_ptr failure;
+    std::atomic<bool> failed{false};
+    auto work = [&] {
+        lowerRecognitionThreadPriority();
+        try {
+            auto recognizer = model.makeRecognizer();
+            while (!cancelled && !failed) {
+                const std::size_t i = next++;
+                if (i >= pieces.size()) break;
+                std::vector<SpeechWord> words = recognizer->recognize(pieceSound(samples, pieces[i]));
+                const double offset = static_cast<double>(pieces[i].begin) / kSpeechSampleRate;
+                for (auto& word : words) word.start += offset;
+                const std::lock_guard lock(mutex);
+                heard[i] = std::move(words);
+                done[i] = true;
+                const std::size_t before = prefix;
+                while (prefix < done.size() && done[prefix]) ++prefix;
+                if (prefix > before) {
+                    std::vector<SpeechWord> soFar;
+                    const std::size_t told = again ? heard.size() : prefix;
+                    for (std::size_t p = 0; p < told; ++p) soFar.insert(soFar.end(), heard[p].begin(), heard[p].end());
+                    report(std::move(soFar));
+                }
+            }
+        } catch (...) {
+            const std::lock_guard lock(mutex);
+            if (!failure) failure = std::current_exception();
+            failed = true;
+        }
+    };
+    std::optional<std::thread> helper;
+    if (threads > 1 && pieces.size() > 1) helper.emplace(work);
+    work();
+    if (helper) helper->join();
+    if (failure) std::rethrow_exception(failure);
+}
+
 void recognizeSound(std::shared_ptr<const SpeechModels> models, SpeechChoice choice,
-                    std::vector<std::int16_t> samples, int threads, std::shared_ptr<std::atomic<bool>> cancelled,
-                    RecognitionReport report) {
+                    std::vector<std::int16_t> samples, int threads, bool adaptToSpeaker,
+                    std::shared_ptr<std::atomic<bool>> cancelled, RecognitionReport report) {
     lowerRecognitionThreadPriority();
     std::shared_ptr<const SpeechModel> model;
     try {
@@ -113,50 +168,33 @@ void recognizeSound(std::shared_ptr<const SpeechModels> models, SpeechChoice cho
         report.done(e);
         return;
     }
-    std::vector<UtteranceRange> pieces = speechPieces(samples, threads);
-
-    std::mutex mutex;
-    std::vector<std::optional<std::vector<SpeechWord>>> heard(pieces.size());
-    std::size_t prefix = 0;  // pieces heard without a gap before them
-    std::atomic<std::size_t> next{0};
+    const std::vector<UtteranceRange> pieces = speechPieces(samples, threads);
+    const int passes = adaptToSpeaker && model->adapts() ? 2 : 1;
+    std::vector<std::vector<SpeechWord>> heard(pieces.size());
     std::optional<Error> failure;
-    auto work = [&] {
-        lowerRecognitionThreadPriority();
-        try {
-            auto recognizer = model->makeRecognizer();
-            while (!*cancelled) {
-                const std::size_t i = next++;
-                if (i >= pieces.size()) break;
-                const auto& range = pieces[i];
-                const auto part = std::span(samples).subspan(static_cast<std::size_t>(range.begin),
-                                                             static_cast<std::size_t>(range.end - range.begin));
-                std::vector<SpeechWord> words = recognizer->recognize(part);
-                const double offset = static_cast<double>(range.begin) / kSpeechSampleRate;
-                for (auto& word : words) word.start += offset;
-                const std::lock_guard lock(mutex);
-                heard[i] = std::move(words);
-                const std::size_t before = prefix;
-                while (prefix < heard.size() && heard[prefix]) ++prefix;
-                if (prefix > before) {
-                    std::vector<SpeechWord> soFar;
-                    for (std::size_t p = 0; p < prefix; ++p) soFar.insert(soFar.end(), heard[p]->begin(), heard[p]->end());
-                    report.words(std::move(soFar));
-                }
+    try {
+        hearPieces(*model, samples, pieces, threads, *cancelled, heard, false,
+                   [&](std::vector<SpeechWord> words) { report.words(std::move(words), 0, passes); });
+        // A second hearing with the model adapted to the voice of the first; the first's words
+        // stand where adaptation is not to be had.
+        if (passes == 2 && !*cancelled) {
+            std::vector<HeardUtterance> utterances;
+            for (std::size_t i = 0; i < pieces.size(); ++i) {
+                std::vector<SpeechWord> words = heard[i];
+                const double offset = static_cast<double>(pieces[i].begin) / kSpeechSampleRate;
+                for (auto& word : words) word.start -= offset;
+                utterances.push_back({pieceSound(samples, pieces[i]), std::move(words)});
             }
-        } catch (const Error& e) {
-            const std::lock_guard lock(mutex);
-            if (!failure) failure = e;
-            *cancelled = true;
-        } catch (const std::exception& e) {
-            const std::lock_guard lock(mutex);
-            if (!failure) failure = Error("Zelvo.SpeechError", 3, e.what());
-            *cancelled = true;
+            if (const auto adapted = model->adaptedTo(utterances); adapted && !*cancelled)
+                hearPieces(*adapted, samples, pieces, threads, *cancelled, heard, true,
+                           [&](std::vector<SpeechWord> words) { report.words(std::move(words), 1, passes); });
         }
-    };
-    std::optional<std::thread> helper;
-    if (threads > 1 && pieces.size() > 1) helper.emplace(work);
-    work();
-    if (helper) helper->join();
+    } catch (const Error& e) {
+        failure = e;
+    } catch (const std::exception& e) {
+        failure = Error("Zelvo.SpeechError", 3, e.what());
+    }
+    if (failure) *cancelled = true;
     report.done(failure);
 }
 
@@ -196,11 +234,13 @@ QCoro::Task<void> SpeechTranscriptionService::requestPermission() {
     co_return;
 }
 
-void SpeechTranscriptionService::publishWords(const std::vector<RecognizedWord>& words, double totalSeconds) {
+void SpeechTranscriptionService::publishWords(const std::vector<RecognizedWord>& words, double totalSeconds,
+                                              int pass, int passes) {
     setSegments(groupedSegments(words, 0));
     if (totalSeconds > 0) {
         const double last = words.empty() ? 0 : words.back().startTime;
-        setProgress(std::min(last / totalSeconds, kMaxProgressWhileRunning));
+        const double heard = (pass + std::min(last / totalSeconds, 1.0)) / passes;
+        setProgress(std::min(heard, kMaxProgressWhileRunning));
     }
 }
 
@@ -255,11 +295,11 @@ QCoro::Task<void> SpeechTranscriptionService::transcribe(std::filesystem::path a
     const std::weak_ptr<const void> alive = alive_;
     RecognitionReport report{
         .words =
-            [this, alive, weakRun](std::vector<SpeechWord> words) {
-                postToMainThread(alive, [this, weakRun, words = std::move(words)] {
+            [this, alive, weakRun](std::vector<SpeechWord> words, int pass, int passes) {
+                postToMainThread(alive, [this, weakRun, words = std::move(words), pass, passes] {
                     const auto r = weakRun.lock();
                     if (!r || r->finished) return;
-                    publishWords(recognizedWords(words), r->totalSeconds);
+                    publishWords(recognizedWords(words), r->totalSeconds, pass, passes);
                 });
             },
         .done =
@@ -269,8 +309,8 @@ QCoro::Task<void> SpeechTranscriptionService::transcribe(std::filesystem::path a
                 });
             },
     };
-    std::thread(recognizeSound, options_.models, *choice, std::move(sound->samples), options_.threads, cancelled,
-                std::move(report))
+    std::thread(recognizeSound, options_.models, *choice, std::move(sound->samples), options_.threads,
+                options_.adaptToSpeaker, cancelled, std::move(report))
         .detach();
 
     while (!run->finished) {

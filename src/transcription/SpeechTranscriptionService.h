@@ -1,7 +1,8 @@
 #pragma once
 // File transcription with the speech layer's recognisers: the file's sound is read and heard on at
 // most two low-priority worker threads, utterance by utterance, and the words heard so far are
-// published as caption segments with the progress; a run that gets no final result within
+// published as caption segments with the progress; where the engine adapts, the sound is heard a
+// second time by the model adapted to the speaker of the first hearing; a run that gets no final result within
 // max(2 × length, 30 s) ends with what it has. Thread: main thread (the workers hand results back
 // by queued posts).
 
@@ -20,6 +21,8 @@ struct SpeechTranscriptionOptions {
     std::shared_ptr<const SpeechModels> models;
     TimerSource* timers = nullptr;  // the shared Qt timers when none
     int threads = 2;                // at most kMaxRecognitionThreads
+    // A second hearing with the model adapted to the speaker of the first, where the engine adapts.
+    bool adaptToSpeaker = true;
 };
 
 class SpeechTranscriptionService final : public TranscriptionService {
@@ -40,7 +43,7 @@ signals:
 
 private:
     struct Run;
-    void publishWords(const std::vector<RecognizedWord>& words, double totalSeconds);
+    void publishWords(const std::vector<RecognizedWord>& words, double totalSeconds, int pass, int passes);
     void endRun(Run& run, std::optional<Error> error);
 
     SpeechTranscriptionOptions options_;

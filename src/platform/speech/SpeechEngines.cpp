@@ -1,6 +1,7 @@
 #include "platform/speech/SpeechEngines.h"
 
 #include "platform/core/XdgFolders.h"
+#include "platform/speech/SpeakerAdaptation.h"
 #include "platform/speech/SpeechDigests.h"
 #include "platform/speech/SpeechError.h"
 #include "platform/speech/SpeechRecognizerPocketSphinx.h"
@@ -11,6 +12,7 @@ namespace zelvo {
 SpeechEngineSetup defaultSpeechEngineSetup() {
     SpeechEngineSetup setup;
     setup.installedModels = xdgFolder(XdgFolder::data) / "zelvo" / "speech-models";
+    setup.adaptationToolFolders = defaultAdaptationToolFolders();
     return setup;
 }
 
@@ -75,7 +77,7 @@ std::shared_ptr<const SpeechModel> SpeechEngines::load(const SpeechChoice& choic
         if (auto mismatch = pinnedFileMismatch(choice.model, pocketSphinxUsEnglishFiles()))
             throw speechError(SpeechErrorCode::modelUnavailable,
                               *mismatch + " Reinstall the pocketsphinx-en-us package.");
-        model = makePocketSphinxModel(std::move(*files));
+        model = makePocketSphinxModel(std::move(*files), setup_.adaptationToolFolders);
     }
     const std::lock_guard lock(mutex_);
     // Another caller may have loaded it meanwhile; theirs is kept.

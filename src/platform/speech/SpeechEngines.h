@@ -29,6 +29,8 @@ struct SpeechEngineSetup {
     // SHA-256 digests of Vosk model archives by model name, from the settings, for the models this
     // build knows no digest of; a model with neither is not downloaded.
     std::map<std::string, std::string, std::less<>> voskModelDigests;
+    // Where pocketsphinx's speaker adaptation looks for its tools.
+    std::vector<std::filesystem::path> adaptationToolFolders;
 };
 
 // The program's set-up: Vosk models are installed in "speech-models" of the user's data folder

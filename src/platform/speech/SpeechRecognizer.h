@@ -51,6 +51,12 @@ public:
     virtual std::vector<SpeechWord> finishStream() = 0;
 };
 
+// One stretch of sound and the words a first hearing found in it.
+struct HeardUtterance {
+    std::span<const std::int16_t> samples;
+    std::vector<SpeechWord> words;
+};
+
 // An engine with the language model of one language, loaded once.
 class SpeechModel {
 public:
@@ -58,6 +64,15 @@ public:
     virtual std::string engineName() const = 0;
     // A recogniser of its own for one thread. Throws zelvo::Error.
     virtual std::unique_ptr<SpeechRecognizer> makeRecognizer() const = 0;
+
+    // Whether adaptedTo() may give a model: the engine can adapt and what it needs is installed.
+    virtual bool adapts() const { return false; }
+    // The model adapted to the one voice of `heard`, for hearing the same sound again; none when
+    // the engine cannot adapt or the adaptation failed (it logs why). Heavy: call on a worker.
+    virtual std::shared_ptr<const SpeechModel> adaptedTo(std::span<const HeardUtterance> heard) const {
+        (void)heard;
+        return nullptr;
+    }
 };
 
 }  // namespace zelvo

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/Log.h"
+#include "platform/speech/SpeakerAdaptation.h"
 #include "platform/speech/SpeechError.h"
 #include "platform/speech/UtteranceSplitter.h"
 
@@ -26,7 +28,10 @@ namespace {
 // narrower word and phone beams in the first pass, and a flat pass that takes fewer word ends from
 // a shorter window, take another fifth off, again at the same error. Eight Gaussians in place of
 // sixteen, with a smaller word insertion penalty and likelier silences, take a sixth more off at
-// about the same error; the quiet after each utterance keeps its last word.
+// about the same error; the quiet after each utterance keeps its last word. Checked again on read
+// speech by other speakers kept apart from this tuning (bench/transcription): each setting helps
+// there or costs nothing; lifting the cap on active models would win a word in a hundred there
+// for a quarter more processor time, which the second, adapted hearing cannot afford.
 // Measured and left: frame downsampling (-ds 2), four or six Gaussians, one pass without the
 // flat one, other language weights, narrower lookahead or flat-pass beams: each lost clip words.
 // Its own voice detector stays off: the frames it drops are not counted in the words' times, so
@@ -97,14 +102,18 @@ std::string spelling(std::string_view word) {
 
 class PocketSphinxRecognizer final : public SpeechRecognizer {
 public:
-    explicit PocketSphinxRecognizer(const PocketSphinxModelFiles& files) {
+    PocketSphinxRecognizer(const PocketSphinxModelFiles& files, const std::filesystem::path& transform) {
         silenceLibraryLog();
         const std::string hmm = files.acousticModel.string(), lm = files.languageModel.string(),
-                          dict = files.dictionary.string();
+                          dict = files.dictionary.string(), mllr = transform.string();
         std::vector<const char*> argv{"-hmm", hmm.c_str(), "-lm", lm.c_str(), "-dict", dict.c_str()};
         for (const auto& [name, value] : kTunedSearch) {
             argv.push_back(name);
             argv.push_back(value);
+        }
+        if (!transform.empty()) {
+            argv.push_back("-mllr");
+            argv.push_back(mllr.c_str());
         }
         const std::lock_guard lock(libraryMutex());
         config_ = cmd_ln_parse_r(nullptr, ps_args(), static_cast<int32>(argv.size()),
@@ -274,14 +283,33 @@ private:
 
 class PocketSphinxModel final : public SpeechModel {
 public:
-    explicit PocketSphinxModel(PocketSphinxModelFiles files) : files_(std::move(files)) {}
+    PocketSphinxModel(PocketSphinxModelFiles files, std::optional<SpeakerAdaptationTools> tools,
+                      std::shared_ptr<const SpeakerTransform> transform = nullptr)
+        : files_(std::move(files)), tools_(std::move(tools)), transform_(std::move(transform)) {}
     std::string engineName() const override { return "pocketsphinx"; }
     std::unique_ptr<SpeechRecognizer> makeRecognizer() const override {
-        return std::make_unique<PocketSphinxRecognizer>(files_);
+        return std::make_unique<PocketSphinxRecognizer>(files_, transform_ ? transform_->matrix : std::filesystem::path());
+    }
+
+    bool adapts() const override { return tools_.has_value(); }
+
+    std::shared_ptr<const SpeechModel> adaptedTo(std::span<const HeardUtterance> heard) const override {
+        if (!tools_) {
+            log("[Speech] Speaker adaptation left out: sphinxtrain's tools are not installed");
+            return nullptr;
+        }
+        double seconds = 0;
+        for (const auto& utterance : heard) seconds += static_cast<double>(utterance.samples.size()) / kSpeechSampleRate;
+        auto transform = estimateSpeakerTransform(files_, *tools_, heard, adaptationTimeLimit(seconds));
+        if (!transform) return nullptr;
+        return std::make_shared<PocketSphinxModel>(files_, std::nullopt,
+                                                   std::make_shared<const SpeakerTransform>(std::move(*transform)));
     }
 
 private:
     PocketSphinxModelFiles files_;
+    std::optional<SpeakerAdaptationTools> tools_;  // none in an adapted model: it adapts once
+    std::shared_ptr<const SpeakerTransform> transform_;
 };
 
 }  // namespace
@@ -296,8 +324,9 @@ std::optional<PocketSphinxModelFiles> findPocketSphinxModel(const std::filesyste
     return files;
 }
 
-std::shared_ptr<SpeechModel> makePocketSphinxModel(PocketSphinxModelFiles files) {
-    return std::make_shared<PocketSphinxModel>(std::move(files));
+std::shared_ptr<SpeechModel> makePocketSphinxModel(PocketSphinxModelFiles files,
+                                                  std::span<const std::filesystem::path> toolFolders) {
+    return std::make_shared<PocketSphinxModel>(std::move(files), findSpeakerAdaptationTools(toolFolders));
 }
 
 }  // namespace zelvo

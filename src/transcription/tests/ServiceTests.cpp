@@ -32,7 +32,7 @@ void drive(Task& task, const std::function<bool()>& done) {
 }
 
 struct ServiceFixture {
-    explicit ServiceFixture(int threads = 2) : owned(make(threads)), service(*owned) {}
+    explicit ServiceFixture(int threads = 2, bool adapt = true) : owned(make(threads, adapt)), service(*owned) {}
 
     QTemporaryDir dir;
     std::shared_ptr<FakeSpeechModel> model = std::make_shared<FakeSpeechModel>();
@@ -42,9 +42,9 @@ struct ServiceFixture {
     std::unique_ptr<SpeechTranscriptionService> owned;
     SpeechTranscriptionService& service;
 
-    std::unique_ptr<SpeechTranscriptionService> make(int threads) {
-        return std::make_unique<SpeechTranscriptionService>(
-            SpeechTranscriptionOptions{.models = models, .timers = &timers, .threads = threads});
+    std::unique_ptr<SpeechTranscriptionService> make(int threads, bool adapt) {
+        return std::make_unique<SpeechTranscriptionService>(SpeechTranscriptionOptions{
+            .models = models, .timers = &timers, .threads = threads, .adaptToSpeaker = adapt});
     }
 
     std::filesystem::path file(const std::string& name, const std::vector<SpeechWord>& words, double seconds) {
@@ -209,6 +209,45 @@ TEST(TranscriptionService, AFailureAfterWordsWereHeardEndsWithThoseWords) {
     f.model->failWith(Error("Zelvo.SpeechError", 3, "Speech recognition failed (decode)."), "early");
     EXPECT_EQ(f.transcribe(path), "Speech recognition failed (decode).");
     EXPECT_TRUE(f.service.segments().empty());
+}
+
+TEST(TranscriptionService, HearsTheFileAgainAdaptedToTheSpeakerWhereTheModelAdapts) {
+    // The second hearing's words at their times; the first's where adaptation fails, is off or the
+    // model cannot adapt. The adaptation gets the first hearing's words timed from their own piece.
+    const struct {
+        const char* name;
+        bool adapts, fails, wanted;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"adapted", true, false, true, {"one+ two+", "three+"}},
+        {"adaptation fails", true, true, true, {"one two", "three"}},
+        {"adaptation off", true, false, false, {"one two", "three"}},
+        {"the model does not adapt", false, false, true, {"one two", "three"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ServiceFixture f(2, c.wanted);
+        if (c.adapts) f.model->adaptedSuffix = "+";
+        f.model->adaptationFails = c.fails;
+        f.allow();
+        const auto path = f.file("talk.wav", {{"one", 1, 0.3}, {"two", 1.5, 0.3}, {"three", 40, 0.3}}, 45);
+        EXPECT_EQ(f.transcribe(path), std::nullopt);
+        ASSERT_EQ(texts(f.service.segments()), c.expected);
+        EXPECT_NEAR(f.service.segments()[0].words[1].startTime, 1.5, 1e-3);
+        EXPECT_NEAR(f.service.segments()[1].startTime, 40, 1e-3);
+        EXPECT_DOUBLE_EQ(f.service.progress(), 1.0);
+
+        std::vector<std::string> given;
+        for (const auto& utterance : f.model->adaptedOn) given.insert(given.end(), utterance.begin(), utterance.end());
+        if (!c.adapts || !c.wanted) {
+            EXPECT_TRUE(given.empty());
+            continue;
+        }
+        ASSERT_EQ(given.size(), 3u);
+        EXPECT_TRUE(given[2].starts_with("three@")) << given[2];
+        // The last minute is heard in pieces of at most 10 s, so "three" is early in its own.
+        EXPECT_LT(std::stod(given[2].substr(6)), 10) << given[2];
+    }
 }
 
 TEST(TranscriptionService, OffersTheTenLanguagesInOrder) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace zelvo::testing {
 namespace {
@@ -123,6 +124,23 @@ void FakeSpeechModel::check(std::span<const std::int16_t> samples) const {
         --waitingAtHold;
     }
     if (failure_ && holds(samples, failureWord_)) throw *failure_;
+}
+
+std::shared_ptr<const SpeechModel> FakeSpeechModel::adaptedTo(std::span<const HeardUtterance> heard) const {
+    const std::lock_guard lock(mutex_);
+    for (const auto& utterance : heard) {
+        std::vector<std::string> words;
+        for (const auto& word : utterance.words) {
+            char start[32];
+            std::snprintf(start, sizeof start, "%.2f", word.start);
+            words.push_back(word.text + "@" + start);
+        }
+        adaptedOn.push_back(std::move(words));
+    }
+    if (adaptationFails || !adaptedSuffix) return nullptr;
+    auto adapted = std::make_shared<FakeSpeechModel>();
+    for (const auto& [value, text] : vocabulary_) adapted->vocabulary_[value] = text + *adaptedSuffix;
+    return adapted;
 }
 
 std::optional<std::string> FakeSpeechModel::wordFor(std::int16_t value) const {

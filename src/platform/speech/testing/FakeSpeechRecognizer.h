@@ -38,6 +38,15 @@ public:
     void check(std::span<const std::int16_t> samples) const;
     std::optional<std::string> wordFor(std::int16_t value) const;
 
+    // Speaker adaptation: with a suffix set, the model adapts, and the model adaptedTo() gives hears
+    // the same words with the suffix; with `adaptationFails`, it gives none.
+    bool adapts() const override { return adaptedSuffix.has_value(); }
+    std::shared_ptr<const SpeechModel> adaptedTo(std::span<const HeardUtterance> heard) const override;
+    std::optional<std::string> adaptedSuffix;
+    bool adaptationFails = false;
+    // What adaptedTo() was given, each utterance's words as "text@start" (start from the utterance's own).
+    mutable std::vector<std::vector<std::string>> adaptedOn;
+
     mutable std::atomic<int> recognizersMade{0};
     // Recognitions that have reached a hold and wait for its release.
     mutable std::atomic<int> waitingAtHold{0};

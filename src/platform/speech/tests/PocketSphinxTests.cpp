@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "IntegrationEnvironment.h"
+#include "platform/speech/SpeakerAdaptation.h"
 #include "platform/speech/SpeechEngines.h"
 #include "platform/speech/testing/SpeechCorpus.h"
 
@@ -13,6 +14,9 @@ namespace {
 
 constexpr double kFileCeiling = 0.22;
 constexpr double kLiveCeiling = 0.23;
+// Adapted to this one reader from the clips heard thrice, a few more words are lost than the tuned
+// first hearing loses.
+constexpr double kAdaptedCeiling = 0.27;
 
 class PocketSphinx : public ::testing::Test {
 protected:
@@ -119,6 +123,43 @@ TEST_F(PocketSphinx, AStreamWithPartialResultsTellsTheWordsSoFar) {
     for (auto& word : recognizer->finishStream()) finals.push_back(std::move(word));
     EXPECT_GE(mostPartial, 3u);
     EXPECT_LE(testing::wordErrors(clip.reference, testing::normalizedWords(finals)), 4);
+}
+
+TEST_F(PocketSphinx, AModelAdaptedToTheReaderHearsTheClipsWithTheirWordsInOrderInsideEachClip) {
+    // With sphinxtrain's tools as scripts/setup installs them; the first hearing's words teach the transform.
+    SpeechEngineSetup setup;
+    setup.voskLibrary = {};
+    setup.adaptationToolFolders = defaultAdaptationToolFolders();
+    const SpeechEngines engines(setup);
+    const auto model = engines.load(*engines.choose("en-US"));
+    if (!model->adapts()) {
+        if (test::integrationRequired()) FAIL() << "sphinxtrain or sphinxbase-utils is not installed";
+        GTEST_SKIP() << "sphinxtrain or sphinxbase-utils is not installed";
+    }
+    auto recognizer = model->makeRecognizer();
+    // The clips thrice: the minute of one voice that adaptation asks for.
+    std::vector<HeardUtterance> heard;
+    for (const auto& clip : clips_) heard.push_back({clip.samples, recognizer->recognize(clip.samples)});
+    for (std::size_t i = 0, count = heard.size(); i < 2 * count; ++i) heard.push_back(heard[i % count]);
+    const auto adapted = model->adaptedTo(heard);
+    ASSERT_NE(adapted, nullptr);
+    EXPECT_FALSE(adapted->adapts());
+
+    auto again = adapted->makeRecognizer();
+    testing::ErrorRate rate;
+    for (const auto& clip : clips_) {
+        const auto words = again->recognize(clip.samples);
+        rate.add(clip.reference, testing::normalizedWords(words));
+        ASSERT_FALSE(words.empty()) << clip.id;
+        double previousEnd = 0;
+        for (const auto& word : words) {
+            EXPECT_GE(word.start, previousEnd - 1e-9) << clip.id << " " << word.text;
+            EXPECT_GT(word.duration, 0) << word.text;
+            EXPECT_LE(word.end(), clip.seconds() + 1e-9) << word.text;
+            previousEnd = word.end();
+        }
+    }
+    EXPECT_LE(rate.rate(), kAdaptedCeiling) << rate.errors << " errors in " << rate.words << " words";
 }
 
 }  // namespace
