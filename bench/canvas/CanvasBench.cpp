@@ -29,6 +29,7 @@
 #include "editor/canvas/CanvasView.h"
 #include "editor/canvas/tests/StandardScene.h"
 #include "editor/player/PreviewPlayer.h"
+#include "platform/media/Asset.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/XdgFolders.h"
 #include "state/BundleResources.h"
@@ -176,9 +177,12 @@ bool makeRecordings(const fs::path& folder) {
 
 // Where the scrub sends the player: a sweep over the whole recording, each target somewhere in its
 // group of pictures (the same times every run).
-std::vector<double> scrubTimes() {
+// The sweep's step: the recording's length (a movie given with --media may be shorter) over the seeks.
+double scrubStep(double recordingSeconds) { return (recordingSeconds - 2) / (kScrubSeeksPerSecond * kScrubSeconds); }
+
+std::vector<double> scrubTimes(double recordingSeconds) {
     const int count = kScrubSeeksPerSecond * kScrubSeconds;
-    const double step = double(kRecordingSeconds - 2) / count;
+    const double step = scrubStep(recordingSeconds);
     std::mt19937 random(7);
     std::uniform_real_distribution<double> within(0, step);
     std::vector<double> times;
@@ -292,9 +296,8 @@ std::vector<double> seeksAlone(const fs::path& screen, const std::vector<double>
 
 // Scrubs that come to rest: for each time, ten seeks at the sweep's pace on the 30 Hz timer that
 // end on it, then none; from that last seek to its picture within the tolerance.
-std::vector<double> scrubsToRest(const fs::path& screen, const std::vector<double>& times) {
+std::vector<double> scrubsToRest(const fs::path& screen, const std::vector<double>& times, double step) {
     constexpr int kApproach = 10;
-    const double step = double(kRecordingSeconds - 2) / (kScrubSeeksPerSecond * kScrubSeconds);
     PreviewPlayer player(screen);
     player.setDrawnSize(kScreenDrawn);
     std::vector<double> seconds;
@@ -357,7 +360,8 @@ std::vector<double> scrubFfmpeg(const fs::path& screen, const std::vector<double
 
 int scrub(const fs::path& folder, int runs, int peerSeeks) {
     const fs::path screen = folder / "screen.mp4";
-    const auto times = scrubTimes();
+    const double recordingSeconds = Asset::open(screen)->duration().seconds();
+    const auto times = scrubTimes(recordingSeconds);
     std::vector<double> ours, peer, first;
     int superseded = 0;
     const std::vector<double> peerTimes = spread(times, peerSeeks);
@@ -368,7 +372,7 @@ int scrub(const fs::path& folder, int runs, int peerSeeks) {
         std::printf("run %d: one seek at a time: median %.1f ms, 95%% %.1f ms (%zu seeks)\n", r + 1,
                     1000 * median(alone), 1000 * percentile(alone, 0.95), alone.size());
         std::fflush(stdout);
-        const std::vector<double> rested = scrubsToRest(screen, peerTimes);
+        const std::vector<double> rested = scrubsToRest(screen, peerTimes, scrubStep(recordingSeconds));
         allRested.insert(allRested.end(), rested.begin(), rested.end());
         std::printf("run %d: a scrub come to rest: median %.1f ms, 95%% %.1f ms (%zu scrubs)\n", r + 1,
                     1000 * median(rested), 1000 * percentile(rested, 0.95), rested.size());
@@ -398,7 +402,7 @@ int scrub(const fs::path& folder, int runs, int peerSeeks) {
     }
     std::printf(
         "scrub, %d seeks/s for %d s over %d min of 1080p60 (key frame every 2 s), pictures at %dx%d:\n",
-        kScrubSeeksPerSecond, kScrubSeconds, kRecordingSeconds / 60, kScreenDrawn.width(),
+        kScrubSeeksPerSecond, kScrubSeconds, int(std::lround(recordingSeconds / 60)), kScreenDrawn.width(),
         kScreenDrawn.height());
     std::printf(
         "  seek to the first picture shown for it (its nearest key frame or nearer): median %.1f ms (goal 50), "
