@@ -38,6 +38,24 @@ protected:
         }
     }
 
+    // Each clip heard by `recognizer`: words in order inside the clip; the error rate over all.
+    testing::ErrorRate heardInOrder(SpeechRecognizer& recognizer) const {
+        testing::ErrorRate rate;
+        for (const auto& clip : clips_) {
+            const auto words = recognizer.recognize(clip.samples);
+            rate.add(clip.reference, testing::normalizedWords(words));
+            EXPECT_FALSE(words.empty()) << clip.id;
+            double previousEnd = 0;
+            for (const auto& word : words) {
+                EXPECT_GE(word.start, previousEnd - 1e-9) << clip.id << " " << word.text;
+                EXPECT_GT(word.duration, 0) << word.text;
+                EXPECT_LE(word.end(), clip.seconds() + 1e-9) << word.text;
+                previousEnd = word.end();
+            }
+        }
+        return rate;
+    }
+
     std::shared_ptr<const SpeechModel> model_;
     std::vector<testing::SpeechClip> clips_;
 };
@@ -45,19 +63,7 @@ protected:
 TEST_F(PocketSphinx, FilesAreHeardWithinTheCeilingAndTheirWordsAreInOrderInsideTheClip) {
     EXPECT_EQ(model_->engineName(), "pocketsphinx");
     auto recognizer = model_->makeRecognizer();
-    testing::ErrorRate rate;
-    for (const auto& clip : clips_) {
-        const auto words = recognizer->recognize(clip.samples);
-        rate.add(clip.reference, testing::normalizedWords(words));
-        ASSERT_FALSE(words.empty()) << clip.id;
-        double previousEnd = 0;
-        for (const auto& word : words) {
-            EXPECT_GE(word.start, previousEnd - 1e-9) << clip.id << " " << word.text;
-            EXPECT_GT(word.duration, 0) << word.text;
-            EXPECT_LE(word.end(), clip.seconds() + 1e-9) << word.text;
-            previousEnd = word.end();
-        }
-    }
+    const testing::ErrorRate rate = heardInOrder(*recognizer);
     EXPECT_LE(rate.rate(), kFileCeiling) << rate.errors << " errors in " << rate.words << " words";
 }
 
@@ -146,19 +152,7 @@ TEST_F(PocketSphinx, AModelAdaptedToTheReaderHearsTheClipsWithTheirWordsInOrderI
     EXPECT_FALSE(adapted->adapts());
 
     auto again = adapted->makeRecognizer();
-    testing::ErrorRate rate;
-    for (const auto& clip : clips_) {
-        const auto words = again->recognize(clip.samples);
-        rate.add(clip.reference, testing::normalizedWords(words));
-        ASSERT_FALSE(words.empty()) << clip.id;
-        double previousEnd = 0;
-        for (const auto& word : words) {
-            EXPECT_GE(word.start, previousEnd - 1e-9) << clip.id << " " << word.text;
-            EXPECT_GT(word.duration, 0) << word.text;
-            EXPECT_LE(word.end(), clip.seconds() + 1e-9) << word.text;
-            previousEnd = word.end();
-        }
-    }
+    const testing::ErrorRate rate = heardInOrder(*again);
     EXPECT_LE(rate.rate(), kAdaptedCeiling) << rate.errors << " errors in " << rate.words << " words";
 }
 
