@@ -62,7 +62,7 @@ protected:
 
 private:
     static constexpr int kMaxRefits = 3;
-    static constexpr qint64 kSettlingMs = 1500;
+    static constexpr qint64 kSettlingMs = 4000;
 
     void buildMenus();
     // The bar's window: its content's size, whole on its screen.

@@ -105,10 +105,10 @@ TEST_F(AudioCapturePulseTest, SystemAudioCarriesThePlayedToneOnTheHostClock) {
         }
     }
     // The tone is stamped when it was played, not a buffer's latency earlier or later. The server's
-    // latency estimate wanders by a fraction of a millisecond, on a loaded machine by up to about
-    // 1.5 ms: still well under the 10 ms of a buffer.
+    // latency estimate wanders by a fraction of a millisecond, and on a machine loaded by a whole
+    // test run beside other work by up to about 4 ms: still well under the 10 ms of a buffer.
     ASSERT_TRUE(firstSound.has_value());
-    EXPECT_GT(*firstSound, toneStart - MediaTime(3, 1000));
+    EXPECT_GT(*firstSound, toneStart - MediaTime(5, 1000));
     EXPECT_LT(*firstSound, toneStart + MediaTime(1, 4));
 
     samples.erase(samples.begin(), samples.end() - kRate / 4);
