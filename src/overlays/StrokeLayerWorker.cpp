@@ -182,6 +182,14 @@ void StrokeLayerWorker::Core::compose(const LayerRequest& r, const QRegion& agai
         layer.setDevicePixelRatio(r.ratio);
         layer.fill(Qt::transparent);
         spares.clear();
+        // Made now, with the layer: made later, behind a refresh the main thread has not taken,
+        // the copy would fall on a pointer move.
+        for (std::size_t i = 0; i < kSpares; ++i) {
+            QImage spare(size, QImage::Format_ARGB32_Premultiplied);
+            spare.setDevicePixelRatio(r.ratio);
+            spare.fill(Qt::transparent);
+            spares.push_back({std::move(spare), {}});
+        }
         painter.clear();
     }
     QRegion changed = painter.changes(visible, r.finishedCount, r.currentRevision, r.area, r.panel, r.ratio)
