@@ -276,33 +276,21 @@ struct DrawingBench {
     }
 
     // One pointer move of a new stroke over the others, from the event to the repainted panel.
-    DrawTiming move() {
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        Point p{screen.center().x() + 0.0, screen.center().y() + 0.0};
-        overlay.beginStroke(p);
-        overlay.waitForLayers();
-        flush();
-        const DrawTiming t = measured(runs, [&](int i) {
-            p.x += (i % 2) ? 3 : -2;
-            p.y += 1;
-            overlay.continueStroke(p);
-        });
-        overlay.finishCurrentStroke();
-        overlay.waitForLayers();
-        flush();
-        return t;
-    }
+    DrawTiming move() { return strokeMoves(std::chrono::milliseconds(0)); }
 
     // A pointer move every 8 ms of a new stroke while the others fade: the clock runs on between the
     // moves, and the refresh ticks due on the way fire before the move, as they do on screen.
-    DrawTiming fadingMoves() {
+    DrawTiming fadingMoves() { return strokeMoves(std::chrono::milliseconds(8)); }
+
+    // Moves of a new stroke, the clock moved on by `between` before each.
+    DrawTiming strokeMoves(std::chrono::milliseconds between) {
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         Point p{screen.center().x() + 0.0, screen.center().y() + 0.0};
         overlay.beginStroke(p);
         overlay.waitForLayers();
         flush();
         const DrawTiming t = measured(runs, [&](int i) {
-            timers.advance(std::chrono::milliseconds(8));
+            if (between.count() > 0) timers.advance(between);
             p.x += (i % 2) ? 3 : -2;
             p.y += 1;
             overlay.continueStroke(p);
