@@ -11,6 +11,13 @@ if(ZELVO_MOLD)
   add_link_options(-fuse-ld=mold)
 endif()
 
+# Every test program links most of the tree's libraries: with their debug information each is some
+# hundreds of megabytes, and a built tree passes 16 GB. The optimised build links them without it
+# (the objects keep theirs); the debug builds keep everything.
+if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo" OR CMAKE_BUILD_TYPE STREQUAL "Release")
+  add_link_options(-Wl,--strip-debug)
+endif()
+
 if(ZELVO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
