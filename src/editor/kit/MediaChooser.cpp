@@ -19,6 +19,7 @@ const std::map<std::string, QStringList>& pictureEndings() {
     static const std::map<std::string, QStringList> endings{
         {"png", {"png"}},   {"jpeg", {"jpg", "jpeg"}}, {"tiff", {"tif", "tiff"}},
         {"webp", {"webp"}}, {"bmp", {"bmp"}},          {"gif", {"gif"}},
+        {"heic", {"heic", "heif"}},
     };
     return endings;
 }
@@ -39,13 +40,14 @@ QString filter(const QString& label, const QStringList& patterns) {
 
 std::vector<MediaChoice> makeChoices() {
     const QStringList pictures = picturePatterns(acceptedImageFormats());
-    // Masks and cursor images come as the common still formats only.
-    const QStringList stills = picturePatterns({"png", "jpeg", "tiff"});
+    // Masks come as the common still formats only, cursor images as those without HEIC.
+    const QStringList stills = picturePatterns({"png", "jpeg", "tiff", "heic"});
+    const QStringList cursors = picturePatterns({"png", "jpeg", "tiff"});
     const QString images = QStringLiteral("Images");
     return {
         {MediaKind::image, QStringLiteral("Choose Image"), {filter(images, pictures)}},
         {MediaKind::maskImage, QStringLiteral("Choose Image Mask"), {filter(images, stills)}},
-        {MediaKind::cursorImage, QStringLiteral("Choose Cursor Image"), {filter(images, stills)}},
+        {MediaKind::cursorImage, QStringLiteral("Choose Cursor Image"), {filter(images, cursors)}},
         {MediaKind::logo, QStringLiteral("Choose Logo"), {filter(images, pictures + QStringList{"*.svg"})}},
         {MediaKind::movie, QStringLiteral("Choose Video"), {filter(QStringLiteral("Movies"), {"*.mp4", "*.mov", "*.m4v"})}},
         // What platform/media opens as sound: the MPEG-4 family, MP3, WAV and AAC.
