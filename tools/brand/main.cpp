@@ -126,8 +126,8 @@ double easeOut(double t) {
     return 1 - std::pow(1 - t, 3);
 }
 
-// Frame `k` of the closer: a dark field warming with a glow, the mark growing into place and a line
-// drawn out beneath it, then held.
+// Frame `k` of the closer: a dark field warming with a glow, the mark brightening and growing into
+// place and a line drawn out beneath it, then held.
 QImage closerFrame(int k) {
     const double t = double(k) / kCloserRate;
     QImage frame(kCloserWidth, kCloserHeight, QImage::Format_ARGB32_Premultiplied);
@@ -145,11 +145,12 @@ QImage closerFrame(int k) {
     glow.setColorAt(1, QColor(kGold.red(), kGold.green(), kGold.blue(), 0));
     p.fillRect(frame.rect(), glow);
 
-    const double side = kCloserHeight * 0.36 * (0.7 + 0.3 * arrive);
+    // Already there, dimmed, on the first frame, which is what the closer's thumbnail shows.
+    const double side = kCloserHeight * 0.36 * (0.8 + 0.2 * arrive);
     p.save();
     p.translate(centre);
     p.rotate(-12 * (1 - arrive));
-    drawMark(p, QRectF(-side / 2, -side / 2, side, side), arrive);
+    drawMark(p, QRectF(-side / 2, -side / 2, side, side), 0.45 + 0.55 * arrive);
     p.restore();
 
     const double line = easeOut((t - 0.5) / 0.7);
