@@ -40,14 +40,13 @@ QString filter(const QString& label, const QStringList& patterns) {
 
 std::vector<MediaChoice> makeChoices() {
     const QStringList pictures = picturePatterns(acceptedImageFormats());
-    // Masks come as the common still formats only, cursor images as those without HEIC.
+    // Masks and cursor images come as the common still formats only.
     const QStringList stills = picturePatterns({"png", "jpeg", "tiff", "heic"});
-    const QStringList cursors = picturePatterns({"png", "jpeg", "tiff"});
     const QString images = QStringLiteral("Images");
     return {
         {MediaKind::image, QStringLiteral("Choose Image"), {filter(images, pictures)}},
         {MediaKind::maskImage, QStringLiteral("Choose Image Mask"), {filter(images, stills)}},
-        {MediaKind::cursorImage, QStringLiteral("Choose Cursor Image"), {filter(images, cursors)}},
+        {MediaKind::cursorImage, QStringLiteral("Choose Cursor Image"), {filter(images, stills)}},
         {MediaKind::logo, QStringLiteral("Choose Logo"), {filter(images, pictures + QStringList{"*.svg"})}},
         {MediaKind::movie, QStringLiteral("Choose Video"), {filter(QStringLiteral("Movies"), {"*.mp4", "*.mov", "*.m4v"})}},
         // What platform/media opens as sound: the MPEG-4 family, MP3, WAV and AAC.

@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"*.png", "*.jpg", "*.jpeg", "*.tif", "*.tiff", "*.webp", "*.bmp", "*.gif", "*.heic", "*.heif"},
                  {"*.svg"}},
         KindCase{MediaKind::maskImage, {"*.png", "*.jpg", "*.jpeg", "*.tif", "*.tiff", "*.heic"}, {"*.gif"}},
-        KindCase{MediaKind::cursorImage, {"*.png", "*.jpg", "*.jpeg", "*.tif", "*.tiff"}, {"*.heic", "*.svg"}},
+        KindCase{MediaKind::cursorImage, {"*.png", "*.jpg", "*.jpeg", "*.tif", "*.tiff", "*.heic"}, {"*.svg"}},
         KindCase{MediaKind::logo, {"*.png", "*.jpg", "*.tiff", "*.svg", "*.heic"}, {"*.mov"}},
         KindCase{MediaKind::movie, {"*.mp4", "*.mov", "*.m4v"}, {"*.mkv", "*.png"}},
         KindCase{MediaKind::sound, {"*.m4a", "*.mp3", "*.wav", "*.aac"}, {"*.flac", "*.aiff", "*.mp4"}}));
