@@ -117,5 +117,42 @@ TEST_F(SizeEstimateTest, ATrialOfTheContentIsWithinTwiceWhatTheExportWeighs) {
     }
 }
 
+// Asked again before the first answer, only the newest request is answered; a project that cannot
+// be read answers nothing, so the estimate from the choices stands.
+TEST(SizeEstimateTrials, OnlyTheNewestRequestIsAnsweredAndAFailureAnswersNothing) {
+    TestFolder folder;
+    const auto movie = painted(folder.file("screen.mov"), 160, 90, 60, [](PixelBuffer& f, int k) { desk(f, k, 10, 10); });
+    ExportSnapshot snapshot;
+    snapshot.timeline.duration = 2;
+    snapshot.layers = {layerOf(movie, CapturedSourceType::screen)};
+    ExportSettings settings;
+    settings.resolution = {160, 90};
+    settings.frameRate = kFps;
+
+    SizeEstimateTrials trials(folder.file("tmp"));
+    std::vector<std::uint64_t> answered;
+    QObject::connect(&trials, &SizeEstimateTrials::estimated, [&](std::uint64_t key, std::int64_t bytes) {
+        answered.push_back(key);
+        EXPECT_GT(bytes, 0);
+    });
+    const auto settle = [&] {
+        const QDeadlineTimer bound(60'000);
+        while (trials.isRunning() && !bound.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents();
+    };
+    trials.request(snapshot, settings, 1);
+    trials.request(snapshot, settings, 2);
+    settle();
+    EXPECT_EQ(answered, std::vector<std::uint64_t>{2});
+
+    ExportSnapshot missing = snapshot;
+    missing.layers[0].source.fileURL = folder.file("gone.mov");
+    trials.request(missing, settings, 3);
+    settle();
+    EXPECT_EQ(answered, std::vector<std::uint64_t>{2});
+    // Its files are gone, whatever the outcome.
+    EXPECT_TRUE(std::filesystem::is_empty(folder.file("tmp")));
+}
+
 }  // namespace
 }  // namespace zelvo
