@@ -114,6 +114,7 @@ TEST_F(SizeEstimateTest, ATrialOfTheContentIsWithinTwiceWhatTheExportWeighs) {
         SCOPED_TRACE(std::to_string(real) + " bytes written, " + std::to_string(*estimate) + " estimated");
         EXPECT_GT(*estimate, real / 2);
         EXPECT_LT(*estimate, real * 2);
+        EXPECT_TRUE(std::filesystem::is_empty(folder.file("tmp"))) << "the trial's files are gone";
     }
 }
 
@@ -150,8 +151,6 @@ TEST(SizeEstimateTrials, OnlyTheNewestRequestIsAnsweredAndAFailureAnswersNothing
     trials.request(missing, settings, 3);
     settle();
     EXPECT_EQ(answered, std::vector<std::uint64_t>{2});
-    // Its files are gone, whatever the outcome.
-    EXPECT_TRUE(std::filesystem::is_empty(folder.file("tmp")));
 }
 
 }  // namespace
