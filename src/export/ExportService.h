@@ -43,6 +43,8 @@ public:
     // and an existing file at the output location as it was.
     void cancelExport();
 
+    // The private folder of the export's own temporary files.
+    const std::filesystem::path& temporaryFolder() const { return environment_.temporaryFolder; }
     bool isExporting() const { return isExporting_; }
     double progress() const { return progress_; }
     // The movie or GIF the last successful run produced.

@@ -19,6 +19,7 @@ const std::map<std::string, QStringList>& pictureEndings() {
     static const std::map<std::string, QStringList> endings{
         {"png", {"png"}},   {"jpeg", {"jpg", "jpeg"}}, {"tiff", {"tif", "tiff"}},
         {"webp", {"webp"}}, {"bmp", {"bmp"}},          {"gif", {"gif"}},
+        {"heic", {"heic", "heif"}},
     };
     return endings;
 }
@@ -40,7 +41,7 @@ QString filter(const QString& label, const QStringList& patterns) {
 std::vector<MediaChoice> makeChoices() {
     const QStringList pictures = picturePatterns(acceptedImageFormats());
     // Masks and cursor images come as the common still formats only.
-    const QStringList stills = picturePatterns({"png", "jpeg", "tiff"});
+    const QStringList stills = picturePatterns({"png", "jpeg", "tiff", "heic"});
     const QString images = QStringLiteral("Images");
     return {
         {MediaKind::image, QStringLiteral("Choose Image"), {filter(images, pictures)}},

@@ -6,6 +6,8 @@
 #include "editor/shell/BackgroundExport.h"
 #include "export/ExportService.h"
 #include "export/GIFConverter.h"
+#include "export/SizeEstimate.h"
+#include "state/EditorExport.h"
 #include "model/Coding.h"
 #include "model/VideoContentKind.h"
 #include "platform/core/UserDefaults.h"
@@ -152,6 +154,12 @@ ExportView::ExportView(AppState& app, BackgroundExport& exports, QWidget* parent
     overlay_->hide();
     connect(overlayView_->cancel(), &QPushButton::clicked, this, [this] { service_->cancelExport(); });
     connect(service_.get(), &ExportService::isExportingChanged, this, [this] { refresh(); });
+    trials_ = std::make_unique<SizeEstimateTrials>(service_->temporaryFolder());
+    connect(trials_.get(), &SizeEstimateTrials::estimated, this, [this](std::uint64_t key, std::int64_t bytes) {
+        if (key != trialKey_) return;
+        trialBytes_ = bytes;
+        refresh();
+    });
     connect(service_.get(), &ExportService::progressChanged, this,
             [this](double progress) { overlayView_->setProgress(progress); });
     syncFromSettings();
@@ -401,6 +409,8 @@ void ExportView::syncFromSettings() {
     choices_.format = app_.exportSettings().format;
     choices_.frameRate = app_.exportSettings().frameRate;
     choices_.compression = CompressionQuality::studio;
+    trialSettings_.reset();
+    trialBytes_.reset();
     const double length = app_.editorState().timeline().duration();
     if (length > 0) {
         choices_.effectiveDuration = length;
@@ -409,6 +419,21 @@ void ExportView::syncFromSettings() {
     }
     refresh();
 }
+
+std::int64_t ExportView::estimatedBytes(double duration) {
+    const VideoFormat format = exportFormat(choices_, app_.editorState().timeline().duration());
+    const ExportSettings settings = exportSettingsFor(app_.exportSettings(), choices_, format, {});
+    if (settings != trialSettings_ && !service_->isExporting()) {
+        // A trial for other choices is of no use any more: the new one replaces it.
+        trialSettings_ = settings;
+        trialBytes_.reset();
+        trials_->request(exportSnapshot(app_.editorState(), app_.editorPreferences().bundle()), settings, ++trialKey_);
+    }
+    if (trialBytes_ && settings == trialSettings_) return *trialBytes_;
+    return estimatedOutputBytes(app_.exportSettings(), choices_, format, duration);
+}
+
+bool ExportView::isEstimating() const { return trials_->isRunning(); }
 
 void ExportView::probeDuration() {
     std::vector<std::filesystem::path> files;
@@ -472,9 +497,7 @@ void ExportView::refresh() {
     primary_->setText((clipboard ? QStringLiteral("Copy to clipboard") : QStringLiteral("Export to file\u2026")) +
                       QStringLiteral("   \u21b5"));
     primary_->setEnabled(!service_->isExporting());
-    footer_->setText(QString::fromStdString(
-        estimatedFooter(d, estimatedOutputBytes(app_.exportSettings(), choices_,
-                                                exportFormat(choices_, app_.editorState().timeline().duration()), d))));
+    footer_->setText(QString::fromStdString(estimatedFooter(d, estimatedBytes(d))));
     overlay_->setVisible(service_->isExporting());
     if (overlay_->isVisible()) {
         overlay_->setGeometry(rect());
@@ -499,6 +522,7 @@ void ExportView::exportToFile() {
     const VideoResolution output = outputResolution();
     trackEvent(int(AnalyticsEvent::exportStarted), exportStartedProperties(choices_, output));
     const ExportSettings settings = exportSettingsFor(app_.exportSettings(), choices_, format, *location);
+    trials_->cancel();  // the export itself needs the cores now
     exports_.start(service_, settings, choices_.destination);
 }
 

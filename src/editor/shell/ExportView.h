@@ -3,13 +3,15 @@
 // videos of up to 30 s), frame rate, resolution tag and scale, compression class, video type,
 // destination, and a footer with the estimated time and size. Its primary button asks for a
 // location and starts the background export; Cancel returns to the editor. While its own export
-// service runs, a progress overlay with Cancel covers it. Main thread.
+// service runs, a progress overlay with Cancel covers it. The size is first estimated from the
+// choices, then from a trial encode of the project's own frames on a worker. Main thread.
 
 #include "editor/shell/ExportChoices.h"
 
 #include <QtWidgets/QDialog>
 
 #include <memory>
+#include <optional>
 
 class QAbstractButton;
 class QComboBox;
@@ -22,6 +24,7 @@ namespace zelvo {
 class AppState;
 class BackgroundExport;
 class ExportService;
+class SizeEstimateTrials;
 namespace controls {
 class ChipButton;
 }
@@ -58,6 +61,8 @@ public:
     QPushButton* cancelButton() const { return cancel_; }
     QPushButton* primaryButton() const { return primary_; }
     QString footer() const;
+    // True while the trial for the current choices has not answered yet.
+    bool isEstimating() const;
     QString resolutionPreview() const;
     bool showsGifNote() const;
     bool showsLongVideoNote() const;
@@ -75,6 +80,8 @@ private:
     QWidget* buildContent();
     void refresh();
     void probeDuration();
+    // The footer's size: the trial's for the current choices once it answered, else the choices'.
+    std::int64_t estimatedBytes(double duration);
     void trackEvent(int event, const AnalyticsProperties& properties);
 
     AppState& app_;
@@ -82,6 +89,10 @@ private:
     std::shared_ptr<ExportService> service_;
     ExportChoices choices_;
     bool synced_ = false;
+    std::unique_ptr<SizeEstimateTrials> trials_;
+    std::optional<ExportSettings> trialSettings_;  // what the last trial was asked for
+    std::optional<std::int64_t> trialBytes_;       // its answer
+    std::uint64_t trialKey_ = 0;
 
     std::vector<std::pair<VideoFormat, controls::ChipButton*>> formatChips_;
     std::vector<std::pair<int, controls::ChipButton*>> heightChips_;

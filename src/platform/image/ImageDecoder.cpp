@@ -1,5 +1,6 @@
 #include "platform/image/ImageDecoder.h"
 
+#include "platform/image/HeifDecoder.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/OutsideFile.h"
 
@@ -42,12 +43,20 @@ QSize canvasSize(std::span<const std::uint8_t> bytes, const std::string& format,
 }  // namespace
 
 const std::vector<std::string>& acceptedImageFormats() {
-    static const std::vector<std::string> formats{"png", "jpeg", "tiff", "webp", "bmp", "gif"};
+    static const std::vector<std::string> formats{"png", "jpeg", "tiff", "webp", "bmp", "gif", "heic"};
     return formats;
 }
 
 Image decodeImage(std::span<const std::uint8_t> bytes, const ImageDecodeLimits& limits) {
     if (bytes.empty()) throw mediaError(MediaErrorCode::DamagedFile, "The image file is empty.");
+    // Qt has no HEIF reader here: libheif decodes those, within the same limits.
+    if (isHeifImage(bytes)) {
+        QImage image = decodeHeifImage(bytes, limits);
+        const QSize cover(limits.coverWidth, limits.coverHeight);
+        if (!cover.isEmpty() && image.width() > cover.width() && image.height() > cover.height())
+            image = scaledForDisplay(image, cover, Qt::KeepAspectRatioByExpanding);
+        return Image::fromQImage(image);
+    }
     // The bytes stay where they are: the buffer reads them in place.
     const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
                                                     static_cast<qsizetype>(bytes.size()));

@@ -1,6 +1,7 @@
 #pragma once
 // Decoding of image files that come from outside (wallpapers, logos, backgrounds, masks): PNG, JPEG,
-// TIFF, WebP, BMP and GIF (its first frame), recognised by their content, never by the file name.
+// TIFF, WebP, BMP, GIF (its first frame) and HEIC (through libheif), recognised by their content,
+// never by the file name.
 // Images larger than the pixel limit are refused from their header, before any pixel memory is
 // taken, and Qt's own allocation limit stops the rest. Failures are zelvo::Error values of
 // Zelvo.MediaError; a damaged or hostile file never crashes. Any thread.

@@ -42,11 +42,11 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, MediaKindTable,
     ::testing::Values(
         KindCase{MediaKind::image,
-                 {"*.png", "*.jpg", "*.jpeg", "*.tif", "*.tiff", "*.webp", "*.bmp", "*.gif"},
-                 {"*.heic", "*.svg"}},
-        KindCase{MediaKind::maskImage, {"*.png", "*.jpg", "*.jpeg", "*.tif", "*.tiff"}, {"*.heic", "*.gif"}},
-        KindCase{MediaKind::cursorImage, {"*.png", "*.jpg", "*.jpeg", "*.tif", "*.tiff"}, {"*.heic", "*.svg"}},
-        KindCase{MediaKind::logo, {"*.png", "*.jpg", "*.tiff", "*.svg"}, {"*.heic"}},
+                 {"*.png", "*.jpg", "*.jpeg", "*.tif", "*.tiff", "*.webp", "*.bmp", "*.gif", "*.heic", "*.heif"},
+                 {"*.svg"}},
+        KindCase{MediaKind::maskImage, {"*.png", "*.jpg", "*.jpeg", "*.tif", "*.tiff", "*.heic"}, {"*.gif"}},
+        KindCase{MediaKind::cursorImage, {"*.png", "*.jpg", "*.jpeg", "*.tif", "*.tiff", "*.heic"}, {"*.svg"}},
+        KindCase{MediaKind::logo, {"*.png", "*.jpg", "*.tiff", "*.svg", "*.heic"}, {"*.mov"}},
         KindCase{MediaKind::movie, {"*.mp4", "*.mov", "*.m4v"}, {"*.mkv", "*.png"}},
         KindCase{MediaKind::sound, {"*.m4a", "*.mp3", "*.wav", "*.aac"}, {"*.flac", "*.aiff", "*.mp4"}}));
 
@@ -56,7 +56,7 @@ TEST(MediaKindTable, ListsEveryKindInOrderAndEveryDecodablePictureFormatForImage
     for (std::size_t i = 0; i < choices.size(); ++i) EXPECT_EQ(static_cast<std::size_t>(choices[i].kind), i);
     // Each format platform/image decodes has an ending in the image filter.
     const QString image = mediaChoice(MediaKind::image).nameFilters.join(QLatin1Char(';'));
-    const QStringList expected{"png", "jpg", "tif", "webp", "bmp", "gif"};
+    const QStringList expected{"png", "jpg", "tif", "webp", "bmp", "gif", "heic"};
     ASSERT_EQ(acceptedImageFormats().size(), static_cast<std::size_t>(expected.size()));
     for (const QString& ending : expected) EXPECT_TRUE(image.contains("*." + ending)) << ending.toStdString();
 }

@@ -22,6 +22,9 @@
 #include "platform/image/LogoPictures.h"
 #include "state/CloserClips.h"
 
+#include <fstream>
+#include <iterator>
+
 namespace zelvo {
 namespace {
 
@@ -67,6 +70,19 @@ struct Panel {
     }
 };
 
+// The resources the build installs, the product logo and the closing clip among them.
+const std::filesystem::path kInstalled = ZELVO_RESOURCE_FOLDER;
+
+void useInstalledResources(BrandFixture& f) {
+    f.resources = kInstalled;
+    f.makeApp();
+}
+
+Data installedLogo() {
+    std::ifstream in(kInstalled / "Logo.png", std::ios::binary);
+    return Data(std::istreambuf_iterator<char>(in), {});
+}
+
 const Data kDark = pngOf(40, 20, Qt::black);
 const Data kLight = pngOf(40, 20, Qt::white);
 const Data kColor = pngOf(40, 20, Qt::red);
@@ -79,7 +95,8 @@ TEST(BrandPanel, LogoOnStartsFromTheFirstSetOrTheProductLogo) {
         std::optional<Data> drawn;
         bool firstSetActive;
     };
-    const Data product = pngOf(64, 64, Qt::yellow);
+    const Data product = installedLogo();
+    ASSERT_FALSE(product.empty());
     const Case cases[] = {
         {"first set has only a dark picture", {variants("A", kDark, {}, {}), variants("B", kDark, kLight, kColor)},
          true, kDark, true},
@@ -90,7 +107,7 @@ TEST(BrandPanel, LogoOnStartsFromTheFirstSetOrTheProductLogo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BrandFixture f;
-        if (c.productLogo) testing::writeBytes(f.resources / "Logo.png", product);
+        if (c.productLogo) useInstalledResources(f);
         f.editor().setLogoSets(c.sets);
         Panel p(f);
         const std::size_t steps = f.editor().undoDepth();
@@ -195,7 +212,7 @@ TEST(BrandPanel, CloserOnTakesTheBundledClipOnlyWhenItHasNone) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BrandFixture f;
-        if (c.bundled) f.addResource("Closer.mov");
+        if (c.bundled) useInstalledResources(f);
         f.editor().setCloserSettings(testing::closer(false, {}, c.before));
         Panel p(f);
         QSignalSpy assignments(&f.editor(), &EditorState::closerSettingsChanged);
@@ -226,8 +243,9 @@ TEST(BrandPanel, FadeToBlackSwitchesWhileTheCloserIsOffAndIsStored) {
 
 TEST(BrandPanel, SwitchesStillRebuildTheOverlaysWhilePreferencesAreSuspended) {
     BrandFixture f;
-    f.editor().setDocument(testing::knownDocument(f.resources / "media"));
-    f.addResource("Closer.mov");
+    const auto media = f.resources / "media";
+    useInstalledResources(f);
+    f.editor().setDocument(testing::knownDocument(media));
     Panel p(f);
     f.store->flush();
     const std::string stored = f.storeText();
@@ -447,8 +465,8 @@ TEST(LogoSection, DeletingTheOnlySetLeavesALogoThatCanStillBeChanged) {
     for (const Case& c : {Case{true}, Case{false}}) {
         SCOPED_TRACE(c.productLogo);
         BrandFixture f;
-        const Data product = pngOf(64, 64, Qt::yellow);
-        if (c.productLogo) testing::writeBytes(f.resources / "Logo.png", product);
+        const Data product = installedLogo();
+        if (c.productLogo) useInstalledResources(f);
         LogoPanel p(f, {variants("Only", kDark, kLight, {})});
         item(item(p.section->setMenu(), "Only")->menu(), "Delete")->trigger();
         settle();

@@ -5,8 +5,12 @@
 #include "editor/shell/ExportView.h"
 #include "editor/shell/TopBar.h"
 #include "export/ExportService.h"
+#include "export/SizeEstimate.h"
+#include "export/tests/GeneratedRecordings.h"
+#include "state/EditorExport.h"
 #include "platform/media/tests/FixtureMedia.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -115,6 +119,44 @@ TEST_F(ExportDialogTest, GifIsOfferedOnlyForShortVideosAndTheNotesFollowTheLengt
     EXPECT_EQ(longVideo.footer().toStdString(),
               estimatedFooter(360.5, estimatedOutputBytes(app->exportSettings(), longVideo.choices(),
                                                           VideoFormat::mp4, 360.5)));
+}
+
+// The footer starts from the choices and then shows what a trial encode of the project's own frames
+// weighs; the trial runs on a worker, and a new choice asks for a new one.
+TEST_F(ExportDialogTest, TheFooterShowsTheTrialOfTheContentOnceItAnswers) {
+    // A camera's noisy picture as the screen: far more than the choices alone suggest.
+    VideoLayer screen = layer("Display 1", CapturedSourceType::screen);
+    screen.source.fileURL = fixture::painted(resources / "noisy.mov", 320, 180, 90, fixture::camera);
+    editor().setLayers({screen});
+    ExportSettings stored = app->exportSettings();
+    stored.resolution = {320, 180};
+    app->setExportSettings(stored);
+    setDuration(3);
+    const auto waitForTrial = [](ExportView& dialog) {
+        const QDeadlineTimer bound(60'000);
+        while (dialog.isEstimating() && !bound.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return !dialog.isEstimating();
+    };
+    const auto footerFor = [&](const ExportView& dialog, std::int64_t bytes) {
+        return QString::fromStdString(estimatedFooter(dialog.duration(), bytes));
+    };
+    ExportView dialog(*app, *exports);
+    EXPECT_TRUE(dialog.isEstimating());
+    EXPECT_EQ(dialog.footer(), footerFor(dialog, estimatedOutputBytes(app->exportSettings(), dialog.choices(),
+                                                                       VideoFormat::mp4, dialog.duration())));
+    for (const CompressionQuality quality : {CompressionQuality::studio, CompressionQuality::web}) {
+        SCOPED_TRACE(std::string(compressionInfo(quality).title));
+        dialog.compressionChip(quality)->click();
+        ASSERT_TRUE(waitForTrial(dialog));
+        ExportCancellation cancellation;
+        const ExportSettings settings =
+            exportSettingsFor(app->exportSettings(), dialog.choices(), VideoFormat::mp4, {});
+        const std::int64_t trial = trialExportBytes(exportSnapshot(editor(), app->editorPreferences().bundle()),
+                                                    settings, resources / "tmp", cancellation);
+        EXPECT_EQ(dialog.footer(), footerFor(dialog, trial));
+        EXPECT_GT(trial, 2 * estimatedOutputBytes(app->exportSettings(), dialog.choices(), VideoFormat::mp4,
+                                                  dialog.duration()));
+    }
 }
 
 TEST_F(ExportDialogTest, SizeChipsPreviewTheOutputAndReportQuickActions) {

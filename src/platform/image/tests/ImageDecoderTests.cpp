@@ -2,6 +2,7 @@
 
 #include "platform/media/MediaError.h"
 
+#include "HeifFixtures.h"
 #include "ImageFixtures.h"
 
 #include <QBuffer>
@@ -169,6 +170,84 @@ TEST(ImageDecoder, HugeImagesAreRefusedFromTheirHeader) {
     }
 }
 
+// Left red, right blue, a green mark in the top-left corner to see which way up it came out.
+QImage heicPicture() {
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(qRgb(220, 30, 30));
+    for (int y = 0; y < 48; ++y)
+        for (int x = 32; x < 64; ++x) image.setPixel(x, y, qRgb(30, 40, 210));
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x) image.setPixel(x, y, qRgb(20, 200, 40));
+    return image;
+}
+
+TEST(ImageDecoder, HeicPicturesAreDecodedUprightThroughLibheif) {
+    const std::uint32_t red = argb(255, 220, 30, 30), blue = argb(255, 30, 40, 210), green = argb(255, 20, 200, 40);
+    struct Case {
+        const char* what;
+        heif_orientation orientation;
+        Rect extent;
+        std::array<std::array<int, 2>, 3> redBlueGreen;  // where each colour is seen
+    };
+    const Case cases[] = {
+        {"as stored", heif_orientation_normal, {0, 0, 64, 48}, {{{16, 24}, {48, 24}, {4, 4}}}},
+        {"turned a quarter clockwise", heif_orientation_rotate_90_cw, {0, 0, 48, 64}, {{{24, 16}, {24, 48}, {43, 4}}}},
+        {"mirrored", heif_orientation_flip_horizontally, {0, 0, 64, 48}, {{{48, 24}, {16, 24}, {59, 4}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes heic = fixture::heicOf(heicPicture(), c.orientation);
+        const Image image = decodeImage(heic);
+        ASSERT_EQ(image.extent(), c.extent);
+        const std::uint32_t colours[] = {red, blue, green};
+        for (int i = 0; i < 3; ++i) {
+            const auto [x, y] = c.redBlueGreen[std::size_t(i)];
+            EXPECT_TRUE(near(image.pixelAt(x, y), colours[i], 12)) << x << "," << y << ": " << std::hex << image.pixelAt(x, y);
+        }
+    }
+    // Read for a small display, it comes at about that size.
+    ImageDecodeLimits cover;
+    cover.coverWidth = 16;
+    cover.coverHeight = 12;
+    EXPECT_EQ(decodeImage(fixture::heicOf(heicPicture()), cover).extent(), Rect(0, 0, 16, 12));
+    EXPECT_NE(std::find(acceptedImageFormats().begin(), acceptedImageFormats().end(), "heic"),
+              acceptedImageFormats().end());
+}
+
+TEST(ImageDecoder, HeicOverTheLimitsOrDamagedIsRefusedWithoutDecoding) {
+    const Bytes heic = fixture::heicOf(heicPicture());
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        ImageDecodeLimits limits;
+        MediaErrorCode code;
+        const char* told = nullptr;
+    };
+    const Case cases[] = {
+        // A bomb: a small file that declares 100000 x 100000 pixels is refused from that declaration.
+        {"declares a huge size", fixture::withDeclaredSize(heic, 100000, 100000), {}, MediaErrorCode::ImageTooLarge},
+        {"declares a long side", fixture::withDeclaredSize(heic, 20000, 10), {}, MediaErrorCode::ImageTooLarge},
+        {"over a caller's pixel limit", heic, ImageDecodeLimits{64 * 48 - 1, 16384}, MediaErrorCode::ImageTooLarge,
+         "64 x 48"},
+        {"cut off", Bytes(heic.begin(), heic.begin() + std::ptrdiff_t(heic.size() / 2)), {},
+         MediaErrorCode::DamagedFile, "The HEIC image is damaged"},
+        {"only its header", Bytes(heic.begin(), heic.begin() + 32), {}, MediaErrorCode::DamagedFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            decodeImage(c.bytes, c.limits);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.code(), static_cast<int>(c.code)) << e.description();
+            if (c.told) {
+                EXPECT_NE(e.description().find(c.told), std::string::npos) << e.description();
+            }
+        }
+    }
+    EXPECT_FALSE(decodeImage(heic, ImageDecodeLimits{64 * 48, 64}).isEmpty()) << "the limits are inclusive";
+}
+
 TEST(ImageDecoder, FilesGoThroughTheSafeOpen) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -183,6 +262,11 @@ TEST(ImageDecoder, FilesGoThroughTheSafeOpen) {
     expectMediaError([&] { decodeImageFile(folder / "link.png"); }, MediaErrorCode::NotRegularFile);
     expectMediaError([&] { decodeImageFile(folder / "missing.png"); }, MediaErrorCode::FileNotFound);
     expectMediaError([&] { decodeImageFile(folder); }, MediaErrorCode::NotRegularFile);
+    // A HEIC file is known by its content whatever its name.
+    const Bytes heic = fixture::heicOf(heicPicture());
+    std::ofstream(folder / "Photo.HEIC", std::ios::binary)
+        .write(reinterpret_cast<const char*>(heic.data()), static_cast<std::streamsize>(heic.size()));
+    EXPECT_EQ(decodeImageFile(folder / "Photo.HEIC").extent(), Rect(0, 0, 64, 48));
 }
 
 }  // namespace
