@@ -1,5 +1,5 @@
 // Touch gestures drawn into a 1920 x 1080 frame: 50 gestures of 5 fingers each, all on screen at
-// once with their trails, as the export and the canvas draw them (the drawing alone, composed onto
+// once with their trails, as the export and the canvas draw them (the drawing alone, straight onto
 // the frame), and the standard scene composited with and without them. Beside them, in the same
 // run and alternating with them, libx264 (veryfast, 25 Mbit/s) encoding the standard scene's
 // frames: the peer each figure is a ratio of. Goal: the touch drawing under 2 ms a frame.
@@ -41,9 +41,8 @@ double touchMsPerFrame(const std::vector<TouchGesture>& gestures, const TouchVis
                        const Rect& area) {
     auto frame = Image::acquireBuffer(bench::kW, bench::kH);
     const std::vector<double> seconds = bench::timed(kFrames, [&](int i) {
-        const Image overlay = renderTouchGestures(gestures, settings, kStart + 0.2 + 0.01 * i, area,
-                                                  {double(bench::kW), double(bench::kH)});
-        overlay.drawOnto(*frame, 0, 0);
+        drawTouchGestures(gestures, settings, kStart + 0.2 + 0.01 * i, area, {double(bench::kW), double(bench::kH)},
+                          *frame);
     });
     return 1000 * bench::percentile(seconds, 0.5);
 }

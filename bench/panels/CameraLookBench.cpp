@@ -3,7 +3,9 @@
 // the main thread's median and 95th percentile per tick with the look stored, beside the same ticks
 // with nothing stored (preference writing suppressed, as while a project is applied) and with a
 // plain circle mask; the difference is what storing costs (goal under 1 ms). Then waits for the
-// store's thread and gives the preferences file's size. Offscreen; no files needed.
+// store's thread and gives the preferences file's size, and what one small setting then costs the
+// store's thread to write, beside the same write in a store that holds no picture (the peer).
+// Offscreen; no files needed.
 
 #include "../support/Timing.h"
 #include "editor/controls/SliderRow.h"
@@ -101,7 +103,27 @@ int main(int argc, char** argv) {
     drag(editor, image, true);  // the image mask stored last
     const double start = bench::now();
     store.flush();
-    std::printf("  the store's thread finished %.1f ms after the drag; preferences file %.1f MB\n",
-                1000 * (bench::now() - start), double(fs::file_size(file)) / 1e6);
+    std::uintmax_t values = 0;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(store.valuesFolder(), error)) values += entry.file_size();
+    std::printf("  the store's thread finished %.1f ms after the drag; preferences file %.1f kB, "
+                "pictures beside it %.1f MB\n",
+                1000 * (bench::now() - start), double(fs::file_size(file)) / 1e3, double(values) / 1e6);
+
+    const auto smallWrites = [](UserDefaults& defaults) {
+        return bench::timed(40, [&](int i) {
+            defaults.setBool("showMenuBarIcon", i % 2 == 0);
+            defaults.flush();
+        });
+    };
+    UserDefaults empty(root / "peer" / "zelvo.conf");
+    empty.setBool("showMenuBarIcon", true);
+    empty.flush();
+    const std::vector<double> withPictures = smallWrites(store);
+    const std::vector<double> without = smallWrites(empty);
+    report("one small setting, picture stored:", withPictures);
+    report("one small setting, no picture:", without);
+    std::printf("  ratio of medians %.2f (goal: the setting's own cost, about 1)\n",
+                bench::percentile(withPictures, 0.5) / bench::percentile(without, 0.5));
     return 0;
 }

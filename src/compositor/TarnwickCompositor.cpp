@@ -204,7 +204,7 @@ void TarnwickCompositor::compositeFrameInto(const TarnwickInstruction& ins, cons
 
     if (!backgroundDrawn) drawBackground();
     ins.renderCursor(t, size, overrides).drawOnto(frame, 0, 0);
-    ins.renderTouchGestures(t, size, overrides).drawOnto(frame, 0, 0);
+    ins.drawTouchGestures(t, size, overrides, frame);
     ins.renderDrawing(t, size, overrides).drawOnto(frame, 0, 0);
     if (cameraMode) {
         // Without a visible camera, the last camera with a frame, whatever its hidden ranges.

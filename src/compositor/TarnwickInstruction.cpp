@@ -106,10 +106,10 @@ Image TarnwickInstruction::renderCursor(double t, Size size, const LayerStates* 
                                look);
 }
 
-Image TarnwickInstruction::renderTouchGestures(double t, Size size, const LayerStates* overrides) const {
-    if (touchGestures.empty() || !touchSettings.isVisible) return {};
-    return zelvo::renderTouchGestures(touchGestures, touchSettings, t, screenUnionFrame(size, overrides),
-                                      size);
+void TarnwickInstruction::drawTouchGestures(double t, Size size, const LayerStates* overrides,
+                                            PixelBuffer& frame) const {
+    if (touchGestures.empty() || !touchSettings.isVisible) return;
+    zelvo::drawTouchGestures(touchGestures, touchSettings, t, screenUnionFrame(size, overrides), size, frame);
 }
 
 Image TarnwickInstruction::renderDrawing(double t, Size size, const LayerStates* overrides) const {

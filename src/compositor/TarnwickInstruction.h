@@ -106,7 +106,8 @@ public:
     Point interpolatedCursorPosition(double time, Point fallback) const;
     // The overlays on the recorded screen, mapped into the screen layers' area at `time`.
     Image renderCursor(double time, Size renderSize, const LayerStates* overrides) const;
-    Image renderTouchGestures(double time, Size renderSize, const LayerStates* overrides) const;
+    // Drawn straight over the frame.
+    void drawTouchGestures(double time, Size renderSize, const LayerStates* overrides, PixelBuffer& frame) const;
     Image renderDrawing(double time, Size renderSize, const LayerStates* overrides) const;
     // The camera in a bubble beside the cursor; empty without a screen layer.
     Image renderCameraCursorBubble(const Image& camera, double time, Size renderSize,

@@ -105,9 +105,10 @@ private:
         const int bottom = std::min(end - 1, int(std::ceil(std::max(a.y(), b.y()) + reach)));
         const double dx = b.x() - a.x(), dy = b.y() - a.y(), length2 = dx * dx + dy * dy;
         const double inverse = length2 > 1e-12 ? 1 / length2 : 0;
+        const double length = std::sqrt(length2);
         for (int y = top; y <= bottom; ++y) {
             const double py = y + 0.5;
-            const auto [lo, hi] = rowSpan(a, b, reach, py);
+            const auto [lo, hi] = rowSpan(a, b, length, reach, py);
             const int x0 = std::max(0, int(std::ceil(lo - 0.5)));
             const int x1 = std::min(width_ - 1, int(std::floor(hi - 0.5)));
             auto* row = reinterpret_cast<QRgb*>(bits_ + qsizetype(y) * stride_);
@@ -117,7 +118,8 @@ private:
                 const double qx = a.x() + t * dx - px, qy = a.y() + t * dy - py, d2 = qx * qx + qy * qy;
                 if (d2 >= reach * reach) continue;
                 const double cover = core > 0 && d2 <= core * core ? 1 : std::min(reach - std::sqrt(d2), 1.0);
-                const auto a8 = static_cast<unsigned>(std::lround(s.alpha * std::min(cover, peak) * 255));
+                // Non-negative, so adding a half and truncating rounds as lround does, without a call.
+                const auto a8 = static_cast<unsigned>(s.alpha * std::min(cover, peak) * 255 + 0.5);
                 if (a8 == 0) continue;
                 row[x] = byteMul(rgb_, a8) + byteMul(row[x], 255 - a8);
             }
@@ -126,7 +128,7 @@ private:
 
 private:
     // Where the row at `py` lies within `reach` of the segment: a span, as the capsule is convex.
-    static std::pair<double, double> rowSpan(QPointF a, QPointF b, double reach, double py) {
+    static std::pair<double, double> rowSpan(QPointF a, QPointF b, double length, double reach, double py) {
         double lo = INFINITY, hi = -INFINITY;
         for (const QPointF c : {a, b}) {
             const double h2 = reach * reach - (py - c.y()) * (py - c.y());
@@ -135,7 +137,7 @@ private:
             lo = std::min(lo, c.x() - h);
             hi = std::max(hi, c.x() + h);
         }
-        const double dx = b.x() - a.x(), dy = b.y() - a.y(), length = std::hypot(dx, dy), ey = py - a.y();
+        const double dx = b.x() - a.x(), dy = b.y() - a.y(), ey = py - a.y();
         if (length < 1e-9) return {lo, hi};
         // Between the ends: near the line, and across from the segment rather than beyond an end.
         double from = -INFINITY, to = INFINITY;
@@ -213,26 +215,36 @@ TouchGestureState touchGestureState(const TouchGesture& g, const TouchVisualizat
     return s;
 }
 
-Image renderTouchGestures(std::span<const TouchGesture> gestures, const TouchVisualizationSettings& settings,
-                          double time, const Rect& area, Size frameSize) {
-    if (!settings.isVisible || gestures.empty()) return {};
+namespace {
+
+struct Finger {
+    QPointF center;
+    std::vector<std::pair<QPointF, double>> trail;  // mapped samples, oldest first, with ages
+};
+struct Active {
+    const TouchGesture* gesture;
+    TouchGestureState state;
+    std::vector<Finger> fingers;
+};
+
+// The gestures on screen at a time, in frame pixels, and the pixels they can touch.
+struct TouchScene {
+    std::vector<Active> active;
+    PixelRect bounds;
+    double r0 = 0, lineW = 0, trailW = 0;
+};
+
+TouchScene sceneAt(std::span<const TouchGesture> gestures, const TouchVisualizationSettings& settings,
+                   double time, const Rect& area, Size frameSize) {
+    TouchScene scene;
+    if (!settings.isVisible || gestures.empty()) return scene;
     const double s = frameSize.height / 1080;
-    const double r0 = s * settings.size * 0.5, lineW = s * settings.strokeWidth,
-                 trailW = s * settings.trailWidth;
+    scene.r0 = s * settings.size * 0.5;
+    scene.lineW = s * settings.strokeWidth;
+    scene.trailW = s * settings.trailWidth;
     const auto map = [&](Point p) {
         return QPointF(area.x() + p.x * area.width(), area.y() + p.y * area.height());
     };
-
-    struct Finger {
-        QPointF center;
-        std::vector<std::pair<QPointF, double>> trail;  // mapped samples, oldest first, with ages
-    };
-    struct Active {
-        const TouchGesture* gesture;
-        TouchGestureState state;
-        std::vector<Finger> fingers;
-    };
-    std::vector<Active> active;
     // The drawing only covers what it touches, so frames with a small gesture stay cheap.
     double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
     const auto include = [&](QPointF p) {
@@ -255,24 +267,24 @@ Image renderTouchGestures(std::span<const TouchGesture> gestures, const TouchVis
                 }
             a.fingers.push_back(std::move(finger));
         }
-        active.push_back(std::move(a));
+        scene.active.push_back(std::move(a));
     }
-    if (active.empty()) return {};
+    if (scene.active.empty()) return scene;
+    double reach = scene.r0 * 2.8;
+    for (const Active& a : scene.active) reach = std::max(reach, scene.r0 * a.state.discScale);
+    reach = std::max(reach, scene.trailW / 2) + scene.lineW + 2;
+    scene.bounds = overlayPixelBounds(minX, minY, maxX, maxY, reach, frameSize);
+    return scene;
+}
 
-    double reach = r0 * 2.8;
-    for (const Active& a : active) reach = std::max(reach, r0 * a.state.discScale);
-    reach = std::max(reach, trailW / 2) + lineW + 2;
-    const PixelRect bounds = overlayPixelBounds(minX, minY, maxX, maxY, reach, frameSize);
-    if (bounds.isEmpty()) return {};
-    const int x0 = bounds.x, y0 = bounds.y;
-    ImageSurface surface(bounds.width, bounds.height, {double(x0), double(y0)});
-    if (surface.isNull()) return {};
+// Draws the scene over `target`, whose pixels are the scene's bounds.
+void paintScene(const TouchScene& scene, const TouchVisualizationSettings& settings, QImage& target) {
     const CodableColor& c = settings.color;
+    const QPointF shift(scene.bounds.x, scene.bounds.y);
     {
         // Every part has the one colour, so the trails drawn first blend as they would in turn.
-        SegmentBlender trails(surface.qimage(), colorAt(c, 1).rgb());
-        const QPointF shift(x0, y0);
-        for (const Active& a : active) {
+        SegmentBlender trails(target, colorAt(c, 1).rgb());
+        for (const Active& a : scene.active) {
             for (const Finger& f : a.fingers) {
                 for (std::size_t i = 1; i < f.trail.size(); ++i) {
                     const double age = f.trail[i].second;
@@ -281,35 +293,58 @@ Image renderTouchGestures(std::span<const TouchGesture> gestures, const TouchVis
                     const double segmentAlpha = 0.7 * a.state.opacity * (1 - fade);
                     if (segmentAlpha <= 0.01) continue;
                     trails.add(f.trail[i - 1].first - shift, f.trail[i].first - shift,
-                               trailW * (0.75 * (1 - fade) + 0.25), segmentAlpha);
+                               scene.trailW * (0.75 * (1 - fade) + 0.25), segmentAlpha);
                 }
             }
         }
         trails.draw();
     }
-    {
-        QPainter p(&surface.qimage());
-        surface.preparePainter(p);
-        p.translate(-x0, -y0);
-        thread_local DotPictures dots;
-        for (const Active& a : active) {
-            const double alpha = a.state.opacity;
-            for (const Finger& f : a.fingers) {
-                const double r = r0 * a.state.discScale;
-                drawDot(p, dots.picture(DotPictures::Part::fill, r, 0, c), f.center,
-                        settings.fillOpacity * alpha);
-                if (lineW > 0)
-                    drawDot(p, dots.picture(DotPictures::Part::ring, r, lineW, c), f.center, alpha);
-                if (!settings.showRipple) continue;
-                // Ripples keep their own size and strength, unaffected by the disc's growth and fades.
-                for (double fr :
-                     TouchGesture::rippleFractions(a.gesture->kind, a.state.progress, a.state.afterEnd))
-                    drawDot(p, dots.picture(DotPictures::Part::ring, r0 * (1 + 1.8 * fr), lineW, c), f.center,
-                            0.9 * c.alpha * (1 - fr));
-            }
+    QPainter p(&target);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.translate(-shift);
+    thread_local DotPictures dots;
+    for (const Active& a : scene.active) {
+        const double alpha = a.state.opacity;
+        for (const Finger& f : a.fingers) {
+            const double r = scene.r0 * a.state.discScale;
+            drawDot(p, dots.picture(DotPictures::Part::fill, r, 0, c), f.center, settings.fillOpacity * alpha);
+            if (scene.lineW > 0)
+                drawDot(p, dots.picture(DotPictures::Part::ring, r, scene.lineW, c), f.center, alpha);
+            if (!settings.showRipple) continue;
+            // Ripples keep their own size and strength, unaffected by the disc's growth and fades.
+            for (double fr : TouchGesture::rippleFractions(a.gesture->kind, a.state.progress, a.state.afterEnd))
+                drawDot(p, dots.picture(DotPictures::Part::ring, scene.r0 * (1 + 1.8 * fr), scene.lineW, c),
+                        f.center, 0.9 * c.alpha * (1 - fr));
         }
     }
+}
+
+}  // namespace
+
+Image renderTouchGestures(std::span<const TouchGesture> gestures, const TouchVisualizationSettings& settings,
+                          double time, const Rect& area, Size frameSize) {
+    const TouchScene scene = sceneAt(gestures, settings, time, area, frameSize);
+    if (scene.bounds.isEmpty()) return {};
+    ImageSurface surface(scene.bounds.width, scene.bounds.height, {double(scene.bounds.x), double(scene.bounds.y)});
+    if (surface.isNull()) return {};
+    paintScene(scene, settings, surface.qimage());
     return surface.finish();
+}
+
+void drawTouchGestures(std::span<const TouchGesture> gestures, const TouchVisualizationSettings& settings,
+                       double time, const Rect& area, Size frameSize, PixelBuffer& frame) {
+    TouchScene scene = sceneAt(gestures, settings, time, area, frameSize);
+    PixelRect& b = scene.bounds;
+    b.width = std::min(b.width, frame.width() - b.x);
+    b.height = std::min(b.height, frame.height() - b.y);
+    if (b.isEmpty()) return;
+    // Source-over is associative, so the parts drawn straight onto the frame give what a layer of
+    // them composed onto it would, without a layer the size of the gestures' bounds to clear and
+    // blend.
+    QImage view(frame.row(b.y) + std::size_t(b.x) * 4, b.width, b.height, qsizetype(frame.bytesPerRow()),
+                QImage::Format_ARGB32_Premultiplied);
+    paintScene(scene, settings, view);
 }
 
 }  // namespace zelvo

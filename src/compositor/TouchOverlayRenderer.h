@@ -6,6 +6,7 @@
 #include "model/TouchVisualizationSettings.h"
 #include "platform/core/Geometry.h"
 #include "platform/image/Image.h"
+#include "platform/media/PixelBuffer.h"
 
 #include <span>
 #include <vector>
@@ -35,5 +36,9 @@ TouchGestureState touchGestureState(const TouchGesture& gesture, const TouchVisu
 // height. Empty when nothing is to be drawn.
 Image renderTouchGestures(std::span<const TouchGesture> gestures, const TouchVisualizationSettings& settings,
                           double time, const Rect& screenArea, Size frameSize);
+// The same drawn straight over `frame` (premultiplied BGRA whose pixel (0, 0) is the frame's),
+// touching only the gestures' bounds.
+void drawTouchGestures(std::span<const TouchGesture> gestures, const TouchVisualizationSettings& settings,
+                       double time, const Rect& screenArea, Size frameSize, PixelBuffer& frame);
 
 }  // namespace zelvo

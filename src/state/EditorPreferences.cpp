@@ -209,8 +209,15 @@ void EditorPreferences::persistCloser(const CloserSettings& value) const {
 }
 
 void EditorPreferences::persistCameraMask(const MaskShape& value) const {
-    // An image mask's picture runs to megabytes: it is encoded on the store's thread, not on each
-    // tick of a camera slider. The picture is shared, so the copy is cheap.
+    // The camera's sliders store the mask with every tick; an unchanged one is not stored again
+    // (an image mask's picture is compared by identity, not byte by byte).
+    const bool unchanged = storedCameraMask_ && storedCameraMask_->kind == value.kind &&
+                           (value.kind == MaskShape::Kind::image ? storedCameraMask_->imageData == value.imageData
+                                                                 : *storedCameraMask_ == value);
+    if (unchanged && store_.contains(PreferenceKey::cameraMask)) return;
+    storedCameraMask_ = value;
+    // An image mask's picture runs to megabytes: it is encoded on the store's thread. The picture
+    // is shared, so the copy is cheap.
     store_.setRecordSoon(PreferenceKey::cameraMask, [value] { return toJson(value); });
 }
 

@@ -116,6 +116,7 @@ private:
     BundleResources bundle_;
     // What the pictures key holds, as far as this object wrote it.
     mutable std::optional<std::vector<CursorPicture>> storedCursorPictures_;
+    mutable std::optional<MaskShape> storedCameraMask_;
     std::filesystem::path closerClipFolder_;
 };
 

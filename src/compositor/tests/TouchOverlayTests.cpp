@@ -122,5 +122,37 @@ TEST(TouchOverlay, NothingWhenHiddenOrInactive) {
     EXPECT_EQ(renderTouchGestures(taps, settings, 1.2, area, {192, 108}).extent(), area);
 }
 
+// The compositor draws the gestures straight onto its frame: the same pixels as their overlay
+// composed onto it, within the gestures' bounds, and nothing outside them, at a frame edge too.
+TEST(TouchOverlay, DrawnStraightOntoTheFrameAsTheOverlayComposedOntoIt) {
+    TouchVisualizationSettings settings;
+    settings.color = {0.2, 0.6, 1, 0.9};
+    std::vector<TouchGesture> gestures{gesture(TouchGestureKind::swipe, 0, 0.5, {{0, {0.1, 0.2}}, {0.5, {0.95, 0.4}}}),
+                                       gesture(TouchGestureKind::doubleTap, 0.1, 0.4, {{0, {1.0, 1.0}}})};
+    const Rect area{0, 0, 321, 181};
+    const Size frame{321, 181};
+    const auto base = [] {
+        auto pixels = Image::acquireBuffer(321, 181);
+        for (int y = 0; y < 181; ++y)
+            for (int x = 0; x < 321; ++x)
+                reinterpret_cast<std::uint32_t*>(pixels->row(y))[x] = 0xff000000u | std::uint32_t(x * 3 + y) << 8;
+        return pixels;
+    };
+    for (const double t : {0.2, 0.45, 0.7}) {
+        auto composed = base();
+        renderTouchGestures(gestures, settings, t, area, frame).drawOnto(*composed, 0, 0);
+        auto straight = base();
+        drawTouchGestures(gestures, settings, t, area, frame, *straight);
+        int differing = 0;
+        for (int y = 0; y < 181; ++y)
+            for (int x = 0; x < 321; ++x)
+                for (int shift = 0; shift < 32; shift += 8) {
+                    const int a = int(composed->pixel(x, y) >> shift & 0xff), b = int(straight->pixel(x, y) >> shift & 0xff);
+                    if (std::abs(a - b) > 2) ++differing;
+                }
+        EXPECT_EQ(differing, 0) << t;
+    }
+}
+
 }  // namespace
 }  // namespace zelvo

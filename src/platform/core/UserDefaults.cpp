@@ -1,5 +1,6 @@
 #include "platform/core/UserDefaults.h"
 
+#include "platform/core/FileDescriptor.h"
 #include "platform/core/Log.h"
 #include "platform/core/SerialQueue.h"
 #include "platform/core/XdgFolders.h"
@@ -12,9 +13,12 @@
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <system_error>
 
@@ -90,17 +94,102 @@ public:
     bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::UpdateRequest; }
 };
 
+// A value this large (pictures inside records) is kept in a file of its own beside the settings
+// file, so that writing any other setting does not write it again.
+constexpr qsizetype kOwnFileBytes = 64 * 1024;
+// A file of the values folder larger than this is not a value this store wrote.
+constexpr std::uintmax_t kMaxOwnFileBytes = 512ull << 20;
+
+bool inOwnFile(const QVariant& value) {
+    return value.typeId() == QMetaType::QByteArray && value.toByteArray().size() > kOwnFileBytes;
+}
+
+// The file name of a value's own file: its key with every byte but letters, digits, '-', '.', '_'
+// and '~' percent-encoded, and a leading dot too, so names never hide or leave the folder.
+// `name` is the key as the settings file spells it.
+std::string ownFileName(const QString& name) {
+    std::string file = QByteArray::fromPercentEncoding(name.toUtf8()).toPercentEncoding().toStdString();
+    if (!file.empty() && file.front() == '.') file.replace(0, 1, "%2E");
+    return file;
+}
+
+QString keyOfOwnFile(const std::string& file) {
+    return settingsKey(QByteArray::fromPercentEncoding(QByteArray::fromStdString(file)).toStdString());
+}
+
+// Written under a hidden temporary name and renamed into place, private to the user.
+bool writeOwnFile(const std::filesystem::path& folder, const std::string& name, const QByteArray& bytes) {
+    const std::filesystem::path temporary = folder / ("." + name + ".part");
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    bool written = true;
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, static_cast<size_t>(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            written = false;
+            break;
+        }
+        data += n;
+        left -= n;
+    }
+    written = ::close(fd) == 0 && written;
+    if (written && std::rename(temporary.c_str(), (folder / name).c_str()) == 0) return true;
+    ::unlink(temporary.c_str());
+    return false;
+}
+
+std::optional<QByteArray> readOwnFile(const std::filesystem::path& path) {
+    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info {};
+    if (!fd.isValid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<std::uintmax_t>(info.st_size) > kMaxOwnFileBytes)
+        return std::nullopt;
+    QByteArray bytes(static_cast<qsizetype>(info.st_size), Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd.get(), bytes.data() + got, static_cast<size_t>(bytes.size() - got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return std::nullopt;
+        got += n;
+    }
+    return bytes;
+}
+
 }  // namespace
 
 struct UserDefaults::Values : std::map<QString, QVariant> {};
+struct UserDefaults::OwnFiles : std::map<QString, QByteArray> {};
 
 UserDefaults::UserDefaults(const std::filesystem::path& file)
     : file_(file),
+      valuesFolder_(file.parent_path() / (file.stem().string() + ".values")),
       settings_(std::make_unique<QSettings>(QString::fromStdString(file.string()), QSettings::IniFormat)),
-      values_(std::make_unique<Values>()) {
+      values_(std::make_unique<Values>()),
+      ownFiles_(std::make_unique<OwnFiles>()) {
     settings_->setFallbacksEnabled(false);
     settings_->installEventFilter(new NoAutomaticWrite(settings_.get()));
-    for (const QString& key : settings_->allKeys()) (*values_)[key] = settings_->value(key);
+    for (const QString& key : settings_->allKeys()) {
+        QVariant value = settings_->value(key);
+        // Written by an earlier version into the settings file itself: moved out at the next write.
+        if (inOwnFile(value)) changed_.insert(QByteArray::fromPercentEncoding(key.toUtf8()).toStdString());
+        (*values_)[key] = std::move(value);
+    }
+    // A value's own file is written before the settings file drops the key, so after a crash
+    // between the two the own file holds the newer value.
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(valuesFolder_, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (name.empty() || name.front() == '.') continue;
+        if (std::optional<QByteArray> bytes = readOwnFile(entry->path())) {
+            const QString key = keyOfOwnFile(name);
+            (*values_)[key] = QVariant(*bytes);
+            (*ownFiles_)[key] = *bytes;
+        }
+    }
 }
 
 UserDefaults::~UserDefaults() {
@@ -223,19 +312,49 @@ void UserDefaults::writePending() {
 
 bool UserDefaults::writeFile(const std::vector<QString>& keys) {
     makeFolder();
+    // The newest held values, whichever writer came last to them; the files are written outside
+    // the lock that reads take.
+    std::vector<std::pair<QString, std::optional<QVariant>>> values;
     {
-        // The newest held values, whichever writer came last to them.
         std::lock_guard lock(mutex_);
         for (const QString& key : keys) {
             const auto found = values_->find(key);
-            if (found == values_->end())
-                settings_->remove(key);
-            else
-                settings_->setValue(key, found->second);
+            values.emplace_back(key, found == values_->end() ? std::nullopt : std::optional(found->second));
         }
     }
+    bool written = true;
+    std::vector<QString> leftOwnFiles;
+    for (const auto& [key, value] : values) {
+        if (value && inOwnFile(*value)) {
+            const QByteArray bytes = value->toByteArray();
+            const auto own = ownFiles_->find(key);
+            if (own == ownFiles_->end() || own->second != bytes) {
+                std::error_code error;
+                std::filesystem::create_directory(valuesFolder_, error);
+                ::chmod(valuesFolder_.c_str(), 0700);
+                if (!writeOwnFile(valuesFolder_, ownFileName(key), bytes)) {
+                    written = false;
+                    continue;  // the settings file keeps what it had, so the key is not lost
+                }
+                (*ownFiles_)[key] = bytes;
+            }
+            settings_->remove(key);
+            continue;
+        }
+        if (value)
+            settings_->setValue(key, *value);
+        else
+            settings_->remove(key);
+        if (ownFiles_->count(key)) leftOwnFiles.push_back(key);
+    }
     settings_->sync();
-    return settings_->status() == QSettings::NoError;
+    if (settings_->status() != QSettings::NoError) return false;
+    // Only once the settings file holds the key's new value does its own file go.
+    for (const QString& key : leftOwnFiles) {
+        ::unlink((valuesFolder_ / ownFileName(key)).c_str());
+        ownFiles_->erase(key);
+    }
+    return written;
 }
 
 void UserDefaults::flush() {

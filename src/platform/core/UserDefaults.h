@@ -1,7 +1,10 @@
 #pragma once
 // The user-defaults store: one settings file (INI) of typed values under dotted keys such as
 // "editor.prefs.cursorSettings", "hasCompletedOnboarding" or "rc.systemAudioMode". Keys are kept
-// whole: dots and slashes never turn into groups. A value that is missing, damaged or of another
+// whole: dots and slashes never turn into groups. A large value (a record holding pictures) is kept
+// in a file of its own, named from its key, in the values folder beside the settings file
+// ("zelvo.values" beside "zelvo.conf"), and written only when it changes; so writing a setting
+// costs what that setting is. A value that is missing, damaged or of another
 // type reads as the caller's default. Reads come from the values held in memory (read from the file
 // when the store is made) and see every write at once; the store's own thread takes the writes to
 // the file, so neither a read nor a write waits for it. flush() and the store's end wait until the
@@ -46,6 +49,7 @@ public:
     static UserDefaults& standard();
 
     const std::filesystem::path& file() const { return file_; }
+    const std::filesystem::path& valuesFolder() const { return valuesFolder_; }
 
     bool contains(std::string_view key) const;
     void remove(std::string_view key);
@@ -108,12 +112,15 @@ private:
     bool writeFile(const std::vector<QString>& keys);
 
     std::filesystem::path file_;
+    std::filesystem::path valuesFolder_;
     // Taken first when more than one is held. Only writers of the file take it.
     std::mutex fileMutex_;  // settings_ and the file
     std::unique_ptr<QSettings> settings_;
     mutable std::mutex mutex_;  // values_
     struct Values;
     std::unique_ptr<Values> values_;  // under their keys in the file
+    struct OwnFiles;
+    std::unique_ptr<OwnFiles> ownFiles_;  // under fileMutex_: what each own file holds
     mutable std::mutex pendingMutex_;  // taken after mutex_ when both are held
     std::map<std::string, std::shared_ptr<Lazy>, std::less<>> pending_;
     std::set<std::string, std::less<>> changed_;  // held values the file does not have yet

@@ -68,6 +68,19 @@ Image Image::filteredArea(int grow, Filter filter) const {
 Image Image::gaussianBlurred(double radius) const {
     if (isEmpty() || !(radius > 0) || (!pixels_ && isInfinite())) return *this;
     radius = std::min(radius, kMaxBlurRadius);
+    if (clampsBeyond() && isAligned() && radius <= kDirectSigma) {
+        // Clamping is edge replication, which the blur does by itself: it reads the stored pixels
+        // straight, with no grown copy of them. Isolated, so that a part of a larger buffer never
+        // reads its neighbours.
+        auto out = pixels::acquireBuffer(sub_.width, sub_.height);
+        const cv::Mat source = pixels::matOf(*pixels_)(cv::Rect(sub_.x, sub_.y, sub_.width, sub_.height));
+        cv::Mat target = pixels::matOf(*out);
+        cv::GaussianBlur(source, target, cv::Size(0, 0), radius, radius, cv::BORDER_REPLICATE | cv::BORDER_ISOLATED);
+        Image result = *this;
+        result.pixels_ = std::move(out);
+        result.sub_ = {0, 0, sub_.width, sub_.height};
+        return result;
+    }
     const int grow = static_cast<int>(std::ceil(3 * radius));
     return filteredArea(
         grow, [radius](PixelBuffer& buffer, int border) { gaussianBlurBuffer(buffer, radius, border); });

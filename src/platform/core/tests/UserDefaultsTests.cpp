@@ -3,6 +3,9 @@
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <QtCore/QByteArray>
+#include <QtCore/QSettings>
+#include <QtCore/QString>
 #include <nlohmann/json.hpp>
 
 #include <sys/stat.h>
@@ -258,6 +261,85 @@ TEST_F(UserDefaultsTest, ASoonRecordMadeLaterIsMadeOnceAndTheNewestReachesTheFil
     UserDefaults next(file);
     EXPECT_EQ(next.record("editor.prefs.cursor"), v(50));
     EXPECT_EQ(next.record("editor.prefs.cameraMask"), v(1));
+}
+
+// Pictures inside records run to megabytes: each large value lives in a file of its own, named from
+// its key and written only when it changes, so that any other setting writes a small file.
+TEST_F(UserDefaultsTest, LargeValuesLiveInFilesOfTheirOwnWrittenOnlyWhenTheyChange) {
+    namespace fs = std::filesystem;
+    const fs::path file = folder / "prefs" / "zelvo.conf";
+    const UserDefaults::Bytes picture(3 << 20, 0x5A);
+    const UserDefaults::Bytes other(200 << 10, 0x11);
+    const auto inode = [](const fs::path& path) {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+    };
+    auto store = std::make_unique<UserDefaults>(file);
+    const fs::path values = store->valuesFolder();
+    EXPECT_EQ(values, folder / "prefs" / "zelvo.values");
+    store->setBytes("editor.prefs.cameraMask", picture);
+    store->setBytes("odd/../key", other);
+    store->setDouble("editor.prefs.cameraPadding", 0.1);
+    store->flush();
+    const fs::path own = values / "editor.prefs.cameraMask";
+    ASSERT_TRUE(fs::is_regular_file(own));
+    EXPECT_EQ(fs::file_size(own), picture.size());
+    EXPECT_TRUE(fs::is_regular_file(values / "odd%2F..%2Fkey")) << "a key never leaves the folder";
+    EXPECT_LT(fs::file_size(file), 4096u);
+    struct stat info {};
+    ASSERT_EQ(::stat(own.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(values.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    // Other settings, and the same picture stored again, leave its file alone.
+    const auto before = inode(own);
+    for (int tick = 0; tick < 20; ++tick) {
+        store->setDoubleSoon("editor.prefs.cameraPadding", tick / 100.0);
+        store->setBytes("editor.prefs.cameraMask", picture);
+    }
+    store->flush();
+    EXPECT_EQ(inode(own), before);
+
+    // A small value takes the key back into the settings file; a removed one takes its file away.
+    store->setRecord("odd/../key", nlohmann::json{{"v", 1}});
+    store->flush();
+    EXPECT_FALSE(fs::exists(values / "odd%2F..%2Fkey"));
+    store.reset();
+
+    // The next launch reads both files; a link planted in the folder is not followed.
+    fs::copy(folder / "prefs", folder / "next", fs::copy_options::recursive);
+    fs::create_symlink(file, folder / "next" / "zelvo.values" / "planted");
+    UserDefaults next(folder / "next" / "zelvo.conf");
+    EXPECT_EQ(next.bytesValue("editor.prefs.cameraMask", {}), picture);
+    EXPECT_EQ(next.record("odd/../key"), (nlohmann::json{{"v", 1}}));
+    EXPECT_DOUBLE_EQ(next.doubleValue("editor.prefs.cameraPadding", 0), 0.19);
+    EXPECT_FALSE(next.contains("planted"));
+    next.remove("editor.prefs.cameraMask");
+    next.flush();
+    EXPECT_FALSE(fs::exists(folder / "next" / "zelvo.values" / "editor.prefs.cameraMask"));
+}
+
+// A settings file written by an earlier version holds its pictures inline: the next write moves
+// them out, and they read the same before and after.
+TEST_F(UserDefaultsTest, APictureHeldInsideAnOlderSettingsFileMovesToItsOwnFile) {
+    namespace fs = std::filesystem;
+    const UserDefaults::Bytes picture(100 << 10, 0x42);
+    const fs::path file = folder / "old" / "zelvo.conf";
+    {
+        QSettings old(QString::fromStdString(file.string()), QSettings::IniFormat);
+        old.setValue("editor.prefs.cursorPictures",
+                     QByteArray(reinterpret_cast<const char*>(picture.data()), static_cast<qsizetype>(picture.size())));
+        old.sync();
+    }
+    fs::copy(folder / "old", folder / "older", fs::copy_options::recursive);
+    UserDefaults store(folder / "older" / "zelvo.conf");
+    EXPECT_EQ(store.bytesValue("editor.prefs.cursorPictures", {}), picture);
+    store.setBool("showMenuBarIcon", true);
+    store.flush();
+    EXPECT_LT(fs::file_size(store.file()), 4096u);
+    EXPECT_EQ(fs::file_size(store.valuesFolder() / "editor.prefs.cursorPictures"), picture.size());
+    EXPECT_EQ(store.bytesValue("editor.prefs.cursorPictures", {}), picture);
 }
 
 TEST(UserDefaultsFile, LivesUnderTheXdgConfigFolder) {

@@ -618,6 +618,23 @@ TEST(ImageFilters, ClampedBlurKeepsEdgesOpaque) {
     EXPECT_EQ(clamped.pixelAt(39, 29), kRed);
 }
 
+// A clamped part of a larger picture blurs from its own edges only: the pixels around it in the
+// buffer it shares never bleed in, at the small radii blurred straight from the stored pixels and
+// at the large ones blurred on a reduced copy alike.
+TEST(ImageFilters, AClampedCropBlursFromItsOwnEdgesOnly) {
+    const Image picture = painted(60, 60, [](int x, int y) {
+        return x >= 20 && x < 40 && y >= 20 && y < 40 ? kWhite : kRed;
+    });
+    const Rect square(20, 20, 20, 20);
+    const Image crop = picture.cropped(square).clampedToExtent();
+    for (const double sigma : {0.5, 2.0, 5.0, 8.0}) {
+        const Image blurred = crop.gaussianBlurred(sigma);
+        for (const auto& [x, y] : {std::pair{20, 20}, {39, 20}, {20, 39}, {39, 39}, {30, 20}, {30, 30}})
+            EXPECT_EQ(blurred.pixelAt(x, y), kWhite) << sigma << " at " << x << "," << y;
+        EXPECT_EQ(blurred.pixelAt(10, 10), kWhite) << sigma << ": beyond the crop, its clamped edge";
+    }
+}
+
 TEST(ImageFilters, MotionBlurSpreadsAlongItsAngleOnly) {
     const Image dot = painted(41, 41, [](int x, int y) { return x == 20 && y == 20 ? kWhite : 0u; });
     const Image horizontal = dot.motionBlurred(6, 0);
