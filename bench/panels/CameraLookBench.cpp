@@ -5,7 +5,7 @@
 // plain circle mask; the difference is what storing costs (goal under 1 ms). Then waits for the
 // store's thread and gives the preferences file's size. Offscreen; no files needed.
 
-#include "../support/Timing.h"
+#include "support/Timing.h"
 #include "editor/controls/SliderRow.h"
 #include "editor/inspectors/CameraPanel.h"
 #include "platform/core/UserDefaults.h"
