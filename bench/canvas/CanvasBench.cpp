@@ -25,7 +25,7 @@
 //        zelvo_bench_canvas play-once <screen.mp4> <camera.mp4> <seconds>   (one playback, used by the above)
 //        zelvo_bench_canvas canvas-once <screen.mp4> <camera.mp4> <seconds> (one canvas playback)
 
-#include "../support/CanvasWait.h"
+#include "support/CanvasWait.h"
 #include "editor/canvas/CanvasView.h"
 #include "editor/canvas/tests/StandardScene.h"
 #include "editor/player/PreviewPlayer.h"

@@ -20,7 +20,7 @@
 #include "platform/capture/ScreenCaptureX11.h"
 #include "platform/core/Clock.h"
 
-#include "../support/BenchProcesses.h"
+#include "support/BenchProcesses.h"
 
 #include <qcoro/qcorotask.h>
 #include <xcb/xcb.h>

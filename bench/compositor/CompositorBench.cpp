@@ -4,7 +4,7 @@
 // filter and with an animated gradient background, on one thread and on all cores; and, in the same
 // run, what libx264 (veryfast, 25 Mbit/s) needs to encode one such frame. Prints the figures and the
 // ratio compositing / encoding.
-#include "../support/CompositorScene.h"
+#include "support/CompositorScene.h"
 
 #include <QGuiApplication>
 #include <opencv2/core.hpp>

@@ -3,8 +3,8 @@
 // the frame), and the standard scene composited with and without them. Beside them, in the same
 // run and alternating with them, libx264 (veryfast, 25 Mbit/s) encoding the standard scene's
 // frames: the peer each figure is a ratio of. Goal: the touch drawing under 2 ms a frame.
-#include "../support/CompositorScene.h"
-#include "../support/Timing.h"
+#include "support/CompositorScene.h"
+#include "support/Timing.h"
 #include "compositor/TouchOverlayRenderer.h"
 
 #include <QGuiApplication>

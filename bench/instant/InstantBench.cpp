@@ -21,7 +21,7 @@
 #include "platform/core/SerialQueue.h"
 #include "recording/InstantCompositionBuilder.h"
 
-#include "../support/BenchProcesses.h"
+#include "support/BenchProcesses.h"
 
 #include <algorithm>
 #include <atomic>

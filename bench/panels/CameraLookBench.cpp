@@ -7,7 +7,7 @@
 // store's thread to write, beside the same write in a store that holds no picture (the peer).
 // Offscreen; no files needed.
 
-#include "../support/Timing.h"
+#include "support/Timing.h"
 #include "editor/controls/SliderRow.h"
 #include "editor/inspectors/CameraPanel.h"
 #include "platform/core/UserDefaults.h"

@@ -5,7 +5,7 @@
 // sets, in alternating rounds; then, for scale, the cost of encoding those settings whole with their
 // pictures, as a store that writes the pictures every tick would pay. Offscreen; no files needed.
 
-#include "../support/Timing.h"
+#include "support/Timing.h"
 #include "editor/controls/SliderRow.h"
 #include "editor/inspectors/CursorPanel.h"
 #include "editor/kit/PanelRegistry.h"

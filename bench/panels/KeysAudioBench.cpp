@@ -7,7 +7,7 @@
 // percentiles. Offscreen; no files needed.
 
 #include "compositor/KeyboardOverlayRenderer.h"
-#include "../support/Timing.h"
+#include "support/Timing.h"
 #include "editor/panels/AudioLevelRow.h"
 #include "editor/panels/AudioPanel.h"
 #include "editor/panels/KeyboardOverlayPanel.h"

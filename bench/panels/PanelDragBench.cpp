@@ -13,10 +13,10 @@
 // Run on an X server for real painting: DISPLAY=:N zelvo_bench_panels_drag (offscreen without one).
 // The two recordings are made once by ffmpeg's test sources in the user's cache folder.
 
-#include "../support/BenchEditor.h"
-#include "../support/BenchMovies.h"
-#include "../support/CanvasWait.h"
-#include "../support/Timing.h"
+#include "support/BenchEditor.h"
+#include "support/BenchMovies.h"
+#include "support/CanvasWait.h"
+#include "support/Timing.h"
 #include "editor/canvas/CanvasView.h"
 #include "editor/canvas/tests/StandardScene.h"
 #include "editor/controls/InspectorRow.h"

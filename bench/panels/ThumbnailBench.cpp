@@ -10,7 +10,7 @@
 // Usage: zelvo_bench_panels_thumbnails [rounds=3] [cores=0]
 // cores > 0 pins the benchmark and its ffmpeg runs to the first that many processors.
 
-#include "../support/StallProbe.h"
+#include "support/StallProbe.h"
 #include "editor/kit/ThumbnailLoader.h"
 #include "platform/core/PrivateFolders.h"
 #include "platform/core/ThreadReaper.h"

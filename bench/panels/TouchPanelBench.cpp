@@ -10,11 +10,11 @@
 // Run on an X server for real painting: DISPLAY=:N (offscreen without one). The recordings are made
 // once by ffmpeg's test sources in the user's cache folder.
 
-#include "../support/BenchEditor.h"
-#include "../support/BenchMovies.h"
-#include "../support/CanvasWait.h"
-#include "../support/StallProbe.h"
-#include "../support/Timing.h"
+#include "support/BenchEditor.h"
+#include "support/BenchMovies.h"
+#include "support/CanvasWait.h"
+#include "support/StallProbe.h"
+#include "support/Timing.h"
 #include "editor/canvas/CanvasView.h"
 #include "editor/canvas/tests/StandardScene.h"
 #include "editor/touch/TouchGestureList.h"

@@ -71,7 +71,7 @@ std::uint32_t scaled(std::uint32_t p, std::uint32_t f) {
     return rb | ag;
 }
 
-// The macOS default accent colour: the glitch bars' tint.
+// A vivid blue (0, 122, 255): the glitch bars' tint.
 constexpr Color kAccent{0, 0.478, 1, 1};
 
 }  // namespace

@@ -50,18 +50,23 @@ void persistInstantCamera(const EditorPreferences& prefs, const InstantLayout& l
 
 InstantPreferences loadInstantPreferences(const EditorPreferences& prefs) {
     const InstantLayout layout = loadInstantLayout(prefs, prefs.loadPreferredCursor());
-    InstantPreferences out;
-    out.background = layout.background;
-    out.containerShadow = layout.containerShadow;
-    if (prefs.loadInstantCameraLayout())
-        out.cameraLayout = std::pair{layout.cameraPos, Size{layout.cameraSize, layout.cameraSize}};
-    out.cameraMask = layout.cameraMask;
-    out.cameraCornerRadius = layout.cameraCornerFraction;
-    out.cameraPadding = prefs.loadPreferredCameraPadding();
-    out.cameraShadow = layout.cameraShadow;
+    InstantPreferences out = instantPreferences(layout, prefs.loadPreferredCameraPadding());
+    if (!prefs.loadInstantCameraLayout()) out.cameraLayout.reset();
     const UserDefaults& store = prefs.store();
     if (store.contains(kVideoContentKindKey))
         out.metadata = contentKindMetadata(contentKindFromStoredValue(store.stringValue(kVideoContentKindKey, "")));
+    return out;
+}
+
+InstantPreferences instantPreferences(const InstantLayout& layout, double cameraPadding) {
+    InstantPreferences out;
+    out.background = layout.background;
+    out.containerShadow = layout.containerShadow;
+    out.cameraLayout = std::pair{layout.cameraPos, Size{layout.cameraSize, layout.cameraSize}};
+    out.cameraMask = layout.cameraMask;
+    out.cameraCornerRadius = layout.cameraCornerFraction;
+    out.cameraPadding = cameraPadding;
+    out.cameraShadow = layout.cameraShadow;
     return out;
 }
 

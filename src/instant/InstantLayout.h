@@ -41,6 +41,9 @@ InstantLayout loadInstantLayout(const EditorPreferences& prefs, const CursorSett
 void persistInstantCamera(const EditorPreferences& prefs, const InstantLayout& layout);
 // What a take's composition is built from.
 InstantPreferences loadInstantPreferences(const EditorPreferences& prefs);
+// What a take with `layout` is built from, its camera where the layout puts it and `cameraPadding`
+// (negative: none stored) around it; no content kind.
+InstantPreferences instantPreferences(const InstantLayout& layout, double cameraPadding);
 
 // The preview canvas for a screen area of `area` and a recording of width / height `aspect`.
 Size instantPreviewSize(Size area, double aspect);

@@ -126,12 +126,8 @@ ProjectDocument instantDocument(const InstantComposition& composition) {
     return document;
 }
 
-std::shared_ptr<TarnwickInstruction> instantRenderModel(const InstantComposition& composition,
-                                                        const std::vector<DrawingStroke>& strokes,
-                                                        std::optional<Size> screenSize,
-                                                        std::optional<Size> cameraSize) {
-    ProjectDocument document = instantDocument(composition);
-    document.timeline.drawingStrokes = strokes;
+RenderModelRequest instantRenderRequest(const InstantComposition& composition, std::optional<Size> screenSize,
+                                        std::optional<Size> cameraSize) {
     RenderModelRequest request;
     request.timeRange = {MediaTime::zero(), MediaTime::fromSeconds(kModelSpan)};
     request.renderSize = composition.renderSize;
@@ -146,6 +142,16 @@ std::shared_ptr<TarnwickInstruction> instantRenderModel(const InstantComposition
     request.sources.push_back(source(composition.screenLayer, kInstantScreenTrack, screenSize));
     if (composition.cameraLayer)
         request.sources.push_back(source(*composition.cameraLayer, kInstantCameraTrack, cameraSize));
+    return request;
+}
+
+std::shared_ptr<TarnwickInstruction> instantRenderModel(const InstantComposition& composition,
+                                                        const std::vector<DrawingStroke>& strokes,
+                                                        std::optional<Size> screenSize,
+                                                        std::optional<Size> cameraSize) {
+    ProjectDocument document = instantDocument(composition);
+    document.timeline.drawingStrokes = strokes;
+    RenderModelRequest request = instantRenderRequest(composition, screenSize, cameraSize);
     request.pictures.background = decodedImageFile(composition.background.imageURL);
     return buildRenderModel(document, std::move(request));
 }

@@ -5,6 +5,7 @@
 // the render queue are refused and counted; the capture thread never waits.
 // Thread: ingestScreenFrame from the capture thread; drawing on the render queue; the rest any.
 
+#include "compositor/RenderModel.h"
 #include "compositor/TarnwickCompositor.h"
 #include "compositor/TarnwickInstruction.h"
 #include "instant/LiveCompositeWriter.h"
@@ -23,8 +24,12 @@ class SerialQueue;
 // The project an Instant take would be if it were opened in the editor: its screen on track 1 and
 // its camera on track 2, the cursor drawn by the capture, so hidden here.
 ProjectDocument instantDocument(const InstantComposition& composition);
-// The render model of that project at the composition's size, with these strokes, over ten hours;
-// the pictures' sizes are the layers' stored ones unless given.
+// What that project's render model is built from: the composition's size over ten hours, the
+// pictures' sizes the layers' stored ones unless given; no picture decoded yet.
+RenderModelRequest instantRenderRequest(const InstantComposition& composition, std::optional<Size> screenSize,
+                                        std::optional<Size> cameraSize);
+// The render model of that project at the composition's size, with these strokes and the background's
+// picture decoded from its file.
 std::shared_ptr<TarnwickInstruction> instantRenderModel(const InstantComposition& composition,
                                                         const std::vector<DrawingStroke>& strokes,
                                                         std::optional<Size> screenSize,

@@ -2,8 +2,6 @@
 
 #include "accounts/AnalyticsService.h"
 #include "capture/CameraService.h"
-#include "compositor/BackgroundRenderer.h"
-#include "compositor/RenderModel.h"
 #include "compositor/MaskShapes.h"
 #include "editor/controls/PanelControls.h"
 #include "editor/controls/ToggleSwitch.h"
@@ -130,6 +128,13 @@ private:
     bool selected_ = false;
 };
 
+QFrame* divider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(white(0.2).name(QColor::HexArgb)));
+    return line;
+}
+
 QSize swatchSize() { return {kSwatchWidth, static_cast<int>(std::lround(kSwatchWidth / 1.6))}; }
 
 using Thumbnails = std::shared_ptr<std::map<fs::path, QImage>>;
@@ -227,17 +232,35 @@ InstantSetupView::InstantSetupView(AppState& state, InstantSetupServices service
     outer->addWidget(holder, 1);
     outer->addStretch();
 
+    buildHeading(*column, *holder, editing);
+    canvas_ = new InstantPreviewCanvas(*this, holder);
+    column->addWidget(canvas_, 0, Qt::AlignHCenter);
+    column->addWidget(buildSettings(*holder), 1);
+    column->addLayout(buildButtons(*holder, editing));
+
+    if (services_.camera) {
+        connect(services_.camera, &CameraService::previewImageChanged, this,
+                [this] { canvas_->setCameraPicture(services_.camera->previewImage()); });
+        canvas_->setCameraPicture(services_.camera->previewImage());
+    }
+    rebuildOptions();
+    rebuildShapes();
+    refreshControls();
+}
+
+// The title, and while the default is edited, what it is for.
+void InstantSetupView::buildHeading(QVBoxLayout& column, QWidget& holder, bool editing) {
     title_ = plainLabel(editing ? QStringLiteral("Instant default layout") : QStringLiteral("Set up your recording"),
-                        holder, 1);
+                        &holder, 1);
     QFont titleFont = title_->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.45);
     titleFont.setWeight(QFont::DemiBold);
     title_->setFont(titleFont);
-    column->addWidget(title_, 0, Qt::AlignHCenter);
+    column.addWidget(title_, 0, Qt::AlignHCenter);
     if (editing) {
         subtitle_ = plainLabel(QStringLiteral("This is how Instant recordings will look. Adjust it once \u2014 every "
                                               "instant recording uses it until you edit it again."),
-                               holder, 0.55);
+                               &holder, 0.55);
         subtitle_->setWordWrap(true);
         subtitle_->setAlignment(Qt::AlignHCenter);
         subtitle_->setMaximumWidth(460);
@@ -246,13 +269,13 @@ InstantSetupView::InstantSetupView(AppState& state, InstantSetupServices service
         subtitleRow->addStretch();
         subtitleRow->addWidget(subtitle_, 1);
         subtitleRow->addStretch();
-        column->addLayout(subtitleRow);
+        column.addLayout(subtitleRow);
     }
+}
 
-    canvas_ = new InstantPreviewCanvas(*this, holder);
-    column->addWidget(canvas_, 0, Qt::AlignHCenter);
-
-    auto* scroll = new QScrollArea(holder);
+// The scrolling box of the background, camera and click settings.
+QScrollArea* InstantSetupView::buildSettings(QWidget& holder) {
+    auto* scroll = new QScrollArea(&holder);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* controlsHost = new QWidget;
@@ -269,47 +292,60 @@ InstantSetupView::InstantSetupView(AppState& state, InstantSetupServices service
     scroll->setWidget(controlsHost);
     scroll->viewport()->setPalette(surface);
     scroll->viewport()->setAutoFillBackground(true);
-    column->addWidget(scroll, 1);
 
+    buildBackgroundControls(*controls, *controlsHost);
+    buildCameraSection(*controls, *controlsHost);
+    controls->addWidget(divider(controlsHost));
+    clickHighlight_ = new controls::PanelToggleRow(QStringLiteral("Highlight clicks"), layout_.clickHighlight,
+                                                   controlsHost);
+    connect(clickHighlight_, &controls::PanelToggleRow::toggled, this, &InstantSetupView::setClickHighlight);
+    controls->addWidget(clickHighlight_);
+    controls->addStretch();
+    settingsBox_ = scroll;
+    auto* wheel = new WheelScrollsBox(*scroll);
+    for (QSlider* slider : controlsHost->findChildren<QSlider*>()) slider->installEventFilter(wheel);
+    return scroll;
+}
+
+void InstantSetupView::buildBackgroundControls(QVBoxLayout& controls, QWidget& host) {
     auto* typeRow = new QHBoxLayout;
-    auto* typeLabel = plainLabel(QStringLiteral("Background"), controlsHost);
+    auto* typeLabel = plainLabel(QStringLiteral("Background"), &host);
     typeLabel->setFixedWidth(110);
     typeRow->addWidget(typeLabel);
     typePicker_ = new controls::SegmentedPicker(
         {QString::fromLatin1(kTypeTitles[0]), QString::fromLatin1(kTypeTitles[1]), QString::fromLatin1(kTypeTitles[2]),
          QString::fromLatin1(kTypeTitles[3])},
-        controlsHost);
+        &host);
     typePicker_->setTint(Theme::brandPrimary());
     connect(typePicker_, &controls::SegmentedPicker::currentIndexChanged, this,
             [this](int index) { chooseBackgroundType(static_cast<Type>(index)); });
     typeRow->addWidget(typePicker_, 1);
-    controls->addLayout(typeRow);
+    controls.addLayout(typeRow);
 
-    options_ = new QWidget(controlsHost);
+    options_ = new QWidget(&host);
     optionsGrid_ = new QGridLayout(options_);
     optionsGrid_->setContentsMargins(0, 0, 0, 0);
     optionsGrid_->setHorizontalSpacing(5);
     optionsGrid_->setVerticalSpacing(5);
-    controls->addWidget(options_);
+    controls.addWidget(options_);
 
     padding_ = new controls::ValueSlider(QStringLiteral("Padding"), 0, 0.15, layout_.background.contentPadding, 150,
-                                         {}, controlsHost);
+                                         {}, &host);
     connect(padding_, &controls::ValueSlider::valueChanged, this, &InstantSetupView::setPadding);
-    controls->addWidget(padding_);
+    controls.addWidget(padding_);
     containerShadow_ = new controls::PanelToggleRow(QStringLiteral("Container shadow"), layout_.containerShadow,
-                                                    controlsHost);
+                                                    &host);
     connect(containerShadow_, &controls::PanelToggleRow::toggled, this, &InstantSetupView::setContainerShadow);
-    controls->addWidget(containerShadow_);
+    controls.addWidget(containerShadow_);
+}
 
-    cameraSection_ = new QWidget(controlsHost);
+void InstantSetupView::buildCameraSection(QVBoxLayout& controls, QWidget& host) {
+    cameraSection_ = new QWidget(&host);
     cameraSection_->setObjectName(QStringLiteral("cameraSection"));
     auto* camera = new QVBoxLayout(cameraSection_);
     camera->setContentsMargins(0, 0, 0, 0);
     camera->setSpacing(12);
-    auto* divider = new QFrame(cameraSection_);
-    divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(white(0.2).name(QColor::HexArgb)));
-    camera->addWidget(divider);
+    camera->addWidget(divider(cameraSection_));
     camera->addWidget(plainLabel(QStringLiteral("Camera shape"), cameraSection_));
     auto* shapes = new QWidget(cameraSection_);
     shapeGrid_ = new QGridLayout(shapes);
@@ -328,25 +364,15 @@ InstantSetupView::InstantSetupView(AppState& state, InstantSetupServices service
     cameraShadow_ = new controls::PanelToggleRow(QStringLiteral("Camera shadow"), layout_.cameraShadow, cameraSection_);
     connect(cameraShadow_, &controls::PanelToggleRow::toggled, this, &InstantSetupView::setCameraShadow);
     camera->addWidget(cameraShadow_);
-    controls->addWidget(cameraSection_);
+    controls.addWidget(cameraSection_);
+}
 
-    auto* divider2 = new QFrame(controlsHost);
-    divider2->setFixedHeight(1);
-    divider2->setStyleSheet(QStringLiteral("background: %1;").arg(white(0.2).name(QColor::HexArgb)));
-    controls->addWidget(divider2);
-    clickHighlight_ = new controls::PanelToggleRow(QStringLiteral("Highlight clicks"), layout_.clickHighlight,
-                                                   controlsHost);
-    connect(clickHighlight_, &controls::PanelToggleRow::toggled, this, &InstantSetupView::setClickHighlight);
-    controls->addWidget(clickHighlight_);
-    controls->addStretch();
-    settingsBox_ = scroll;
-    auto* wheel = new WheelScrollsBox(*scroll);
-    for (QSlider* slider : controlsHost->findChildren<QSlider*>()) slider->installEventFilter(wheel);
-
+// Back or Cancel, and Start Recording or Save Default.
+QHBoxLayout* InstantSetupView::buildButtons(QWidget& holder, bool editing) {
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     buttons->setContentsMargins(0, 0, 0, 4);
-    auto* left = new QPushButton(editing ? QStringLiteral("Cancel") : QStringLiteral("Back"), holder);
+    auto* left = new QPushButton(editing ? QStringLiteral("Cancel") : QStringLiteral("Back"), &holder);
     left->setObjectName(QStringLiteral("leftButton"));
     left->setCursor(Qt::PointingHandCursor);
     left->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 8px;"
@@ -356,7 +382,7 @@ InstantSetupView::InstantSetupView(AppState& state, InstantSetupServices service
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &InstantSetupView::leave);
     auto* right = new QPushButton(editing ? QStringLiteral("Save Default") : QStringLiteral("\u25CF  Start Recording"),
-                                  holder);
+                                  &holder);
     right->setObjectName(QStringLiteral("rightButton"));
     right->setCursor(Qt::PointingHandCursor);
     QFont strong = right->font();
@@ -379,22 +405,15 @@ InstantSetupView::InstantSetupView(AppState& state, InstantSetupServices service
     buttons->addWidget(left);
     buttons->addWidget(right);
     buttons->addStretch();
-    column->addLayout(buttons);
-
-    if (services_.camera) {
-        connect(services_.camera, &CameraService::previewImageChanged, this,
-                [this] { canvas_->setCameraPicture(services_.camera->previewImage()); });
-        canvas_->setCameraPicture(services_.camera->previewImage());
-    }
-    rebuildOptions();
-    rebuildShapes();
-    refreshControls();
+    return buttons;
 }
 
 // The previews' work may use what the program tears down after the screen: it ends here.
 InstantSetupView::~InstantSetupView() { previewWorkers_.stop(); }
 
 bool InstantSetupView::hasCamera() const { return services_.hasCamera && services_.hasCamera(); }
+
+double InstantSetupView::storedCameraPadding() const { return state_.editorPreferences().loadPreferredCameraPadding(); }
 
 QWidget* InstantSetupView::cornerRadiusRow() const { return corner_; }
 
@@ -740,48 +759,78 @@ InstantPreviewCanvas::InstantPreviewCanvas(InstantSetupView& view, QWidget* pare
 }
 
 void InstantPreviewCanvas::refresh() {
-    if (view_.layout().background != drawn_ || size() != drawnSize_) renderBackground();
-    update();
+    stale_ = true;
+    renderFrame();
 }
 
 void InstantPreviewCanvas::setCameraPicture(const PixelBufferRef& picture) {
     camera_ = picture;
-    update();
+    renderFrame();
 }
 
 void InstantPreviewCanvas::resizeEvent(QResizeEvent*) { refresh(); }
 
-void InstantPreviewCanvas::renderBackground() {
-    drawn_ = view_.layout().background;
-    drawnSize_ = size();
-    const std::uint64_t generation = ++generation_;
-    const BackgroundSettings background = drawn_;
+void InstantPreviewCanvas::makeStandIns(QSize pixels) {
+    const double ratio = devicePixelRatioF();
+    const auto standIn = [ratio](QSize size, const QColor& fill, const QString& symbol, double points,
+                                 const QColor& tint) {
+        QImage image(size.expandedTo({1, 1}), QImage::Format_ARGB32_Premultiplied);
+        image.fill(fill);
+        QPainter p(&image);
+        const QPixmap glyph = uiSymbolPixmap(symbol, points * ratio, tint);
+        p.drawPixmap(QPointF((image.width() - glyph.width()) / 2.0, (image.height() - glyph.height()) / 2.0), glyph);
+        return image;
+    };
+    const Rect content = instantPreviewContent(view_.layout(), {double(pixels.width()), double(pixels.height())});
+    const QSize screen(int(std::lround(content.width())), int(std::lround(content.height())));
+    if (screenStandIn_.size() != screen.expandedTo({1, 1}))
+        screenStandIn_ = standIn(screen, grey(0.18), QStringLiteral("rectangle.on.rectangle"), 34, white(0.25));
+    const QSize bubble = (bubbleRect().size() * ratio).toSize();
+    if (cameraStandIn_.size() != bubble.expandedTo({1, 1}))
+        cameraStandIn_ = standIn(bubble, grey(0.3), QStringLiteral("person.crop.circle"), 30, white(0.5));
+}
+
+void InstantPreviewCanvas::renderFrame() {
+    if (rendering_) {
+        pending_ = true;
+        return;
+    }
     const QSize pixels = size() * devicePixelRatioF();
+    makeStandIns(pixels);
+    InstantPreviewRequest request;
+    request.layout = view_.layout();
+    request.cameraPadding = view_.storedCameraPadding();
+    request.withCamera = view_.hasCamera();
+    request.pixels = {double(pixels.width()), double(pixels.height())};
+    request.screen = screenStandIn_;
+    request.camera = camera_;
+    request.cameraStandIn = cameraStandIn_;
+    rendering_ = true;
+    pending_ = false;
+    const bool current = stale_;
     auto* watcher = new QFutureWatcher<QImage>(this);
-    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, generation] {
+    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, current] {
         watcher->deleteLater();
-        if (generation != generation_) return;
-        background_ = watcher->result();
+        rendering_ = false;
+        const QImage frame = watcher->result();
+        if (!frame.isNull()) {
+            frame_ = frame;
+            frame_.setDevicePixelRatio(devicePixelRatioF());
+            if (current && !pending_) stale_ = false;
+        }
         update();
+        if (pending_) renderFrame();
     });
-    // The picture files and the blur take their time: drawn on a worker.
-    watcher->setFuture(view_.previewWorkers().run([background, pixels](
+    // The background's picture, its blur and the shadows take their time: drawn on a worker.
+    watcher->setFuture(view_.previewWorkers().run([request = std::move(request), pictures = pictures_](
                                                       const PreviewWorkers::Stopping& stopping) -> QImage {
-        const Size size{double(pixels.width()), double(pixels.height())};
-        const bool picture = background.type == Type::wallpaper || background.type == Type::image;
-        std::optional<Image> image;
-        if (picture) image = decodedImageFile(background.imageURL);
         if (stopping()) return {};
         // A picture that is missing (a bundled wallpaper not installed) or does not decode is drawn
         // as the movie will draw it, by the same renderer: its fallback, not a dark box of our own.
         try {
-            const double blur = background.backgroundBlur * size.height / 1080;
-            return zelvo::renderBackground(background, image, blur, size, 0)
-                .cropped({0, 0, size.width, size.height})
-                .toQImage()
-                .copy();
+            return renderInstantPreview(request, *pictures);
         } catch (const std::exception& e) {
-            log("[InstantSetup] background preview failed: ", e.what());
+            log("[InstantSetup] preview failed: ", e.what());
             return {};
         }
     }));
@@ -801,8 +850,6 @@ QRectF InstantPreviewCanvas::handleRect() const {
 }
 
 void InstantPreviewCanvas::paintEvent(QPaintEvent*) {
-    const InstantLayout& l = view_.layout();
-    const BackgroundSettings& bg = l.background;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -810,96 +857,11 @@ void InstantPreviewCanvas::paintEvent(QPaintEvent*) {
     QPainterPath clip;
     clip.addRoundedRect(all, 10, 10);
     p.setClipPath(clip);
-    if (!background_.isNull())
-        p.drawImage(all, background_);
+    if (!frame_.isNull())
+        p.drawImage(all, frame_);
     else
         p.fillRect(all, grey(0.15));
-
-    // The screen placeholder with its shadow.
-    const double W = width(), H = height();
-    const QRectF content = all.adjusted(bg.contentPadding * W, bg.contentPadding * H, -bg.contentPadding * W,
-                                        -bg.contentPadding * H);
-    const double radius = std::max(bg.contentCornerRadius * H / 1080, 2.0);
-    const double shadowRadius = bg.contentShadowRadius * H / 1080;
-    for (int i = 6; i >= 1 && bg.contentShadowOpacity > 0; --i) {
-        const double spread = shadowRadius * i / 6;
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor::fromRgbF(0, 0, 0, float(bg.contentShadowOpacity / 7 * (1 - (i - 1) / 6.0))));
-        p.drawRoundedRect(content.translated(0, 4).adjusted(-spread / 2, -spread / 2, spread / 2, spread / 2),
-                          radius + spread / 2, radius + spread / 2);
-    }
-    p.setBrush(grey(0.18));
-    p.drawRoundedRect(content, radius, radius);
-    const QPixmap screen = uiSymbolPixmap(QStringLiteral("rectangle.on.rectangle"), 34, white(0.25), devicePixelRatioF());
-    p.drawPixmap(content.center() - QPointF(screen.deviceIndependentSize().width(), screen.deviceIndependentSize().height()) / 2,
-                 screen);
-
     if (!view_.hasCamera()) return;
-    const QRectF bubble = bubbleRect();
-    const double corner = l.cameraCornerFraction * std::min(bubble.width(), bubble.height());
-    MaskShape shape = l.cameraMask;
-    if (shape.kind == MaskShape::Kind::roundedRectangle) shape.radius = corner;
-    QImage maskImage;
-    if (shape.kind == MaskShape::Kind::image && shape.imageData)
-        maskImage.loadFromData(shape.imageData->data(), int(shape.imageData->size()));
-    QPainterPath path = maskImage.isNull() ? maskShapePath(shape, bubble.width(), bubble.height(), corner)
-                                           : [&] {
-                                                 QPainterPath r;
-                                                 r.addRect(0, 0, bubble.width(), bubble.height());
-                                                 return r;
-                                             }();
-    path.translate(bubble.topLeft());
-    if (l.cameraShadow)
-        for (int i = 4; i >= 1; --i) {
-            QPainterPath halo = path.translated(0, 4);
-            p.setPen(QPen(QColor::fromRgbF(0, 0, 0, 0.85f / 8), i * 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            p.setBrush(QColor::fromRgbF(0, 0, 0, 0.85f / 8));
-            p.drawPath(halo);
-        }
-
-    // The camera's picture (or its placeholder) in the mask.
-    QImage layer(bubble.size().toSize() * devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
-    layer.setDevicePixelRatio(devicePixelRatioF());
-    layer.fill(Qt::transparent);
-    {
-        QPainter lp(&layer);
-        lp.setRenderHint(QPainter::Antialiasing);
-        lp.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QRectF box(QPointF(0, 0), bubble.size());
-        if (camera_) {
-            const QImage picture(camera_->data(), camera_->width(), camera_->height(),
-                                 qsizetype(camera_->bytesPerRow()), QImage::Format_ARGB32_Premultiplied);
-            const QSizeF cover = QSizeF(picture.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
-            lp.drawImage(QRectF(QPointF((box.width() - cover.width()) / 2, (box.height() - cover.height()) / 2), cover),
-                         picture);
-        } else {
-            lp.fillRect(box, grey(0.3));
-            const QPixmap person = uiSymbolPixmap(QStringLiteral("person.crop.circle"), 30, white(0.5), devicePixelRatioF());
-            lp.drawPixmap(box.center() - QPointF(person.deviceIndependentSize().width(), person.deviceIndependentSize().height()) / 2,
-                          person);
-        }
-        lp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        if (!maskImage.isNull()) {
-            lp.drawImage(box, maskImage);
-        } else {
-            QPainterPath local = maskShapePath(shape, box.width(), box.height(), corner);
-            QImage cut(layer.size(), QImage::Format_ARGB32_Premultiplied);
-            cut.setDevicePixelRatio(devicePixelRatioF());
-            cut.fill(Qt::transparent);
-            QPainter cp(&cut);
-            cp.setRenderHint(QPainter::Antialiasing);
-            cp.fillPath(local, Qt::white);
-            cp.end();
-            lp.drawImage(QPointF(0, 0), cut);
-        }
-    }
-    p.drawImage(bubble.topLeft(), layer);
-    if (maskImage.isNull()) {
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(white(0.25), 1));
-        p.drawPath(path);
-    }
-
     // The resize handle.
     p.setClipping(false);
     const QRectF handle = handleRect();

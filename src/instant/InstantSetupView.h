@@ -1,11 +1,12 @@
 #pragma once
-// The screen on which the user arranges the Instant layout: a scaled preview of the recording canvas
-// (background, screen placeholder, the camera bubble that can be dragged and resized) above the
+// The screen on which the user arranges the Instant layout: a preview of the take's frame, drawn by the
+// compositor (the camera bubble in it can be dragged and resized), above the
 // background, padding, shadow, camera shape and click-highlight controls, with Back or Cancel and
 // Start Recording or Save Default. Controls write their preference as they change.
 // Thread: main thread (the preview pictures are drawn on the screen's own workers).
 
 #include "instant/InstantLayout.h"
+#include "instant/InstantSetupPreview.h"
 #include "instant/PreviewWorkers.h"
 #include "platform/cloud/AnalyticsClient.h"
 #include "platform/media/PixelBuffer.h"
@@ -23,6 +24,7 @@
 #include <vector>
 
 class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
 
@@ -72,6 +74,8 @@ public:
 
     const InstantLayout& layout() const { return layout_; }
     bool hasCamera() const;
+    // The camera's padding a take keeps around the bubble; negative when none is stored.
+    double storedCameraPadding() const;
     InstantPreviewCanvas* canvas() const { return canvas_; }
     QWidget* cornerRadiusRow() const;
     QWidget* cameraSection() const { return cameraSection_; }
@@ -105,6 +109,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void buildHeading(QVBoxLayout& column, QWidget& holder, bool editing);
+    QScrollArea* buildSettings(QWidget& holder);
+    void buildBackgroundControls(QVBoxLayout& controls, QWidget& host);
+    void buildCameraSection(QVBoxLayout& controls, QWidget& host);
+    QHBoxLayout* buildButtons(QWidget& holder, bool editing);
     void track(AnalyticsEvent event, const AnalyticsProperties& properties = {});
     void storeBackground();
     void rebuildOptions();
@@ -140,19 +149,21 @@ private:
     PreviewWorkers previewWorkers_;  // last: its work is stopped first
 };
 
-// The scaled recording canvas: background, screen placeholder and the camera bubble.
+// The scaled recording canvas: the take's frame as the compositor draws it, with the bubble's resize
+// handle over it; the bubble drags and resizes.
 class InstantPreviewCanvas final : public QWidget {
     Q_OBJECT
 public:
     InstantPreviewCanvas(InstantSetupView& view, QWidget* parent);
 
-    // The layout changed: redraw, and draw the background again when it changed.
+    // The layout changed: draw the frame again.
     void refresh();
     void setCameraPicture(const PixelBufferRef& picture);
     // The bubble's rectangle and its resize handle's, in the canvas's coordinates.
     QRectF bubbleRect() const;
     QRectF handleRect() const;
-    bool isBackgroundReady() const { return !background_.isNull(); }
+    // A frame of the current layout has been drawn.
+    bool isBackgroundReady() const { return !frame_.isNull() && !stale_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -163,13 +174,17 @@ protected:
 
 private:
     enum class Gesture { none, pending, moving, resizing };
-    void renderBackground();
+    // Draws the frame on a worker; one at a time, the newest request last.
+    void renderFrame();
+    void makeStandIns(QSize pixels);
 
     InstantSetupView& view_;
-    QImage background_;
-    BackgroundSettings drawn_;
-    QSize drawnSize_;
-    std::uint64_t generation_ = 0;
+    QImage frame_;
+    bool rendering_ = false;
+    bool pending_ = false;
+    bool stale_ = true;  // the layout changed since the frame shown was asked for
+    std::shared_ptr<InstantPreviewPictures> pictures_ = std::make_shared<InstantPreviewPictures>();
+    QImage screenStandIn_, cameraStandIn_;
     PixelBufferRef camera_;
     Gesture gesture_ = Gesture::none;
     QPointF pressAt_;

@@ -36,8 +36,8 @@ void writeDiagnosticHeader(const std::filesystem::path& file, const CursorTracke
     for (std::size_t i = 0; i < r.displays.size(); ++i) {
         const auto& d = r.displays[i];
         const std::string frame = diagnosticRectText(d.frame);
-        text += "screen[" + std::to_string(i) + "]: cocoaFrame=" + frame + " cgBounds=" + frame +
-                " displayID=" + std::to_string(d.displayID) + "\n";
+        text += "screen[" + std::to_string(i) + "]: frame=" + frame + " displayID=" + std::to_string(d.displayID) +
+                "\n";
     }
     std::filesystem::path partial = file;
     partial += ".partial";

@@ -58,6 +58,10 @@ QColor Theme::trackCursor() { return rgb8(244, 243, 231); }
 QColor Theme::trackLogo() { return rgb8(60, 40, 103); }
 QColor Theme::trackOverlays() { return rgb8(43, 73, 125); }
 QColor Theme::trackDrawing() { return rgb8(196, 236, 112); }
+QColor Theme::inactiveFill() { return rgbF(0.557, 0.557, 0.576); }
+QColor Theme::keyframeActive() { return rgbF(0.686, 0.322, 0.871); }
+QColor Theme::rightClickMark() { return rgbF(0.95, 0.55, 0.2); }
+QColor Theme::doubleClickMark() { return rgbF(0.9, 0.3, 0.9); }
 
 const std::array<GradientPreset, 8>& Theme::gradientPresets() {
     static const std::array<GradientPreset, 8> presets{{

@@ -45,6 +45,11 @@ struct Theme {
     static QColor trackLogo();
     static QColor trackOverlays();
     static QColor trackDrawing();
+    // The timeline's marks: a disabled clip, the active view keyframe, right and double clicks.
+    static QColor inactiveFill();
+    static QColor keyframeActive();
+    static QColor rightClickMark();
+    static QColor doubleClickMark();
 
     // In the order the background choosers show them; names are the swatches' identities.
     static const std::array<GradientPreset, 8>& gradientPresets();

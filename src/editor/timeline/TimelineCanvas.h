@@ -2,13 +2,16 @@
 // Everything of the timeline below its bar, painted in one widget: the label column with its headers,
 // the ruler, the track rows with their clips, and the view-keyframe, click-zoom and touch lanes.
 // Painting walks only what lies in the exposed rectangle (binary searches over items kept in time
-// order), so neither the length of the project nor the zoom drives its cost. Thread: main thread.
+// order), so neither the length of the project nor the zoom drives its cost. Each lane's painting,
+// hit test, clicks, drags and menu live in a file of its own (TimelineRuler.cpp, TrackLane.cpp,
+// ViewsLane.cpp, CursorLane.cpp, TouchLane.cpp). Thread: main thread.
 
 #include <memory>
 #include <optional>
 #include <set>
 #include <vector>
 
+#include <QtGui/QFont>
 #include <QtWidgets/QWidget>
 
 #include "editor/timeline/ClipOperations.h"
@@ -24,7 +27,7 @@ class TimelineView;
 inline constexpr double kRulerHeight = 24;
 inline constexpr double kViewsLaneHeight = 36;
 inline constexpr double kCursorLaneHeight = 36;
-inline constexpr double kTouchLaneHeight = 44;
+inline constexpr double kTouchLaneHeight = 44;  // with its blocks in one or two tiers; more tiers make it taller
 inline constexpr double kContentLeft = kLabelColumnWidth + 1;
 
 class TimelineCanvas : public QWidget {
@@ -100,13 +103,35 @@ public:
     // The menu a secondary click at `point` opens; none where there is none.
     std::unique_ptr<QMenu> contextMenuAt(QPointF point);
 
+    // A text the canvas writes, where and in which font (widget coordinates).
+    struct Label {
+        QString text;
+        QRectF rect;
+        QFont font;
+        QColor color;
+    };
+    // The ruler's labels, and the names and easings of the view keyframes, that reach into `area`.
+    std::vector<Label> rulerLabels(const QRectF& area) const;
+    std::vector<Label> keyframeLabels(const Row& row, const QRectF& area) const;
+    // Each gesture's block in the touch lane (list order), and the kind's name where it fits whole.
+    struct GestureBlock {
+        QRectF rect;
+        QRectF icon;
+        std::optional<Label> label;
+    };
+    GestureBlock gestureBlock(const Row& row, std::size_t index) const;
+
     // The click-zoom lane's drag selection.
     const std::set<Uuid>& selectedEventIDs() const { return selectedEventIDs_; }
     void deleteSelectedEvents();
     bool isTrimming(const Uuid& clipID) const { return trim_ && trim_->clipID() == clipID && trim_->isTrimming(); }
 
     // Drops every index built from the timeline's lists.
-    void invalidateIndexes() { tracksIndexValid_ = false; }
+    void invalidateIndexes() {
+        tracksIndexValid_ = false;
+        touchTiersValid_ = false;
+    }
+    void invalidateTouchLayout() { touchTiersValid_ = false; }
 
 signals:
     void dragSelectionChanged();
@@ -137,30 +162,53 @@ private:
     std::vector<std::size_t> visibleClips(std::size_t track, double from, double to);
     bool showsCursorLane() const;
     bool showsTouchLane() const;
+    double touchLaneHeight() const;
+    const std::vector<int>& touchTiers() const;  // tier of each gesture, list order
 
-    void paintRuler(QPainter& p, const QRectF& area);
-    void paintTrackRow(QPainter& p, const Row& row, const QRectF& area);
-    void paintClip(QPainter& p, const Track& track, const Clip& clip, const QRectF& body, const QRectF& area);
-    void paintViewsLane(QPainter& p, const Row& row, const QRectF& area);
-    void paintCursorLane(QPainter& p, const Row& row, const QRectF& area);
-    void paintTouchLane(QPainter& p, const Row& row, const QRectF& area);
     void paintLabelColumn(QPainter& p, const QRectF& area);
     void paintHeader(QPainter& p, const QRectF& cell, std::string_view icon, const QString& title,
                      std::string_view button, const QColor& buttonColor);
-
-    Hit hitClipRow(const Row& row, QPointF point) const;
-    Hit hitCursorLane(const Row& row, QPointF point) const;
-    Hit hitTouchLane(const Row& row, QPointF point) const;
-    Hit hitViewsLane(const Row& row, QPointF point) const;
     void click(const Hit& hit, QPointF point);
-    void clipClick(const Hit& hit, QPointF point);
+    void clickHeader(const Hit& hit);
     void beginDrag(Press& press);
     void drag(Press& press, QPointF point);
     void endDrag(Press& press, QPointF point);
     void hover(QPointF point);
+
+    // The ruler (TimelineRuler.cpp).
+    void paintRuler(QPainter& p, const QRectF& area);
+    void dragRuler(QPointF point, bool ended);
+
+    // Track rows and clips (TrackLane.cpp).
+    void paintTrackRow(QPainter& p, const Row& row, const QRectF& area);
+    void paintClip(QPainter& p, const Track& track, const Clip& clip, const QRectF& body, const QRectF& area);
+    Hit hitClipRow(const Row& row, QPointF point) const;
+    void clickTrackLane(const Hit& hit, QPointF point);
+    void clipClick(const Hit& hit, QPointF point);
     void showSpeedMenu(const Hit& hit);
+    bool fillClipMenu(QMenu& menu, const Hit& hit);
     void labelTap(const Track& track);
+    void toggleTrackMute(const Uuid& trackID);
     void selectScreenOrPanel(Track::TrackType type);
+
+    // View keyframes (ViewsLane.cpp).
+    void paintViewsLane(QPainter& p, const Row& row, const QRectF& area);
+    Hit hitViewsLane(const Row& row, QPointF point) const;
+    void dragKeyframe(const Press& press, QPointF point, bool ended);
+    bool fillKeyframeMenu(QMenu& menu, const Hit& hit);
+
+    // Click-zoom regions (CursorLane.cpp).
+    void paintCursorLane(QPainter& p, const Row& row, const QRectF& area);
+    Hit hitCursorLane(const Row& row, QPointF point) const;
+    void clickCursorLane(const Hit& hit, QPointF point);
+    void dragClickSelection(QPointF point, bool ended);
+    void fillZoomMenu(QMenu& menu, const Hit& hit);
+
+    // Touch gestures (TouchLane.cpp).
+    void paintTouchLane(QPainter& p, const Row& row, const QRectF& area);
+    Hit hitTouchLane(const Row& row, QPointF point) const;
+    void clickTouchLane(const Hit& hit);
+    void fillGestureMenu(QMenu& menu, const Hit& hit);
 
     TimelineView& view_;
     double scrollY_ = 0;
@@ -170,6 +218,10 @@ private:
     std::int64_t clickSpanRevision_ = -1;
     double clickSpanDefault_ = -1;
     double longestZoom_ = 0;
+    mutable bool touchTiersValid_ = false;
+    mutable double touchTiersZoom_ = 0;
+    mutable std::vector<int> touchTiers_;
+    mutable int touchTierCount_ = 1;
 
     std::optional<Press> press_;
     std::optional<EdgeTrim> trim_;

@@ -267,6 +267,7 @@ void TimelineView::onSelectedRangeChanged() {
 void TimelineView::onTimelineChanged(Timeline::Property property) {
     switch (property) {
         case Timeline::Property::tracks: canvas_->invalidateIndexes(); break;
+        case Timeline::Property::touchGestures: canvas_->invalidateTouchLayout(); break;
         case Timeline::Property::duration:
             // Undo and redo assign every property, the duration too: only a new length refits.
             if (editor_.timeline().duration() == fittedDuration_) break;

@@ -13,6 +13,7 @@
 #include "instant/InstantLayout.h"
 #include "instant/InstantPreviewPanel.h"
 #include "instant/InstantResultView.h"
+#include "instant/InstantSetupPreview.h"
 #include "instant/InstantSetupView.h"
 #include "instant/ResultPlayer.h"
 #include "platform/core/ThreadReaper.h"
@@ -229,6 +230,8 @@ TEST_F(ResultCardTest, ASoundLongerThanThePictureSetsTheLengthAndPlaysToItsEndBe
 }
 
 struct SetupTest : ::testing::Test, testing::ShellFixture {
+    // A preview still drawing when the test's views are gone ends before the process does.
+    ~SetupTest() override { awaitEndings(); }
     bool camera = true;
     std::vector<fs::path> wallpapers;
     std::unique_ptr<InstantSetupView> setup() {
@@ -319,6 +322,7 @@ TEST_F(SetupTest, AMissingWallpaperPreviewsAsTheMovieWillDrawIt) {
     preferences().persistBackground(look);
     auto view = setup();
     view->show();
+    view->setContainerShadow(false);  // nothing but the background beside the screen
     ASSERT_TRUE(testing::waitUntil([&] { return view->canvas()->isBackgroundReady(); }));
     const QImage shown = view->canvas()->grab().toImage();
     const QImage movie =
@@ -329,6 +333,67 @@ TEST_F(SetupTest, AMissingWallpaperPreviewsAsTheMovieWillDrawIt) {
         EXPECT_LE(
             std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()), 6)
             << a.name().toStdString() << " instead of " << b.name().toStdString();
+    }
+}
+
+TEST(InstantSetupPreview, IsTheTakesFrameAtTheSmallerSize) {
+    // The same layout drawn at the preview's size and at the take's, with plain stand-ins: padding,
+    // corner radii, shadows and the camera's mask scale with the frame, so the two agree.
+    const auto plain = [](Size size, const QColor& color) {
+        QImage image(int(size.width), int(size.height), QImage::Format_ARGB32_Premultiplied);
+        image.fill(color);
+        return image;
+    };
+    const struct {
+        const char* name;
+        double padding;
+        bool containerShadow, camera, cameraShadow;
+        MaskShape mask;
+        double corner;
+    } cases[] = {
+        {"no padding, no camera", 0, false, false, false, MaskShape{MaskShape::Kind::circle}, 0},
+        {"padding and its shadow", 0.1, true, false, false, MaskShape{MaskShape::Kind::circle}, 0},
+        {"a round camera with its shadow", 0.06, true, true, true, MaskShape{MaskShape::Kind::circle}, 0},
+        {"a rounded-square camera", 0.06, false, true, false, MaskShape{MaskShape::Kind::roundedRectangle}, 0.3},
+    };
+    for (const auto& c : cases) {
+        InstantLayout layout;
+        layout.background.type = BackgroundSettings::BackgroundType::color;
+        layout.background.color = {0.9, 0.5, 0.1, 1};
+        layout.background.contentPadding = c.padding;
+        layout.background.contentCornerRadius = 40;
+        layout.containerShadow = c.containerShadow;
+        layout.cameraShadow = c.cameraShadow;
+        layout.cameraMask = c.mask;
+        layout.cameraCornerFraction = c.corner;
+        layout.cameraSize = 0.4;
+        layout.cameraPos = {0.3, 0.6};
+        const auto frame = [&](Size pixels) {
+            InstantPreviewRequest request;
+            request.layout = layout;
+            request.withCamera = c.camera;
+            request.pixels = pixels;
+            const Rect content = instantPreviewContent(layout, pixels);
+            request.screen = plain(content.size, QColor(40, 40, 46));
+            request.cameraStandIn = plain({pixels.height * 0.4, pixels.height * 0.4}, QColor(20, 160, 220));
+            InstantPreviewPictures pictures;
+            return renderInstantPreview(request, pictures);
+        };
+        const QImage preview = frame({480, 270});
+        const QImage take = frame({1920, 1080}).scaled(480, 270, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        ASSERT_EQ(preview.size(), QSize(480, 270)) << c.name;
+        double difference = 0;
+        for (int y = 0; y < 270; ++y)
+            for (int x = 0; x < 480; ++x) {
+                const QColor a = preview.pixelColor(x, y), b = take.pixelColor(x, y);
+                difference += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+            }
+        EXPECT_LT(difference / (480.0 * 270 * 3), 1.0) << c.name;  // mean difference per channel, of 255
+        // The camera shows where the layout puts it.
+        if (c.camera) {
+            const QColor centre = preview.pixelColor(int(480 * 0.3), int(270 * 0.6));
+            EXPECT_GT(centre.blue(), 180) << c.name << ": " << centre.name().toStdString();
+        }
     }
 }
 

@@ -79,7 +79,7 @@ TEST(TouchGestureModel, SynthesisedPathsSitWhereEachKindPutsThem) {
             expectNear(fingers[i].path.back().position, c.ends[i].second);
         }
     }
-    // The pinch's figures as rounded in the Part's own example.
+    // The pinch's fingers from the centre at 0.8 of the way, to three places.
     const auto pinch = TouchGesture::makeFingers(K::pinch, {0.5, 0.5}, 2, D::up, 0.8);
     expectNear(pinch[0].path.front().position, {0.599, 0.599}, 1e-3);
     expectNear(pinch[1].path.back().position, {0.479, 0.479}, 1e-3);

@@ -286,7 +286,7 @@ TEST_F(Tracker, DiagnosticHeaderNamesTheAreaAndEachScreen) {
     EXPECT_EQ(
         text.str(),
         "captureRect: (0.0, 0.0, 1512.0, 982.5)\n"
-        "screen[0]: cocoaFrame=(0.0, 0.0, 1512.0, 982.0) cgBounds=(0.0, 0.0, 1512.0, 982.0) displayID=42\n");
+        "screen[0]: frame=(0.0, 0.0, 1512.0, 982.0) displayID=42\n");
     std::filesystem::remove(file);
 }
 

@@ -160,7 +160,7 @@ TEST(CloserClips, AnOldStoredCloserWithTheMovieBytesMovesThemToAFileOnce) {
     CloserSettings old;
     old.isEnabled = true;
     old.fadeToBlack = false;
-    old.videoURL = "/Users/someone/old.mov";
+    old.videoURL = "/home/someone/old.mov";
     old.videoData = fixture::readBytes(media.file("old.mov"));
     f.store->setRecord(PreferenceKey::closer, toJson(old));
 

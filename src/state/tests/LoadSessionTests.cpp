@@ -19,7 +19,7 @@ std::vector<double> times(const std::vector<CursorEvent>& events) {
 TEST(LoadSession, OneLayerPerSourceAndTracksInSourceOrder) {
     AppFixture f;
     RecordingSession s = f.screenSession(12);
-    s.capturedSources.push_back(source(CapturedSourceType::camera, 1280, 720, std::nullopt, "FaceTime"));
+    s.capturedSources.push_back(source(CapturedSourceType::camera, 1280, 720, std::nullopt, "Integrated Camera"));
     s.systemAudioURL = f.fileURL("system.m4a");
     f.editor().loadSession(s);
 
@@ -29,7 +29,7 @@ TEST(LoadSession, OneLayerPerSourceAndTracksInSourceOrder) {
     EXPECT_EQ(layers[0].position, (Point{0.5, 0.5}));
     EXPECT_EQ(layers[0].shadow.radius, 45);
     EXPECT_TRUE(layers[0].shadow.isEnabled);
-    EXPECT_EQ(layers[1].name, "FaceTime");
+    EXPECT_EQ(layers[1].name, "Integrated Camera");
     EXPECT_EQ(layers[1].position, (Point{0.155, 0.845}));
     EXPECT_EQ(layers[1].size, (Size{0.14, 0.3}));
     EXPECT_EQ(layers[1].anchorPoint, (Point{0, 1}));

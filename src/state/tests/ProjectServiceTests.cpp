@@ -400,7 +400,7 @@ TEST_F(ProjectServiceTest, AHandWrittenPackageOpensWithTheExpectedValues) {
   "layers": [
     {"id": "1B4E28BA-2FA1-11D2-883F-0016D3CCA427", "name": "Display 1",
      "source": {"id": "C56A4180-65AA-42EC-A945-5FD21DEC0538", "type": "screen", "displayName": "Display 1",
-                "fileURL": "file:///Users/ada/Movies/screen.mov", "nativeSize": [2560, 1600],
+                "fileURL": "file:///home/ada/Videos/screen.mov", "nativeSize": [2560, 1600],
                 "isDeviceRecording": false},
      "isVisible": true, "isMuted": false, "position": [0.5, 0.5], "size": [1, 1], "rotation": 0,
      "skewX": 0, "skewY": 0, "anchorPoint": [0.5, 0.5], "cornerRadius": 0, "padding": 0, "opacity": 1,
@@ -415,7 +415,7 @@ TEST_F(ProjectServiceTest, AHandWrittenPackageOpensWithTheExpectedValues) {
      "exitAnimation": {"isEnabled": false, "type": "Fade", "duration": 0.5, "delay": 0, "easing": "Linear"}},
     {"id": "2B4E28BA-2FA1-11D2-883F-0016D3CCA427", "name": "Camera",
      "source": {"id": "D56A4180-65AA-42EC-A945-5FD21DEC0538", "type": "camera", "displayName": "Camera",
-                "fileURL": "file:///Users/ada/Movies/gone.mov", "nativeSize": [1280, 720],
+                "fileURL": "file:///home/ada/Videos/gone.mov", "nativeSize": [1280, 720],
                 "isDeviceRecording": false},
      "isVisible": false, "isMuted": false, "position": [0.85, 0.8], "size": [0.25, 0.25], "rotation": 0,
      "skewX": 0, "skewY": 0, "anchorPoint": [0.5, 0.5], "cornerRadius": 1, "padding": 0, "opacity": 1,
@@ -433,9 +433,9 @@ TEST_F(ProjectServiceTest, AHandWrittenPackageOpensWithTheExpectedValues) {
     "cursorEvents": [], "keyEvents": [], "drawingStrokes": [], "touchGestures": [],
     "tracks": [{"id": "5D2E1F3A-0000-4000-8000-000000000003", "name": "Microphone", "type": "Voice",
       "clips": [], "isMuted": false, "isSolo": false, "volume": 1, "height": 36,
-      "sourceURL": "file:///Users/ada/Movies/mic.m4a"}]},
+      "sourceURL": "file:///home/ada/Videos/mic.m4a"}]},
   "background": {"type": "Image", "color": {"red": 0, "green": 0, "blue": 0, "alpha": 1},
-    "gradientColors": [], "imageURL": "file:///Users/ada/Pictures/bg.png", "backgroundBlur": 4,
+    "gradientColors": [], "imageURL": "file:///home/ada/Pictures/bg.png", "backgroundBlur": 4,
     "contentPadding": 0.05, "contentCornerRadius": 10, "contentShadowOpacity": 0.5, "contentShadowRadius": 20},
   "thumbnailSettings": {"isEnabled": true, "mode": "Image", "stillDuration": 3},
   "viewKeyframes": [
@@ -443,10 +443,10 @@ TEST_F(ProjectServiceTest, AHandWrittenPackageOpensWithTheExpectedValues) {
      "transitionDuration": 0.5, "easing": "Linear"},
     {"id": "6D2E1F3A-0000-4000-8000-000000000002", "time": 2, "name": "A", "layerStates": [],
      "transitionDuration": 0.5, "easing": "Spring"}],
-  "mediaFiles": {"/Users/ada/Movies/screen.mov": "media/screen.mov",
-                 "/Users/ada/Movies/mic.m4a": "media/mic.m4a",
-                 "/Users/ada/Movies/tune.m4a": "media/tune.m4a",
-                 "/Users/ada/Movies/gone.mov": "media/gone.mov"}
+  "mediaFiles": {"/home/ada/Videos/screen.mov": "media/screen.mov",
+                 "/home/ada/Videos/mic.m4a": "media/mic.m4a",
+                 "/home/ada/Videos/tune.m4a": "media/tune.m4a",
+                 "/home/ada/Videos/gone.mov": "media/gone.mov"}
 })");
     const LoadedProject loaded = load(hand.string());
     const EditorState& editor = *loaded.editorState;
@@ -619,7 +619,7 @@ TEST_F(ProjectServiceTest, APackageWhoseMediaLeadOutOfItIsRefused) {
         SCOPED_TRACE(c.what);
         const fs::path at = root_ / "Received.orvana";
         fs::remove_all(at);
-        writeProjectNaming(state_.editor(), at.string(), "/Users/ada/screen.mov");
+        writeProjectNaming(state_.editor(), at.string(), "/home/ada/screen.mov");
         fs::remove_all(at / "media");
         c.make(at / "media");
         if (c.opens) {
@@ -680,7 +680,7 @@ TEST_F(ProjectServiceTest, ASaveCopiesOnlyMediaOfTheFieldsKindAndNeverThroughALi
 TEST_F(ProjectServiceTest, MusicWithoutAPathIsTheOneCopyNothingElseUses) {
     const fs::path hand = root_ / "Old.orvana";
     testing::writeMedia(hand / "media" / "tune.m4a", "tune");
-    writeFile(hand / "project.json", R"({"mediaFiles": {"/Users/ada/tune.m4a": "media/tune.m4a"}})");
+    writeFile(hand / "project.json", R"({"mediaFiles": {"/home/ada/tune.m4a": "media/tune.m4a"}})");
     EXPECT_EQ(load(hand.string()).editorState->backgroundMusicURL(), hand / "media" / "tune.m4a");
 }
 

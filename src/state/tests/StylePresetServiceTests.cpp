@@ -136,12 +136,12 @@ TEST_F(StylePresetServiceTest, AHandWrittenPackageImportsOnlyWhatLiesInsideIt) {
     testing::writeMedia(root_ / "secret.mov", "secret");
     writeFile(package() + "/preset.json", R"({
   "name": "Hand",
-  "closerSettings": {"isEnabled": true, "videoURL": "file:///Users/ada/closer.mov"},
-  "thumbnailSettings": {"isEnabled": true, "videoURL": "file:///Users/ada/unlisted.mov"},
+  "closerSettings": {"isEnabled": true, "videoURL": "file:///home/ada/closer.mov"},
+  "thumbnailSettings": {"isEnabled": true, "videoURL": "file:///home/ada/unlisted.mov"},
   "background": {"type": "Image", "color": {"red": 0, "green": 0, "blue": 0, "alpha": 1},
     "gradientColors": [], "imageURL": "file:///A/bg.png", "backgroundBlur": 0,
     "contentPadding": 0.04, "contentCornerRadius": 8, "contentShadowOpacity": 0.5, "contentShadowRadius": 20},
-  "mediaFiles": {"/A/bg.png": "media/bg.png", "/Users/ada/closer.mov": "media/../../secret.mov"},
+  "mediaFiles": {"/A/bg.png": "media/bg.png", "/home/ada/closer.mov": "media/../../secret.mov"},
   "instantContainerShadow": false
 })");
     const StylePreset imported = StylePresetService::importPreset(package(), folders_);

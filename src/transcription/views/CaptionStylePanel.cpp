@@ -177,7 +177,7 @@ CaptionStylePanel::CaptionStylePanel(Binding<TranscriptionStyle> binding, Analyt
     column->setContentsMargins(16, 0, 16, 0);
     column->setSpacing(14);
 
-    // 1. Style tiles in a strip that scrolls sideways.
+    // Style tiles in a strip that scrolls sideways.
     auto* styleBlock = new QWidget(this);
     auto* styleColumn = new QVBoxLayout(styleBlock);
     styleColumn->setContentsMargins(0, 0, 0, 0);
@@ -209,19 +209,19 @@ CaptionStylePanel::CaptionStylePanel(Binding<TranscriptionStyle> binding, Analyt
     column->addWidget(styleBlock);
     column->addWidget(controls::divider(this));
 
-    // 3. Text colour.
+    // Text colour.
     textColor_ = new controls::AlphaColorWell(this);
     connect(textColor_, &controls::AlphaColorWell::colorChosen, this,
             [this](const CodableColor& c) { edit([c](TranscriptionStyle& s) { s.textColor = c; }); });
     column->addWidget(colorRow(QStringLiteral("Text color"), textColor_, this));
 
-    // 4. Font.
+    // Font.
     fontPicker_ = new CaptionFontPicker(analytics_, std::move(fontFamilies), this);
     connect(fontPicker_, &FontPickerBase::fontChosen, this,
             [this](const QString& family) { edit([family](TranscriptionStyle& s) { s.fontName = family.toStdString(); }); });
     column->addWidget(fontPicker_);
 
-    // 5, 6. Font size and words on screen.
+    // Font size and words on screen.
     fontSize_ = smallSlider(12, 80, this);
     fontSizeValue_ = valueLabel(this);
     connect(fontSize_, &QSlider::valueChanged, this,
@@ -234,7 +234,7 @@ CaptionStylePanel::CaptionStylePanel(Binding<TranscriptionStyle> binding, Analyt
     column->addWidget(sliderBlock(QStringLiteral("Words on screen"), wordsValue_, words_, this));
     column->addWidget(controls::divider(this));
 
-    // 8. Word-by-word highlighting.
+    // Word-by-word highlighting.
     auto* karaokeRow = new QHBoxLayout;
     karaokeRow->setSpacing(6);
     auto* glyph = new QLabel(this);
@@ -249,7 +249,7 @@ CaptionStylePanel::CaptionStylePanel(Binding<TranscriptionStyle> binding, Analyt
     connect(karaoke_, &QAbstractButton::toggled, this,
             [this](bool on) { edit([on](TranscriptionStyle& s) { s.isKaraokeEnabled = on; }); });
 
-    // 9. Mode and highlight colour, while highlighting is on.
+    // Mode and highlight colour, while highlighting is on.
     karaokeRows_ = new QWidget(this);
     auto* karaokeColumn = new QVBoxLayout(karaokeRows_);
     karaokeColumn->setContentsMargins(0, 0, 0, 0);
@@ -273,7 +273,7 @@ CaptionStylePanel::CaptionStylePanel(Binding<TranscriptionStyle> binding, Analyt
     karaokeColumn->addWidget(colorRow(QStringLiteral("Highlight color"), highlightColor_, karaokeRows_));
     column->addWidget(karaokeRows_);
 
-    // 10. The box, for the styles that draw one.
+    // The box, for the styles that draw one.
     backgroundRows_ = new QWidget(this);
     auto* backgroundColumn = new QVBoxLayout(backgroundRows_);
     backgroundColumn->setContentsMargins(0, 0, 0, 0);

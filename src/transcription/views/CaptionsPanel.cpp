@@ -45,7 +45,7 @@ CaptionsPanel::CaptionsPanel(EditorState& editor, QWidget* parent) : QWidget(par
     column->setContentsMargins(0, 0, 0, 24);
     column->setSpacing(0);
 
-    // 1. Show captions.
+    // Show captions.
     auto* header = new QWidget(this);
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(16, 16, 16, 14);
@@ -59,7 +59,7 @@ CaptionsPanel::CaptionsPanel(EditorState& editor, QWidget* parent) : QWidget(par
     bindings->bind(showCaptions_, bind::property(editor_, &EditorState::showCaptions, &EditorState::setShowCaptions,
                                                  &EditorState::showCaptionsChanged));
 
-    // 2, 3, 4. Language.
+    // Language.
     column->addWidget(inset(controls::divider(this), 16, 0, 16, 6, this));
     column->addSpacing(10);
     column->addWidget(new controls::PanelSectionHeader(QStringLiteral("Language"), this));
@@ -71,7 +71,7 @@ CaptionsPanel::CaptionsPanel(EditorState& editor, QWidget* parent) : QWidget(par
             [this](int index) { language_ = languages_->itemData(index).toString(); });
     column->addWidget(inset(languages_, 16, 0, 16, 14, this));
 
-    // 5. The background run's progress.
+    // The background run's progress.
     backgroundRow_ = new QWidget(this);
     auto* backgroundColumn = new QVBoxLayout(backgroundRow_);
     backgroundColumn->setContentsMargins(16, 0, 16, 8);
@@ -86,7 +86,7 @@ CaptionsPanel::CaptionsPanel(EditorState& editor, QWidget* parent) : QWidget(par
     backgroundColumn->addWidget(auto_, 0, Qt::AlignHCenter);
     column->addWidget(backgroundRow_);
 
-    // 6. Generate.
+    // Generate.
     generate_ = new QPushButton(this);
     generate_->setCursor(Qt::PointingHandCursor);
     QFont buttonFont = generate_->font();
@@ -99,7 +99,7 @@ CaptionsPanel::CaptionsPanel(EditorState& editor, QWidget* parent) : QWidget(par
     connect(generate_, &QPushButton::clicked, this, [this] { runTranscription(); });
     column->addWidget(inset(generate_, 16, 0, 16, 0, this));
 
-    // 7. The note, 8. the panel's own progress.
+    // The note and the panel's own progress.
     note_ = controls::captionLabel(QStringLiteral("Re-generating runs a full-quality pass for higher accuracy."), this);
     note_->setWordWrap(true);
     column->addWidget(inset(note_, 16, 4, 16, 10, this));
@@ -110,7 +110,7 @@ CaptionsPanel::CaptionsPanel(EditorState& editor, QWidget* parent) : QWidget(par
     useBrandAccent(progress_);
     column->addWidget(inset(progress_, 16, 8, 16, 12, this));
 
-    // 9. Appearance.
+    // Appearance.
     styleSection_ = new QWidget(this);
     auto* styleColumn = new QVBoxLayout(styleSection_);
     styleColumn->setContentsMargins(0, 0, 0, 0);

@@ -1,4 +1,4 @@
-#include "../../tests/RecordingAnalyticsClient.h"
+#include "accounts/tests/RecordingAnalyticsClient.h"
 #include "Screenshots.h"
 #include "accounts/AccountSession.h"
 #include "accounts/AnalyticsService.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 #include <QtCore/QCoreApplication>
 #include <QtTest/QTest>
@@ -71,6 +72,18 @@ TEST(TimelineScreenshot, SeveralTracksAWaveformAndEveryLane) {
     addTouchGesture(*f.editor, TouchGestureKind::tap);
     f.editor->setPlayhead(17);
     addTouchGesture(*f.editor, TouchGestureKind::pinch);
+    // Two gestures that meet in time, which the lane puts on two tiers.
+    auto gestures = f.timeline().touchGestures();
+    for (auto [kind, start, duration] : {std::tuple{TouchGestureKind::doubleTap, 2.0, 2.5},
+                                         std::tuple{TouchGestureKind::longPress, 3.5, 3.0}}) {
+        TouchGesture g;
+        g.id = Uuid::random();
+        g.kind = kind;
+        g.startTime = start;
+        g.duration = duration;
+        gestures.push_back(g);
+    }
+    f.timeline().setTouchGestures(gestures);
     f.editor->setPlayhead(8.2);
     f.editor->selectClip(f.clip(0, 0).id);
     for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
+#include <QtGui/QFontMetricsF>
+
 #include <QtCore/QCoreApplication>
 #include <QtGui/QPaintEvent>
 #include <QtTest/QTest>
@@ -458,6 +463,151 @@ TEST(TimelineView, HeadersMuteTracksOpenPanelsAndAddItems) {
     click(&f.canvas(), QPoint(140 - 8 - 11, static_cast<int>(f.y(RK::touch))));
     EXPECT_EQ(f.timeline().touchGestures().size(), 2u);
     EXPECT_EQ(f.editor->rightPanelMode(), RightPanelMode::touch);
+}
+
+// Every text a lane writes: at a readable size, wide enough for its text, clear of the others.
+void expectReadable(const std::vector<TimelineCanvas::Label>& labels, const std::string& where) {
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const auto& a = labels[i];
+        EXPECT_GE(a.font.pixelSize(), 9) << where << ": " << a.text.toStdString();
+        EXPECT_LE(QFontMetricsF(a.font).horizontalAdvance(a.text), a.rect.width() + 0.5)
+            << where << ": " << a.text.toStdString() << " is cut";
+        for (std::size_t j = i + 1; j < labels.size(); ++j)
+            EXPECT_FALSE(a.rect.intersects(labels[j].rect))
+                << where << ": " << a.text.toStdString() << " overlaps " << labels[j].text.toStdString();
+    }
+}
+
+std::vector<std::string> texts(const std::vector<TimelineCanvas::Label>& labels) {
+    std::vector<std::string> out;
+    for (const auto& label : labels) out.push_back(label.text.toStdString());
+    return out;
+}
+
+TEST(TimelineView, TheRulerLabelsEveryMajorTickAndTheEndWithoutOverprintingIt) {
+    ViewFixture f;
+    const struct {
+        double pps, duration;
+        std::vector<std::string> labels;  // left to right, the end label last
+    } cases[] = {
+        {20, 120, {"0s", "50s", "1:40", "2:00"}},          // ticks of 10 s, a label every 50 s
+        {46, 24, {"0s", "24s"}},                           // ticks of 5 s: the next major lies past the end
+        {50, 25.4, {"0s", "25s"}},                         // the 25 s label would stand on the end label
+        {100, 10.1, {"0s", "5s", "10s"}},                  // ticks of 1 s; "10s" is the end label alone
+        {100, 12, {"0s", "5s", "10s", "12s"}},
+        {210, 4, {"0s", "2s", "4s"}},                      // ticks of 0.5 s, a label every 2.5 s
+        {400, 3, {"0s", "2s", "3s"}},
+    };
+    for (const auto& c : cases) {
+        f.timeline().setDuration(c.duration);
+        f.view->setPixelsPerSecond(c.pps);
+        settle();
+        const QRectF whole(f.canvas().xForTime(0), 0, f.view->contentWidth(), kRulerHeight);
+        const std::string where = std::to_string(c.pps) + " pt/s over " + std::to_string(c.duration) + " s";
+        const auto labels = f.canvas().rulerLabels(whole);
+        EXPECT_EQ(texts(labels), c.labels) << where;
+        expectReadable(labels, where);
+    }
+}
+
+TEST(TimelineView, KeyframeNamesAndEasingsAreReadableAndNeverOverprintEachOther) {
+    ViewFixture f;
+    f.editor->setViewKeyframes({keyframe(0, "Full screen"), keyframe(0.4, "Camera close-up"), keyframe(0.8, "Side"),
+                                keyframe(6, "A rather long name for a view"), keyframe(19.9, "Outro")});
+    const std::vector<std::string> crowded{"Full screen", "Camera close-up", "Side"};
+    for (double pps : {20.0, 80.0, 400.0}) {
+        f.view->setPixelsPerSecond(pps);
+        settle();
+        const auto row = *f.canvas().row(RK::views);
+        const auto labels = f.canvas().keyframeLabels(row, QRectF(0, row.top, 1e7, row.height).translated(-1e6, 0));
+        const std::string where = std::to_string(pps) + " pt/s";
+        expectReadable(labels, where);
+        const QRectF lane(f.canvas().xForTime(0), row.top, f.view->contentWidth(), row.height);
+        for (const auto& label : labels) EXPECT_TRUE(lane.contains(label.rect)) << where << ": " << label.text.toStdString();
+        const auto shown = texts(labels);
+        const auto has = [&](const std::string& t) { return std::find(shown.begin(), shown.end(), t) != shown.end(); };
+        // Far apart from the rest, the last keyframe's name always shows; the long one, once clear of the
+        // crowd, shows cut short.
+        EXPECT_TRUE(has("Outro")) << where;
+        if (pps >= 80) {
+            EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const std::string& t) { return t.rfind("A rather", 0) == 0; }))
+                << where;
+        }
+        if (pps == 400) {
+            for (const auto& name : crowded) EXPECT_TRUE(has(name)) << where << ": " << name;
+        }
+    }
+    // The selected keyframe's texts show even in a crowd.
+    f.view->setPixelsPerSecond(20);
+    settle();
+    f.editor->selectKeyframe(f.editor->cachedSortedKeyframes()[1].id);
+    const auto row = *f.canvas().row(RK::views);
+    const auto labels = f.canvas().keyframeLabels(row, QRectF(-1e6, row.top, 1e7, row.height));
+    const auto shown = texts(labels);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Camera close-up"), shown.end());
+    expectReadable(labels, "selected");
+}
+
+TEST(TimelineView, TouchBlocksThatMeetInTimeTakeTiersAndShowOnlyWholeNames) {
+    ViewFixture f;
+    const auto gesture = [](TouchGestureKind kind, double start, double duration) {
+        TouchGesture g;
+        g.id = Uuid::random();
+        g.kind = kind;
+        g.startTime = start;
+        g.duration = duration;
+        return g;
+    };
+    using TK = TouchGestureKind;
+    const struct {
+        const char* name;
+        std::vector<TouchGesture> gestures;
+        double pps;
+        int tiers;
+    } cases[] = {
+        {"apart", {gesture(TK::doubleTap, 1, 2), gesture(TK::longPress, 4, 2)}, 80, 1},
+        {"two meeting", {gesture(TK::doubleTap, 1, 1.5), gesture(TK::longPress, 2, 2)}, 80, 2},
+        {"three meeting", {gesture(TK::doubleTap, 1, 3), gesture(TK::longPress, 2, 3), gesture(TK::tap, 2.5, 0.2)}, 80, 3},
+        {"short ones close by", {gesture(TK::tap, 1, 0.2), gesture(TK::tap, 1.2, 0.2), gesture(TK::tap, 1.4, 0.2)}, 80, 2},
+        {"the same, zoomed in", {gesture(TK::tap, 1, 0.2), gesture(TK::tap, 1.2, 0.2), gesture(TK::tap, 1.4, 0.2)}, 400, 1},
+    };
+    for (const auto& c : cases) {
+        f.timeline().setTouchGestures(c.gestures);
+        f.view->setPixelsPerSecond(c.pps);
+        settle();
+        const auto row = *f.canvas().row(RK::touch);
+        std::vector<TimelineCanvas::GestureBlock> blocks;
+        std::vector<TimelineCanvas::Label> labels;
+        for (std::size_t i = 0; i < c.gestures.size(); ++i) {
+            blocks.push_back(f.canvas().gestureBlock(row, i));
+            if (blocks.back().label) labels.push_back(*blocks.back().label);
+        }
+        std::set<double> tops;
+        for (const auto& b : blocks) tops.insert(b.rect.top());
+        EXPECT_EQ(static_cast<int>(tops.size()), c.tiers) << c.name;
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            EXPECT_TRUE(QRectF(0, row.top, 1e7, row.height).contains(blocks[i].rect)) << c.name;
+            if (blocks[i].label) {
+                EXPECT_TRUE(blocks[i].rect.contains(blocks[i].label->rect)) << c.name;
+            }
+            for (std::size_t j = i + 1; j < blocks.size(); ++j)
+                EXPECT_FALSE(blocks[i].rect.intersects(blocks[j].rect)) << c.name << ": blocks " << i << " and " << j;
+        }
+        expectReadable(labels, c.name);
+        // A click on each block selects that gesture.
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            const QPointF inside(blocks[i].rect.right() - 3, blocks[i].rect.center().y());
+            const auto hit = f.canvas().hitTest(inside);
+            EXPECT_EQ(hit.id, c.gestures[i].id) << c.name << ": block " << i;
+        }
+    }
+    // Apart and long enough, both names show whole.
+    f.timeline().setTouchGestures(cases[0].gestures);
+    f.view->setPixelsPerSecond(80);
+    settle();
+    const auto row = *f.canvas().row(RK::touch);
+    EXPECT_EQ(f.canvas().gestureBlock(row, 0).label->text, "Double tap");
+    EXPECT_EQ(f.canvas().gestureBlock(row, 1).label->text, "Press & hold");
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include "platform/audio/AudioEngine.h"
 #include "platform/audio/AudioOutputPulse.h"
 
-#include "../../capture/tests/PulseTestAudio.h"
-#include "../../media/tests/FixtureMedia.h"
+#include "platform/capture/tests/PulseTestAudio.h"
+#include "platform/media/tests/FixtureMedia.h"
 #include "IntegrationEnvironment.h"
 
 #include <gtest/gtest.h>

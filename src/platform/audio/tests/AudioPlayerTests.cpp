@@ -8,7 +8,7 @@
 #include "platform/core/testing/ManualClock.h"
 #include "platform/media/AudioFileReader.h"
 
-#include "../../media/tests/FixtureMedia.h"
+#include "platform/media/tests/FixtureMedia.h"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 #include <httplib.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <fstream>
 #include <thread>
 
@@ -99,11 +100,16 @@ struct Server {
             ranges.push_back(req.get_header_value("Range"));
             res.set_content(body, "application/zip");  // httplib answers a Range with 206 and the part
         });
+        // Each answer closes its connection: a connection the client keeps for another request
+        // would hold the server's worker, and so stop(), until the keep-alive time runs out.
+        http.set_keep_alive_max_count(1);
         port = http.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { http.listen_after_bind(); });
         while (!http.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ~Server() {
+    ~Server() { stop(); }
+    void stop() {
+        if (!thread.joinable()) return;
         http.stop();
         thread.join();
     }
@@ -147,6 +153,15 @@ TEST(SpeechModelDownload, InstallsACheckedModelWithProgress) {
     EXPECT_FALSE(std::filesystem::exists(f.root / "tiny-model.zip.part"));
     ASSERT_FALSE(progress.empty());
     EXPECT_EQ(progress.back(), static_cast<std::int64_t>(kModel.size()));
+}
+
+TEST(SpeechModelDownload, TheServerIsDoneWhenTheDownloadIs) {
+    // Stopping waits for the server's open connections; one left open would take seconds to time out.
+    DownloadFixture f;
+    ASSERT_EQ(f.download(f.entry()).second, "");
+    const auto start = std::chrono::steady_clock::now();
+    f.server.stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
 TEST(SpeechModelDownload, AnInstalledModelIsCheckedAgainstWhatWasUnpacked) {
