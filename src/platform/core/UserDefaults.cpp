@@ -12,7 +12,9 @@
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <cmath>
@@ -135,6 +137,16 @@ void UserDefaults::makeFolder() {
     }
 }
 
+// The file holds chosen pictures (logos) and other private data: it is the user's alone, also when
+// an older version left it readable by others.
+void UserDefaults::keepFilePrivate() {
+    const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+    if (fd < 0) return;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 0077) != 0) ::fchmod(fd, 0600);
+    ::close(fd);
+}
+
 namespace {
 
 QVariant recordText(const nlohmann::json& record) {
@@ -234,7 +246,9 @@ bool UserDefaults::writeFile(const std::vector<QString>& keys) {
                 settings_->setValue(key, found->second);
         }
     }
+    keepFilePrivate();
     settings_->sync();
+    keepFilePrivate();  // in case the file was made anew in place
     return settings_->status() == QSettings::NoError;
 }
 
