@@ -54,11 +54,12 @@ constexpr std::string_view kSoundSuffix = ".wav";
 
 bool isSystemSoundFileName(std::string_view name) {
     constexpr std::size_t kDigits = 12;
-    if (name.size() != kSoundPrefix.size() + kDigits + kSoundSuffix.size() || !name.starts_with(kSoundPrefix) ||
-        !name.ends_with(kSoundSuffix))
+    if (name.size() != kSoundPrefix.size() + kDigits + kSoundSuffix.size() ||
+        !name.starts_with(kSoundPrefix) || !name.ends_with(kSoundSuffix))
         return false;
     const std::string_view digits = name.substr(kSoundPrefix.size(), kDigits);
-    return std::all_of(digits.begin(), digits.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+    return std::all_of(digits.begin(), digits.end(),
+                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
 }
 
 std::vector<float> systemSoundSamples(std::string_view name, int sampleRate) {

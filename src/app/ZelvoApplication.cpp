@@ -214,7 +214,8 @@ void ZelvoApplication::removeLeftoversOfKilledWrites() {
     const std::filesystem::path journal = services_.folders().roots().logs.parent_path() / "writes";
     WriteJournal::setFolder(journal);
     leftoversRemoved_ = QtConcurrent::run([journal] {
-        removeJournaledLeftovers(journal, {kStagingPackageLeftover, kPartialFileLeftover, kSystemSoundLeftover});
+        removeJournaledLeftovers(journal,
+                                 {kStagingPackageLeftover, kPartialFileLeftover, kSystemSoundLeftover});
     });
 }
 

@@ -49,18 +49,8 @@ FileDescriptor openFolder(const std::filesystem::path& folder) {
 // A movie whose picture the closing clip can show; `shown` is the file the user knows it as.
 void checkClosingMovie(const std::filesystem::path& movie, const std::filesystem::path& shown) {
     if (!closingVideoTrack(*Asset::openChosen(movie)))
-        throw Error("Zelvo.MediaError", 0, "The file " + quotedName(shown) + " has no picture this program can play.");
-}
-
-// The copy stays only when it is a movie whose picture the closing clip can show.
-void keepOnlyAMovie(const std::filesystem::path& copy, const std::filesystem::path& shown) {
-    try {
-        checkClosingMovie(copy, shown);
-    } catch (...) {
-        std::error_code ignored;
-        std::filesystem::remove_all(copy.parent_path(), ignored);
-        throw;
-    }
+        throw Error("Zelvo.MediaError", 0,
+                    "The file " + quotedName(shown) + " has no picture this program can play.");
 }
 
 // Both run on a worker and never throw.
@@ -141,13 +131,20 @@ void CloserClips::moveStoredBytesToFile() {
     const CloserSettings& stored = editor_.closerSettings();
     if (!stored.videoData) return;
     auto work = guarded<true>([bytes = *stored.videoData, original = stored.videoURL.value_or("closer.mov"),
-                         folder = folder_]() -> std::optional<std::filesystem::path> {
+                               folder = folder_]() -> std::optional<std::filesystem::path> {
         const std::filesystem::path own = createUniquePrivateFolder(ensurePrivateFolder(folder), "closer-");
-        const FileDescriptor into = openFolder(own);
         const std::string name = copyName(original);
-        writeFileAtomically(into.get(), name,
-                            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-        keepOnlyAMovie(own / name, name);
+        // The copy stays only when it is a movie whose picture the closing clip can show.
+        try {
+            const FileDescriptor into = openFolder(own);
+            writeFileAtomically(into.get(), name,
+                                std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+            checkClosingMovie(own / name, name);
+        } catch (...) {
+            std::error_code ignored;
+            std::filesystem::remove_all(own, ignored);
+            throw;
+        }
         return own / name;
     });
     start(std::move(work), [this](Outcome outcome) {

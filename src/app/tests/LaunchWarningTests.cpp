@@ -22,8 +22,9 @@ TEST(LaunchWarning, ShowsWholeAndAboveAnAlwaysOnTopBar) {
     bar.move(screen.center() - bar.rect().center());
     bar.show();
 
-    const QString text = QStringLiteral("Zelvo is already running and cannot take this many files at once. "
-                                        "Open them in smaller groups.");
+    const QString text = QStringLiteral(
+        "Zelvo is already running and cannot take this many files at once. "
+        "Open them in smaller groups.");
     const std::unique_ptr<QMessageBox> warning = launchWarning(text);
     warning->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(warning.get()));

@@ -134,8 +134,9 @@ TEST(SynthesizedSystemSounds, OnlyItsOwnFileNamesCountAsLeftovers) {
         const char* name;
         bool ours;
     } cases[] = {
-        {"sound_0123456789ab.wav", true}, {"sound_0123456789AB.wav", true}, {"sound_0123456789a.wav", false},
-        {"sound_0123456789abc.wav", false}, {"sound_0123456789ag.wav", false}, {"sound_0123456789ab.mp3", false},
+        {"sound_0123456789ab.wav", true},  {"sound_0123456789AB.wav", true},
+        {"sound_0123456789a.wav", false},  {"sound_0123456789abc.wav", false},
+        {"sound_0123456789ag.wav", false}, {"sound_0123456789ab.mp3", false},
         {"Sound_0123456789ab.wav", false}, {"sound_.wav", false},
     };
     for (const Case& c : cases) EXPECT_EQ(isSystemSoundFileName(c.name), c.ours) << c.name;

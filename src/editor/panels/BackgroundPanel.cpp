@@ -380,10 +380,13 @@ void BackgroundPanel::chooseImageFile() {
                 (void)decodeImageFile(file);
                 return file;
             },
-            [this, name = QString::fromStdString(file->filename().string())](kit::Outcome<std::filesystem::path> outcome) {
+            [this, name = QString::fromStdString(file->filename().string())](
+                kit::Outcome<std::filesystem::path> outcome) {
                 chooseImage_->setEnabled(true);
                 if (auto* failure = std::get_if<QString>(&outcome)) {
-                    imageRefusal_->setText(QStringLiteral("\u201c%1\u201d can't be used as the background. %2").arg(name, *failure));
+                    imageRefusal_->setText(
+                        QStringLiteral("\u201c%1\u201d can't be used as the background. %2")
+                            .arg(name, *failure));
                     imageRefusal_->show();
                     return;
                 }

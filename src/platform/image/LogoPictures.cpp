@@ -21,6 +21,10 @@ namespace zelvo {
 namespace {
 
 constexpr const char* kDomain = "Zelvo.LogoPicture";
+// An embedded picture is read at about the logo's largest size, and only so many are read: a
+// document cannot make the sanitiser decode gigapixels.
+constexpr ImageDecodeLimits kEmbeddedPictureLimits{16'777'216, 8192, kLogoMaxSide, kLogoMaxSide};
+constexpr int kMaxEmbeddedPictures = 32;
 
 std::vector<std::uint8_t> pngBytes(const QImage& image) {
     QByteArray png;
@@ -51,21 +55,25 @@ bool isLinkAttribute(const QXmlStreamAttribute& attribute) {
 // An embedded picture as the renderer may draw it: the raster bytes of a base64 `data:` address,
 // decoded by our own decoder within its limits and handed on as a fresh PNG. Anything else (an SVG,
 // whose own references would be followed, a location, bytes no decoder of ours reads) gives none.
-std::optional<QString> embeddedRasterPicture(QStringView value) {
+std::optional<QString> embeddedRasterPicture(QStringView value, int& budget) {
     const QStringView trimmed = value.trimmed();
+    if (budget <= 0) return std::nullopt;
+    --budget;
     if (!trimmed.startsWith(u"data:", Qt::CaseInsensitive)) return std::nullopt;
     const qsizetype comma = trimmed.indexOf(u',');
     if (comma < 0 || !trimmed.first(comma).endsWith(u";base64", Qt::CaseInsensitive)) return std::nullopt;
-    const QByteArray::FromBase64Result decoded =
-        QByteArray::fromBase64Encoding(trimmed.mid(comma + 1).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const QByteArray::FromBase64Result decoded = QByteArray::fromBase64Encoding(
+        trimmed.mid(comma + 1).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded) return std::nullopt;
     try {
         const QByteArray& raster = *decoded;
-        const QImage image =
-            decodeImage(std::span(reinterpret_cast<const std::uint8_t*>(raster.constData()),
-                                  static_cast<std::size_t>(raster.size())))
-                .toQImage();
+        QImage image = decodeImage(std::span(reinterpret_cast<const std::uint8_t*>(raster.constData()),
+                                             static_cast<std::size_t>(raster.size())),
+                                   kEmbeddedPictureLimits)
+                           .toQImage();
         if (image.isNull()) return std::nullopt;
+        if (image.width() > kLogoMaxSide || image.height() > kLogoMaxSide)
+            image = image.scaled(kLogoMaxSide, kLogoMaxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         const std::vector<std::uint8_t> png = pngBytes(image);
         const QByteArray bytes(reinterpret_cast<const char*>(png.data()), static_cast<qsizetype>(png.size()));
         return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
@@ -75,9 +83,9 @@ std::optional<QString> embeddedRasterPicture(QStringView value) {
 }
 
 // The attribute as it may stay, or none when it would reach outside the document.
-std::optional<QString> insideValue(QStringView element, const QXmlStreamAttribute& attribute) {
+std::optional<QString> insideValue(QStringView element, const QXmlStreamAttribute& attribute, int& pictureBudget) {
     if (isLinkAttribute(attribute)) {
-        if (element == u"image") return embeddedRasterPicture(attribute.value());
+        if (element == u"image") return embeddedRasterPicture(attribute.value(), pictureBudget);
         if (isInsideLink(attribute.value())) return attribute.value().trimmed().toString();
         return std::nullopt;
     }
@@ -92,6 +100,7 @@ std::optional<QByteArray> selfContainedDocument(std::span<const std::uint8_t> by
     QByteArray out;
     QXmlStreamWriter writer(&out);
     int styleDepth = 0;
+    int pictureBudget = kMaxEmbeddedPictures;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
             case QXmlStreamReader::StartDocument:
@@ -105,7 +114,7 @@ std::optional<QByteArray> selfContainedDocument(std::span<const std::uint8_t> by
                                           ns.namespaceUri().toString());
                 }
                 for (const QXmlStreamAttribute& attribute : reader.attributes())
-                    if (const std::optional<QString> value = insideValue(reader.name(), attribute))
+                    if (const std::optional<QString> value = insideValue(reader.name(), attribute, pictureBudget))
                         writer.writeAttribute(attribute.qualifiedName().toString(), *value);
                 if (reader.name() == u"style") ++styleDepth;
                 break;

@@ -13,9 +13,9 @@ extern "C" {
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <optional>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace zelvo {
@@ -218,7 +218,8 @@ std::string wholeSeconds(double seconds) {
 
 // A movie whose index promises samples past the end of the file (a download or copy that stopped
 // part-way) would play to where its data ends and then freeze: refused when it is opened.
-void checkMediaDataIsThere(const AVFormatContext* format, const OutsideFile& file, const std::filesystem::path& path) {
+void checkMediaDataIsThere(const AVFormatContext* format, const OutsideFile& file,
+                           const std::filesystem::path& path) {
     const auto size = static_cast<std::int64_t>(file.size());
     double stated = 0;
     std::optional<double> covered;
@@ -238,16 +239,19 @@ void checkMediaDataIsThere(const AVFormatContext* format, const OutsideFile& fil
                 lastWhole = entry->timestamp;
             }
         }
-        if (count > 0 && stream->duration > 0) stated = std::max(stated, stream->duration * av_q2d(stream->time_base));
+        if (count > 0 && stream->duration > 0)
+            stated = std::max(stated, stream->duration * av_q2d(stream->time_base));
         if (!cut) continue;
-        const double start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time * av_q2d(stream->time_base);
+        const double start =
+            stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time * av_q2d(stream->time_base);
         const double here = lastWhole == AV_NOPTS_VALUE ? 0 : lastWhole * av_q2d(stream->time_base) - start;
         covered = std::min(covered.value_or(here), here);
     }
     if (!covered) return;
     throw mediaError(MediaErrorCode::CutOff,
-                     "The file " + quoted(path) + " is cut off: it holds the data of only " + wholeSeconds(*covered) +
-                         " of its " + wholeSeconds(std::ceil(stated)) + " seconds, perhaps because it was not "
+                     "The file " + quoted(path) + " is cut off: it holds the data of only " +
+                         wholeSeconds(*covered) + " of its " + wholeSeconds(std::ceil(stated)) +
+                         " seconds, perhaps because it was not "
                          "copied or downloaded whole.");
 }
 

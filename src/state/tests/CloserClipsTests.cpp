@@ -116,11 +116,8 @@ TEST(CloserClips, AFileThatIsNoPlayableMovieIsRefusedAndChangesNothing) {
         std::filesystem::path source;
     };
     const Case cases[] = {
-        {"not a movie", text},
-        {"no picture", audioOnly},
-        {"missing", media.file("gone.mov")},
-        {"a folder", folder},
-        {"cut off", cut},
+        {"not a movie", text}, {"no picture", audioOnly}, {"missing", media.file("gone.mov")},
+        {"a folder", folder},  {"cut off", cut},
     };
     for (const auto& c : cases) {
         StateFixture f;

@@ -264,7 +264,9 @@ TEST(BackgroundPanel, APictureThatCannotBeDrawnIsRefusedInWords) {
         const std::string name = file.filename().string();
         f.media.queueAnswer(file);
         f.click(f.panel->chooseImage());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return f.panel->imageRefusal()->isVisibleTo(f.panel.get()); }, 5000)) << name;
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return f.panel->imageRefusal()->isVisibleTo(f.panel.get()); }, 5000))
+            << name;
         const std::string shown = f.panel->imageRefusal()->text().toStdString();
         EXPECT_FALSE(shown.empty()) << name;
         EXPECT_EQ(shown.find("[Zelvo"), std::string::npos) << shown;

@@ -54,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference) std::abort();
         if (token == QXmlStreamReader::EndElement && reader.name() == u"style") --styleDepth;
         if (token == QXmlStreamReader::Characters && styleDepth > 0 &&
-            (reader.text().contains(u"@import", Qt::CaseInsensitive) || reader.text().contains(u"url(", Qt::CaseInsensitive)) &&
+            (reader.text().contains(u"@import", Qt::CaseInsensitive) ||
+             reader.text().contains(u"url(", Qt::CaseInsensitive)) &&
             !reader.text().contains(u"url(#"))
             std::abort();
         if (token != QXmlStreamReader::StartElement) continue;

@@ -31,7 +31,8 @@ std::string base64(const std::string& bytes) {
 std::string svgWithImage(const std::string& href, const std::string& attribute = "href") {
     return R"svg(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="20" height="20">)svg"
            R"svg(<rect width="4" height="4" fill="#0000ff"/>)svg"
-           R"svg(<image x="0" y="0" width="20" height="20" )svg" + attribute + "=\"" + href + "\"/></svg>";
+           R"svg(<image x="0" y="0" width="20" height="20" )svg" +
+           attribute + "=\"" + href + "\"/></svg>";
 }
 
 std::span<const std::uint8_t> bytesOf(const std::string& text) {
@@ -79,8 +80,8 @@ TEST(LogoPictures, AnSVGNeverDrawsAPictureFromALocationHoweverItIsWrapped) {
 
 TEST(LogoPictures, AnEmbeddedRasterPictureIsStillDrawn) {
     for (const char* type : {"image/png", "image/jpeg", "application/octet-stream"}) {
-        const QImage image =
-            drawn(svgWithImage(std::string("data:") + type + ";base64," + base64(pngOf(Qt::green)), "xlink:href"));
+        const QImage image = drawn(
+            svgWithImage(std::string("data:") + type + ";base64," + base64(pngOf(Qt::green)), "xlink:href"));
         ASSERT_FALSE(image.isNull()) << type;
         EXPECT_EQ(image.pixelColor(12, 12), QColor(0, 255, 0)) << type;
     }
@@ -91,7 +92,8 @@ TEST(LogoPictures, TheKeptDocumentLinksOnlyToItsOwnParts) {
         R"svg(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="20" height="20">)svg"
         R"svg(<defs><rect id="r" width="4" height="4"/></defs><use xlink:href="#r"/><use xlink:href="/etc/x.svg#r"/>)svg"
         R"svg(<rect width="4" height="4" fill="url(data:image/svg+xml;base64,AAAA)" style="fill:url(#r)"/>)svg"
-        R"svg(<image width="4" height="4" href="data:image/svg+xml;base64,)svg" + base64(svgWithImage("/etc/x.png")) + R"svg("/></svg>)svg";
+        R"svg(<image width="4" height="4" href="data:image/svg+xml;base64,)svg" +
+        base64(svgWithImage("/etc/x.png")) + R"svg("/></svg>)svg";
     const auto kept = selfContainedSVG(bytesOf(svg));
     ASSERT_TRUE(kept);
     const std::string text(kept->begin(), kept->end());
@@ -99,6 +101,33 @@ TEST(LogoPictures, TheKeptDocumentLinksOnlyToItsOwnParts) {
     EXPECT_NE(text.find("url(#r)"), std::string::npos) << text;
     EXPECT_EQ(text.find("/etc/"), std::string::npos) << text;
     EXPECT_EQ(text.find("svg+xml"), std::string::npos) << text;
+}
+
+// However many pictures a document embeds, and however large they unpack, the sanitiser reads a
+// bounded number at a bounded size.
+TEST(LogoPictures, EmbeddedPicturesAreReadWithinBounds) {
+    QImage huge(9000, 8000, QImage::Format_Mono);  // a few kilobytes that unpack to 72 million pixels
+    huge.fill(0);
+    QByteArray hugePng;
+    {
+        QBuffer buffer(&hugePng);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(huge.save(&buffer, "PNG"));
+    }
+    std::string svg = R"svg(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="20" height="20">)svg";
+    svg += R"svg(<image width="20" height="20" xlink:href="data:image/png;base64,)svg" + hugePng.toBase64().toStdString() +
+           R"svg("/>)svg";
+    const std::string small = base64(pngOf(Qt::green, 4));
+    for (int i = 0; i < 40; ++i)
+        svg += R"svg(<image width="4" height="4" xlink:href="data:image/png;base64,)svg" + small + R"svg("/>)svg";
+    svg += "</svg>";
+    const auto kept = selfContainedSVG(bytesOf(svg));
+    ASSERT_TRUE(kept);
+    const std::string text(kept->begin(), kept->end());
+    std::size_t pictures = 0;
+    for (std::size_t at = text.find("data:image/png"); at != std::string::npos; at = text.find("data:image/png", at + 1))
+        ++pictures;
+    EXPECT_EQ(pictures, 31u);  // the huge one counts, but is not kept
 }
 
 }  // namespace

@@ -171,7 +171,8 @@ TEST(Asset, AChosenMovieWhoseDataIsCutOffIsRefused) {
     try {
         Asset::openChosen(cases[3].file);
     } catch (const Error& error) {
-        EXPECT_NE(error.description().find("only 3 of its 10 seconds"), std::string::npos) << error.description();
+        EXPECT_NE(error.description().find("only 3 of its 10 seconds"), std::string::npos)
+            << error.description();
     }
 }
 
