@@ -62,7 +62,7 @@ auto guarded(Work work) {
         } catch (const Error& error) {
             return {std::nullopt, error.description()};
         } catch (const std::exception& error) {
-            return {std::nullopt, error.what()};
+            return {std::nullopt, userFacingText(error, "The file could not be read.")};
         }
     };
 }
