@@ -212,8 +212,11 @@ bool isFragmentedMovie(const OutsideFile& file) {
     return fragmented;
 }
 
-std::string wholeSeconds(double seconds) {
-    return std::to_string(static_cast<long long>(std::max(0.0, seconds)));
+// "m:ss", as the program shows a movie's length.
+std::string minutesAndSeconds(double seconds) {
+    const auto whole = static_cast<long long>(std::max(0.0, seconds));
+    const long long rest = whole % 60;
+    return std::to_string(whole / 60) + (rest < 10 ? ":0" : ":") + std::to_string(rest);
 }
 
 // A movie whose index promises samples past the end of the file (a download or copy that stopped
@@ -249,10 +252,9 @@ void checkMediaDataIsThere(const AVFormatContext* format, const OutsideFile& fil
     }
     if (!covered) return;
     throw mediaError(MediaErrorCode::CutOff,
-                     "The file " + quoted(path) + " is cut off: it holds the data of only " +
-                         wholeSeconds(*covered) + " of its " + wholeSeconds(std::ceil(stated)) +
-                         " seconds, perhaps because it was not "
-                         "copied or downloaded whole.");
+                     "The file " + quoted(path) + " is cut off: only " + minutesAndSeconds(*covered) +
+                         " of its " + minutesAndSeconds(std::ceil(stated)) +
+                         " are there, perhaps because it was not copied or downloaded whole.");
 }
 
 }  // namespace

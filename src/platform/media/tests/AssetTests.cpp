@@ -171,7 +171,7 @@ TEST(Asset, AChosenMovieWhoseDataIsCutOffIsRefused) {
     try {
         Asset::openChosen(cases[3].file);
     } catch (const Error& error) {
-        EXPECT_NE(error.description().find("only 3 of its 10 seconds"), std::string::npos)
+        EXPECT_NE(error.description().find("only 0:03 of its 0:10 are there"), std::string::npos)
             << error.description();
     }
 }
