@@ -47,7 +47,8 @@ TEST(CloserClips, AChosenMovieIsNamedWhereItIsAndNothingIsCopied) {
     spec.frameCount = 90;
     spec.container = "mp4";
     fixture::writeMovie(movie, spec);
-    ASSERT_GT(std::filesystem::file_size(movie), 2048u);
+    // A clip of 5 GiB (a long sparse tail): taken at once, as nothing is copied.
+    std::filesystem::resize_file(movie, 5ull << 30);
 
     auto editor = f.editor();
     CloserSettings before;
