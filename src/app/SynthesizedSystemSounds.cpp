@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <numbers>
 
@@ -46,7 +47,20 @@ private:
     std::size_t at_ = 0;
 };
 
+constexpr std::string_view kSoundPrefix = "sound_";
+constexpr std::string_view kSoundSuffix = ".wav";
+
 }  // namespace
+
+bool isSystemSoundFileName(std::string_view name) {
+    constexpr std::size_t kDigits = 12;
+    if (name.size() != kSoundPrefix.size() + kDigits + kSoundSuffix.size() ||
+        !name.starts_with(kSoundPrefix) || !name.ends_with(kSoundSuffix))
+        return false;
+    const std::string_view digits = name.substr(kSoundPrefix.size(), kDigits);
+    return std::all_of(digits.begin(), digits.end(),
+                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+}
 
 std::vector<float> systemSoundSamples(std::string_view name, int sampleRate) {
     const auto found = toneTable().find(name);
@@ -115,8 +129,9 @@ void SynthesizedSystemSounds::play(std::string_view name) {
         }
         Sound sound;
         try {
-            PrivateFile file = folders_.createTemporaryFile("sound_", ".wav");
+            PrivateFile file = folders_.createTemporaryFile(kSoundPrefix, kSoundSuffix);
             sound.file = file.path;
+            sound.journal = WriteJournal::record(sound.file);
             const std::vector<std::uint8_t> bytes = wavFileBytes(samples, kSampleRate);
             if (::write(file.fd.get(), bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
                 throw std::runtime_error("the file could not be written");

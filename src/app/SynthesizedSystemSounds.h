@@ -1,11 +1,14 @@
 #pragma once
 // The short notification sounds, made in code and played through the program's audio output:
 // "Tink", a bright ping, and "Pop", a short low blip. Each sound is written once as a WAV file into
-// the private temporary folder and removed again with this object. An unknown name, or a sound that
+// the private temporary folder, recorded in the journal of writes, and removed again with this
+// object. An unknown name, or a sound that
 // cannot be played, stays silent. Thread: main thread.
 
 #include "platform/audio/AudioPlayer.h"
+#include "platform/core/LeftoverSweep.h"
 #include "platform/core/PrivateFolders.h"
+#include "platform/core/WriteJournal.h"
 #include "state/SystemSounds.h"
 
 #include <cstdint>
@@ -18,6 +21,11 @@
 #include <vector>
 
 namespace zelvo {
+
+// A sound's file as this object names it ("sound_" + 12 hex digits + ".wav"); the journal of writes
+// records each one, so the launch after a killed run removes what that run left.
+bool isSystemSoundFileName(std::string_view name);
+inline constexpr LeftoverPattern kSystemSoundLeftover{LeftoverKind::file, isSystemSoundFileName};
 
 // The samples of a built-in sound, mono, within [-1, 1], starting and ending at rest; empty for an
 // unknown name.
@@ -43,6 +51,7 @@ public:
 private:
     struct Sound {
         std::filesystem::path file;
+        WriteJournal::Entry journal;  // held while the file lives
         std::unique_ptr<AudioPlayer> player;
     };
 

@@ -9,6 +9,7 @@
 #include "app/RootView.h"
 #include "app/ScreenRouter.h"
 #include "app/SettingsFileWatch.h"
+#include "app/SynthesizedSystemSounds.h"
 #include "app/UnsavedChanges.h"
 #include "app/WindowPresence.h"
 #include "documents/PackageFiles.h"
@@ -212,8 +213,10 @@ void ZelvoApplication::removeLeftoversOfKilledWrites() {
     // it lies, goes now, off the main thread (a staging package may hold gigabytes).
     const std::filesystem::path journal = services_.folders().roots().logs.parent_path() / "writes";
     WriteJournal::setFolder(journal);
-    leftoversRemoved_ = QtConcurrent::run(
-        [journal] { removeJournaledLeftovers(journal, {kStagingPackageLeftover, kPartialFileLeftover}); });
+    leftoversRemoved_ = QtConcurrent::run([journal] {
+        removeJournaledLeftovers(journal,
+                                 {kStagingPackageLeftover, kPartialFileLeftover, kSystemSoundLeftover});
+    });
 }
 
 void ZelvoApplication::lookForUnfinishedTakes() {

@@ -1,6 +1,7 @@
 #include "app/AccountServices.h"
 #include "app/AppVersion.h"
 #include "app/DesktopRecording.h"
+#include "app/LaunchWarning.h"
 #include "app/OpenRequest.h"
 #include "app/PermissionProbes.h"
 #include "app/ProgramSpeech.h"
@@ -77,9 +78,9 @@ bool launchGoesOn(zelvo::SingleInstance& instance, const QList<QUrl>& urls) {
     if (*outcome == SingleInstance::Claim::unguarded)
         zelvo::log("[App] Running without the single-instance socket");
     if (*outcome == SingleInstance::Claim::tooLarge) {
-        QMessageBox::warning(nullptr, QStringLiteral("Zelvo"),
-                             QObject::tr("Zelvo is already running and cannot take this many files at once. "
-                                         "Open them in smaller groups."));
+        zelvo::launchWarning(QObject::tr("Zelvo is already running and cannot take this many files at once. "
+                                         "Open them in smaller groups."))
+            ->exec();
         return false;
     }
     return *outcome != SingleInstance::Claim::handedOver;

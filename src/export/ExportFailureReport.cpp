@@ -48,10 +48,10 @@ std::string exportFailureText(const Error& error) {
     constexpr int kInvalidComposition = -11841;
     if (error.code() == kInvalidComposition) {
         return "Export failed: the source video format is not compatible with the current export settings. "
-               "Try changing the canvas size or re-recording. [" +
-               error.domain() + " " + std::to_string(error.code()) + "]";
+               "Try changing the canvas size or re-recording.";
     }
-    return errorText(error);
+    // The words alone: the domain and code are for the log and the failure report.
+    return error.description();
 }
 
 void appendFailureReport(const std::filesystem::path& logFolder, const std::string& report) {

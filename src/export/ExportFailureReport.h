@@ -28,8 +28,9 @@ std::string exportFailureReport(const Error& error, const std::vector<VideoLayer
 // The probe over the real file system.
 ReportedFile probeReportedFile(const std::filesystem::path& file);
 
-// The one line a failed export shows: "description [domain code]", or for the media framework's
-// invalid-composition code -11841 a sentence that says what to try.
+// The one line a failed export shows: the error's own words (its domain and code go to the log and
+// the failure report only), or for the media framework's invalid-composition code -11841 a sentence
+// that says what to try.
 std::string exportFailureText(const Error& error);
 
 // Appends the report to "tarnwick_export.log" in the private folder `logFolder` (made when absent).

@@ -51,7 +51,7 @@ struct ImportedMovieFacts {
 ImportedMovieFacts probeImportedMovie(const fs::path& movie) {
     ImportedMovieFacts facts;
     try {
-        const AssetRef asset = Asset::open(movie);
+        const AssetRef asset = Asset::openChosen(movie);
         const auto video = asset->tracks(MediaType::Video);
         if (video.empty()) throw importedMovieWithoutVideo(movie);
         const AssetTrack& track = video.front();

@@ -51,7 +51,7 @@ MovieSummary readMovieSummary(const std::filesystem::path& movie) {
     MovieSummary summary;
     AssetRef asset;
     try {
-        asset = Asset::open(movie);
+        asset = Asset::openChosen(movie);
     } catch (const std::exception& error) {
         log("[UI] The imported movie cannot be read: ", error.what());
         summary.problem = importedMovieError(movie, error).description();

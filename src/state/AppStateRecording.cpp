@@ -20,6 +20,11 @@ namespace {
 using state_detail::logf;
 
 constexpr const char* kNoAudioNotice = "No audio captured \u2014 check microphone selection";
+// The card's words for an Instant take stopped by a failed write (a full disk): every file of it was
+// cut there, so nothing of it is whole past that point.
+constexpr const char* kInterruptedInstantWarning =
+    "The instant file couldn't be finished: the recording was stopped early because a file could not be "
+    "written. What it recorded until then is kept: open it in the editor.";
 
 const char* sourceTypeName(CapturedSourceType type) {
     static constexpr const char* names[] = {"screen", "window", "region", "camera", "importedVideo"};
@@ -189,7 +194,9 @@ QCoro::Task<void> AppState::runStop() {
 
     if (recordingCoordinator_->recordingMode() == RecordingMode::instant && session->instantCompositeURL) {
         setInstantCompositeURL(session->instantCompositeURL);
-        setInstantCompositeWarning(session->instantCompositeWarning);
+        setInstantCompositeWarning(interruption && session->instantCompositeWarning
+                                       ? std::optional<std::string>(kInterruptedInstantWarning)
+                                       : session->instantCompositeWarning);
         setPhase(AppPhase::instantResult());
         track(AnalyticsEvent::instantResultShown);
         if (session->instantCompositeWarning) track(AnalyticsEvent::instantCompositeDegraded);

@@ -2,8 +2,6 @@
 
 #include <fcntl.h>
 
-#include <algorithm>
-#include <cctype>
 #include <functional>
 #include <optional>
 #include <string>
@@ -16,9 +14,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/MainThread.h"
 #include "platform/core/PrivateFolders.h"
-#include "platform/core/Uuid.h"
 #include "platform/media/Asset.h"
-#include "platform/media/OutsideFile.h"
 #include "state/EditorState.h"
 
 namespace zelvo {
@@ -26,19 +22,21 @@ namespace zelvo {
 struct CloserClips::Outcome {
     std::optional<std::filesystem::path> copy;
     std::string problem;  // why there is no copy
+    bool ours = false;    // a copy in a folder of its own, made here; never the user's file
 };
 
 namespace {
 
-constexpr const char* kChooseFailure = "This video can't be used as the closing clip: ";
-constexpr const char* kNoPicture = "it has no picture this program can play.";
+constexpr const char* kChooseFailure = "This video can't be used as the closing clip. ";
 
-std::string copyName(const std::filesystem::path& source) {
-    std::string extension = source.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (extension != ".mp4" && extension != ".m4v") extension = ".mov";
-    return "closer-" + Uuid::random().toString() + extension;
+std::string quotedName(const std::filesystem::path& file) { return "\"" + file.filename().string() + "\""; }
+
+// A copy of stored bytes goes into a folder of its own under the movie's own name, which the closer
+// section shows.
+std::string copyName(const std::filesystem::path& original) {
+    std::string name = original.filename().string();
+    if (name.empty() || name == "." || name == ".." || name.front() == '.') name = "Closing Clip.mov";
+    return name;
 }
 
 FileDescriptor openFolder(const std::filesystem::path& folder) {
@@ -48,35 +46,31 @@ FileDescriptor openFolder(const std::filesystem::path& folder) {
     return fd;
 }
 
-// The copy stays only when it is a movie whose picture the closing clip can show.
-void keepOnlyAMovie(const std::filesystem::path& copy) {
-    bool playable = false;
-    try {
-        playable = closingVideoTrack(*Asset::open(copy)).has_value();
-    } catch (...) {
-        std::error_code ignored;
-        std::filesystem::remove(copy, ignored);
-        throw;
-    }
-    if (!playable) {
-        std::error_code ignored;
-        std::filesystem::remove(copy, ignored);
-        throw Error("Zelvo.MediaError", 0, kNoPicture);
-    }
+// A movie whose picture the closing clip can show; `shown` is the file the user knows it as.
+void checkClosingMovie(const std::filesystem::path& movie, const std::filesystem::path& shown) {
+    if (!closingVideoTrack(*Asset::openChosen(movie)))
+        throw Error("Zelvo.MediaError", 0,
+                    "The file " + quotedName(shown) + " has no picture this program can play.");
 }
 
 // Both run on a worker and never throw.
-template <class Work>
+template <bool kOurs, class Work>
 auto guarded(Work work) {
     return [work = std::move(work)]() -> CloserClips::Outcome {
         try {
-            return {work(), {}};
+            return {work(), {}, kOurs};
         } catch (const Error& error) {
             return {std::nullopt, error.description()};
         } catch (const std::exception& error) {
-            return {std::nullopt, error.what()};
+            return {std::nullopt, userFacingText(error, "The file could not be read.")};
         }
     };
+}
+
+void removeOwnCopy(const CloserClips::Outcome& outcome) {
+    if (!outcome.copy || !outcome.ours) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(outcome.copy->parent_path(), ignored);
 }
 
 }  // namespace
@@ -103,21 +97,21 @@ void CloserClips::finish(std::uint64_t serial, Outcome outcome, const std::funct
     --running_;
     if (serial == serial_) {
         done(std::move(outcome));
-    } else if (outcome.copy) {
-        std::error_code ignored;  // a newer request replaced this one
-        std::filesystem::remove(*outcome.copy, ignored);
+    } else {
+        removeOwnCopy(outcome);  // a newer request replaced this one
     }
     if (running_ == 0) emit busyChanged();
 }
 
 void CloserClips::choose(const std::filesystem::path& source) {
-    auto work = guarded([source, folder = folder_]() -> std::optional<std::filesystem::path> {
-        checkOutsideFile(source, kMaxBytes);
-        const FileDescriptor into = openFolder(folder);
-        const std::string name = copyName(source);
-        copyFileInto(source.string(), into.get(), name);
-        keepOnlyAMovie(folder / name);
-        return folder / name;
+    // The closer names the chosen file itself, as every other outside movie of a project: nothing is
+    // copied, so a large clip costs no space and no copy outlives the choice.
+    auto work = guarded<false>([source]() -> std::optional<std::filesystem::path> {
+        std::error_code failed;
+        std::filesystem::path chosen = std::filesystem::absolute(source, failed).lexically_normal();
+        if (failed) chosen = source;
+        checkClosingMovie(chosen, chosen);
+        return chosen;
     });
     start(std::move(work), [this](Outcome outcome) {
         if (!outcome.copy) {
@@ -136,21 +130,28 @@ void CloserClips::choose(const std::filesystem::path& source) {
 void CloserClips::moveStoredBytesToFile() {
     const CloserSettings& stored = editor_.closerSettings();
     if (!stored.videoData) return;
-    auto work = guarded([bytes = *stored.videoData, original = stored.videoURL.value_or("closer.mov"),
-                         folder = folder_]() -> std::optional<std::filesystem::path> {
-        const FileDescriptor into = openFolder(folder);
+    auto work = guarded<true>([bytes = *stored.videoData, original = stored.videoURL.value_or("closer.mov"),
+                               folder = folder_]() -> std::optional<std::filesystem::path> {
+        const std::filesystem::path own = createUniquePrivateFolder(ensurePrivateFolder(folder), "closer-");
         const std::string name = copyName(original);
-        writeFileAtomically(into.get(), name,
-                            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-        keepOnlyAMovie(folder / name);
-        return folder / name;
+        // The copy stays only when it is a movie whose picture the closing clip can show.
+        try {
+            const FileDescriptor into = openFolder(own);
+            writeFileAtomically(into.get(), name,
+                                std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+            checkClosingMovie(own / name, name);
+        } catch (...) {
+            std::error_code ignored;
+            std::filesystem::remove_all(own, ignored);
+            throw;
+        }
+        return own / name;
     });
     start(std::move(work), [this](Outcome outcome) {
         // Only while the closer still holds the bytes: a clip chosen meanwhile stays.
         CloserSettings closer = editor_.closerSettings();
         if (!closer.videoData) {
-            std::error_code ignored;
-            if (outcome.copy) std::filesystem::remove(*outcome.copy, ignored);
+            removeOwnCopy(outcome);
             return;
         }
         if (outcome.copy) {

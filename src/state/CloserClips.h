@@ -1,7 +1,9 @@
 #pragma once
-// The closing clip's movie kept as a private copy in the program's data folder, so that the stored
-// closer holds only the copy's path. Copying and probing run on a worker; the one assignment of the
-// closer happens back on the main thread. Thread: main thread.
+// The closing clip's movie: the closer holds the location of the movie the user chose, checked
+// (a picture this program plays, its data all there) but not copied. A closer stored by an older
+// version with the movie's bytes has them moved once into a private file, in a folder of its own
+// under the movie's own name. Probing and writing run on a worker; the one assignment of the closer
+// happens back on the main thread. Thread: main thread.
 
 #include <cstdint>
 #include <filesystem>
@@ -19,19 +21,16 @@ class CloserClips : public QObject {
     Q_OBJECT
 
 public:
-    // Larger movies are refused before anything is copied.
-    static constexpr std::uint64_t kMaxBytes = 4ull << 30;
-
     CloserClips(EditorState& editor, std::filesystem::path folder, QObject* parent = nullptr);
     ~CloserClips() override;
 
     const std::filesystem::path& folder() const { return folder_; }
     bool isBusy() const { return running_ > 0; }
 
-    // Copies `source` into the folder and, when the copy is a movie with a picture this program
-    // plays, makes it the closer's clip in one assignment (the switch and the fade keep their
-    // values). A later choice wins over an earlier one still running; a failure changes nothing and
-    // is reported through `failed`.
+    // When `source` is a movie with a picture this program plays and all its data, makes it the
+    // closer's clip in one assignment (the switch and the fade keep their values). A later choice
+    // wins over an earlier one still running; a failure changes nothing and is reported through
+    // `failed`, naming the user's file.
     void choose(const std::filesystem::path& source);
     // A closer stored by an older version carries the movie's bytes: they are written to a file once
     // and the closer then holds only its path.

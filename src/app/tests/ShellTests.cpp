@@ -623,12 +623,17 @@ TEST_F(ShellTest, TheLaunchRemovesWhatKilledSavesAndExportsLeft) {
     const fs::path part = saves / ".Demo.mp4.Ab3dE9.part";
     std::ofstream(part) << "a partial movie";
     std::ofstream(saves / "notes.txt") << "the user's";
+    // The sound file of a run killed while it played the export's chime.
+    const fs::path sound = root / "tmp" / "sound_0F8FAD5BD9CB.wav";
+    fs::create_directories(sound.parent_path());
+    std::ofstream(sound) << "RIFF";
     const fs::path journal = root / "writes";
     fs::create_directories(journal);
     fs::permissions(journal, fs::perms::owner_all);
     std::ofstream(journal / "7C9E6679-7425-40DE-944B-E07FC1F90AE7.write") << staging.string();
     std::ofstream(journal / "16FD2706-8BAF-433B-82EB-8C7FADA847DA.write") << part.string();
     std::ofstream(journal / "886313E1-3B8A-5372-9B90-0C9AEE199E5D.write") << (saves / "notes.txt").string();
+    std::ofstream(journal / "9A1F43C1-4D1E-4E31-8B2B-3B7C2A0D5E61.write") << sound.string();
 
     shell->start();
     {
@@ -641,6 +646,7 @@ TEST_F(ShellTest, TheLaunchRemovesWhatKilledSavesAndExportsLeft) {
     }
     EXPECT_FALSE(fs::exists(staging));
     EXPECT_FALSE(fs::exists(part));
+    EXPECT_FALSE(fs::exists(sound));
     EXPECT_EQ(readFile(saves / "notes.txt"), "the user's");
     EXPECT_TRUE(fs::is_empty(journal));
 }

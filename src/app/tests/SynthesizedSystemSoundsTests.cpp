@@ -6,8 +6,12 @@
 
 #include <QtCore/QTemporaryDir>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 
 namespace zelvo {
 namespace {
@@ -77,6 +81,65 @@ TEST(SynthesizedSystemSounds, ASoundThatCannotPlayStaysSilentAndLeavesNoFile) {
     EXPECT_EQ(players.asked, 1);
     EXPECT_TRUE(sounds.soundFile(SystemSounds::pop).empty());
     EXPECT_TRUE(std::filesystem::is_empty(folders.temporary()));
+}
+
+// A run killed while its sounds are on disk leaves their files; the journal of writes names them, and
+// the next launch's clean-up of it removes them and nothing else.
+TEST(SynthesizedSystemSounds, ARunKilledWithItsSoundsOnDiskLeavesNothingAfterTheNextLaunch) {
+    QTemporaryDir dir;
+    const PrivateFolders folders = foldersIn(dir);
+    const std::filesystem::path journal = dir.filePath("state/writes").toStdString();
+    const std::filesystem::path temporary = folders.temporary();
+    const std::filesystem::path unrelated = temporary / "sound_notes.wav";
+    std::ofstream(unrelated) << "not ours";
+    const auto soundFiles = [&] {
+        std::size_t count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(temporary))
+            count += isSystemSoundFileName(entry.path().filename().string()) ? 1 : 0;
+        return count;
+    };
+
+    EXPECT_EXIT(
+        {
+            WriteJournal::setFolder(journal);
+            std::unique_ptr<AudioEngine> engine = makeAudioEngine(AudioOutputChoice::Null);
+            SynthesizedSystemSounds sounds(*engine, folders);
+            sounds.play(SynthesizedSystemSounds::glass);
+            sounds.play(SystemSounds::tink);
+            ::kill(::getpid(), SIGKILL);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    ASSERT_EQ(soundFiles(), 2u);
+
+    EXPECT_EQ(removeJournaledLeftovers(journal, {kSystemSoundLeftover}), 2);
+    EXPECT_EQ(soundFiles(), 0u);
+    EXPECT_TRUE(std::filesystem::exists(unrelated));
+    EXPECT_TRUE(std::filesystem::is_empty(journal));
+
+    // A run that ends normally leaves no record either.
+    WriteJournal::setFolder(journal);
+    {
+        std::unique_ptr<AudioEngine> engine = makeAudioEngine(AudioOutputChoice::Null);
+        SynthesizedSystemSounds sounds(*engine, folders);
+        sounds.play(SystemSounds::pop);
+        EXPECT_FALSE(std::filesystem::is_empty(journal));
+    }
+    WriteJournal::setFolder({});
+    EXPECT_TRUE(std::filesystem::is_empty(journal));
+    EXPECT_EQ(soundFiles(), 0u);
+}
+
+TEST(SynthesizedSystemSounds, OnlyItsOwnFileNamesCountAsLeftovers) {
+    struct Case {
+        const char* name;
+        bool ours;
+    } cases[] = {
+        {"sound_0123456789ab.wav", true},  {"sound_0123456789AB.wav", true},
+        {"sound_0123456789a.wav", false},  {"sound_0123456789abc.wav", false},
+        {"sound_0123456789ag.wav", false}, {"sound_0123456789ab.mp3", false},
+        {"Sound_0123456789ab.wav", false}, {"sound_.wav", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(isSystemSoundFileName(c.name), c.ours) << c.name;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "editor/controls/AlphaColorWell.h"
 #include "editor/controls/ControlFonts.h"
 #include "editor/controls/PanelControls.h"
+#include "editor/kit/BackgroundWork.h"
 #include "editor/kit/MediaChooser.h"
 #include "editor/kit/PanelBindings.h"
 #include "editor/panels/PanelRows.h"
@@ -11,6 +12,7 @@
 #include "editor/panels/TileGrid.h"
 #include "editor/panels/WallpaperGrid.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/image/ImageDecoder.h"
 #include "platform/ui/UiSymbols.h"
 #include "ui/Theme.h"
 
@@ -24,6 +26,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <system_error>
+#include <variant>
 
 namespace zelvo {
 
@@ -350,6 +353,15 @@ QWidget* BackgroundPanel::buildImageTab() {
     chooseImage_->setEnabled(services_.media != nullptr);
     connect(chooseImage_, &QPushButton::clicked, this, &BackgroundPanel::chooseImageFile);
     tab->layout()->addWidget(insetRow(chooseImage_, 0, 0, tab));
+    imageRefusal_ = new QLabel(tab);
+    imageRefusal_->setTextFormat(Qt::PlainText);
+    imageRefusal_->setWordWrap(true);
+    imageRefusal_->setFont(controls::captionFont());
+    QPalette refusalPalette = imageRefusal_->palette();
+    refusalPalette.setColor(QPalette::WindowText, Theme::textSecondary());
+    imageRefusal_->setPalette(refusalPalette);
+    imageRefusal_->hide();
+    tab->layout()->addWidget(insetRow(imageRefusal_, 0, 0, tab));
     return tab;
 }
 
@@ -357,14 +369,41 @@ void BackgroundPanel::chooseImageFile() {
     if (services_.media == nullptr) return;
     services_.media->choose(kit::MediaKind::image, this, [this](std::optional<std::filesystem::path> file) {
         if (!file) return;
-        BackgroundSettings next = editor_.background();
-        next.imageURL = *file;
-        next.type = Type::image;
-        bind::record(editor_, records::background).write(next);
-        editor_.preferences().store().setString(kLastBackgroundImageKey, file->string());
-        backgroundChanged(editor_, {{"type", std::string("image")}});
-        refresh();
+        imageRefusal_->hide();
+        chooseImage_->setEnabled(false);
+        // Decoded off the main thread as the canvas will decode it: a picture too large, a
+        // decompression bomb or a file that stops after its header is refused here, in words,
+        // instead of falling back to the default background without a word.
+        kit::runInBackground(
+            this,
+            [file = *file] {
+                (void)decodeImageFile(file);
+                return file;
+            },
+            [this, name = QString::fromStdString(file->filename().string())](
+                kit::Outcome<std::filesystem::path> outcome) {
+                chooseImage_->setEnabled(true);
+                if (auto* failure = std::get_if<QString>(&outcome)) {
+                    imageRefusal_->setText(
+                        QStringLiteral("\u201c%1\u201d can't be used as the background. %2")
+                            .arg(name, *failure));
+                    imageRefusal_->show();
+                    return;
+                }
+                useChosenImage(std::get<std::filesystem::path>(outcome));
+            },
+            QStringLiteral("The picture could not be read."));
     });
+}
+
+void BackgroundPanel::useChosenImage(const std::filesystem::path& file) {
+    BackgroundSettings next = editor_.background();
+    next.imageURL = file;
+    next.type = Type::image;
+    bind::record(editor_, records::background).write(next);
+    editor_.preferences().store().setString(kLastBackgroundImageKey, file.string());
+    backgroundChanged(editor_, {{"type", std::string("image")}});
+    refresh();
 }
 
 std::optional<std::filesystem::path> BackgroundPanel::recentFile() const {

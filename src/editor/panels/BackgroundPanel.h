@@ -68,6 +68,7 @@ public:
     controls::ColorWell* customColor() const { return customColor_; }
     WallpaperTile* currentImage() const { return currentImage_; }
     QLabel* currentImageName() const { return currentImageName_; }
+    QLabel* imageRefusal() const { return imageRefusal_; }
     QPushButton* removeImage() const { return removeImage_; }
     QWidget* recentBlock() const { return recentBlock_; }
     QPushButton* recentImage() const { return recentButton_; }
@@ -87,6 +88,7 @@ private:
     void rebuildGradientWells(std::size_t count);
     std::optional<std::filesystem::path> recentFile() const;
     void chooseImageFile();
+    void useChosenImage(const std::filesystem::path& file);
 
     EditorState& editor_;
     const PanelServices& services_;
@@ -113,6 +115,7 @@ private:
     WallpaperTile* recentThumbnail_ = nullptr;
     QLabel* recentName_ = nullptr;
     QPushButton* chooseImage_ = nullptr;
+    QLabel* imageRefusal_ = nullptr;  // why the chosen picture was not used
     PresentationSliders* sliders_ = nullptr;
 };
 

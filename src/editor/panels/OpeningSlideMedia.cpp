@@ -156,7 +156,7 @@ void OpeningSlideMedia::chooseMovie(const fs::path& file) {
     kit::runInBackground(
         this,
         [file] {
-            const double seconds = Asset::open(file)->duration().seconds();
+            const double seconds = Asset::openChosen(file)->duration().seconds();
             if (!(seconds > 0) || !std::isfinite(seconds))
                 throw Error("Zelvo.MediaError", 0, "The movie has no length that can be read.");
             return Movie{seconds};

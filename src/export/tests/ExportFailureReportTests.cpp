@@ -36,6 +36,27 @@ TEST(ExportFailureReportTest, LinesForErrorUnderlyingAndLayersWithFiles) {
               "layer 'Camera' type=camera visible=false exists=false size=-1 file=camera one.mov\n");
 }
 
+// What a failed export shows carries the words alone; the domain and code stay in the report.
+TEST(ExportFailureReportTest, TheShownTextCarriesNoCode) {
+    struct Case {
+        Error error;
+        std::string shown;
+    } cases[] = {
+        {Error("Zelvo.WriterError", 5, "The disk is full."), "The disk is full."},
+        {Error("Zelvo.MediaError", 9, "The file \"a.mov\" could not be decoded."),
+         "The file \"a.mov\" could not be decoded."},
+        {Error("Zelvo.MediaError", -11841, "Invalid composition."),
+         "Export failed: the source video format is not compatible with the current export settings. Try "
+         "changing the canvas size or re-recording."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(exportFailureText(c.error), c.shown);
+        EXPECT_NE(exportFailureReport(c.error, {}, [](const auto&) { return ReportedFile{}; })
+                      .find("[" + c.error.domain() + " " + std::to_string(c.error.code()) + "]"),
+                  std::string::npos);
+    }
+}
+
 TEST(ExportFailureReportTest, ProbeReadsTheFileSystem) {
     const auto path =
         std::filesystem::temp_directory_path() / ("zelvo-export-probe-" + Uuid::random().toString());

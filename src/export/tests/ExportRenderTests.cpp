@@ -578,9 +578,10 @@ TEST_F(ExportServiceTest, FailureGivesItsTextAndTheReportOnlyWithDiagnostics) {
         ExportSnapshot snapshot = snapshotOf(folder.file("gone.mov"), 2.0);
         const auto outcome = runToEnd(service, snapshot, settingsFor(folder.file("out") / "movie.mp4"));
         ASSERT_EQ(outcome, ExportService::Outcome::failed);
+        // The words alone on screen; the code stays in the report.
         EXPECT_EQ(service.error(),
                   "The media file \"gone.mov\" of layer \"Screen\" is missing or cannot be read. Re-link it "
-                  "or remove the layer. [Zelvo.ExportError 5]");
+                  "or remove the layer.");
         EXPECT_FALSE(service.isExporting());
         EXPECT_FALSE(service.exportedURL());
         const auto report = folder.file("logs") / "tarnwick_export.log";

@@ -224,6 +224,16 @@ void UserDefaults::makeFolder() {
     }
 }
 
+// The file holds chosen pictures (logos) and other private data: it is the user's alone, also when
+// an older version left it readable by others.
+void UserDefaults::keepFilePrivate() {
+    const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+    if (fd < 0) return;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 0077) != 0) ::fchmod(fd, 0600);
+    ::close(fd);
+}
+
 namespace {
 
 QVariant recordText(const nlohmann::json& record) {
@@ -347,7 +357,9 @@ bool UserDefaults::writeFile(const std::vector<QString>& keys) {
             settings_->remove(key);
         if (ownFiles_->count(key)) leftOwnFiles.push_back(key);
     }
+    keepFilePrivate();
     settings_->sync();
+    keepFilePrivate();  // in case the file was made anew in place
     if (settings_->status() != QSettings::NoError) return false;
     // Only once the settings file holds the key's new value does its own file go.
     for (const QString& key : leftOwnFiles) {

@@ -107,6 +107,7 @@ private:
     QVariant stored(std::string_view key) const;
     void writePending();
     void makeFolder();
+    void keepFilePrivate();
     // Under fileMutex_: the file takes the held value of each of `keys` (their absence removes
     // them); false when it could not be written.
     bool writeFile(const std::vector<QString>& keys);

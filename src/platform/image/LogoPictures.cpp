@@ -21,6 +21,10 @@ namespace zelvo {
 namespace {
 
 constexpr const char* kDomain = "Zelvo.LogoPicture";
+// An embedded picture is read at about the logo's largest size, and only so many are read: a
+// document cannot make the sanitiser decode gigapixels.
+constexpr ImageDecodeLimits kEmbeddedPictureLimits{16'777'216, 8192, kLogoMaxSide, kLogoMaxSide};
+constexpr int kMaxEmbeddedPictures = 32;
 
 std::vector<std::uint8_t> pngBytes(const QImage& image) {
     QByteArray png;
@@ -30,11 +34,8 @@ std::vector<std::uint8_t> pngBytes(const QImage& image) {
     return {png.begin(), png.end()};
 }
 
-// Only a link inside the document or an embedded picture stays.
-bool isInsideReference(QStringView value) {
-    const QStringView trimmed = value.trimmed();
-    return trimmed.startsWith(u'#') || trimmed.startsWith(u"data:image/", Qt::CaseInsensitive);
-}
+// Only a link to a part of the document itself.
+bool isInsideLink(QStringView value) { return value.trimmed().startsWith(u'#'); }
 
 // Any url(...) that leaves the document.
 bool hasOutsideUrl(QStringView text) {
@@ -42,24 +43,64 @@ bool hasOutsideUrl(QStringView text) {
          at = text.indexOf(u"url(", at + 4, Qt::CaseInsensitive)) {
         QStringView target = text.mid(at + 4).trimmed();
         if (target.startsWith(u'"') || target.startsWith(u'\'')) target = target.mid(1);
-        if (!isInsideReference(target)) return true;
+        if (!isInsideLink(target)) return true;
     }
     return false;
 }
 
-bool referencesOutside(const QXmlStreamAttribute& attribute) {
-    const QStringView name = attribute.name();
-    if (name == u"href" || name == u"src") return !isInsideReference(attribute.value());
-    return hasOutsideUrl(attribute.value());
+bool isLinkAttribute(const QXmlStreamAttribute& attribute) {
+    return attribute.name() == u"href" || attribute.name() == u"src";
+}
+
+// An embedded picture as the renderer may draw it: the raster bytes of a base64 `data:` address,
+// decoded by our own decoder within its limits and handed on as a fresh PNG. Anything else (an SVG,
+// whose own references would be followed, a location, bytes no decoder of ours reads) gives none.
+std::optional<QString> embeddedRasterPicture(QStringView value, int& budget) {
+    const QStringView trimmed = value.trimmed();
+    if (budget <= 0) return std::nullopt;
+    --budget;
+    if (!trimmed.startsWith(u"data:", Qt::CaseInsensitive)) return std::nullopt;
+    const qsizetype comma = trimmed.indexOf(u',');
+    if (comma < 0 || !trimmed.first(comma).endsWith(u";base64", Qt::CaseInsensitive)) return std::nullopt;
+    const QByteArray::FromBase64Result decoded = QByteArray::fromBase64Encoding(
+        trimmed.mid(comma + 1).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) return std::nullopt;
+    try {
+        const QByteArray& raster = *decoded;
+        QImage image = decodeImage(std::span(reinterpret_cast<const std::uint8_t*>(raster.constData()),
+                                             static_cast<std::size_t>(raster.size())),
+                                   kEmbeddedPictureLimits)
+                           .toQImage();
+        if (image.isNull()) return std::nullopt;
+        if (image.width() > kLogoMaxSide || image.height() > kLogoMaxSide)
+            image = image.scaled(kLogoMaxSide, kLogoMaxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        const std::vector<std::uint8_t> png = pngBytes(image);
+        const QByteArray bytes(reinterpret_cast<const char*>(png.data()), static_cast<qsizetype>(png.size()));
+        return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+}
+
+// The attribute as it may stay, or none when it would reach outside the document.
+std::optional<QString> insideValue(QStringView element, const QXmlStreamAttribute& attribute, int& pictureBudget) {
+    if (isLinkAttribute(attribute)) {
+        if (element == u"image") return embeddedRasterPicture(attribute.value(), pictureBudget);
+        if (isInsideLink(attribute.value())) return attribute.value().trimmed().toString();
+        return std::nullopt;
+    }
+    if (hasOutsideUrl(attribute.value())) return std::nullopt;
+    return attribute.value().toString();
 }
 
 // The document again without the document type (no entities) and without outside references.
-std::optional<QByteArray> selfContainedSVG(std::span<const std::uint8_t> bytes) {
+std::optional<QByteArray> selfContainedDocument(std::span<const std::uint8_t> bytes) {
     QXmlStreamReader reader(QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
                                                     static_cast<qsizetype>(bytes.size())));
     QByteArray out;
     QXmlStreamWriter writer(&out);
     int styleDepth = 0;
+    int pictureBudget = kMaxEmbeddedPictures;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
             case QXmlStreamReader::StartDocument:
@@ -73,8 +114,8 @@ std::optional<QByteArray> selfContainedSVG(std::span<const std::uint8_t> bytes) 
                                           ns.namespaceUri().toString());
                 }
                 for (const QXmlStreamAttribute& attribute : reader.attributes())
-                    if (!referencesOutside(attribute))
-                        writer.writeAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
+                    if (const std::optional<QString> value = insideValue(reader.name(), attribute, pictureBudget))
+                        writer.writeAttribute(attribute.qualifiedName().toString(), *value);
                 if (reader.name() == u"style") ++styleDepth;
                 break;
             }
@@ -111,8 +152,14 @@ std::string lowerExtension(const std::filesystem::path& file) {
 
 }  // namespace
 
+std::optional<std::vector<std::uint8_t>> selfContainedSVG(std::span<const std::uint8_t> bytes) {
+    const std::optional<QByteArray> svg = selfContainedDocument(bytes);
+    if (!svg) return std::nullopt;
+    return std::vector<std::uint8_t>(svg->begin(), svg->end());
+}
+
 std::optional<std::vector<std::uint8_t>> rasterizeSVG(std::span<const std::uint8_t> bytes, int maxSide) {
-    const std::optional<QByteArray> svg = selfContainedSVG(bytes);
+    const std::optional<QByteArray> svg = selfContainedDocument(bytes);
     if (!svg) return std::nullopt;
     QSvgRenderer renderer(*svg);
     if (!renderer.isValid()) return std::nullopt;

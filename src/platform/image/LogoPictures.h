@@ -16,6 +16,11 @@ inline constexpr int kLogoMaxSide = 1024;
 // Larger logo files are refused before they are read.
 inline constexpr std::uint64_t kLogoMaxFileBytes = 32ull << 20;
 
+// The SVG again with only what it holds itself: no document type, no link but to its own parts, and
+// an embedded picture only as raster bytes our decoder reads (re-encoded as PNG); none when it does
+// not parse.
+std::optional<std::vector<std::uint8_t>> selfContainedSVG(std::span<const std::uint8_t> bytes);
+
 // PNG bytes of the SVG drawn at its own size, shrunk to fit `maxSide` (never enlarged); none when
 // it does not parse or has no size. References to other files or to the network are dropped.
 std::optional<std::vector<std::uint8_t>> rasterizeSVG(std::span<const std::uint8_t> bytes, int maxSide);

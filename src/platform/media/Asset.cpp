@@ -106,8 +106,14 @@ const AssetTrack* Asset::track(std::int32_t trackID) const {
     return nullptr;
 }
 
-std::shared_ptr<const Asset> Asset::open(const std::filesystem::path& path) {
-    const auto input = MediaInput::open(path);
+std::shared_ptr<const Asset> Asset::open(const std::filesystem::path& path) { return open(path, false); }
+
+std::shared_ptr<const Asset> Asset::openChosen(const std::filesystem::path& path) { return open(path, true); }
+
+std::shared_ptr<const Asset> Asset::open(const std::filesystem::path& path, bool wholeMediaData) {
+    MediaOpenOptions options;
+    options.wholeMediaData = wholeMediaData;
+    const auto input = MediaInput::open(path, options);
     const AVFormatContext* format = input->format();
     std::shared_ptr<Asset> asset(new Asset());
     asset->path_ = path;

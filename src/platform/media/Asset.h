@@ -40,6 +40,9 @@ class Asset {
 public:
     // Probes the file through the safe open of outside media. Throws zelvo::Error (Zelvo.MediaError).
     static std::shared_ptr<const Asset> open(const std::filesystem::path& path);
+    // The same for a movie the user has just chosen (an import, a closing clip, a panel's movie):
+    // also refused, with the file's name, when its data stops before the length its index states.
+    static std::shared_ptr<const Asset> openChosen(const std::filesystem::path& path);
 
     const std::filesystem::path& path() const { return path_; }
     // The end of the longest track; zero for a file without audio or video tracks.
@@ -50,6 +53,7 @@ public:
 
 private:
     Asset() = default;
+    static std::shared_ptr<const Asset> open(const std::filesystem::path& path, bool wholeMediaData);
 
     std::filesystem::path path_;
     MediaTime duration_ = MediaTime::zero();

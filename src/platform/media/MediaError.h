@@ -22,6 +22,7 @@ enum class MediaErrorCode : int {
     DecodeFailed = 9,
     Cancelled = 10,
     InvalidArgument = 11,
+    CutOff = 12,  // the file ends before the data its index promises
 };
 
 Error mediaError(MediaErrorCode code, std::string description,

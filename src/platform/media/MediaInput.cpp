@@ -10,9 +10,12 @@ extern "C" {
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace zelvo {
@@ -167,6 +170,93 @@ void checkWavChunks(const OutsideFile& file, const std::filesystem::path& path) 
     }
 }
 
+std::uint64_t readU64(const std::uint8_t* p) {
+    return std::uint64_t(readU32(p, true)) << 32 | readU32(p + 4, true);
+}
+
+// Whether a QuickTime / MPEG-4 file is built of fragments (a `moof` box, or an `mvex` in its index):
+// its index then grows as the fragments are read, and a crash-safe recording cut off by a kill keeps
+// its whole fragments playable. Walks the top-level boxes and the index's children, headers only.
+bool isFragmentedMovie(const OutsideFile& file) {
+    constexpr int kMaxBoxes = 4096;
+    FileWindow window(file);
+    const std::uint64_t size = file.size();
+    const auto walk = [&](std::uint64_t from, std::uint64_t to, auto&& visit) {
+        std::uint64_t offset = from;
+        for (int boxes = 0; boxes < kMaxBoxes && offset + 8 <= to; ++boxes) {
+            std::uint8_t header[16];
+            if (!window.read(offset, header, 8)) return;
+            std::uint64_t length = readU32(header, true);
+            if (length == 1) {
+                if (offset + 16 > to || !window.read(offset, header, 16)) return;
+                length = readU64(header + 8);
+            } else if (length == 0) {
+                length = to - offset;
+            }
+            if (length < 8 || length > to - offset) length = to - offset;
+            if (visit(header + 4, offset, length)) return;
+            offset += length;
+        }
+    };
+    bool fragmented = false;
+    walk(0, size, [&](const std::uint8_t* type, std::uint64_t offset, std::uint64_t length) {
+        if (isTag(type, "moof")) fragmented = true;
+        if (isTag(type, "moov")) {
+            walk(offset + 8, offset + length, [&](const std::uint8_t* child, std::uint64_t, std::uint64_t) {
+                if (isTag(child, "mvex")) fragmented = true;
+                return fragmented;
+            });
+        }
+        return fragmented;
+    });
+    return fragmented;
+}
+
+// "m:ss", as the program shows a movie's length.
+std::string minutesAndSeconds(double seconds) {
+    const auto whole = static_cast<long long>(std::max(0.0, seconds));
+    const long long rest = whole % 60;
+    return std::to_string(whole / 60) + (rest < 10 ? ":0" : ":") + std::to_string(rest);
+}
+
+// A movie whose index promises samples past the end of the file (a download or copy that stopped
+// part-way) would play to where its data ends and then freeze: refused when it is opened.
+void checkMediaDataIsThere(const AVFormatContext* format, const OutsideFile& file,
+                           const std::filesystem::path& path) {
+    const auto size = static_cast<std::int64_t>(file.size());
+    double stated = 0;
+    std::optional<double> covered;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        AVStream* stream = format->streams[i];
+        const AVMediaType type = stream->codecpar->codec_type;
+        if (type != AVMEDIA_TYPE_VIDEO && type != AVMEDIA_TYPE_AUDIO) continue;
+        const int count = avformat_index_get_entries_count(stream);
+        bool cut = false;
+        std::int64_t lastWhole = AV_NOPTS_VALUE;
+        for (int n = 0; n < count; ++n) {
+            const AVIndexEntry* entry = avformat_index_get_entry(stream, n);
+            if (entry == nullptr || entry->size <= 0) continue;
+            if (entry->pos < 0 || entry->pos > size || entry->size > size - entry->pos) {
+                cut = true;
+            } else if (!cut) {
+                lastWhole = entry->timestamp;
+            }
+        }
+        if (count > 0 && stream->duration > 0)
+            stated = std::max(stated, stream->duration * av_q2d(stream->time_base));
+        if (!cut) continue;
+        const double start =
+            stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time * av_q2d(stream->time_base);
+        const double here = lastWhole == AV_NOPTS_VALUE ? 0 : lastWhole * av_q2d(stream->time_base) - start;
+        covered = std::min(covered.value_or(here), here);
+    }
+    if (!covered) return;
+    throw mediaError(MediaErrorCode::CutOff,
+                     "The file " + quoted(path) + " is cut off: only " + minutesAndSeconds(*covered) +
+                         " of its " + minutesAndSeconds(std::ceil(stated)) +
+                         " are there, perhaps because it was not copied or downloaded whole.");
+}
+
 }  // namespace
 
 bool soundWithinLimits(const MediaSizeLimits& limits, int sampleRate, int channels, int least) {
@@ -278,6 +368,9 @@ std::unique_ptr<MediaInput> MediaInput::open(const std::filesystem::path& path,
     for (AVDictionary*& d : streamOptions) av_dict_free(&d);
     if (found < 0) throw damaged(path, ff::errorText(found));
     checkStreams(format, input->limits_, path);
+    if (options.wholeMediaData && std::strcmp(detected->name, "mov,mp4,m4a,3gp,3g2,mj2") == 0 &&
+        !isFragmentedMovie(input->file_))
+        checkMediaDataIsThere(format, input->file_, path);
     return input;
 }
 

@@ -34,6 +34,9 @@ struct MediaOpenOptions {
     MediaKinds kinds = MediaKinds::All;
     MediaSizeLimits limits;
     std::uint64_t maxBytes = OutsideFile::kNoSizeLimit;
+    // A movie the user chooses: refused when its index promises samples past the end of the file.
+    // Off for the rest, so that a file damaged later still plays up to where its data stops.
+    bool wholeMediaData = false;
 };
 
 // A sample rate and channel count within the limits and at least `least` each.

@@ -685,6 +685,18 @@ TEST(BarImport, AMovieSummaryIsUprightAndLeavesOutWhatIsMissing) {
     EXPECT_TRUE(voice.thumbnail.isNull());
     const MovieSummary missing = readMovieSummary(dir.filePath("missing.mov").toStdString());
     EXPECT_EQ(movieInfoLine(missing.naturalSize, missing.duration), "");
+
+    // A faststart movie whose data stops at 40 % is refused when chosen, in its own name, not offered
+    // at its full length.
+    const std::filesystem::path cut = dir.filePath("html.mp4").toStdString();
+    MovieSpec tenSeconds = movieSpec(160, 90, 100, 0);
+    tenSeconds.fps = 10;
+    tenSeconds.indexFirst = true;
+    writeMovie(cut, tenSeconds);
+    cutMediaData(cut, 0.4);
+    const MovieSummary shortened = readMovieSummary(cut);
+    EXPECT_FALSE(shortened.duration);
+    EXPECT_NE(shortened.problem.find("\"html.mp4\" is cut off"), std::string::npos) << shortened.problem;
 }
 
 TEST_F(BarFlow, TheDevicePanelPreviewsTheChosenDevice) {

@@ -17,8 +17,9 @@ using testing::StateFixture;
 
 constexpr int kWorkTimeoutMs = 20000;
 
+// A private copy lies in a folder of its own in `folder`.
 bool isInside(const std::filesystem::path& file, const std::filesystem::path& folder) {
-    return file.parent_path() == folder;
+    return file.parent_path().parent_path() == folder;
 }
 
 std::size_t filesIn(const std::filesystem::path& folder) {
@@ -34,7 +35,9 @@ void waitUntilIdle(const CloserClips& clips) {
     EXPECT_FALSE(clips.isBusy());
 }
 
-TEST(CloserClips, AChosenMovieIsCopiedInAndOnlyItsPathIsStored) {
+// The chosen movie is named where it is: nothing is copied, so neither a large clip nor a choice
+// undone leaves anything behind, and the closer shows the file's own name.
+TEST(CloserClips, AChosenMovieIsNamedWhereItIsAndNothingIsCopied) {
     StateFixture f;
     fixture::TestFolder media;
     const auto movie = media.file("Outro.MP4");
@@ -44,7 +47,8 @@ TEST(CloserClips, AChosenMovieIsCopiedInAndOnlyItsPathIsStored) {
     spec.frameCount = 90;
     spec.container = "mp4";
     fixture::writeMovie(movie, spec);
-    ASSERT_GT(std::filesystem::file_size(movie), 2048u);
+    // A clip of 5 GiB (a long sparse tail): taken at once, as nothing is copied.
+    std::filesystem::resize_file(movie, 5ull << 30);
 
     auto editor = f.editor();
     CloserSettings before;
@@ -56,16 +60,16 @@ TEST(CloserClips, AChosenMovieIsCopiedInAndOnlyItsPathIsStored) {
 
     editor->closerClips().choose(movie);
     EXPECT_TRUE(editor->closerClips().isBusy());
-    EXPECT_EQ(changes.count(), 0);  // nothing changes before the copy is checked
+    EXPECT_EQ(changes.count(), 0);  // nothing changes before the movie is checked
     waitUntilIdle(editor->closerClips());
 
     EXPECT_EQ(failures.count(), 0);
     EXPECT_EQ(changes.count(), 1);  // one assignment
     const CloserSettings& closer = editor->closerSettings();
     ASSERT_TRUE(closer.videoURL);
-    EXPECT_TRUE(isInside(*closer.videoURL, f.closerClips)) << closer.videoURL->string();
-    EXPECT_EQ(closer.videoURL->extension(), ".mp4");
-    EXPECT_EQ(fixture::readBytes(*closer.videoURL), fixture::readBytes(movie));
+    EXPECT_EQ(*closer.videoURL, movie);
+    EXPECT_EQ(closer.videoURL->filename(), "Outro.MP4");
+    EXPECT_EQ(filesIn(f.closerClips), 0u);
     EXPECT_FALSE(closer.videoData);
     EXPECT_TRUE(closer.isEnabled);
     EXPECT_FALSE(closer.fadeToBlack);
@@ -99,16 +103,22 @@ TEST(CloserClips, AFileThatIsNoPlayableMovieIsRefusedAndChangesNothing) {
     fixture::writeMovie(audioOnly, tone);
     const auto folder = media.file("a folder.mov");
     std::filesystem::create_directory(folder);
+    // A faststart movie whose data stops at 40 %: its index still promises ten seconds.
+    fixture::MovieSpec tenSeconds;
+    tenSeconds.frameCount = 100;
+    tenSeconds.fps = 10;
+    tenSeconds.indexFirst = true;
+    const auto cut = media.file("html.mp4");
+    fixture::writeMovie(cut, tenSeconds);
+    fixture::cutMediaData(cut, 0.4);
 
     struct Case {
         const char* name;
         std::filesystem::path source;
     };
     const Case cases[] = {
-        {"not a movie", text},
-        {"no picture", audioOnly},
-        {"missing", media.file("gone.mov")},
-        {"a folder", folder},
+        {"not a movie", text}, {"no picture", audioOnly}, {"missing", media.file("gone.mov")},
+        {"a folder", folder},  {"cut off", cut},
     };
     for (const auto& c : cases) {
         StateFixture f;
@@ -124,16 +134,20 @@ TEST(CloserClips, AFileThatIsNoPlayableMovieIsRefusedAndChangesNothing) {
         waitUntilIdle(editor->closerClips());
 
         ASSERT_EQ(failures.count(), 1) << c.name;
-        EXPECT_TRUE(failures.front().front().toString().startsWith(
-            "This video can't be used as the closing clip: "))
-            << c.name;
+        // The words name the user's file, never a copy of it.
+        const QString message = failures.front().front().toString();
+        EXPECT_TRUE(message.startsWith("This video can't be used as the closing clip. The file \"" +
+                                       QString::fromStdString(c.source.filename().string()) + "\" "))
+            << c.name << ": " << message.toStdString();
+        EXPECT_FALSE(message.contains("closer-")) << c.name;
+        EXPECT_FALSE(message.contains("[Zelvo")) << c.name;
         EXPECT_EQ(changes.count(), 0) << c.name;
         EXPECT_EQ(editor->closerSettings(), before) << c.name;
-        EXPECT_EQ(filesIn(f.closerClips), 0u) << c.name;  // no copy left behind
+        EXPECT_EQ(filesIn(f.closerClips), 0u) << c.name;
     }
 }
 
-TEST(CloserClips, OnlyTheLatestChoiceIsKept) {
+TEST(CloserClips, OnlyTheLatestChoiceIsKeptAndNoChosenFileIsTouched) {
     StateFixture f;
     fixture::TestFolder media;
     fixture::MovieSpec spec;
@@ -149,8 +163,11 @@ TEST(CloserClips, OnlyTheLatestChoiceIsKept) {
 
     EXPECT_EQ(changes.count(), 1);
     ASSERT_TRUE(editor->closerSettings().videoURL);
-    EXPECT_EQ(fixture::readBytes(*editor->closerSettings().videoURL), fixture::readBytes(media.file("second.mov")));
-    EXPECT_EQ(filesIn(f.closerClips), 1u);  // the superseded copy is gone
+    EXPECT_EQ(*editor->closerSettings().videoURL, media.file("second.mov"));
+    // The superseded choice is dropped, its file left as it was.
+    EXPECT_TRUE(std::filesystem::exists(media.file("first.mov")));
+    EXPECT_TRUE(std::filesystem::exists(media.file("second.mov")));
+    EXPECT_EQ(filesIn(f.closerClips), 0u);
 }
 
 TEST(CloserClips, AnOldStoredCloserWithTheMovieBytesMovesThemToAFileOnce) {
@@ -171,7 +188,8 @@ TEST(CloserClips, AnOldStoredCloserWithTheMovieBytesMovesThemToAFileOnce) {
         const CloserSettings& closer = editor->closerSettings();
         EXPECT_FALSE(closer.videoData);
         ASSERT_TRUE(closer.videoURL);
-        EXPECT_TRUE(isInside(*closer.videoURL, f.closerClips));
+        EXPECT_TRUE(isInside(*closer.videoURL, f.closerClips)) << closer.videoURL->string();
+        EXPECT_EQ(closer.videoURL->filename(), "old.mov");  // the name the closer section shows
         EXPECT_EQ(fixture::readBytes(*closer.videoURL), *old.videoData);
         EXPECT_TRUE(closer.isEnabled);
         EXPECT_FALSE(closer.fadeToBlack);

@@ -221,6 +221,27 @@ TEST(RecordingFlow, InstantStopShowsTheResultCardOnlyWithAMovie) {
     EXPECT_EQ(g.app->phase(), AppPhase::editing());
 }
 
+// An Instant take stopped by a full disk was cut in every file: the card says what is kept, not that
+// the full recording is intact.
+TEST(RecordingFlow, AnInstantTakeStoppedByAFullDiskSaysWhatIsKept) {
+    AppFixture f;
+    f.coordinator->mode = RecordingMode::instant;
+    f.coordinator->session = f.screenSession();
+    f.coordinator->session.instantCompositeURL = "/private/screen.mp4";
+    f.coordinator->session.instantCompositeWarning =
+        "The instant file couldn't be finished \u2014 likely low disk space. Your full recording is intact: "
+        "open it in the editor.";
+    f.app->startRecording();
+    emit f.coordinator->interrupted(QStringLiteral("The disk is full."));
+    EXPECT_EQ(f.app->phase(), AppPhase::instantResult());
+    ASSERT_TRUE(f.app->instantCompositeWarning());
+    const std::string& warning = *f.app->instantCompositeWarning();
+    EXPECT_EQ(warning.find("intact"), std::string::npos) << warning;
+    EXPECT_NE(warning.find("What it recorded until then is kept"), std::string::npos) << warning;
+    ASSERT_TRUE(f.app->errorMessage());
+    EXPECT_EQ(*f.app->errorMessage(), "The disk is full.");
+}
+
 TEST(RecordingFlow, LiveCaptionsAreAppliedHiddenAndNoTranscriptionStarts) {
     AppFixture f;
     f.coordinator->session = f.screenSession();

@@ -22,6 +22,7 @@
 #include <QtWidgets/QSlider>
 
 #include <fstream>
+#include <iterator>
 
 namespace zelvo {
 namespace {
@@ -231,6 +232,60 @@ TEST(BackgroundPanel, TheTypePickerShowsTheTabOfTheTypeAndKeepsThePicture) {
     EXPECT_EQ(f.editor->undoDepth(), 4u);
 }
 
+// A picture the canvas could not draw is refused when it is chosen, in words, and nothing changes:
+// no silent fall-back to the default background.
+TEST(BackgroundPanel, APictureThatCannotBeDrawnIsRefusedInWords) {
+    BackgroundPanelFixture f;
+    const std::filesystem::path earlier = f.picture("Earlier.png", QColor(10, 20, 30));
+    f.setBackground([&](BackgroundSettings& b) {
+        b.type = Type::image;
+        b.imageURL = earlier;
+    });
+    // A few kilobytes that unpack to 72 million pixels.
+    const std::filesystem::path bomb = f.pictures / "bomb.png";
+    {
+        QImage huge(9000, 8000, QImage::Format_Mono);
+        huge.fill(0);
+        ASSERT_TRUE(huge.save(QString::fromStdString(bomb.string()), "PNG"));
+    }
+    ASSERT_LT(std::filesystem::file_size(bomb), 1u << 20);
+    // A picture's header with nothing after it.
+    const std::filesystem::path headerOnly = f.pictures / "header.png";
+    {
+        std::ifstream in(f.picture("Whole.png", QColor(1, 2, 3)), std::ios::binary);
+        std::string bytes(std::istreambuf_iterator<char>(in), {});
+        std::ofstream(headerOnly, std::ios::binary) << bytes.substr(0, 33);
+    }
+    const std::filesystem::path words = f.pictures / "words.png";
+    std::ofstream(words) << "just words";
+    const std::size_t depth = f.editor->undoDepth();
+
+    for (const auto& file : {bomb, headerOnly, words}) {
+        const std::string name = file.filename().string();
+        f.media.queueAnswer(file);
+        f.click(f.panel->chooseImage());
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return f.panel->imageRefusal()->isVisibleTo(f.panel.get()); }, 5000))
+            << name;
+        const std::string shown = f.panel->imageRefusal()->text().toStdString();
+        EXPECT_FALSE(shown.empty()) << name;
+        EXPECT_EQ(shown.find("[Zelvo"), std::string::npos) << shown;
+        EXPECT_TRUE(f.panel->chooseImage()->isEnabled()) << name;
+        EXPECT_EQ(f.background().imageURL, earlier) << name;
+        EXPECT_EQ(f.editor->undoDepth(), depth) << name;
+        EXPECT_TRUE(f.events("Background Changed").empty()) << name;
+        EXPECT_NE(f.store->stringValue(kLastBackgroundImageKey, ""), file.string()) << name;
+    }
+    EXPECT_NE(f.panel->imageRefusal()->text().toStdString().find("words.png"), std::string::npos);
+
+    // A good picture afterwards is taken and the words go.
+    const std::filesystem::path good = f.picture("Good.png", QColor(200, 100, 40));
+    f.media.queueAnswer(good);
+    f.click(f.panel->chooseImage());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.background().imageURL == good; }, 5000));
+    EXPECT_FALSE(f.panel->imageRefusal()->isVisibleTo(f.panel.get()));
+}
+
 TEST(BackgroundPanel, ChoosingAnImageMakesItTheBackgroundAndTheNextRecentOne) {
     BackgroundPanelFixture f;
     f.setBackground([](BackgroundSettings& b) {
@@ -251,9 +306,9 @@ TEST(BackgroundPanel, ChoosingAnImageMakesItTheBackgroundAndTheNextRecentOne) {
     const std::filesystem::path chosen = f.picture("Photo.png", QColor(200, 100, 40));
     f.media.queueAnswer(chosen);
     f.click(f.panel->chooseImage());
-    f.settle();
-    EXPECT_EQ(f.background().imageURL, chosen);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.background().imageURL == chosen; }, 5000));
     EXPECT_EQ(f.background().type, Type::image);
+    EXPECT_FALSE(f.panel->imageRefusal()->isVisibleTo(f.panel.get()));
     EXPECT_EQ(f.editor->undoDepth(), depth + 1);
     EXPECT_EQ(f.store->stringValue(kLastBackgroundImageKey, ""), chosen.string());
     EXPECT_EQ(f.panel->currentImageName()->text(), "Photo.png");

@@ -736,13 +736,13 @@ TEST(CloserSection, AChosenMovieIsKeptAsAPathInOneStep) {
     EXPECT_EQ(f.media.questions().back().kind, kit::MediaKind::movie);
     const CloserSettings& closer = f.editor().closerSettings();
     ASSERT_TRUE(closer.videoURL);
-    EXPECT_EQ(closer.videoURL->parent_path(), f.closerClips);
+    EXPECT_EQ(*closer.videoURL, movie);  // named where it is, not copied
     EXPECT_FALSE(closer.videoData);
     EXPECT_TRUE(closer.isEnabled);
     EXPECT_EQ(assignments.count(), 1);
     EXPECT_EQ(f.editor().undoDepth(), steps + 1);
     EXPECT_TRUE(p.section->problem().isEmpty());
-    EXPECT_TRUE(p.section->fileName().endsWith(".mp4"));
+    EXPECT_EQ(p.section->fileName(), "Outro.mp4");  // the name the user chose
     EXPECT_TRUE(waitUntil([&] { return p.section->hasThumbnail(); }));
 
     // "Fade to black" afterwards rewrites no movie bytes: the stored closer stays a few lines.
@@ -783,7 +783,8 @@ TEST(CloserSection, AMovieThatCannotBeUsedIsReportedAndChangesNothing) {
         EXPECT_EQ(f.editor().undoDepth(), steps);
         EXPECT_EQ(p.section->fileName(), "Before.mov");
         if (c.reported)
-            EXPECT_TRUE(p.section->problem().startsWith("This video can't be used as the closing clip: "))
+            EXPECT_TRUE(p.section->problem().startsWith(
+                "This video can't be used as the closing clip. The file \"Broken.mov\""))
                 << p.section->problem().toStdString();
         else
             EXPECT_TRUE(p.section->problem().isEmpty());

@@ -186,6 +186,26 @@ TEST_F(UserDefaultsTest, RemoveAndContainsAndFilePermissions) {
     struct stat info {};
     ASSERT_EQ(::stat((folder / "made").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
+    ASSERT_EQ(::stat((folder / "made" / "zelvo.conf").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+// The store holds chosen logo pictures: a file an older version left readable by others becomes the
+// user's alone at the next write, whatever the umask.
+TEST_F(UserDefaultsTest, TheFileIsPrivateEvenWhenItWasNot) {
+    const auto file = folder / "open.conf";
+    writeText(file, "[General]\n");
+    ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+    const mode_t before = ::umask(0);
+    {
+        UserDefaults store(file);
+        store.setBytes("brand.logo", {1, 2, 3});
+        store.flush();
+    }
+    ::umask(before);
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 TEST_F(UserDefaultsTest, SoonRecordsReadAtOnceAndTheNewestReachesTheFile) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace zelvo {
 namespace {
 
@@ -112,6 +114,65 @@ TEST(Asset, ErrorsAreMediaErrors) {
         } catch (const Error& error) {
             EXPECT_EQ(error.domain(), kMediaErrorDomain);
         }
+    }
+}
+
+// A copy of `movie` whose media data stops at `fraction`.
+std::filesystem::path cutCopy(const TestFolder& folder, const std::filesystem::path& movie, double fraction) {
+    const auto cut = folder.file("cut-" + movie.filename().string());
+    std::filesystem::copy_file(movie, cut);
+    fixture::cutMediaData(cut, fraction);
+    return cut;
+}
+
+// A movie the user chooses whose data stops part-way is refused, with its own name and how much of
+// it is there; the same file opened as a project's media still opens, to play up to the cut.
+TEST(Asset, AChosenMovieWhoseDataIsCutOffIsRefused) {
+    TestFolder folder;
+    MovieSpec tenSeconds;
+    tenSeconds.frameCount = 100;
+    tenSeconds.fps = 10;
+    tenSeconds.indexFirst = true;
+    MovieSpec withSound = tenSeconds;
+    withSound.audio = {fixture::ToneTrack{}};
+    MovieSpec indexLast = tenSeconds;
+    indexLast.indexFirst = false;
+    fixture::writeMovie(folder.file("html.mp4"), tenSeconds);
+    fixture::writeMovie(folder.file("sound.mov"), withSound);
+    fixture::writeMovie(folder.file("last.mov"), indexLast);
+
+    struct Case {
+        const char* name;
+        std::filesystem::path file;
+        bool refused;
+    } cases[] = {
+        {"whole, index first", folder.file("html.mp4"), false},
+        {"whole, with sound", folder.file("sound.mov"), false},
+        {"whole, index last", folder.file("last.mov"), false},
+        {"cut at 40 %", cutCopy(folder, folder.file("html.mp4"), 0.4), true},
+        {"cut at 99 %", cutCopy(folder, folder.file("sound.mov"), 0.99), true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.file.empty()) << c.name;
+        EXPECT_NO_THROW(Asset::open(c.file)) << c.name;
+        try {
+            const AssetRef asset = Asset::openChosen(c.file);
+            EXPECT_FALSE(c.refused) << c.name;
+            EXPECT_NEAR(asset->duration().seconds(), 10.0, 0.1) << c.name;
+        } catch (const Error& error) {
+            EXPECT_TRUE(c.refused) << c.name << ": " << error.description();
+            EXPECT_EQ(error.code(), static_cast<int>(MediaErrorCode::CutOff)) << c.name;
+            const std::string name = "\"" + c.file.filename().string() + "\"";
+            EXPECT_NE(error.description().find(name), std::string::npos) << error.description();
+            EXPECT_NE(error.description().find("cut off"), std::string::npos) << error.description();
+        }
+    }
+    // About four of the ten seconds are there.
+    try {
+        Asset::openChosen(cases[3].file);
+    } catch (const Error& error) {
+        EXPECT_NE(error.description().find("only 0:03 of its 0:10 are there"), std::string::npos)
+            << error.description();
     }
 }
 

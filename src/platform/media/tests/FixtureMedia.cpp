@@ -11,6 +11,7 @@ extern "C" {
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@ extern "C" {
 #include <iterator>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace zelvo::fixture {
 
@@ -106,6 +108,16 @@ void writeBytes(const std::filesystem::path& path, const std::vector<std::uint8_
 std::vector<std::uint8_t> readBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void cutMediaData(const std::filesystem::path& path, double fraction) {
+    std::vector<std::uint8_t> bytes = readBytes(path);
+    const std::string tag = "mdat";
+    const auto at = std::search(bytes.begin(), bytes.end(), tag.begin(), tag.end());
+    if (at == bytes.end()) throw std::runtime_error("no media data in " + path.string());
+    const auto data = static_cast<std::size_t>(at - bytes.begin()) + tag.size();
+    bytes.resize(data + static_cast<std::size_t>(static_cast<double>(bytes.size() - data) * fraction));
+    writeBytes(path, bytes);
 }
 
 std::uint32_t frameColour(int index) {

@@ -27,6 +27,10 @@ private:
 
 void writeBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> readBytes(const std::filesystem::path& path);
+// Cuts the movie at `path` (one with its index first) `fraction` of the way through its media data,
+// as a copy or download that stopped part-way leaves it; its index still promises the whole length.
+// Throws std::runtime_error when it has no media data.
+void cutMediaData(const std::filesystem::path& path, double fraction);
 
 // The colour of frame `index` as 0xAARRGGBB: index steps of 16 levels spread over the three channels,
 // far enough apart to survive near-lossless coding. Indices up to 4095 are distinct.
