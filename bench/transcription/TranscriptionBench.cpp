@@ -3,14 +3,15 @@
 //   the LibriVox clips of pocketsphinx-testdata that the settings were tuned on, and on the two
 //   halves of speech kept apart from that tuning (tuxpaint-stamps-default's spoken descriptions,
 //   pocketsphinx-testdata's cards and TIDIGITS), for every installed engine; beside each,
-//   Debian's pocketsphinx_continuous at its defaults on the same clips;
+//   pocketsphinx's own whole-utterance decoding (Debian's pocketsphinx_batch) at its defaults on the
+//   same clips;
 // - the file error rate of one speaker's clips joined into one recording (the tuning clips, and
 //   the telephone prompts of each held-apart half), heard once and heard again adapted to the
-//   speaker, beside pocketsphinx_continuous at its defaults on the same recording;
+//   speaker, beside pocketsphinx_batch at its defaults on the same recording;
 // - processor seconds per second of sound (the adaptation tools' included) for a 10-minute
 //   recording made of the tuning clips, on two threads, heard once and adapted, and the wall time
 //   against the sound's length; beside it, Debian's
-//   pocketsphinx_continuous at its defaults over the same sound, so the figure reads across machines;
+//   pocketsphinx_batch at its defaults over the same sound, so the figure reads across machines;
 // - filler removal making 300 cuts on a one-hour project with 216,000 cursor events, against its
 //   peer, one pass copying the events, and the change notices it sends.
 
@@ -132,22 +133,39 @@ std::vector<Engine> installedEngines() {
     return engines;
 }
 
-// Debian's pocketsphinx_continuous at its default settings over the same model and sound: a figure
-// that reads across machines. Its words come without usable times (its voice detector drops
-// frames), so both are told as one text against the recording's whole reading.
+// Debian's pocketsphinx_batch at its default settings over the same model and sound: each sound
+// decoded whole, as one utterance, the way pocketsphinx decodes a file of its own, with no voice
+// detector to cut a short clip (pocketsphinx_continuous's does). A figure that reads across machines.
 struct PeerRun {
     double processorSeconds = 0;
     double wallSeconds = 0;
-    std::vector<std::string> words;
+    std::vector<std::vector<std::string>> words;  // of each sound, in order
 };
 
-std::optional<PeerRun> runPeer(const std::filesystem::path& sound, std::string& why) {
+constexpr const char* kPeer = "pocketsphinx_batch (whole utterances) at its defaults";
+
+std::optional<PeerRun> runPeer(const std::vector<std::filesystem::path>& sounds, const std::filesystem::path& folder,
+                               std::string& why) {
     const auto model = findPocketSphinxModel(defaultSpeechEngineSetup().pocketsphinxModels);
     if (!model) {
         why = "no pocketsphinx model";
         return std::nullopt;
     }
-    const std::vector<std::string> arguments{"pocketsphinx_continuous", "-infile", sound.string(),
+    // The control file names each sound (a WAV file with its 44-byte header) without its extension;
+    // the hypotheses come back in its order.
+    const auto control = folder / "peer.ctl", hypotheses = folder / "peer.hyp";
+    {
+        std::FILE* file = std::fopen(control.c_str(), "w");
+        if (!file) {
+            why = "no control file";
+            return std::nullopt;
+        }
+        for (const auto& sound : sounds) std::fprintf(file, "%s\n", (sound.parent_path() / sound.stem()).c_str());
+        std::fclose(file);
+    }
+    const std::vector<std::string> arguments{"pocketsphinx_batch", "-adcin", "yes", "-adchdr", "44",
+                                             "-cepext", ".wav", "-ctl", control.string(),
+                                             "-hyp", hypotheses.string(),
                                              "-hmm", model->acousticModel.string(),
                                              "-lm", model->languageModel.string(),
                                              "-dict", model->dictionary.string(),
@@ -155,31 +173,19 @@ std::optional<PeerRun> runPeer(const std::filesystem::path& sound, std::string& 
     std::vector<char*> argv;
     for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    int out[2];
-    if (::pipe(out) != 0) {
-        why = "no pipe";
-        return std::nullopt;
-    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     PeerRun run;
     const double wall0 = wallSeconds();
     pid_t pid = 0;
     const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
     if (spawned != 0) {
-        ::close(out[0]);
-        why = "pocketsphinx_continuous did not start";
+        why = "pocketsphinx_batch did not start";
         return std::nullopt;
     }
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
-    ::close(out[0]);
     int status = 0;
     rusage usage{};
     ::wait4(pid, &status, 0, &usage);
@@ -187,17 +193,39 @@ std::optional<PeerRun> runPeer(const std::filesystem::path& sound, std::string& 
     const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
     run.processorSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        why = "pocketsphinx_continuous failed";
+        why = "pocketsphinx_batch failed";
         return std::nullopt;
     }
-    std::vector<SpeechWord> heard;
-    std::istringstream words(text);
-    for (std::string word; words >> word;) {
-        if (const auto open = word.find('('); open != std::string::npos && open > 0) word.resize(open);
-        heard.push_back({word, 0, 0});
+    // A line is the words heard, then "(utterance score)".
+    std::FILE* file = std::fopen(hypotheses.c_str(), "r");
+    if (!file) {
+        why = "pocketsphinx_batch wrote no hypotheses";
+        return std::nullopt;
     }
-    run.words = testing::normalizedWords(heard);
+    char line[1 << 16];
+    while (std::fgets(line, sizeof line, file)) {
+        std::string text(line);
+        if (const auto open = text.rfind(" ("); open != std::string::npos) text.resize(open);
+        else if (!text.empty() && text.front() == '(') text.clear();
+        std::vector<SpeechWord> heard;
+        std::istringstream words(text);
+        for (std::string word; words >> word;) {
+            if (const auto paren = word.find('('); paren != std::string::npos && paren > 0) word.resize(paren);
+            heard.push_back({word, 0, 0});
+        }
+        run.words.push_back(testing::normalizedWords(heard));
+    }
+    std::fclose(file);
+    if (run.words.size() != sounds.size()) {
+        why = "pocketsphinx_batch heard " + std::to_string(run.words.size()) + " of " + std::to_string(sounds.size()) +
+              " sounds";
+        return std::nullopt;
+    }
     return run;
+}
+
+std::optional<PeerRun> runPeer(const std::filesystem::path& sound, std::string& why) {
+    return runPeer(std::vector{sound}, sound.parent_path(), why);
 }
 
 struct ClipRates {
@@ -224,17 +252,18 @@ ClipRates clipRates(const Engine& engine, const std::vector<testing::SpeechClip>
     return rates;
 }
 
-// Debian's pocketsphinx_continuous at its defaults on each clip; none when it cannot run.
+// The peer on each clip, in one run; none when it cannot run.
 std::optional<testing::ErrorRate> peerRate(const std::vector<testing::SpeechClip>& clips,
                                            const std::filesystem::path& folder, std::string& why) {
-    testing::ErrorRate rate;
+    std::vector<std::filesystem::path> sounds;
     for (std::size_t i = 0; i < clips.size(); ++i) {
-        const auto path = folder / ("peer-" + std::to_string(i) + ".wav");
-        fixture::writeWav(path, kSpeechSampleRate, 1, clips[i].samples);
-        const auto peer = runPeer(path, why);
-        if (!peer) return std::nullopt;
-        rate.add(clips[i].reference, peer->words);
+        sounds.push_back(folder / ("peer-" + std::to_string(i) + ".wav"));
+        fixture::writeWav(sounds.back(), kSpeechSampleRate, 1, clips[i].samples);
     }
+    const auto peer = runPeer(sounds, folder, why);
+    if (!peer) return std::nullopt;
+    testing::ErrorRate rate;
+    for (std::size_t i = 0; i < clips.size(); ++i) rate.add(clips[i].reference, peer->words[i]);
     return rate;
 }
 
@@ -257,13 +286,13 @@ void errorRates(const Engine& engine, const std::vector<ClipSet>& sets, const st
         std::string why;
         const auto peer = peerRate(set.clips, folder, why);
         if (!peer) {
-            std::printf("; pocketsphinx_continuous: no figure (%s)\n", why.c_str());
+            std::printf("; %s: no figure (%s)\n", kPeer, why.c_str());
             continue;
         }
         // The goal: a tenth fewer errors than the defaults, live within 3 points of file.
-        std::printf("; pocketsphinx_continuous at its defaults %.1f%% (%d/%d), file %.2f of it "
+        std::printf("; %s %.1f%% (%d/%d), file %.2f of it "
                     "(goal: at most 0.90, live within 3 points)\n",
-                    100 * peer->rate(), peer->errors, peer->words,
+                    kPeer, 100 * peer->rate(), peer->errors, peer->words,
                     peer->errors > 0 ? static_cast<double>(ours.file.errors) / peer->errors : 0.0);
     }
 }
@@ -355,15 +384,15 @@ void recordingRates(const Engine& engine, const std::string& name, const std::ve
     std::string why;
     const auto peer = runPeer(path, why);
     if (!peer) {
-        std::printf("; pocketsphinx_continuous: no figure (%s)\n", why.c_str());
+        std::printf("; %s: no figure (%s)\n", kPeer, why.c_str());
         return;
     }
     testing::ErrorRate peerRate, adaptedText;
-    peerRate.add(recording.reading(), peer->words);
+    peerRate.add(recording.reading(), peer->words.front());
     adaptedText.add(recording.reading(), testing::normalizedWords(adapted.heard));
-    std::printf("; as one text: adapted %.1f%%, pocketsphinx_continuous at its defaults %.1f%% (%d/%d), "
+    std::printf("; as one text: adapted %.1f%%, %s %.1f%% (%d/%d), "
                 "adapted %.2f of it (goal: at most 0.90)\n",
-                100 * adaptedText.rate(), 100 * peerRate.rate(), peerRate.errors, peerRate.words,
+                100 * adaptedText.rate(), kPeer, 100 * peerRate.rate(), peerRate.errors, peerRate.words,
                 peerRate.errors > 0 ? static_cast<double>(adaptedText.errors) / peerRate.errors : 0.0);
 }
 
@@ -388,14 +417,14 @@ void processorTime(const Engine& engine, const std::vector<testing::SpeechClip>&
         std::string why;
         const auto peer = runPeer(path, why);
         if (!peer) {
-            std::printf("pocketsphinx_continuous: no figure (%s)\n", why.c_str());
+            std::printf("%s: no figure (%s)\n", kPeer, why.c_str());
             continue;
         }
         testing::ErrorRate peerRate;
-        peerRate.add(recording.reading(), peer->words);
-        std::printf("pocketsphinx_continuous at its defaults, one thread: %.1f s of processor time, %.1f s wall, "
+        peerRate.add(recording.reading(), peer->words.front());
+        std::printf("%s, one thread: %.1f s of processor time, %.1f s wall, "
                     "WER %.1f%% as one text; ours heard once %.2f of its processor time; load %s\n",
-                    peer->processorSeconds, peer->wallSeconds, 100 * peerRate.rate(), cpu / peer->processorSeconds,
+                    kPeer, peer->processorSeconds, peer->wallSeconds, 100 * peerRate.rate(), cpu / peer->processorSeconds,
                     loadAverage().c_str());
     }
 }
@@ -479,7 +508,7 @@ int main(int argc, char** argv) {
     try {
         clips = zelvo::testing::loadLibriVoxClips();
     } catch (const std::exception& e) {
-        std::printf("no speech figures: %s (install pocketsphinx-testdata)\n", e.what());
+        std::printf("no speech figures: %s (scripts/setup --bench installs what they need)\n", e.what());
         return 0;
     }
     std::vector<zelvo::ClipSet> sets{{"the tuning clips", clips}};
@@ -510,7 +539,7 @@ int main(int argc, char** argv) {
             recordings.push_back({std::string("held-apart half ") + (half == 0 ? "A" : "B") + "'s prompts", prompts});
         }
     } catch (const std::exception& e) {
-        std::printf("no held-apart figures: %s (install tuxpaint-stamps-default, pocketsphinx-testdata and ffmpeg)\n", e.what());
+        std::printf("no held-apart figures: %s (scripts/setup --bench installs what they need)\n", e.what());
     }
     QTemporaryDir dir;
     const std::filesystem::path folder(dir.path().toStdString());

@@ -34,6 +34,9 @@ constexpr UtteranceSplitterOptions kPieces{.minPause = 0.3, .minLength = 20, .ma
 constexpr double kTailSeconds = 60;
 constexpr UtteranceSplitterOptions kTailPieces{.minPause = 0.3, .minLength = 5, .maxLength = 10, .leadIn = 0.25};
 constexpr std::int64_t kReadFrames = kSpeechSampleRate * 10;
+// A long recording's speaker is learnt from its first few minutes: the first hearing of the rest
+// would only be heard again, and the tools' time grows with the sound they are given.
+constexpr double kAdaptationSampleSeconds = 180;
 
 struct Sound {
     std::vector<std::int16_t> samples;
@@ -171,23 +174,46 @@ void recognizeSound(std::shared_ptr<const SpeechModels> models, SpeechChoice cho
     const std::vector<UtteranceRange> pieces = speechPieces(samples, threads);
     const int passes = adaptToSpeaker && model->adapts() ? 2 : 1;
     std::vector<std::vector<SpeechWord>> heard(pieces.size());
+    // With adaptation, the first hearing takes the pieces up to the sample's length; the rest are
+    // heard by it only if the model cannot be adapted.
+    std::size_t sampled = pieces.size();
+    if (passes == 2) {
+        double seconds = 0;
+        for (sampled = 0; sampled < pieces.size() && seconds < kAdaptationSampleSeconds; ++sampled)
+            seconds += static_cast<double>(pieces[sampled].end - pieces[sampled].begin) / kSpeechSampleRate;
+    }
+    const std::span<const UtteranceRange> sample(pieces.data(), sampled);
     std::optional<Error> failure;
     try {
-        hearPieces(*model, samples, pieces, threads, *cancelled, heard, false,
+        std::vector<std::vector<SpeechWord>> first(sampled);
+        hearPieces(*model, samples, sample, threads, *cancelled, first, false,
                    [&](std::vector<SpeechWord> words) { report.words(std::move(words), 0, passes); });
+        std::move(first.begin(), first.end(), heard.begin());
         // A second hearing with the model adapted to the voice of the first; the first's words
         // stand where adaptation is not to be had.
+        std::shared_ptr<const SpeechModel> adapted;
         if (passes == 2 && !*cancelled) {
             std::vector<HeardUtterance> utterances;
-            for (std::size_t i = 0; i < pieces.size(); ++i) {
+            for (std::size_t i = 0; i < sampled; ++i) {
                 std::vector<SpeechWord> words = heard[i];
                 const double offset = static_cast<double>(pieces[i].begin) / kSpeechSampleRate;
                 for (auto& word : words) word.start -= offset;
                 utterances.push_back({pieceSound(samples, pieces[i]), std::move(words)});
             }
-            if (const auto adapted = model->adaptedTo(utterances); adapted && !*cancelled)
-                hearPieces(*adapted, samples, pieces, threads, *cancelled, heard, true,
-                           [&](std::vector<SpeechWord> words) { report.words(std::move(words), 1, passes); });
+            adapted = model->adaptedTo(utterances);
+        }
+        if (adapted && !*cancelled) {
+            hearPieces(*adapted, samples, pieces, threads, *cancelled, heard, true,
+                       [&](std::vector<SpeechWord> words) { report.words(std::move(words), 1, passes); });
+        } else if (sampled < pieces.size() && !*cancelled) {
+            std::vector<SpeechWord> before;
+            for (std::size_t i = 0; i < sampled; ++i) before.insert(before.end(), heard[i].begin(), heard[i].end());
+            std::vector<std::vector<SpeechWord>> rest(pieces.size() - sampled);
+            hearPieces(*model, samples, std::span(pieces).subspan(sampled), threads, *cancelled, rest, false,
+                       [&](std::vector<SpeechWord> words) {
+                           words.insert(words.begin(), before.begin(), before.end());
+                           report.words(std::move(words), 0, passes);
+                       });
         }
     } catch (const Error& e) {
         failure = e;

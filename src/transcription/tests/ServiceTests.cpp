@@ -250,6 +250,43 @@ TEST(TranscriptionService, HearsTheFileAgainAdaptedToTheSpeakerWhereTheModelAdap
     }
 }
 
+// A long recording's speaker is learnt from its first three minutes: the rest is heard once, by
+// the adapted model, or by the first when adaptation is not to be had.
+TEST(TranscriptionService, ALongRecordingAdaptsToItsFirstMinutesAndHearsTheRestOnce) {
+    std::vector<SpeechWord> spoken;
+    for (int i = 0; i < 40; ++i) spoken.push_back({"w" + std::to_string(i), 5 + 10.0 * i, 0.3});
+    const auto words = [](const std::vector<TranscriptionSegment>& segments) {
+        std::vector<std::string> out;
+        for (const auto& segment : segments)
+            for (const auto& word : segment.words) out.push_back(word.word);
+        return out;
+    };
+    std::int64_t heardByTheFirst[2] = {};
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "adaptation fails" : "adapted");
+        ServiceFixture f;
+        f.model->adaptedSuffix = "+";
+        f.model->adaptationFails = fails;
+        f.allow();
+        EXPECT_EQ(f.transcribe(f.file("lecture.wav", spoken, 400)), std::nullopt);
+        std::vector<std::string> expected;
+        for (const auto& word : spoken) expected.push_back(word.text + (fails ? "" : "+"));
+        EXPECT_EQ(words(f.service.segments()), expected);
+        EXPECT_DOUBLE_EQ(f.service.progress(), 1.0);
+
+        std::vector<std::string> given;
+        for (const auto& utterance : f.model->adaptedOn)
+            for (const auto& word : utterance) given.push_back(word.substr(0, word.find('@')));
+        // Three minutes of speech or a little more, to end on a whole piece: the first words, in order.
+        ASSERT_GE(given.size(), 18u);
+        EXPECT_LT(given.size(), 32u);
+        for (std::size_t i = 0; i < given.size(); ++i) EXPECT_EQ(given[i], spoken[i].text);
+        heardByTheFirst[fails] = f.model->samplesHeard;
+    }
+    // The first model hears the sample alone when it adapts, and all of the sound once when not.
+    EXPECT_LT(heardByTheFirst[0], heardByTheFirst[1] * 8 / 10);
+}
+
 TEST(TranscriptionService, OffersTheTenLanguagesInOrder) {
     const auto languages = supportedLanguages();
     ASSERT_EQ(languages.size(), 10u);
