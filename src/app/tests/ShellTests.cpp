@@ -413,8 +413,8 @@ TEST_F(ShellTest, TheBarComesBackCentredOnItsScreenAfterTheDocumentWindow) {
     EXPECT_LE((window.geometry().center() - area.center()).manhattanLength(), 2);
 }
 
-TEST_F(ShellTest, TheBarsWindowShownAgainTakesTheSizeOfWhatItShowsNow) {
-    const WindowStyle floating{WindowLevel::floating, true, false, false};
+TEST_F(ShellTest, AFloatingWindowShownAgainTakesTheSizeOfWhatItShowsNow) {
+    const WindowStyle floating{WindowLevel::floating, true, false, true};
     MainWindow window;
     auto* onboarding = new QWidget;
     onboarding->setFixedSize(560, 660);
@@ -423,14 +423,12 @@ TEST_F(ShellTest, TheBarsWindowShownAgainTakesTheSizeOfWhatItShowsNow) {
     window.show();
     QCoreApplication::processEvents();
     ASSERT_EQ(window.size(), QSize(560, 660));
-    window.hide();  // closed at the end of onboarding
-    auto* bar = new QWidget;
-    bar->setFixedSize(900, 120);
-    window.setCentralWidget(bar);
-    window.applyStyle(floating);
-    window.show();  // the first tray click
+    window.hide();  // closed half-way through onboarding
+    // What it shows grew while it was hidden (a permission's row and its words came in).
+    onboarding->setFixedSize(620, 700);
+    window.show();  // the tray's left click
     QCoreApplication::processEvents();
-    EXPECT_EQ(window.size(), QSize(900, 120));
+    EXPECT_EQ(window.size(), QSize(620, 700));
 }
 
 TEST_F(ShellTest, ACentredWindowStaysCentredAsItsContentSizesItUntilTheUserMovesIt) {
