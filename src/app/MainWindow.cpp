@@ -72,9 +72,9 @@ void MainWindow::applyStyle(const WindowStyle& style) {
     style_ = style;
     styled_ = true;
     refits_ = 0;
-    // The bar's window is never maximized or full screen, whatever the editor's window was.
     // The frames the window passes through while it changes are not the user's.
     restyling_ = true;
+    // The bar's window is never maximized or full screen, whatever the editor's window was.
     if (style.level == WindowLevel::floating) setWindowState(floatingWindowState(windowState()));
     if (style.resizablePanel)
         setMinimumSize(480, 600);
@@ -245,8 +245,8 @@ bool MainWindow::restoreFrame() {
         const auto it = kept->find(name);
         return it != kept->end() && it->is_number_integer() ? it->get<int>() : 0;
     };
-    const QSize size = QSize(number("width"), number("height")).expandedTo(minimumSize());
     if (number("width") <= 0 || number("height") <= 0) return false;
+    const QSize size = QSize(number("width"), number("height")).expandedTo(minimumSize());
     // A frame kept on a screen that is gone, or larger than its screen now, comes back whole.
     const QMargins margins = decorationMargins();
     const Rect outer(number("x") - margins.left(), number("y") - margins.top(),

@@ -1,8 +1,9 @@
 #pragma once
 // The main window: the root view, the main menu built from the command table with its items
 // enabled by phase, and the window style the root view asks for (floating frameless bar or a
-// titled document window, whose frame and maximized state it keeps across launches). Closing it
-// hides it; the program keeps running. Thread: main thread.
+// titled document window: the editor and the Instant setup each keep their own frame and maximized
+// state across launches, and open whole on their screen). Closing it hides it; the program keeps
+// running. Thread: main thread.
 
 #include "app/AppCommands.h"
 #include "app/RootRouting.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Which screen the main window shows and how the window behaves for it, derived from the
-// application state's gates and phase alone. Also where the main window goes when it is shown
-// from the tray. Plain functions over values, usable on any thread.
+// application state's gates and phase alone. Also where a document window opens when it takes the
+// bar's place. Plain functions over values, usable on any thread.
 
 #include "platform/core/Geometry.h"
 #include "state/AppPhase.h"
