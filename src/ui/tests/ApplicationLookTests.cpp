@@ -133,6 +133,8 @@ TEST_F(ApplicationLook, ACheckBoxStandsOutOfTheDarkWindowCheckedOrNot) {
         for (int x = indicator.left(); x <= indicator.left() + 2; ++x)
             brightest = std::max(brightest, double(QColor(picture.pixel(x, indicator.center().y())).lightnessF()));
         EXPECT_GT(brightest - window, 0.25);
+        // For people to look at after a run.
+        if (state == Qt::Unchecked) picture.save(QStringLiteral("check-box-unchecked.png"));
     }
 }
 
