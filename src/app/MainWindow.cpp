@@ -6,6 +6,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtGui/QCloseEvent>
+#include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtGui/QWindow>
@@ -55,46 +56,105 @@ void MainWindow::updateCommands(const AppPhase& phase) {
     for (const auto& [command, action] : actions_) action->setEnabled(isCommandEnabled(command, phase));
 }
 
+MainWindow::Kind MainWindow::kindOf(const WindowStyle& style) {
+    if (style.level == WindowLevel::floating) return Kind::bar;
+    return style.resizablePanel ? Kind::instantSetup : Kind::editor;
+}
+
 void MainWindow::applyStyle(const WindowStyle& style) {
+    const Kind before = kindOf(style_);
+    const bool wasStyled = styled_;
     const bool levelChanged = !styled_ || style.level != style_.level;
-    const bool leavesBar = styled_ && levelChanged && style.level == WindowLevel::normal;
+    const bool kindChanged = !styled_ || kindOf(style) != before;
+    const bool toBar = styled_ && levelChanged && style.level == WindowLevel::floating;
+    // The screen the window is on before it changes: the next window opens there.
+    QScreen* const from = screen();
     style_ = style;
     styled_ = true;
     refits_ = 0;
+    // The frames the window passes through while it changes are not the user's.
+    restyling_ = true;
     // The bar's window is never maximized or full screen, whatever the editor's window was.
     if (style.level == WindowLevel::floating) setWindowState(floatingWindowState(windowState()));
+    if (style.resizablePanel)
+        setMinimumSize(480, 600);
+    else if (style.level == WindowLevel::floating)
+        setMinimumSize(0, 0);
+    const bool wasVisible = isVisible();
     if (levelChanged) {
         centredAt_.reset();
-        // The frames the window passes through while it changes are not the user's.
-        restyling_ = true;
-        const bool wasVisible = isVisible();
         Qt::WindowFlags flags = Qt::Window;
         if (style.level == WindowLevel::floating) flags |= Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
         setWindowFlags(flags);
         setAttribute(Qt::WA_TranslucentBackground, style.level == WindowLevel::floating);
         menuBar()->setVisible(style.level == WindowLevel::normal);
-        // Placed while hidden, so the window manager maps it where it is asked to be.
-        if (leavesBar && wasVisible && !restoreFrame()) fitToScreen();
-        if (wasVisible) show();
-        restyling_ = false;
     }
-    if (style.resizablePanel)
-        setMinimumSize(480, 600);
-    else if (style.level == WindowLevel::floating)
-        setMinimumSize(0, 0);
+    // Placed while hidden where the flags changed, so the window manager maps it where it is asked.
+    if (wasStyled && kindChanged && style.level == WindowLevel::normal) placeDocumentWindow(before);
+    if (levelChanged && wasVisible) show();
+    restyling_ = false;
     if (style.level == WindowLevel::floating) {
         // A shown floating window changing its screen (the sign-in card giving way to the bar)
         // stays centred where it was.
         const bool placed = !levelChanged && isVisible() && windowHandle() && windowHandle()->isExposed();
         const QPoint centre = frameGeometry().center();
         fitFloating();
-        if (placed && frameGeometry().center() != centre) {
+        if (toBar && from != nullptr) {
+            // The bar comes back in the middle of the screen the document window was on.
+            centreOn(*from);
+        } else if (placed && frameGeometry().center() != centre) {
             QRect frame = frameGeometry();
             frame.moveCenter(centre);
             move(frame.topLeft());
             keepWindowOnScreen(*this);
         }
     }
+}
+
+void MainWindow::placeDocumentWindow(Kind before) {
+    wholeCheckPending_ = true;
+    if (restoreFrame()) return;
+    if (kindOf(style_) == Kind::instantSetup && before == Kind::bar) {
+        QScreen* on = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+        if (on == nullptr) return;
+        const QRect area = on->availableGeometry();
+        setOuterFrame(instantSetupFrame(Rect(area.x(), area.y(), area.width(), area.height())));
+        return;
+    }
+    // The editor from the bar: its size, centred; between the editor and the Instant setup the
+    // frame stays, whole on its screen.
+    if (before == Kind::bar)
+        fitToScreen();
+    else
+        keepWholeOnScreen();
+}
+
+QMargins MainWindow::decorationMargins() const {
+    // What the window manager drew last; none is known before the first map.
+    const QRect frame = frameGeometry();
+    const QRect client = geometry();
+    return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                    frame.bottom() - client.bottom());
+}
+
+void MainWindow::setOuterFrame(const Rect& frame) {
+    const QMargins margins = decorationMargins();
+    setGeometry(QRect(int(frame.x()) + margins.left(), int(frame.y()) + margins.top(),
+                      int(frame.width()) - margins.left() - margins.right(),
+                      int(frame.height()) - margins.top() - margins.bottom()));
+}
+
+void MainWindow::keepWholeOnScreen() {
+    wholeCheckPending_ = false;
+    if (!styled_ || style_.level != WindowLevel::normal || isMaximized() || isFullScreen()) return;
+    const QRect outer = frameGeometry();
+    const Rect frame(outer.x(), outer.y(), outer.width(), outer.height());
+    const QPoint pointer = QCursor::pos();
+    const ScreenArea* on = screenForWindow(frame, desktopScreens(), Point{double(pointer.x()), double(pointer.y())});
+    if (on == nullptr) return;
+    const Rect fitted = fitFrameOnScreen(frame, on->available);
+    if (fitted.origin == frame.origin && fitted.size == frame.size) return;
+    setOuterFrame(fitted);
 }
 
 void MainWindow::fitFloating() {
@@ -129,6 +189,7 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
         }
     }
     if (event->spontaneous()) refitFloatingSoon();
+    if (event->spontaneous() && wholeCheckPending_) keepWholeOnScreen();
     rememberFrame();
 }
 
@@ -149,31 +210,51 @@ void MainWindow::moveEvent(QMoveEvent* event) {
             centredAt_.reset();
         }
     }
+    if (event->spontaneous() && wholeCheckPending_) keepWholeOnScreen();
     rememberFrame();
 }
 
+const char* MainWindow::frameKey() const {
+    switch (kindOf(style_)) {
+        case Kind::bar: return nullptr;
+        case Kind::instantSetup: return kInstantSetupFrameKey;
+        case Kind::editor: return kFrameKey;
+    }
+    return nullptr;
+}
+
 void MainWindow::rememberFrame() {
-    if (frameStore_ == nullptr || restyling_ || !styled_ || style_.level != WindowLevel::normal || !isVisible())
-        return;
+    const char* key = frameKey();
+    if (frameStore_ == nullptr || key == nullptr || restyling_ || !styled_ || !isVisible()) return;
     const bool maximized = isMaximized();
     const QRect frame = maximized || isFullScreen() ? normalGeometry() : geometry();
     if (frame.isEmpty()) return;
-    frameStore_->setRecordSoon(kFrameKey, {{"x", frame.x()},
-                                           {"y", frame.y()},
-                                           {"width", frame.width()},
-                                           {"height", frame.height()},
-                                           {"maximized", maximized}});
+    frameStore_->setRecordSoon(key, {{"x", frame.x()},
+                                     {"y", frame.y()},
+                                     {"width", frame.width()},
+                                     {"height", frame.height()},
+                                     {"maximized", maximized}});
 }
 
 bool MainWindow::restoreFrame() {
-    if (frameStore_ == nullptr) return false;
-    const std::optional<nlohmann::json> kept = frameStore_->record(kFrameKey);
+    const char* key = frameKey();
+    if (frameStore_ == nullptr || key == nullptr) return false;
+    const std::optional<nlohmann::json> kept = frameStore_->record(key);
     if (!kept || !kept->is_object()) return false;
-    const auto number = [&](const char* key) { return kept->value(key, 0); };
-    const QRect frame(number("x"), number("y"), number("width"), number("height"));
-    if (frame.width() <= 0 || frame.height() <= 0 || QGuiApplication::screenAt(frame.center()) == nullptr)
-        return false;
-    setGeometry(QRect(frame.topLeft(), frame.size().expandedTo(minimumSize())));
+    const auto number = [&](const char* name) {
+        const auto it = kept->find(name);
+        return it != kept->end() && it->is_number_integer() ? it->get<int>() : 0;
+    };
+    if (number("width") <= 0 || number("height") <= 0) return false;
+    const QSize size = QSize(number("width"), number("height")).expandedTo(minimumSize());
+    // A frame kept on a screen that is gone, or larger than its screen now, comes back whole.
+    const QMargins margins = decorationMargins();
+    const Rect outer(number("x") - margins.left(), number("y") - margins.top(),
+                     size.width() + margins.left() + margins.right(), size.height() + margins.top() + margins.bottom());
+    const QPoint pointer = QCursor::pos();
+    const ScreenArea* on = screenForWindow(outer, desktopScreens(), Point{double(pointer.x()), double(pointer.y())});
+    if (on == nullptr) return false;
+    setOuterFrame(fitFrameOnScreen(outer, on->available));
     if (kept->value("maximized", false)) setWindowState(windowState() | Qt::WindowMaximized);
     return true;
 }
@@ -206,23 +287,24 @@ void MainWindow::fitToScreen() {
     }
     if (layout() != nullptr) layout()->activate();
     const QSize inner = size().expandedTo(minimumSizeHint()).expandedTo(minimumSize());
-    // The frame the window manager drew last; none is known before the first map.
-    const QRect frame = frameGeometry();
-    const QRect client = geometry();
-    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
-                           frame.right() - client.right(), frame.bottom() - client.bottom());
+    const QMargins margins = decorationMargins();
     const QRect area = on->availableGeometry();
-    const Rect placed = documentWindowFrame(
-        Rect(area.x(), area.y(), area.width(), area.height()),
-        Size{double(inner.width() + margins.left() + margins.right()),
-             double(inner.height() + margins.top() + margins.bottom())});
-    setGeometry(QRect(int(placed.x()) + margins.left(), int(placed.y()) + margins.top(),
-                      int(placed.width()) - margins.left() - margins.right(),
-                      int(placed.height()) - margins.top() - margins.bottom()));
+    setOuterFrame(documentWindowFrame(Rect(area.x(), area.y(), area.width(), area.height()),
+                                      Size{double(inner.width() + margins.left() + margins.right()),
+                                           double(inner.height() + margins.top() + margins.bottom())}));
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    // The bar's window takes the size of what it shows now: its content may have changed while it
+    // was hidden (onboarding giving way to the bar).
+    if (!event->spontaneous() && styled_ && style_.level == WindowLevel::floating) fitFloating();
+    // The decoration may be known now; where it is not yet, the window manager's first report of
+    // the frame checks again.
+    if (wholeCheckPending_) {
+        keepWholeOnScreen();
+        wholeCheckPending_ = decorationMargins().isNull();
+    }
     if (!event->spontaneous() && !restyling_) emit shown();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The main window: the root view, the main menu built from the command table with its items
 // enabled by phase, and the window style the root view asks for (floating frameless bar or a
-// titled document window, whose frame and maximized state it keeps across launches). Closing it
-// hides it; the program keeps running. Thread: main thread.
+// titled document window: the editor and the Instant setup each keep their own frame and maximized
+// state across launches, and open whole on their screen). Closing it hides it; the program keeps
+// running. Thread: main thread.
 
 #include "app/AppCommands.h"
 #include "app/RootRouting.h"
@@ -37,15 +38,20 @@ public:
     // hidden (the tray's menu, the control bar's gear menu).
     const std::vector<QMenu*>& menus() const { return menus_; }
 
-    // Where the document window's frame is kept; none keeps nothing.
+    // Where the document windows' frames are kept; none keeps nothing. The editor and the Instant
+    // setup each keep their own.
     void setFrameStore(UserDefaults* store) { frameStore_ = store; }
     static constexpr const char* kFrameKey = "editorWindowFrame";
+    static constexpr const char* kInstantSetupFrameKey = "instantSetupWindowFrame";
 
     void applyStyle(const WindowStyle& style);
     const WindowStyle& appliedStyle() const { return style_; }
     // Centres the window on `screen`'s free area; until it is moved, it stays centred there as its
     // size changes (its content arriving, a refit after the window manager resized it).
     void centreOn(const QScreen& screen);
+    // Brings a document window that reaches past its screen's free area back whole onto it,
+    // shrinking it where it is larger; a maximized one, or the bar's, is left as it is.
+    void keepWholeOnScreen();
 
 signals:
     // Each time the window is shown.
@@ -61,6 +67,9 @@ protected:
     void moveEvent(QMoveEvent* event) override;
 
 private:
+    enum class Kind { bar, instantSetup, editor };
+    static Kind kindOf(const WindowStyle& style);
+
     static constexpr int kMaxRefits = 3;
     static constexpr qint64 kSettlingMs = 4000;
 
@@ -70,8 +79,15 @@ private:
     void refitFloatingSoon();
     // Sizes the window to what its screen needs, within the available area, and centres it there.
     void fitToScreen();
+    // Where a document window goes when it takes the place of another kind of window.
+    void placeDocumentWindow(Kind before);
+    // The window's outer frame (with the window manager's decoration) set to `frame`.
+    void setOuterFrame(const Rect& frame);
+    QMargins decorationMargins() const;
+    const char* frameKey() const;
     void rememberFrame();
-    // The kept frame, when it still lies on a screen; false leaves the window as it was.
+    // The kept frame of this kind of window, brought whole onto the screen it belongs to; false
+    // when none is kept.
     bool restoreFrame();
 
     std::function<void(AppCommand)> handler_;
@@ -81,6 +97,9 @@ private:
     bool styled_ = false;
     bool restyling_ = false;
     bool refitQueued_ = false;
+    // A document window placed before the window manager decorated it is checked again once its
+    // decoration is known.
+    bool wholeCheckPending_ = false;
     int refits_ = 0;
     std::optional<QPoint> centredAt_;
     // When it was last centred: the window manager's late reports of the frames the window passed

@@ -90,15 +90,16 @@ Qt::WindowStates floatingWindowState(Qt::WindowStates state) {
     return state & ~(Qt::WindowMaximized | Qt::WindowFullScreen);
 }
 
-Point mainWindowOrigin(const Rect& available, const Size& size) {
-    return Point{available.origin.x + available.size.width / 2 - size.width / 2, available.origin.y + 20};
-}
-
 Rect documentWindowFrame(const Rect& available, const Size& size) {
     const double width = std::min(size.width, available.size.width);
     const double height = std::min(size.height, available.size.height);
     return Rect(available.origin.x + std::floor((available.size.width - width) / 2),
                 available.origin.y + std::floor((available.size.height - height) / 2), width, height);
+}
+
+Rect instantSetupFrame(const Rect& available) {
+    return documentWindowFrame(available, Size{std::min(std::floor(0.9 * available.width()), 580.0),
+                                               std::min(std::floor(0.92 * available.height()), 1040.0)});
 }
 
 bool isCapturing(const AppPhase& phase) {

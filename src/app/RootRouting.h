@@ -1,7 +1,7 @@
 #pragma once
 // Which screen the main window shows and how the window behaves for it, derived from the
-// application state's gates and phase alone. Also where the main window goes when it is shown
-// from the tray. Plain functions over values, usable on any thread.
+// application state's gates and phase alone. Also where a document window opens when it takes the
+// bar's place. Plain functions over values, usable on any thread.
 
 #include "platform/core/Geometry.h"
 #include "state/AppPhase.h"
@@ -55,12 +55,12 @@ const char* screenName(RootScreen screen);
 // The window state a floating-level window keeps of `state`: never maximized or full screen.
 Qt::WindowStates floatingWindowState(Qt::WindowStates state);
 
-// Where a normal-level window of `size` goes on a screen whose available area is `available`:
-// centred horizontally, its top 20 points below the top. Floating or borderless windows stay.
-Point mainWindowOrigin(const Rect& available, const Size& size);
-
 // Where a window that turns from the floating bar into a document window (the editor after a
 // take) goes: its frame of `size`, shrunk to the available area where larger, centred on it.
 Rect documentWindowFrame(const Rect& available, const Size& size);
+
+// The Instant setup's frame when it opens from the bar: min(90 % of the available width, 580) by
+// min(92 % of the available height, 1040), centred in the available area.
+Rect instantSetupFrame(const Rect& available);
 
 }  // namespace zelvo

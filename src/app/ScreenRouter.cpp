@@ -1,5 +1,7 @@
 #include "app/ScreenRouter.h"
 
+#include "app/UnsavedChanges.h"
+
 // SignInView.h holds a QPointer to the e-mail link view, which needs the complete type.
 #include "accounts/views/EmailLinkView.h"
 #include "accounts/views/SignInView.h"
@@ -86,6 +88,8 @@ QWidget* ScreenRouter::make(RootScreen screen, QWidget* parent) {
             services.panels = &parts_.services.panelRegistry();
             services.panelServices = PanelServices{&parts_.services.mediaChooser(), &parts_.services.thumbnails()};
             services.parts = parts_.editorParts;
+            UnsavedChanges& unsaved = parts_.services.unsaved();
+            services.hasUnsavedChanges = [&unsaved] { return unsaved.hasUnsavedChanges(); };
             return new EditorView(state, std::move(services), parent);
         }
         case RootScreen::instantSetup:

@@ -37,14 +37,14 @@ void TrayMenu::hide() {
 void TrayMenu::update() {
     RecordingSettings recording;
     loadRecordingSettings(defaults_, recording);
-    const bool hiddenForTake = recording.hideDockIconWhileRecording && isCapturing(state_.phase());
-    const bool wanted = trayAvailable_ && defaults_.boolValue(kShowMenuBarIconKey, true) && !hiddenForTake;
+    const bool hiddenForTake = recording.hideTrayIconWhileRecording && isCapturing(state_.phase());
+    const bool wanted = trayAvailable_ && defaults_.boolValue(kShowTrayIconKey, true) && !hiddenForTake;
     if (!wanted) {
         hide();
         return;
     }
     if (tray_ == nullptr) {
-        tray_ = new QSystemTrayIcon(QIcon(QStringLiteral(":/zelvo/MenuBarIcon.svg")), this);
+        tray_ = new QSystemTrayIcon(QIcon(QStringLiteral(":/zelvo/TrayIcon.svg")), this);
         tray_->setToolTip(QStringLiteral("Zelvo"));
         tray_->setContextMenu(menu_.get());
     }

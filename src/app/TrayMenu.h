@@ -36,7 +36,8 @@ struct TrayActions {
 class TrayMenu final : public QObject {
     Q_OBJECT
 public:
-    static constexpr const char* kShowMenuBarIconKey = "showMenuBarIcon";
+    // Stored under the name earlier versions wrote.
+    static constexpr const char* kShowTrayIconKey = "showMenuBarIcon";
     static constexpr std::chrono::milliseconds kLaunchNoticeDelay{300};
     static constexpr std::chrono::milliseconds kDisplayRecordingDelay{400};
 

@@ -10,7 +10,12 @@ UnsavedChanges::UnsavedChanges(AppState& app, QObject* parent) : QObject(parent)
         bindEditor();
         emit changed();
     });
-    connect(&app_, &AppState::currentProjectURLChanged, this, &UnsavedChanges::changed);
+    // A project given a location was just opened from it or saved to it: what the flow did to the
+    // document on the way (its players built, their trims fitted to the files) is in the package.
+    connect(&app_, &AppState::currentProjectURLChanged, this, [this] {
+        if (app_.currentProjectURL()) edited_ = false;
+        emit changed();
+    });
     // The one notice of a finished save.
     connect(&app_, &AppState::toastMessageChanged, this, [this] {
         if (app_.toastMessage() == std::optional<std::string>("Project saved")) markSaved();

@@ -1,7 +1,7 @@
 #pragma once
 // Whether the open project holds work that is not in its package: a recording never saved, or an
-// edit of the document since the project was opened or last saved. Selection, playback and panel
-// choices are not edits. Main thread.
+// edit of the document since the project was opened or last saved (each gives it its location).
+// Selection, playback and panel choices are not edits. Main thread.
 
 #include <QtCore/QObject>
 

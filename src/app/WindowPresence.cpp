@@ -61,9 +61,9 @@ void WindowPresence::centreOnScreen() {
 }
 
 void WindowPresence::shown() {
-    if (!menuBarSetUp_) {
+    if (!sourcesFollowWindow_) {
         log("[AppDelegate] Control bar sources follow the main window from now on");
-        menuBarSetUp_ = true;
+        sourcesFollowWindow_ = true;
     }
     afterDelay(kFrontingDelay, [this] {
         if (!window_.isVisible()) return;
@@ -71,11 +71,8 @@ void WindowPresence::shown() {
         if (std::exchange(firstPlacement_, false) && style.level != WindowLevel::normal) {
             centreOnScreen();
         } else if (style.level == WindowLevel::normal) {
-            if (const QScreen* screen = window_.screen()) {
-                QRect frame = window_.frameGeometry();
-                frame.moveCenter(screen->availableGeometry().center());
-                window_.move(frame.topLeft());
-            }
+            // A document window keeps its place and its maximized state; it only comes back whole.
+            window_.keepWholeOnScreen();
         }
         window_.raise();
         window_.activateWindow();
@@ -109,26 +106,19 @@ QCoro::Task<void> WindowPresence::checkVersionGate() {
 }
 
 void WindowPresence::show() {
-    if (menuBarSetUp_ && state_.phase().kind == AppPhase::Kind::setup) restartControlBarSources();
+    if (sourcesFollowWindow_ && state_.phase().kind == AppPhase::Kind::setup) restartControlBarSources();
     accounts_.analytics.track(AnalyticsEvent::menuBarWindowShown);
     afterDelay(kPlacementDelay, [this] {
         window_.show();
         window_.raise();
         window_.activateWindow();
-        if (window_.appliedStyle().level != WindowLevel::normal) return;
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        if (screen == nullptr) return;
-        const QRect area = screen->availableGeometry();
-        const Point origin = mainWindowOrigin(
-            Rect(area.x(), area.y(), area.width(), area.height()),
-            Size{double(window_.frameGeometry().width()), double(window_.frameGeometry().height())});
-        window_.move(QPoint(int(origin.x), int(origin.y)));
+        window_.keepWholeOnScreen();
     });
 }
 
 void WindowPresence::hide() {
     if (!window_.isVisible()) return;
-    if (menuBarSetUp_ && state_.phase().kind == AppPhase::Kind::setup) stopControlBarSources();
+    if (sourcesFollowWindow_ && state_.phase().kind == AppPhase::Kind::setup) stopControlBarSources();
     window_.hide();
     accounts_.analytics.track(AnalyticsEvent::menuBarWindowHidden);
 }

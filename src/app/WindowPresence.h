@@ -1,6 +1,7 @@
 #pragma once
 // How the main window comes and goes: shown from the tray or a later launch at its place, fronted
-// and centred as the window manager allows, and each time it is shown the screen probe, the session
+// and centred as the window manager allows (a document window keeps its own frame, whole on its
+// screen), and each time it is shown the screen probe, the session
 // restore, the re-probe timer during setup and the version gate; the control bar's camera preview
 // and microphone meter follow it during setup. Thread: main thread.
 
@@ -62,7 +63,7 @@ private:
     PermissionProbes& probes_;
     TimerSource& timers_;
     const ControlBarSources& controlBarSources_;
-    bool menuBarSetUp_ = false;
+    bool sourcesFollowWindow_ = false;
     bool firstPlacement_ = true;  // the first show's window is centred once the WM has placed it
     std::set<RootScreen> openedScreens_;  // the screens shown so far in this run
     std::unique_ptr<TimerHandle> permissionTimer_;

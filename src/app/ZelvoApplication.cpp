@@ -119,8 +119,8 @@ ZelvoApplication::ZelvoApplication(ApplicationSetup setup, QObject* parent)
                     std::move(setup.editorParts), std::move(setup.displaySnapshots)},
         ScreenActions{[this] { requestQuit(); }, [this] { hideMainWindow(); }, [this] { return window_.get(); },
                       [this] { return window_->menus(); }});
-    connect(this, &ZelvoApplication::menuBarLaunchWindowPicker, screens_.get(), &ScreenRouter::launchWindowPicker);
-    connect(this, &ZelvoApplication::menuBarLaunchAreaSelector, screens_.get(), &ScreenRouter::launchAreaSelector);
+    connect(this, &ZelvoApplication::trayLaunchWindowPicker, screens_.get(), &ScreenRouter::launchWindowPicker);
+    connect(this, &ZelvoApplication::trayLaunchAreaSelector, screens_.get(), &ScreenRouter::launchAreaSelector);
     RootScreenFactory factory;
     factory.screen = [this](RootScreen screen, QWidget* host) { return screens_->make(screen, host); };
     factory.exportSheet = [this](QWidget* host) -> QDialog* {
@@ -138,8 +138,8 @@ ZelvoApplication::ZelvoApplication(ApplicationSetup setup, QObject* parent)
     trayActions.showMainWindow = [this] { showMainWindow(); };
     trayActions.quit = [this] { requestQuit(); };
     trayActions.programMenus = [this] { return window_->menus(); };
-    trayActions.launchWindowPicker = [this](const QDateTime& at) { emit menuBarLaunchWindowPicker(at); };
-    trayActions.launchAreaSelector = [this](const QDateTime& at) { emit menuBarLaunchAreaSelector(at); };
+    trayActions.launchWindowPicker = [this](const QDateTime& at) { emit trayLaunchWindowPicker(at); };
+    trayActions.launchAreaSelector = [this](const QDateTime& at) { emit trayLaunchAreaSelector(at); };
     tray_ = std::make_unique<TrayMenu>(state, defaults_, accounts_.analytics, probes_, timers_,
                                        setup.trayAvailable.value_or(QSystemTrayIcon::isSystemTrayAvailable()),
                                        std::move(trayActions));

@@ -39,7 +39,7 @@ class SettingsFileWatch;
 class ZelvoApplication final : public QObject {
     Q_OBJECT
 public:
-    static constexpr const char* kShowMenuBarIconKey = TrayMenu::kShowMenuBarIconKey;
+    static constexpr const char* kShowTrayIconKey = TrayMenu::kShowTrayIconKey;
     static constexpr std::chrono::milliseconds kFrontingDelay = WindowPresence::kFrontingDelay;
     static constexpr std::chrono::milliseconds kPermissionInterval = WindowPresence::kPermissionInterval;
     static constexpr std::chrono::milliseconds kPlacementDelay = WindowPresence::kPlacementDelay;
@@ -84,8 +84,8 @@ public:
     QCoro::Task<void> checkVersionGate();
 
 signals:
-    void menuBarLaunchWindowPicker(const QDateTime& timestamp);
-    void menuBarLaunchAreaSelector(const QDateTime& timestamp);
+    void trayLaunchWindowPicker(const QDateTime& timestamp);
+    void trayLaunchAreaSelector(const QDateTime& timestamp);
 
 private:
     void onPhaseChanged();

@@ -119,6 +119,18 @@ void throwCorrupted(std::string detail) {
     throw DecodingError(DecodingError::Reason::dataCorrupted, std::move(detail));
 }
 
+void throwInvalidJson(int parserErrorId, std::size_t byte, std::size_t length) {
+    constexpr int kNumberOutOfRange = 406;
+    std::string what;
+    if (parserErrorId == kNumberOutOfRange)
+        what = "It holds a number too large to read";
+    else if (byte > length)
+        what = "It breaks off before its end";
+    else
+        what = "It is damaged at byte " + std::to_string(byte);
+    throwCorrupted("The given data was not valid JSON. " + what + ".");
+}
+
 Json encodeNumber(double value) {
     if (!std::isfinite(value)) throw EncodingError("number " + std::to_string(value) + " is not finite");
     return value;
@@ -385,8 +397,10 @@ std::string writeCompact(const Json& document) {
 Json parseJson(std::string_view text) {
     try {
         return Json::parse(text);
-    } catch (const Json::exception& e) {  // a syntax error, or a number out of range
-        throwCorrupted(std::string("The given data was not valid JSON. ") + e.what());
+    } catch (const Json::parse_error& e) {
+        throwInvalidJson(e.id, e.byte, text.size());
+    } catch (const Json::exception& e) {  // a number out of range
+        throwInvalidJson(e.id, 0, text.size());
     }
 }
 

@@ -48,8 +48,8 @@ struct BuiltInRow {
 constexpr std::array<std::string_view, 4> kVector{};
 
 constexpr std::array<BuiltInRow, 13> kBuiltIns{{
-    {"macClassic", "Mac Classic", kVector, kBlack, kWhite, 0.12},
-    {"macWhite", "Mac White", kVector, kWhite, kBlack, 0.12},
+    {"macClassic", "Classic Black", kVector, kBlack, kWhite, 0.12},
+    {"macWhite", "Classic White", kVector, kWhite, kBlack, 0.12},
     {"neonGreen", "Neon Green", kVector, {0.2, 1.0, 0.4, 1}, kNearBlack, 0.12},
     {"neonBlue", "Neon Blue", kVector, {0.2, 0.6, 1.0, 1}, kNearBlack, 0.12},
     {"neonPink", "Neon Pink", kVector, {1.0, 0.3, 0.6, 1}, kNearBlack, 0.12},

@@ -111,6 +111,9 @@ private:
 
 [[noreturn]] void throwTypeMismatch(const Json& found, std::string_view expected);
 [[noreturn]] void throwCorrupted(std::string detail);
+// A text that does not parse, said in our words: the parser's own message names its internals.
+// `byte` is where the parser stopped (1 for the first byte), `length` the text's length.
+[[noreturn]] void throwInvalidJson(int parserErrorId, std::size_t byte, std::size_t length);
 
 // Runs `body`, adding `step` to the path of any coding error that leaves it.
 template <class F>

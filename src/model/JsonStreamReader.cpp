@@ -36,7 +36,7 @@ private:
 
 class StreamingSax {
 public:
-    explicit StreamingSax(std::span<const StreamedArray> arrays) : arrays_(arrays) {}
+    StreamingSax(std::span<const StreamedArray> arrays, std::size_t length) : arrays_(arrays), length_(length) {}
 
     Json take() { return std::move(main_.root()); }
 
@@ -111,8 +111,7 @@ public:
         return true;
     }
     bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) {
-        throwCorrupted("The given data was not valid JSON. At byte " + std::to_string(position) + ": " +
-                       e.what());
+        throwInvalidJson(e.id, position, length_);
     }
 
 private:
@@ -158,12 +157,13 @@ private:
     std::vector<bool> keyed_;        // whether each open container is an object
     const StreamedArray* streamed_ = nullptr;
     std::size_t index_ = 0;
+    std::size_t length_ = 0;
 };
 
 }  // namespace
 
 Json parseJsonStreaming(std::string_view text, std::span<const StreamedArray> arrays) {
-    StreamingSax sax(arrays);
+    StreamingSax sax(arrays, text.size());
     Json::sax_parse(text, &sax);
     return sax.take();
 }

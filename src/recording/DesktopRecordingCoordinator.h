@@ -136,7 +136,7 @@ public:
     void setSelectedCameraDeviceID(std::optional<std::string> uniqueID);
     void setIsCapturingCursor(bool on);
     void setHideDesktopIcons(bool on);
-    void setHideDockIconWhileRecording(bool on);
+    void setHideTrayIconWhileRecording(bool on);
     void setHighlightRecordedArea(bool on);
     void setOpenShareAfterRecording(bool on);
     void setSystemAudioMode(SystemAudioMode mode);

@@ -11,7 +11,8 @@ constexpr const char* kCursor = "rc.isCapturingCursor";
 constexpr const char* kCountdown = "rc.countdownSeconds";
 constexpr const char* kSystemAudio = "rc.systemAudioMode";
 constexpr const char* kHideDesktopIcons = "rc.hideDesktopIcons";
-constexpr const char* kHideDockIcon = "rc.hideDockIconWhileRecording";
+// The stored name is the one earlier versions wrote.
+constexpr const char* kHideTrayIcon = "rc.hideDockIconWhileRecording";
 constexpr const char* kHighlight = "rc.highlightRecordedArea";
 constexpr const char* kOpenShare = "rc.openShareAfterRecording";
 constexpr const char* kMode = "rc.recordingMode";
@@ -37,7 +38,7 @@ void loadRecordingSettings(const UserDefaults& store, RecordingSettings& s) {
     if (auto mode = storedString(store, kSystemAudio))
         s.systemAudioMode = systemAudioModeFromRaw(*mode).value_or(SystemAudioMode::none);
     s.hideDesktopIcons = store.boolValue(kHideDesktopIcons, false);
-    s.hideDockIconWhileRecording = store.boolValue(kHideDockIcon, true);
+    s.hideTrayIconWhileRecording = store.boolValue(kHideTrayIcon, true);
     s.highlightRecordedArea = store.boolValue(kHighlight, false);
     s.openShareAfterRecording = store.boolValue(kOpenShare, true);
     if (auto mode = storedString(store, kMode))
@@ -54,7 +55,7 @@ void saveRecordingSettings(UserDefaults& store, const RecordingSettings& s) {
     store.setInt(kCountdown, s.countdownSeconds);
     store.setString(kSystemAudio, rawValue(s.systemAudioMode));
     store.setBool(kHideDesktopIcons, s.hideDesktopIcons);
-    store.setBool(kHideDockIcon, s.hideDockIconWhileRecording);
+    store.setBool(kHideTrayIcon, s.hideTrayIconWhileRecording);
     store.setBool(kHighlight, s.highlightRecordedArea);
     store.setBool(kOpenShare, s.openShareAfterRecording);
     store.setString(kMode, rawValue(s.recordingMode));

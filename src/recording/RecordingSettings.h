@@ -19,7 +19,7 @@ struct RecordingSettings {
     int countdownSeconds = 3;
     SystemAudioMode systemAudioMode = SystemAudioMode::none;
     bool hideDesktopIcons = false;
-    bool hideDockIconWhileRecording = true;
+    bool hideTrayIconWhileRecording = true;
     bool highlightRecordedArea = false;
     bool openShareAfterRecording = true;
     RecordingMode recordingMode = RecordingMode::instant;

@@ -167,8 +167,7 @@ std::optional<Point> barOriginAboveRect(const Rect& target, const Size& barSize,
     return clampInto(area.available, wanted, barSize);
 }
 
-std::optional<Point> clampIntoVisibleScreen(const Rect& window, const std::vector<ScreenArea>& screens,
-                                            const Point& pointer) {
+const ScreenArea* screenForWindow(const Rect& window, const std::vector<ScreenArea>& screens, const Point& pointer) {
     const ScreenArea* best = nullptr;
     double bestArea = 0;
     for (const ScreenArea& screen : screens) {
@@ -179,14 +178,21 @@ std::optional<Point> clampIntoVisibleScreen(const Rect& window, const std::vecto
             best = &screen;
         }
     }
-    if (best == nullptr) {
-        const auto under = std::find_if(screens.begin(), screens.end(),
-                                        [&](const ScreenArea& s) { return s.frame.contains(pointer); });
-        if (under != screens.end())
-            best = &*under;
-        else if (!screens.empty())
-            best = &screens.front();
-    }
+    if (best != nullptr) return best;
+    const auto under =
+        std::find_if(screens.begin(), screens.end(), [&](const ScreenArea& s) { return s.frame.contains(pointer); });
+    if (under != screens.end()) return &*under;
+    return screens.empty() ? nullptr : &screens.front();
+}
+
+Rect fitFrameOnScreen(const Rect& frame, const Rect& available) {
+    const Size size{std::min(frame.width(), available.width()), std::min(frame.height(), available.height())};
+    return Rect(clampInto(available, frame.origin, size), size);
+}
+
+std::optional<Point> clampIntoVisibleScreen(const Rect& window, const std::vector<ScreenArea>& screens,
+                                            const Point& pointer) {
+    const ScreenArea* best = screenForWindow(window, screens, pointer);
     if (best == nullptr || holds(best->available, window)) return std::nullopt;
     const Point moved = clampInto(best->available, window.origin, window.size);
     if (moved == window.origin) return std::nullopt;

@@ -110,9 +110,15 @@ struct ScreenArea {
 // the available area of the screen under that point (else the first screen). None without screens.
 std::optional<Point> barOriginAboveRect(const Rect& target, const Size& barSize, const std::vector<ScreenArea>& screens);
 
-// Where a window must move to lie on a screen: the screen it overlaps most (the earlier on a tie),
-// else the one under the pointer, else the first; none when it lies inside already or there is no
-// screen.
+// The screen a window belongs to: the one it overlaps most (the earlier on a tie), else the one
+// under the pointer, else the first; none without screens.
+const ScreenArea* screenForWindow(const Rect& window, const std::vector<ScreenArea>& screens, const Point& pointer);
+// `frame` brought whole into `available`: shrunk where it is larger, then moved no further than it
+// takes.
+Rect fitFrameOnScreen(const Rect& frame, const Rect& available);
+
+// Where a window must move to lie on its screen (see screenForWindow); none when it lies inside
+// already or there is no screen.
 std::optional<Point> clampIntoVisibleScreen(const Rect& window, const std::vector<ScreenArea>& screens,
                                             const Point& pointer);
 

@@ -571,8 +571,8 @@ void FloatingBarView::fillSettingsMenu() {
     toggle("Highlight Recorded Area", settings.highlightRecordedArea, [c](bool on) { c->setHighlightRecordedArea(on); });
     menu.addSeparator();
     toggle("Hide Desktop Icons in Recording", settings.hideDesktopIcons, [c](bool on) { c->setHideDesktopIcons(on); });
-    toggle("Hide Tray Icon While Recording", settings.hideDockIconWhileRecording,
-           [c](bool on) { c->setHideDockIconWhileRecording(on); });
+    toggle("Hide Tray Icon While Recording", settings.hideTrayIconWhileRecording,
+           [c](bool on) { c->setHideTrayIconWhileRecording(on); });
     menu.addSeparator();
     toggle("Open Quick Share After Recording", settings.openShareAfterRecording,
            [c](bool on) { c->setOpenShareAfterRecording(on); });
@@ -581,8 +581,8 @@ void FloatingBarView::fillSettingsMenu() {
             &FloatingBarView::openInstantDefaultEditor);
     menu.addSeparator();
     UserDefaults& defaults = *services_.defaults;
-    toggle("Show Tray Icon", defaults.boolValue(kShowMenuBarIconKey, true), [this](bool on) {
-        services_.defaults->setBool(kShowMenuBarIconKey, on);
+    toggle("Show Tray Icon", defaults.boolValue(kShowTrayIconKey, true), [this](bool on) {
+        services_.defaults->setBool(kShowTrayIconKey, on);
         track(AnalyticsEvent::menuBarIconToggled, {{"enabled", on}});
     });
     menu.addSeparator();
@@ -602,10 +602,8 @@ void FloatingBarView::fillSettingsMenu() {
 }
 
 void FloatingBarView::openInstantDefaultEditor() {
-    services_.coordinator->setRecordingMode(RecordingMode::instant);
-    services_.state->setInstantSetupEditingDefault(true);
-    track(AnalyticsEvent::instantSetupOpened);
-    services_.state->setPhase(AppPhase::instantSetup());
+    // The bar's mode comes back when the editor is left, by Cancel or by Save Default.
+    services_.state->openInstantDefaultEditor(AppPhase::setup());
 }
 
 QCoro::Task<void> FloatingBarView::requestMicrophone() {

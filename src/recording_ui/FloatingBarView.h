@@ -42,7 +42,8 @@ public:
     static constexpr int kMargin = 24;  // transparent room for the shadow around the card
     static constexpr const char* kInstantDefaultKey = "editor.prefs.instantDefaultConfigured";
     static constexpr const char* kDemoKey = "demo.showRecordingUIToOtherRecorders";
-    static constexpr const char* kShowMenuBarIconKey = "showMenuBarIcon";
+    // Stored under the name earlier versions wrote.
+    static constexpr const char* kShowTrayIconKey = "showMenuBarIcon";
 
     // `countdown`: the bar shown while the countdown runs (no set-up of services, devices kept).
     FloatingBarView(RecordingUiServices services, bool countdown = false, QWidget* parent = nullptr);

@@ -128,6 +128,8 @@ public:
     // The share of the media a running save has gone through (0 to 1); none while no save runs.
     // Published for the window's save progress.
     const std::optional<double>& saveProgress() const { return saveProgress_; }
+    // A save runs, its panel still open included.
+    bool isSaving() const { return saveProgress_.has_value() || savePanelOpen_; }
     // The project package last saved or opened (an absolute path); none for an unsaved recording.
     const std::optional<std::filesystem::path>& currentProjectURL() const { return currentProjectURL_; }
     void setCurrentProjectURL(std::optional<std::filesystem::path> url);
@@ -255,6 +257,7 @@ private:
     std::optional<std::filesystem::path> currentProjectURL_;
     std::optional<double> saveProgress_;
     bool saveQueued_ = false;
+    bool savePanelOpen_ = false;  // a save waits for the user to choose where
     bool isSessionRestored_ = false;
     bool isAuthenticated_ = false;
     std::optional<AuthUser> authUser_;

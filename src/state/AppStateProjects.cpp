@@ -39,6 +39,8 @@ void AppState::exportStylePreset() { runExportStylePreset(); }
 void AppState::importStylePreset() { runImportStylePreset(); }
 
 QCoro::Task<void> AppState::runSaveProject() {
+    // The panel already asks where the project goes.
+    if (savePanelOpen_) co_return;
     // A save asked for while one runs follows it, with the document as it is then.
     if (saveProgress_) {
         saveQueued_ = true;
@@ -46,9 +48,15 @@ QCoro::Task<void> AppState::runSaveProject() {
     }
     QPointer<AppState> self(this);
     std::exception_ptr failure;
-    setSaveProgress(0.0);
+    // While the panel is open nothing is being saved yet: the progress starts with the writing.
+    if (currentProjectURL_)
+        setSaveProgress(0.0);
+    else
+        savePanelOpen_ = true;
     const auto progress = [self](double fraction) {
-        if (self && self->saveProgress_) self->setSaveProgress(fraction);
+        if (!self || (!self->saveProgress_ && !self->savePanelOpen_)) return;
+        self->savePanelOpen_ = false;
+        self->setSaveProgress(fraction);
     };
     try {
         if (!currentProjectURL_) {
@@ -68,22 +76,25 @@ QCoro::Task<void> AppState::runSaveProject() {
         failure = std::current_exception();
     }
     if (!self) co_return;
+    savePanelOpen_ = false;
     setSaveProgress(std::nullopt);
     if (failure) reportFailure("Save failed: ", "save", failure);
     if (std::exchange(saveQueued_, false) && !failure && currentProjectURL_) runSaveProject();
 }
 
 QCoro::Task<void> AppState::runSaveProjectAs() {
-    if (saveProgress_) {
+    if (saveProgress_ || savePanelOpen_) {
         // A second location while the first is still being written would race for the same media.
         log("[AppState] A save is running — Save As is ignored");
         co_return;
     }
     QPointer<AppState> self(this);
     std::exception_ptr failure;
-    setSaveProgress(0.0);
+    savePanelOpen_ = true;
     const auto progress = [self](double fraction) {
-        if (self && self->saveProgress_) self->setSaveProgress(fraction);
+        if (!self || (!self->saveProgress_ && !self->savePanelOpen_)) return;
+        self->savePanelOpen_ = false;
+        self->setSaveProgress(fraction);
     };
     try {
         auto location = co_await ProjectService::saveWithPanel(panelsOrThrow(services_.filePanels),
@@ -96,6 +107,7 @@ QCoro::Task<void> AppState::runSaveProjectAs() {
         failure = std::current_exception();
     }
     if (!self) co_return;
+    savePanelOpen_ = false;
     setSaveProgress(std::nullopt);
     if (failure) reportFailure("Save failed: ", "save_as", failure);
     if (std::exchange(saveQueued_, false) && !failure && currentProjectURL_) runSaveProject();

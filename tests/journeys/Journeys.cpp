@@ -322,6 +322,42 @@ protected:
     }
 };
 
+// A new user's first minute: the e-mail field takes the typing as soon as its form opens, and the
+// first click on the control bar after onboarding does what it says.
+TEST_F(Journey, ANewUsersFirstTypingAndFirstClickReachWhatTheyAreMeantFor) {
+    Session session("first-typing-and-click");
+    START_SESSION(session);
+    session.start();
+    ASSERT_TRUE(session.widgets().waitFor("label", "Sign in to Zelvo", 60000)) << session.programLog().toStdString();
+    ASSERT_TRUE(session.click("filler", "Continue with Email"));
+    ASSERT_TRUE(session.widgets().waitFor(
+        [](const Widget& w) { return w.role == "text" && w.description.contains("example.com"); }));
+    // Typed straight away, without a click into the field first.
+    session.desktop().type("ada@example.com");
+    session.shot("email-typed-at-once");
+    ASSERT_TRUE(session.click("push button", "Send Sign-In Link"));
+    ASSERT_TRUE(session.widgets().waitFor("label", "Check your inbox", 10000))
+        << "the typing did not reach the e-mail field";
+    const QString link = session.mailedSignInLink("ada@example.com");
+    ASSERT_FALSE(link.isEmpty());
+    ASSERT_TRUE(session.launchAgain({link}));
+    ASSERT_TRUE(session.widgets().waitFor("label", "Screen Recording", 60000)) << "onboarding did not show";
+    const std::optional<Widget> finish = session.widgets().waitFor(
+        [](const Widget& w) { return w.name == "Get Started" || w.name == "Continue Anyway"; });
+    ASSERT_TRUE(finish);
+    session.desktop().click(finish->centre());
+    const std::optional<Widget> display = session.widgets().waitFor("push button", "Display", 30000);
+    ASSERT_TRUE(display) << "the control bar did not show";
+    // One click, as soon as the bar is there.
+    session.desktop().click(display->centre());
+    const bool opened = session.widgets().waitFor(
+        [](const Widget& w) { return w.description.contains(QStringLiteral(" \u00d7 ")) && w.frame.width() > 100; },
+        10000).has_value();
+    session.shot("bar-first-click");
+    EXPECT_TRUE(opened) << "the first click on the bar was lost";
+    quit(session);
+}
+
 TEST_F(Journey, AProjectOpenedFromTheCommandLineKeepsTheLookItWasSavedWith) {
     Session session("project-package");
     START_SESSION(session);

@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 
 #include <QtCore/QTimer>
+#include <QtGui/QImageReader>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -54,6 +55,31 @@ protected:
         painter.drawPath(shape);
     }
 };
+
+// The application's icon at 64 x 64, clipped to its rounded square; none when the program carries
+// no icon image.
+QLabel* makeAppIcon(QWidget* parent) {
+    constexpr int kSide = 64;
+    const qreal dpr = parent->devicePixelRatioF();
+    QImageReader reader(QString::fromLatin1(SignInView::kAppIconPath));
+    reader.setScaledSize(QSize(kSide, kSide) * dpr);
+    const QImage icon = reader.read();
+    if (icon.isNull()) return nullptr;
+    QPixmap clipped(QSize(kSide, kSide) * dpr);
+    clipped.setDevicePixelRatio(dpr);
+    clipped.fill(Qt::transparent);
+    QPainter painter(&clipped);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(0, 0, kSide, kSide), 14, 14);
+    painter.setClipPath(shape);
+    painter.drawImage(QRectF(0, 0, kSide, kSide), icon);
+    painter.end();
+    auto* label = new QLabel(parent);
+    label->setFixedSize(kSide, kSide);
+    label->setPixmap(clipped);
+    return label;
+}
 
 }  // namespace
 
@@ -148,7 +174,8 @@ SignInView::SignInView(AccountSession& account, AnalyticsService& analytics, Aut
     column->setContentsMargins(0, 0, 0, 12);
     column->setSpacing(0);
     column->addSpacing(36);
-    // No application icon image exists yet: the item is left out, as when the asset is missing.
+    appIcon_ = makeAppIcon(card);
+    if (appIcon_) column->addWidget(appIcon_, 0, Qt::AlignHCenter);
     column->addSpacing(14);
     column->addWidget(plainLabel(QStringLiteral("Sign in to Zelvo"), signin::systemFont(22, QFont::Bold),
                                  Theme::label(), card));

@@ -28,6 +28,8 @@ class SignInView final : public QWidget {
 public:
     static constexpr QSize kWindowSize{560, 660};
     static constexpr QSize kCardSize{480, 580};
+    // The application's icon among the program's resources.
+    static constexpr const char* kAppIconPath = ":/zelvo/AppIcon.svg";
 
     SignInView(AccountSession& account, AnalyticsService& analytics, AuthenticationState& state,
                SignInVersion version, QWidget* parent = nullptr);
@@ -38,6 +40,7 @@ public:
     void signInWithGoogle();
     void completeSignIn(const AuthUser& user);
 
+    QLabel* appIconLabel() const { return appIcon_; }
     QLabel* subtitleLabel() const { return subtitle_; }
     QLabel* errorLabel() const { return error_; }
     QLabel* versionLabel() const { return version_; }
@@ -56,6 +59,7 @@ private:
     AuthenticationState& state_;
     bool showEmailLink_ = false;
     bool resized_ = false;
+    QLabel* appIcon_ = nullptr;
     QLabel* subtitle_ = nullptr;
     QLabel* error_ = nullptr;
     QLabel* version_ = nullptr;

@@ -9,7 +9,10 @@
 #include "app/PermissionProbes.h"
 #include "app/RootView.h"
 #include "app/ZelvoApplication.h"
+#include "app/FileDialogPanels.h"
 #include "documents/ProjectPackage.h"
+#include "model/JsonCoder.h"
+#include "model/LogoOverlay.h"
 #include "editor/canvas/CanvasView.h"
 #include "editor/controls/PanelControls.h"
 #include "editor/shell/EditorView.h"
@@ -29,6 +32,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
@@ -264,6 +268,34 @@ TEST_F(EditorExportFlow, AProjectOpenedOrSavedAndNotChangedSinceIsNotAskedAbout)
     shell->requestQuit();
     EXPECT_EQ(asked.size(), 1u);
     EXPECT_EQ(terminated, 1);
+}
+
+TEST_F(EditorExportFlow, AProjectOpenedFromTheMenuWithALogoInThePreferencesIsNotAnEditAndClosesWithoutAWarning) {
+    // A logo chosen earlier stays in the preferences; the project on disk has none, so the opened
+    // one shows it as a new editor would.
+    LogoOverlay logo;
+    logo.imageData = Data{0x89, 'P', 'N', 'G'};
+    app.defaults.setRecord("brand.logoOverlay", toJson(logo));
+    const std::string package = writePackage(2, 320, 180, "take1.orvana");
+    AppState& state = shell->appState();
+    shell->mainWindow().show();
+    shell->runCommand(AppCommand::openProject);
+    ASSERT_TRUE(waitUntil([&] { return shell->filePanels().openDialog() != nullptr; }));
+    QFileDialog* panel = shell->filePanels().openDialog();
+    panel->selectFile(QString::fromStdString(package));
+    QMetaObject::invokeMethod(panel, "accept");
+    ASSERT_TRUE(waitUntil([&] { return state.currentProjectURL() == package; }));
+    waitUntil([] { return false; }, 1500);  // the editor's views, players and workers start
+    EXPECT_EQ(state.errorMessage(), std::nullopt);
+    EXPECT_FALSE(shell->hasUnsavedChanges());
+    EXPECT_FALSE(shell->mainWindow().isWindowModified());
+    EXPECT_TRUE(asked.empty());
+
+    // Closing the project straight away loses nothing: no warning.
+    auto* editor = qobject_cast<EditorView*>(shell->rootView().currentWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->topBar()->newRecordingButton()->click();
+    EXPECT_TRUE(waitUntil([&] { return state.phase() == AppPhase::setup(); }, 3000));
 }
 
 TEST_F(EditorExportFlow, CancellingHalfWayLeavesTheExistingFileAsItWas) {

@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QPointer>
 #include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QFileDialog>
@@ -373,15 +374,13 @@ TEST_F(RecordingBarFlow, ATakeWithAPauseOpensInTheEditorAndADiscardedTakeLeavesN
     const std::map<std::string, std::string> saved = contents(package);
     ASSERT_FALSE(saved.empty());
 
-    // A new recording from the editor, thrown away from the in-recording bar.
+    // A new recording from the editor, thrown away from the in-recording bar. The project was just
+    // saved: it closes without a warning that something would be lost.
+    const QPointer<EditorView> closing(editor);
     QTest::mouseClick(editor->topBar()->newRecordingButton(), Qt::LeftButton);
-    QMessageBox* alert = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (alert = editor->findChild<QMessageBox*>()) != nullptr; }, 10000));
-    QAbstractButton* close = nullptr;
-    for (QAbstractButton* button : alert->buttons())
-        if (button->text() == "Close Project") close = button;
-    ASSERT_NE(close, nullptr);
-    close->click();
+    if (closing) {
+        EXPECT_EQ(closing->findChild<QMessageBox*>(), nullptr);
+    }
     bar = prepareBar();
     ASSERT_NE(bar, nullptr);
     recording = recordFor(*bar, 1.0);

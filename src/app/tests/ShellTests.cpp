@@ -130,10 +130,23 @@ TEST(RootRoutingTable, GatesThenPhaseChooseTheScreenAndTheWindowStyle) {
     EXPECT_EQ(phaseKind(AppPhase::countdown(1)), phaseKind(AppPhase::countdown(3)));
 }
 
-TEST(WindowPlacement, CentresHorizontallyTwentyPointsBelowTheTop) {
-    const Point origin = mainWindowOrigin(Rect(100, 30, 1920, 1050), Size{1100, 700});
-    EXPECT_EQ(origin.x, 100 + 960 - 550);
-    EXPECT_EQ(origin.y, 50);
+TEST(WindowPlacement, TheInstantSetupOpensWholeAndCentredOnLargeAndSmallScreens) {
+    struct Case {
+        Rect available;
+        Rect frame;
+    };
+    const Case cases[] = {
+        {Rect(0, 27, 1920, 1053), Rect(670, 69, 580, 968)},
+        {Rect(0, 27, 1366, 741), Rect(393, 57, 580, 681)},  // 92 % of the height, whole with its buttons
+        {Rect(0, 0, 2560, 1440), Rect(990, 200, 580, 1040)},
+        {Rect(0, 0, 600, 800), Rect(30, 32, 540, 736)},  // narrower than the panel
+    };
+    for (const Case& c : cases) {
+        const Rect frame = instantSetupFrame(c.available);
+        EXPECT_EQ(frame.origin, c.frame.origin) << c.available.width() << "x" << c.available.height();
+        EXPECT_EQ(frame.size, c.frame.size) << c.available.width() << "x" << c.available.height();
+        EXPECT_LE(frame.maxY(), c.available.maxY());
+    }
 }
 
 TEST(WindowPlacement, ADocumentWindowIsCentredAndShrunkToTheAvailableArea) {
@@ -301,37 +314,121 @@ TEST_F(ShellTest, TheWindowTitleNamesTheOpenProjectAndMarksUnsavedEdits) {
     }
 }
 
-TEST_F(ShellTest, TheEditorsWindowKeepsItsFrameAndMaximizedStateAcrossLaunches) {
+TEST_F(ShellTest, EachDocumentWindowKeepsItsOwnFrameAndMaximizedStateAcrossLaunches) {
     const WindowStyle bar{WindowLevel::floating, true, false, false};
-    const WindowStyle document{WindowLevel::normal, false, true, false};
+    const WindowStyle instantSetup{WindowLevel::normal, false, true, false};
+    const WindowStyle editor{WindowLevel::normal, false, false, false};
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect editorFrame(area.x() + 40, area.y() + 30, area.width() - 120, area.height() - 90);
+    const QRect setupFrame(area.x() + 200, area.y() + 10, 500, area.height() - 40);
     struct Case {
-        QRect frame;
         bool maximized;
     };
-    for (const Case& c : {Case{QRect(120, 90, 1180, 760), false}, Case{QRect(60, 40, 1000, 720), true}}) {
+    for (const Case& c : {Case{false}, Case{true}}) {
         SCOPED_TRACE(c.maximized);
         {
             MainWindow window;
             window.setFrameStore(&app.defaults);
             window.applyStyle(bar);
             window.show();
-            window.applyStyle(document);
-            window.setGeometry(c.frame);
+            window.applyStyle(editor);
+            window.setGeometry(editorFrame);
             if (c.maximized) window.showMaximized();
+            QCoreApplication::processEvents();
+            // The Instant setup placed and moved afterwards does not overwrite the editor's frame.
+            window.applyStyle(bar);
+            window.applyStyle(instantSetup);
+            window.setGeometry(setupFrame);
             QCoreApplication::processEvents();
         }
         MainWindow next;
         next.setFrameStore(&app.defaults);
         next.applyStyle(bar);
         next.show();
-        next.applyStyle(document);
+        next.applyStyle(instantSetup);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(next.geometry(), setupFrame);
+        next.applyStyle(bar);
+        next.applyStyle(editor);
         QCoreApplication::processEvents();
         EXPECT_EQ(next.isMaximized(), c.maximized);
         if (!c.maximized) {
-            EXPECT_EQ(next.geometry(), c.frame);
+            EXPECT_EQ(next.geometry(), editorFrame);
         }
-        EXPECT_EQ(next.normalGeometry().size(), c.frame.size());
+        EXPECT_EQ(next.normalGeometry().size(), editorFrame.size());
     }
+}
+
+TEST_F(ShellTest, ADocumentWindowsKeptFrameThatNoLongerFitsComesBackWholeOnItsScreen) {
+    const WindowStyle bar{WindowLevel::floating, true, false, false};
+    const WindowStyle editor{WindowLevel::normal, false, false, false};
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* what;
+        QRect kept;
+    };
+    const Case cases[] = {
+        {"its bottom off the screen", QRect(area.x() + 20, area.bottom() - 200, 600, 400)},
+        {"on a screen that is gone", QRect(area.right() + 3000, area.y() + 50, 600, 400)},
+        {"larger than the screen", QRect(area.x(), area.y(), area.width() + 400, area.height() + 300)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        app.defaults.setRecord(MainWindow::kFrameKey, {{"x", c.kept.x()},
+                                                       {"y", c.kept.y()},
+                                                       {"width", c.kept.width()},
+                                                       {"height", c.kept.height()},
+                                                       {"maximized", false}});
+        MainWindow window;
+        window.setFrameStore(&app.defaults);
+        window.applyStyle(bar);
+        window.show();
+        window.applyStyle(editor);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(area.contains(window.frameGeometry())) << window.frameGeometry().x() << ","
+                                                            << window.frameGeometry().y() << " "
+                                                            << window.frameGeometry().width() << "x"
+                                                            << window.frameGeometry().height();
+        const QSize decoration = window.frameGeometry().size() - window.size();
+        EXPECT_EQ(window.frameGeometry().size(), (c.kept.size() + decoration).boundedTo(area.size()));
+    }
+}
+
+TEST_F(ShellTest, TheBarComesBackCentredOnItsScreenAfterTheDocumentWindow) {
+    const WindowStyle bar{WindowLevel::floating, true, false, false};
+    const WindowStyle editor{WindowLevel::normal, false, false, false};
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    MainWindow window;
+    auto* content = new QWidget;
+    content->setFixedSize(300, 80);
+    window.setCentralWidget(content);
+    window.applyStyle(bar);
+    window.show();
+    window.move(area.topLeft());  // where the sign-in card or the user left it
+    window.applyStyle(editor);
+    window.setGeometry(area.adjusted(10, 10, -10, -10));
+    QCoreApplication::processEvents();
+    window.applyStyle(bar);  // Close Project
+    QCoreApplication::processEvents();
+    EXPECT_LE((window.geometry().center() - area.center()).manhattanLength(), 2);
+}
+
+TEST_F(ShellTest, AFloatingWindowShownAgainTakesTheSizeOfWhatItShowsNow) {
+    const WindowStyle floating{WindowLevel::floating, true, false, true};
+    MainWindow window;
+    auto* onboarding = new QWidget;
+    onboarding->setFixedSize(560, 660);
+    window.setCentralWidget(onboarding);
+    window.applyStyle(floating);
+    window.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window.size(), QSize(560, 660));
+    window.hide();  // closed half-way through onboarding
+    // What it shows grew while it was hidden (a permission's row and its words came in).
+    onboarding->setFixedSize(620, 700);
+    window.show();  // the tray's left click
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.size(), QSize(620, 700));
 }
 
 TEST_F(ShellTest, ACentredWindowStaysCentredAsItsContentSizesItUntilTheUserMovesIt) {
@@ -529,7 +626,7 @@ TEST_F(ShellTest, TrayMenuOffersRecordingOutsideTheEditor) {
     }
     state().setPhase(AppPhase::setup());
     std::vector<QDateTime> pickers;
-    QObject::connect(shell.get(), &ZelvoApplication::menuBarLaunchWindowPicker,
+    QObject::connect(shell.get(), &ZelvoApplication::trayLaunchWindowPicker,
                      [&](const QDateTime& at) { pickers.push_back(at); });
     app.takeEvents();
     for (QAction* action : shell->trayMenu().actions())
@@ -944,9 +1041,9 @@ TEST_F(ShellTest, TheTrayIconFollowsTheStoredSettingWhileRunning) {
     shell->start();
     EXPECT_TRUE(shell->isTrayShown());
     // Written the way any other part of the program writes it: to the store, not to the shell.
-    app.defaults.setBool(ZelvoApplication::kShowMenuBarIconKey, false);
+    app.defaults.setBool(ZelvoApplication::kShowTrayIconKey, false);
     EXPECT_TRUE(waitUntil([&] { return !shell->isTrayShown(); }));
-    app.defaults.setBool(ZelvoApplication::kShowMenuBarIconKey, true);
+    app.defaults.setBool(ZelvoApplication::kShowTrayIconKey, true);
     EXPECT_TRUE(waitUntil([&] { return shell->isTrayShown(); }));
 }
 
@@ -959,7 +1056,7 @@ TEST_F(ShellTest, TheTrayIconHidesWhileATakeRunsWhenTheSettingSaysSo) {
         SCOPED_TRACE(c.hideWhileRecording);
         RecordingSettings settings;
         loadRecordingSettings(app.defaults, settings);
-        settings.hideDockIconWhileRecording = c.hideWhileRecording;
+        settings.hideTrayIconWhileRecording = c.hideWhileRecording;
         saveRecordingSettings(app.defaults, settings);
         shell = makeShell(true);
         shell->start();

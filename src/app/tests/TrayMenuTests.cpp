@@ -93,10 +93,10 @@ TEST_F(TrayMenuTest, TheItemShowsWhereATrayExistsAndTheSettingsWantIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.available << c.setting << c.hideWhileRecording);
-        f.app.defaults.setBool(TrayMenu::kShowMenuBarIconKey, c.setting);
+        f.app.defaults.setBool(TrayMenu::kShowTrayIconKey, c.setting);
         RecordingSettings settings;
         loadRecordingSettings(f.app.defaults, settings);
-        settings.hideDockIconWhileRecording = c.hideWhileRecording;
+        settings.hideTrayIconWhileRecording = c.hideWhileRecording;
         saveRecordingSettings(f.app.defaults, settings);
         f.state->setPhase(c.phase);
         const auto tray = makeTray(c.available);

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+
 namespace zelvo {
 namespace {
 
@@ -48,6 +51,47 @@ TEST_F(WindowPresenceTest, ShowingWaitsForThePlacementDelayAndHidingIsTrackedOnl
     EXPECT_EQ(bubble, std::vector<bool>{false});
     EXPECT_EQ(f.app.takeEvents(),
               (std::vector<std::string>{"track Menu Bar Window Shown {}", "track Menu Bar Window Hidden {}"}));
+}
+
+TEST_F(WindowPresenceTest, ShowingTheEditorAgainKeepsItsPlaceAndItsMaximizedStateAndOnlyBringsItBackWhole) {
+    window.applyStyle(WindowStyle{WindowLevel::floating, true, false, false});
+    window.show();
+    window.applyStyle(WindowStyle{WindowLevel::normal, false, false, false});
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* what;
+        QRect frame;
+        bool maximized;
+    };
+    const Case cases[] = {
+        {"where the user left it", QRect(area.x() + 30, area.y() + area.height() / 3, area.width() / 2, area.height() / 2), false},
+        {"maximized", QRect(area.x() + 30, area.y() + area.height() / 3, area.width() / 2, area.height() / 2), true},
+        {"its bottom below the screen", QRect(area.x() + 30, area.bottom() - 100, area.width() / 2, area.height() / 2), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window.showNormal();
+        window.setGeometry(c.frame);
+        if (c.maximized) window.showMaximized();
+        settle();
+        const QRect before = window.geometry();
+        presence.hide();
+        presence.show();  // a later launch handing over a file, or the tray
+        f.app.timers.advance(WindowPresence::kPlacementDelay);
+        f.app.timers.advance(WindowPresence::kFrontingDelay);
+        settle();
+        EXPECT_EQ(window.isMaximized(), c.maximized);
+        EXPECT_TRUE(area.contains(window.frameGeometry()));
+        EXPECT_EQ(window.size(), before.size());
+        // Moved only as far as it takes to be whole (the offscreen platform's frame of 2 pixels
+        // may shift it by that much as it is shown again).
+        EXPECT_LE(std::abs(window.x() - before.x()), 2);
+        if (area.contains(QRect(before.topLeft(), before.size() + QSize(4, 4)))) {
+            EXPECT_LE(std::abs(window.y() - before.y()), 2);
+        } else {
+            EXPECT_EQ(window.frameGeometry().bottom(), area.bottom());
+        }
+    }
 }
 
 }  // namespace

@@ -33,6 +33,8 @@ struct EditorShellServices {
     PanelServices panelServices;
     EditorViewParts parts;
     CloseProjectAlert closeProjectAlert;
+    // Whether the open project holds work not in its package; none: closing it always asks.
+    std::function<bool()> hasUnsavedChanges;
 };
 
 }  // namespace zelvo

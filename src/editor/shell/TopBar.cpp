@@ -207,13 +207,15 @@ void TopBar::bindEditor() {
 }
 
 void TopBar::askToCloseProject() {
-    QPointer<TopBar> self(this);
     AppState* app = &app_;
-    services_.closeProjectAlert(this, [app] {
+    const auto close = [app] {
         if (AnalyticsService* analytics = app->editorServices().analytics)
             analytics->track(AnalyticsEvent::newRecordingFromEditor);
         app->discardAndReset();
-    });
+    };
+    // Nothing would be lost: a project just opened or saved closes without the warning.
+    if (services_.hasUnsavedChanges && !services_.hasUnsavedChanges()) return close();
+    services_.closeProjectAlert(this, close);
 }
 
 void TopBar::updateUndo() {

@@ -36,6 +36,33 @@ void send(EditorState& editor, AnalyticsEvent event, const AnalyticsProperties& 
     if (auto* analytics = editor.services().analytics) analytics->track(event, properties);
 }
 
+// The bar's own tooltip, the same for every button of it: drawn over the window just below its
+// button, at its natural size.
+void showTipBelow(QWidget& button, QLabel*& tip, const QString& text, bool show) {
+    QWidget* host = button.window();
+    if (!show || text.isEmpty() || !host) {
+        if (tip) tip->hide();
+        return;
+    }
+    if (!tip) {
+        tip = new QLabel(host);
+        tip->setTextFormat(Qt::PlainText);
+        tip->setAttribute(Qt::WA_TransparentForMouseEvents);
+        QFont font = tip->font();
+        font.setPixelSize(10);
+        tip->setFont(font);
+        tip->setStyleSheet("QLabel { color: white; background: black; border-radius: 4px; padding: 3px 6px; }");
+    }
+    tip->setText(text);
+    tip->adjustSize();
+    const QPoint bottom = button.mapTo(host, QPoint(button.width() / 2, button.height()));
+    QPoint at(bottom.x() - tip->width() / 2, bottom.y() + 32 - tip->height());
+    at.setX(std::clamp(at.x(), 0, std::max(0, host->width() - tip->width())));
+    tip->move(at);
+    tip->raise();
+    tip->show();
+}
+
 // A plain symbol button of the transport group; the play button draws a filled circle behind it.
 class SymbolButton : public QAbstractButton {
 public:
@@ -45,8 +72,17 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::NoFocus);
     }
+    void setTooltipText(const QString& text) { tooltip_ = text; }
 
 protected:
+    void enterEvent(QEnterEvent* event) override {
+        showTipBelow(*this, tip_, tooltip_, true);
+        QAbstractButton::enterEvent(event);
+    }
+    void leaveEvent(QEvent* event) override {
+        showTipBelow(*this, tip_, tooltip_, false);
+        QAbstractButton::leaveEvent(event);
+    }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -65,6 +101,8 @@ private:
     std::function<std::string()> icon_;
     double glyph_;
     bool circle_;
+    QString tooltip_;
+    QLabel* tip_ = nullptr;
 };
 
 }  // namespace
@@ -121,30 +159,7 @@ void TimelineToolButton::changeEvent(QEvent* event) {
     QAbstractButton::changeEvent(event);
 }
 
-void TimelineToolButton::showTip(bool show) {
-    QWidget* host = window();
-    if (!show || tooltip_.isEmpty() || !host) {
-        if (tip_) tip_->hide();
-        return;
-    }
-    if (!tip_) {
-        tip_ = new QLabel(host);
-        tip_->setTextFormat(Qt::PlainText);
-        tip_->setAttribute(Qt::WA_TransparentForMouseEvents);
-        QFont font = tip_->font();
-        font.setPixelSize(10);
-        tip_->setFont(font);
-        tip_->setStyleSheet("QLabel { color: white; background: black; border-radius: 4px; padding: 3px 6px; }");
-    }
-    tip_->setText(tooltip_);
-    tip_->adjustSize();
-    const QPoint bottom = mapTo(host, QPoint(width() / 2, height()));
-    QPoint at(bottom.x() - tip_->width() / 2, bottom.y() + 32 - tip_->height());
-    at.setX(std::clamp(at.x(), 0, std::max(0, host->width() - tip_->width())));
-    tip_->move(at);
-    tip_->raise();
-    tip_->show();
-}
+void TimelineToolButton::showTip(bool show) { showTipBelow(*this, tip_, tooltip_, show); }
 
 TransportBar::TransportBar(TimelineView& view) : QWidget(&view), view_(view) {
     setFixedHeight(44);
@@ -158,13 +173,16 @@ TransportBar::TransportBar(TimelineView& view) : QWidget(&view), view_(view) {
 
     auto* transport = new QHBoxLayout;
     transport->setSpacing(16);
-    skipStart_ = new SymbolButton([] { return std::string("backward.end.fill"); }, 24, 16, false, this);
-    skipStart_->setToolTip("Skip to Start");
-    play_ = new SymbolButton([&editor] { return std::string(editor.isPlaying() ? "pause.fill" : "play.fill"); }, 34,
+    auto* skipStart = new SymbolButton([] { return std::string("backward.end.fill"); }, 24, 16, false, this);
+    skipStart->setTooltipText("Skip to Start");
+    auto* play = new SymbolButton([&editor] { return std::string(editor.isPlaying() ? "pause.fill" : "play.fill"); }, 34,
                              18, true, this);
-    play_->setToolTip("Play / Pause");
-    skipEnd_ = new SymbolButton([] { return std::string("forward.end.fill"); }, 24, 16, false, this);
-    skipEnd_->setToolTip("Skip to End");
+    play->setTooltipText("Play / Pause (Space)");
+    auto* skipEnd = new SymbolButton([] { return std::string("forward.end.fill"); }, 24, 16, false, this);
+    skipEnd->setTooltipText("Skip to End");
+    skipStart_ = skipStart;
+    play_ = play;
+    skipEnd_ = skipEnd;
     transport->addWidget(skipStart_);
     transport->addWidget(play_);
     transport->addWidget(skipEnd_);

@@ -5,6 +5,7 @@
 
 #include "model/CodableColor.h"
 #include "model/Coding.h"
+#include "model/JsonStreamReader.h"
 
 namespace zelvo {
 namespace {
@@ -213,6 +214,26 @@ TEST(Coding, ColorIsStrict) {
     for (const char* text : {"{\"red\":1,", "{\"red\":1e999}"})
         EXPECT_EQ(decodeFailure([&] { decodeText<CodableColor>(text); }).substr(0, 34),
                   "The given data was not valid JSON.");
+}
+
+TEST(Coding, TextThatDoesNotParseIsDescribedInOurWords) {
+    struct Case {
+        const char* text;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"{\"red\":1,", "The given data was not valid JSON. It breaks off before its end."},
+        {"", "The given data was not valid JSON. It breaks off before its end."},
+        {"{\"red\" 1}", "The given data was not valid JSON. It is damaged at byte 8."},
+        {"\x89PNG", "The given data was not valid JSON. It is damaged at byte 1."},
+        {"{\"red\":1e999}", "The given data was not valid JSON. It holds a number too large to read."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        // Read whole and read as a stream alike.
+        EXPECT_EQ(decodeFailure([&] { parseJson(c.text); }), c.said);
+        EXPECT_EQ(decodeFailure([&] { parseJsonStreaming(c.text, {}); }), c.said);
+    }
 }
 
 TEST(Coding, WriterTextForms) {

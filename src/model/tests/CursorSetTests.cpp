@@ -37,7 +37,9 @@ TEST(CursorSet, BuiltInTable) {
     EXPECT_EQ(&CursorSet::macClassic(), &sets[0]);
 
     const CursorSet& classic = builtIn("macClassic");
-    EXPECT_EQ(classic.name, "Mac Classic");
+    // The titles name no other system; the ids stay, since projects and presets store them.
+    EXPECT_EQ(classic.name, "Classic Black");
+    EXPECT_EQ(builtIn("macWhite").name, "Classic White");
     EXPECT_EQ(classic.pointer.kind, CursorVariantKind::vectorArrow);
     EXPECT_EQ(classic.iBeam.kind, CursorVariantKind::vectorIBeam);
     EXPECT_EQ(classic.handHover.kind, CursorVariantKind::vectorHand);

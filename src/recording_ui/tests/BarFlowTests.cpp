@@ -491,7 +491,7 @@ TEST_F(BarFlow, TheSettingsMenuShowsAndWritesTheRecordingChoices) {
 
     actionNamed(*bar->settingsMenu(), "Show Tray Icon")->trigger();
     actionNamed(*bar->settingsMenu(), "Show Recording UI to Other Recorders (Demo)")->trigger();
-    EXPECT_FALSE(store->boolValue(FloatingBarView::kShowMenuBarIconKey, true));
+    EXPECT_FALSE(store->boolValue(FloatingBarView::kShowTrayIconKey, true));
     EXPECT_TRUE(store->boolValue(FloatingBarView::kDemoKey, false));
     EXPECT_EQ(shell, std::vector<std::string>{"demo on"});
     EXPECT_EQ(events, (std::vector<TrackedEvent>{{"Menu Bar Icon Toggled", {{"enabled", false}}},
@@ -509,7 +509,13 @@ TEST_F(BarFlow, TheSettingsMenuShowsAndWritesTheRecordingChoices) {
     EXPECT_EQ(coordinator().recordingMode(), RecordingMode::instant);
     EXPECT_TRUE(app->instantSetupEditingDefault());
     EXPECT_EQ(app->phase().kind, AppPhase::Kind::instantSetup);
-    EXPECT_EQ(eventNames(), std::vector<std::string>{"Instant Setup Opened"});
+    // Sent by the application state, which opens the editor for every caller.
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(analyticsClient.named("Instant Setup Opened").size(), 1u);
+    // Leaving it, as its Cancel does, gives the bar back its own mode.
+    app->setInstantSetupEditingDefault(false);
+    app->setPhase(AppPhase::setup());
+    EXPECT_EQ(coordinator().recordingMode(), RecordingMode::editLater);
 }
 
 TEST_F(BarFlow, TheModeToggleSwitchesOnlyToTheOtherMode) {

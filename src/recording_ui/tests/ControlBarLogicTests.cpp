@@ -213,6 +213,45 @@ TEST(KeepOnScreen, MovesIntoTheScreenItOverlapsMost) {
     EXPECT_FALSE(clampIntoVisibleScreen(Rect(0, 0, 10, 10), {}, {0, 0}));
 }
 
+TEST(WindowOnScreen, AFrameIsFittedWholeOntoItsScreenShrunkOnlyWhereLarger) {
+    // The free areas of a 1920 x 1080 screen and a 1366 x 768 one, each under a 27-point panel.
+    const Rect full(0, 27, 1920, 1053);
+    const Rect laptop(0, 27, 1366, 741);
+    struct Case {
+        const char* what;
+        Rect available;
+        Rect frame;
+        Rect fitted;
+    };
+    const Case cases[] = {
+        {"inside stays", full, Rect(120, 90, 1180, 760), Rect(120, 90, 1180, 760)},
+        {"the bottom off", laptop, Rect(133, 200, 1100, 722), Rect(133, 46, 1100, 722)},
+        {"above the panel", full, Rect(400, -50, 1100, 730), Rect(400, 27, 1100, 730)},
+        {"off to the left", laptop, Rect(-700, 100, 600, 500), Rect(0, 100, 600, 500)},
+        {"off to the right", full, Rect(2500, 100, 1100, 730), Rect(820, 100, 1100, 730)},
+        {"taller than the screen", laptop, Rect(100, 0, 1100, 900), Rect(100, 27, 1100, 741)},
+        {"larger both ways", laptop, Rect(-20, -20, 1920, 1080), Rect(0, 27, 1366, 741)},
+        {"on a second screen", Rect(1920, 0, 1366, 768), Rect(2900, 400, 580, 706), Rect(2706, 62, 580, 706)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Rect fitted = fitFrameOnScreen(c.frame, c.available);
+        EXPECT_EQ(fitted.origin, c.fitted.origin);
+        EXPECT_EQ(fitted.size, c.fitted.size);
+    }
+}
+
+TEST(WindowOnScreen, AWindowBelongsToTheScreenItOverlapsMostElseTheOneUnderThePointer) {
+    const std::vector<ScreenArea> screens{{Rect(0, 0, 1920, 1080), Rect(0, 27, 1920, 1053)},
+                                          {Rect(1920, 0, 1366, 768), Rect(1920, 0, 1366, 768)}};
+    EXPECT_EQ(screenForWindow(Rect(1700, 100, 1100, 700), screens, {0, 0}), &screens[1]);
+    EXPECT_EQ(screenForWindow(Rect(1000, 100, 1100, 700), screens, {3000, 10}), &screens[0]);
+    // Nowhere on a screen: a frame kept while a screen was connected that is gone now.
+    EXPECT_EQ(screenForWindow(Rect(5000, 100, 1100, 700), screens, {2000, 10}), &screens[1]);
+    EXPECT_EQ(screenForWindow(Rect(5000, 100, 1100, 700), screens, {-5, -5}), &screens[0]);
+    EXPECT_EQ(screenForWindow(Rect(0, 0, 10, 10), {}, {0, 0}), nullptr);
+}
+
 TEST(RegionDisplay, TheDisplayHoldingTheCentreElseTheFirst) {
     CaptureDisplay left;
     left.displayID = 1;

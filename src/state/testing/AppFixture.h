@@ -153,7 +153,7 @@ public:
     // Turns the event loop until no save runs (a save copies its media on a worker), bounded.
     void awaitSave() {
         const QDeadlineTimer bound(60'000);
-        while (app->saveProgress() && !bound.hasExpired())
+        while (app->isSaving() && !bound.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
 };

@@ -2,6 +2,7 @@
 // Save and open panels that answer at once with what the test set, keeping every request.
 // Thread: the test's thread.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@ class FakeFilePanels final : public FilePanels {
 public:
     QCoro::Task<std::optional<std::string>> chooseSaveLocation(SavePanelRequest request) override {
         saveRequests.push_back(request);
+        if (whileSavePanelOpen) whileSavePanelOpen();
         co_return answer;
     }
     QCoro::Task<std::optional<std::string>> chooseOpenLocation(OpenPanelRequest request) override {
@@ -24,6 +26,7 @@ public:
     }
 
     std::optional<std::string> answer;  // nothing: the user cancels
+    std::function<void()> whileSavePanelOpen;
     std::vector<SavePanelRequest> saveRequests;
     std::vector<OpenPanelRequest> openRequests;
 };

@@ -101,6 +101,27 @@ TEST(ProjectFlow, ALargeSaveCopiesOnAWorkerShowsProgressAndQueuesTheNextSave) {
     EXPECT_NE(readProjectFile(location).find("Renamed while saving"), std::string::npos);
 }
 
+TEST(ProjectFlow, NothingShowsAsSavingWhileTheSavePanelIsStillOpen) {
+    ProjectFixture f;
+    f.editor().loadSession(f.screenSession());
+    f.panels.answer = f.location("First.orvana");
+    std::vector<std::optional<double>> progressWhileOpen;
+    f.panels.whileSavePanelOpen = [&] {
+        progressWhileOpen.push_back(f.app->saveProgress());
+        // A second Save asked for meanwhile opens no second panel.
+        f.app->saveProject();
+    };
+    f.app->saveProject();
+    f.awaitSave();
+    f.panels.answer = f.location("Second.orvana");
+    f.app->saveProjectAs();
+    f.awaitSave();
+    EXPECT_EQ(progressWhileOpen, (std::vector<std::optional<double>>{std::nullopt, std::nullopt}));
+    EXPECT_EQ(f.panels.saveRequests.size(), 2u);
+    EXPECT_EQ(f.app->currentProjectURL(), f.location("Second.orvana"));
+    EXPECT_EQ(f.app->saveProgress(), std::nullopt);
+}
+
 TEST(ProjectFlow, ACancelledPanelDoesNothing) {
     ProjectFixture f;
     f.app->saveProject();

@@ -5,14 +5,17 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QProxyStyle>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QStyleFactory>
+#include <QtWidgets/QStyleOption>
 #include <QtWidgets/QToolTip>
 
 #include <functional>
@@ -97,7 +100,9 @@ TEST_F(ApplicationLook, EveryStandardWidgetIsDrawnDark) {
              return bar;
          }},
     };
-    EXPECT_EQ(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
+    const auto* look = qobject_cast<const QProxyStyle*>(QApplication::style());
+    ASSERT_NE(look, nullptr);
+    EXPECT_EQ(look->baseStyle()->name().toLower(), QStringLiteral("fusion"));
     for (const StandardWidget& entry : widgets) {
         SCOPED_TRACE(entry.name);
         const std::unique_ptr<QWidget> widget = entry.make();
@@ -106,6 +111,31 @@ TEST_F(ApplicationLook, EveryStandardWidgetIsDrawnDark) {
     }
     EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipBase), Theme::surfaceElevated());
     EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipText), Theme::textPrimary());
+}
+
+TEST_F(ApplicationLook, ACheckBoxStandsOutOfTheDarkWindowCheckedOrNot) {
+    for (const Qt::CheckState state : {Qt::Unchecked, Qt::Checked, Qt::PartiallyChecked}) {
+        SCOPED_TRACE(int(state));
+        QCheckBox box(QStringLiteral("Disable Analytics"));
+        box.setTristate(state == Qt::PartiallyChecked);
+        box.setCheckState(state);
+        box.resize(box.sizeHint());
+        box.show();
+        QCoreApplication::processEvents();
+        const QImage picture = box.grab().toImage();
+        QStyleOptionButton option;
+        option.initFrom(&box);
+        const QRect indicator = box.style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, &box);
+        ASSERT_FALSE(indicator.isEmpty());
+        // The box's outline, at the middle of its left edge, against the window around it.
+        const double window = double(Theme::surfacePrimary().lightnessF());
+        double brightest = 0;
+        for (int x = indicator.left(); x <= indicator.left() + 2; ++x)
+            brightest = std::max(brightest, double(QColor(picture.pixel(x, indicator.center().y())).lightnessF()));
+        EXPECT_GT(brightest - window, 0.25);
+        // For people to look at after a run.
+        if (state == Qt::Unchecked) picture.save(QStringLiteral("check-box-unchecked.png"));
+    }
 }
 
 }  // namespace

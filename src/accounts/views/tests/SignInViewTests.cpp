@@ -133,7 +133,8 @@ TEST_F(SignInScreenTest, EachStateOfTheEmailFormShowsItsTextsWholeAndTheFieldTak
         view.show();
         view.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
-        view.setShowEmailLink(true);
+        // Opened as a person opens it: a click on the row.
+        QTest::mouseClick(view.emailRow(), Qt::LeftButton);
         EmailLinkView* form = view.emailLinkView();
         ASSERT_NE(form, nullptr);
         EXPECT_EQ(form->showsLinkSent(), sent);
@@ -218,6 +219,15 @@ TEST_F(SignInScreenTest, Screenshot) {
     EXPECT_TRUE(test::noLabelCutOff(view));
     // The card's dark fill at its centre, the window's own background outside it.
     EXPECT_LT(QColor(picture.pixel(280, 330)).lightness(), 60);
+    // The application's icon at the head of the card, 64 x 64, with the icon's yellow at its middle.
+    QLabel* icon = view.appIconLabel();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->size(), QSize(64, 64));
+    const QPoint middle = icon->mapTo(&view, QPoint(32, 30));
+    const QColor drawn(picture.pixel(middle * picture.devicePixelRatio()));
+    EXPECT_GT(drawn.red(), 180);
+    EXPECT_LT(drawn.blue(), 80);
+    EXPECT_LT(icon->mapTo(&view, QPoint(0, 0)).y(), view.subtitleLabel()->mapTo(&view, QPoint(0, 0)).y());
 }
 
 }  // namespace

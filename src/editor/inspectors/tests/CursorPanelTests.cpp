@@ -116,7 +116,7 @@ TEST(CursorPanel, TheSetMenuListsTheBuiltInSetsThenTheCustomOnes) {
     QStringList expected;
     for (const CursorSet& set : CursorSet::builtInSets()) expected << QString::fromStdString(set.name);
     EXPECT_EQ(CursorFixture::menuTitles(f.panel->setMenu()), expected);
-    EXPECT_EQ(expected.front(), QStringLiteral("Mac Classic"));
+    EXPECT_EQ(expected.front(), QStringLiteral("Classic Black"));
     EXPECT_EQ(expected.back(), QStringLiteral("Ring"));
 
     CursorSet mine = CursorSet::builtInSets()[2];
@@ -360,7 +360,7 @@ TEST(CursorPanel, TheFirstEditOfABuiltInSetMakesACustomCopyOnce) {
     ASSERT_EQ(f.cursor().customSets.size(), 1u);
     const CursorSet& clone = f.cursor().customSets[0];
     EXPECT_TRUE(std::regex_match(clone.id, std::regex("custom-[0-9A-F]{8}"))) << clone.id;
-    EXPECT_EQ(clone.name, "Mac Classic (Custom)");
+    EXPECT_EQ(clone.name, "Classic Black (Custom)");
     EXPECT_FALSE(clone.isBuiltIn);
     EXPECT_EQ(f.cursor().selectedSetID, clone.id);
     EXPECT_EQ(clone.pointer.kind, Kind::sfSymbol);
@@ -370,7 +370,7 @@ TEST(CursorPanel, TheFirstEditOfABuiltInSetMakesACustomCopyOnce) {
     EXPECT_EQ(f.editor->undoDepth(), depth + 1);  // the copy and the edit are one step
     ASSERT_EQ(f.events("Cursor Set Customized").size(), 1u);
     EXPECT_EQ(f.events("Cursor Set Customized")[0].properties.at("base"), AnalyticsValue(std::string("macClassic")));
-    EXPECT_EQ(f.panel->setMenu()->currentTitle(), QStringLiteral("Mac Classic (Custom)"));
+    EXPECT_EQ(f.panel->setMenu()->currentTitle(), QStringLiteral("Classic Black (Custom)"));
     EXPECT_TRUE(f.panel->variantEditor()->symbolRow()->isVisibleTo(f.panel));
 
     // The next edit changes the copy alone.
@@ -406,7 +406,7 @@ TEST(CursorPanel, AnIdOfNoSetCopiesTheFallbackAtTheFirstEdit) {
     f.panel->variantEditor()->fillWell()->choose({0.2, 0.4, 0.6, 0.5});
     settle();
     ASSERT_EQ(f.cursor().customSets.size(), 1u);
-    EXPECT_EQ(f.cursor().customSets[0].name, "Mac Classic (Custom)");
+    EXPECT_EQ(f.cursor().customSets[0].name, "Classic Black (Custom)");
     EXPECT_EQ(f.cursor().customSets[0].handClick.fillColor, (CodableColor{0.2, 0.4, 0.6, 0.5}));  // alpha kept
     EXPECT_EQ(f.events("Cursor Set Customized")[0].properties.at("base"), AnalyticsValue(std::string("macClassic")));
 }

@@ -6,9 +6,11 @@
 #include <QtGui/QFontMetricsF>
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QEnterEvent>
 #include <QtGui/QPaintEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QSlider>
@@ -445,6 +447,35 @@ TEST(TimelineView, TheBarShowsTimesZoomAndToolsAndItsButtonsAct) {
     QTest::mouseClick(bar.skipEndButton(), Qt::LeftButton);
     EXPECT_FALSE(f.editor->isPlaying());
     EXPECT_EQ(f.editor->playhead(), 20);
+}
+
+TEST(TimelineView, EveryButtonOfTheBarShowsTheBarsOwnTooltipWithItsKey) {
+    ViewFixture f;
+    TransportBar& bar = *f.view->transportBar();
+    QWidget* window = f.view->window();
+    const auto shownTip = [&](QWidget* button) {
+        QEnterEvent enter(QPointF(2, 2), button->mapTo(window, QPointF(2, 2)), button->mapToGlobal(QPointF(2, 2)));
+        QCoreApplication::sendEvent(button, &enter);
+        QString text;
+        for (QLabel* label : window->findChildren<QLabel*>())
+            if (label->isVisible() && label->testAttribute(Qt::WA_TransparentForMouseEvents)) text = label->text();
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(button, &leave);
+        return text;
+    };
+    struct Case {
+        QWidget* button;
+        QString tip;
+    };
+    const Case cases[] = {{bar.playButton(), "Play / Pause (Space)"},
+                          {bar.skipStartButton(), "Skip to Start"},
+                          {bar.razorButton(), "Split clip (S)"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tip.toStdString());
+        EXPECT_EQ(shownTip(c.button), c.tip);
+        // Not also the platform's tooltip, which looks different.
+        EXPECT_TRUE(c.button->toolTip().isEmpty());
+    }
 }
 
 TEST(TimelineView, HeadersMuteTracksOpenPanelsAndAddItems) {
