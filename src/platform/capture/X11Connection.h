@@ -74,6 +74,11 @@ private:
     bool hasRandrMonitors_ = false;
 };
 
+// Whether `window`, a child of the root, shows a client of one of `processIDs`: by its
+// _NET_WM_PID (`netWmPid`), or that of a client one level down inside a window manager's frame.
+bool windowOfProcesses(xcb_connection_t* connection, xcb_atom_t netWmPid, xcb_window_t window,
+                       const std::vector<std::int64_t>& processIDs);
+
 // A shared-memory segment attached to the X server, readable by us. Removed on destruction.
 class ShmSegment {
 public:

@@ -75,26 +75,9 @@ void ExclusionCompositor::noteEvent(const xcb_generic_event_t& event) {
     }
 }
 
-bool ExclusionCompositor::pidMatches(xcb_window_t window) const {
-    const auto pid = connection_.cardinals(window, connection_.atoms().netWmPid, XCB_ATOM_CARDINAL);
-    if (!pid || pid->empty()) return false;
-    return std::find(excluded_.begin(), excluded_.end(), static_cast<std::int64_t>(pid->front())) !=
-           excluded_.end();
-}
-
 bool ExclusionCompositor::isExcluded(xcb_window_t window) {
     if (auto it = ownership_.find(window); it != ownership_.end()) return it->second;
-    bool excluded = pidMatches(window);
-    if (!excluded) {
-        // A window manager's frame carries no pid; its client one level down does.
-        auto* c = connection_.get();
-        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
-        if (tree) {
-            const xcb_window_t* children = xcb_query_tree_children(tree.get());
-            const int count = xcb_query_tree_children_length(tree.get());
-            for (int i = 0; i < count && !excluded; ++i) excluded = pidMatches(children[i]);
-        }
-    }
+    const bool excluded = windowOfProcesses(connection_.get(), connection_.atoms().netWmPid, window, excluded_);
     ownership_[window] = excluded;
     return excluded;
 }

@@ -37,7 +37,6 @@ private:
 
     void refresh();
     bool isExcluded(xcb_window_t window);
-    bool pidMatches(xcb_window_t window) const;
     void paintBackground(std::vector<std::uint32_t>& patch, int x, int y, int width, int height);
 
     const Connection& connection_;
