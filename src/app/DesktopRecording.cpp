@@ -24,6 +24,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtWidgets/QApplication>
 
 namespace zelvo {
 namespace {
@@ -91,7 +92,13 @@ ImportedVideoPlayerFactory importedVideoWindowFactory(std::shared_ptr<AudioPlaye
             []() -> std::unique_ptr<AudioPlayerFactory> { return makeAudioEngine(AudioOutputChoice::Automatic); });
     }
     return [audio](const ImportedVideoWindowRequest& request) -> std::unique_ptr<ImportedVideoPlayer> {
-        return openImportedVideoWindow(request, audio.get());
+        // The program's windows the user works with during the take (the recording bar) stay
+        // within reach; panels the pointer passes through do not count.
+        std::vector<QRect> keepClear;
+        for (const QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible() && !window->windowFlags().testFlag(Qt::WindowTransparentForInput))
+                keepClear.push_back(window->frameGeometry());
+        return openImportedVideoWindow(request, audio.get(), nullptr, keepClear);
     };
 }
 

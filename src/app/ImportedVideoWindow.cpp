@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace zelvo {
 
@@ -66,8 +67,10 @@ void setSymbol(QToolButton* button, const QString& symbol, const QString& name) 
 }
 
 // The content rectangle centred on the primary screen's free area; one larger than that area starts
-// at its top-left corner, so the title bar stays within reach.
-QRect centredFrame(Size content) {
+// at its top-left corner, so the title bar stays within reach. Where it would cover one of
+// `keepClear` (the recording bar), it goes just above or below it, whichever is nearer the middle
+// and fits.
+QRect centredFrame(Size content, const std::vector<QRect>& keepClear) {
     const QSize size(std::max(1, static_cast<int>(std::lround(content.width))),
                      std::max(1, static_cast<int>(std::lround(content.height))));
     QRect frame(QPoint(0, 0), size);
@@ -76,13 +79,37 @@ QRect centredFrame(Size content) {
     const QRect free = screen->availableGeometry();
     frame.moveCenter(free.center());
     frame.moveTopLeft(QPoint(std::max(frame.left(), free.left()), std::max(frame.top(), free.top())));
+    constexpr int kGap = 16;
+    // The title bar the window manager adds above the content.
+    constexpr int kTitleBar = 32;
+    // The window it would cover most.
+    const QRect withTitle = frame.adjusted(0, -kTitleBar, 0, 0);
+    const auto covered = [&withTitle](const QRect& r) {
+        const QRect overlap = withTitle.intersected(r);
+        return overlap.isEmpty() ? 0 : overlap.width() * overlap.height();
+    };
+    const QRect* cover = nullptr;
+    for (const QRect& clear : keepClear)
+        if (covered(clear) > 0 && (!cover || covered(clear) > covered(*cover))) cover = &clear;
+    if (cover) {
+        const QRect& clear = *cover;
+        std::optional<QRect> best;
+        for (const int top : {clear.top() - kGap - size.height(), clear.bottom() + 1 + kGap + kTitleBar}) {
+            QRect moved = frame;
+            moved.moveTop(top);
+            if (!free.contains(moved.adjusted(0, -kTitleBar, 0, 0))) continue;
+            const auto away = [&](const QRect& r) { return std::abs(r.center().y() - free.center().y()); };
+            if (!best || away(moved) < away(*best)) best = moved;
+        }
+        if (best) frame = *best;
+    }
     return frame;
 }
 
 }  // namespace
 
 ImportedVideoWindow::ImportedVideoWindow(const ImportedVideoWindowRequest& request, AudioPlayerFactory* audio,
-                                         const Clock* clock, QWidget* parent)
+                                         const Clock* clock, const std::vector<QRect>& keepClear, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint),
       player_(std::make_unique<ResultPlayer>(request.movie, audio, clock)) {
     setObjectName(QStringLiteral("importedVideoWindow"));
@@ -135,7 +162,7 @@ ImportedVideoWindow::ImportedVideoWindow(const ImportedVideoWindowRequest& reque
     connect(player_.get(), &ResultPlayer::timeChanged, this, &ImportedVideoWindow::refresh);
     connect(player_.get(), &ResultPlayer::stateChanged, this, &ImportedVideoWindow::refresh);
 
-    const QRect frame = centredFrame(request.contentSize);
+    const QRect frame = centredFrame(request.contentSize, keepClear);
     // Small enough to move aside, never smaller than it opened.
     setMinimumSize(std::min(frame.width(), 240), std::min(frame.height(), 135));
     setGeometry(frame);
@@ -198,6 +225,7 @@ void ImportedVideoWindow::closeEvent(QCloseEvent* event) {
 ImportedVideoView::ImportedVideoView(ImportedVideoWindow& window, ResultPlayer& player, std::optional<double> aspect)
     : QWidget(&window), window_(window), player_(player), aspect_(aspect) {
     setObjectName(QStringLiteral("movieView"));
+    setAccessibleName(QStringLiteral("Imported Video"));
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     connect(&player_.picture(), &editor::PreviewPlayer::pictureChanged, this, qOverload<>(&QWidget::update));
@@ -268,8 +296,9 @@ void ImportedVideoPlayback::close() {
 }
 
 std::unique_ptr<ImportedVideoPlayback> openImportedVideoWindow(const ImportedVideoWindowRequest& request,
-                                                               AudioPlayerFactory* audio, const Clock* clock) {
-    auto* window = new ImportedVideoWindow(request, audio, clock);
+                                                               AudioPlayerFactory* audio, const Clock* clock,
+                                                               const std::vector<QRect>& keepClear) {
+    auto* window = new ImportedVideoWindow(request, audio, clock, keepClear);
     window->show();
     window->raise();
     window->activateWindow();

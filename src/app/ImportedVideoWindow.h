@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QSlider;
@@ -30,8 +31,11 @@ class ImportedVideoWindow final : public QWidget {
     Q_OBJECT
 public:
     // `audio` makes the sound's player (none: silent); `clock` runs the picture (the host's when null).
+    // The window opens centred on the primary screen, moved above or below the first of
+    // `keepClear` (screen rectangles: the recording bar) that it would cover.
     ImportedVideoWindow(const ImportedVideoWindowRequest& request, AudioPlayerFactory* audio,
-                        const Clock* clock = nullptr, QWidget* parent = nullptr);
+                        const Clock* clock = nullptr, const std::vector<QRect>& keepClear = {},
+                        QWidget* parent = nullptr);
     ~ImportedVideoWindow() override;
 
     ResultPlayer& player() const { return *player_; }
@@ -110,6 +114,7 @@ private:
 // Opens the window for `request` on the primary screen, in front, playing.
 std::unique_ptr<ImportedVideoPlayback> openImportedVideoWindow(const ImportedVideoWindowRequest& request,
                                                                AudioPlayerFactory* audio,
-                                                               const Clock* clock = nullptr);
+                                                               const Clock* clock = nullptr,
+                                                               const std::vector<QRect>& keepClear = {});
 
 }  // namespace zelvo

@@ -252,5 +252,42 @@ TEST(ImportedVideoWindow, StopsAtItsEndAndStartsOverFromItsPlayButton) {
     EXPECT_TRUE(watched.isNull());
 }
 
+// Centred, unless it would cover the recording bar: then just above or below it, whichever is
+// nearer the middle and fits on the screen with its title bar.
+TEST(ImportedVideoWindow, OpensCentredOrBesideTheBarItWouldCover) {
+    fixture::TestFolder media;
+    fixture::MovieSpec spec;
+    fixture::writeMovie(media.file("Clip.mov"), spec);
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint middle = free.center();
+    struct Case {
+        const char* what;
+        std::vector<QRect> keepClear;
+        int expectedTop;  // of the content
+    };
+    const int height = 180;
+    const QRect bar(middle.x() - 250, middle.y() - 20, 500, 40);
+    const QRect low(middle.x() - 250, middle.y() + 40, 500, 40);
+    const Case cases[] = {
+        {"nothing to keep clear", {}, middle.y() - height / 2},
+        {"a panel far off", {QRect(free.left(), free.top(), 40, 40)}, middle.y() - height / 2},
+        {"the bar in the middle", {bar}, bar.top() - 16 - height},
+        {"the bar low, the camera bubble off", {QRect(free.left(), free.top(), 40, 40), low},
+         low.top() - 16 - height},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::FakeAudioPlayerFactory audio;
+        auto playback = openImportedVideoWindow({media.file("Clip.mov"), {320, double(height)}, "Imported Video \u2014 Clip.mov"},
+                                                &audio, nullptr, c.keepClear);
+        const QRect frame = playback->window()->geometry();
+        EXPECT_LE(std::abs(frame.center().x() - middle.x()), 1);
+        EXPECT_LE(std::abs(frame.top() - c.expectedTop), 1);
+        for (const QRect& clear : c.keepClear) EXPECT_FALSE(frame.adjusted(0, -32, 0, 0).intersects(clear));
+        playback->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 }  // namespace
 }  // namespace zelvo
