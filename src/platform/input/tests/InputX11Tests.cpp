@@ -16,7 +16,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <optional>
 
@@ -49,51 +48,10 @@ TEST(PointerSamplerX11, ReportsPositionHeldButtonsAndTheCursor) {
     EXPECT_EQ(sample->cursor, SystemCursor::Arrow);
 }
 
-// Top-level windows laid side by side on the test display, unmanaged, each with the process id
-// its client gives (none: no _NET_WM_PID), optionally inside a frame the way a window manager
-// wraps its clients.
-class SideBySideWindows {
-public:
-    SideBySideWindows() : c_(xcb_connect(nullptr, nullptr)) {
-        screen_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
-        static constexpr const char kPid[] = "_NET_WM_PID";
-        auto* atom = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, std::strlen(kPid), kPid), nullptr);
-        pidAtom_ = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(atom);
-    }
-    ~SideBySideWindows() { xcb_disconnect(c_); }
-
-    // A 100 x 100 window at (x, 50).
-    void add(int x, std::optional<std::uint32_t> pid, bool framed) {
-        const xcb_window_t top = make(screen_->root, x, 50, 100, 100);
-        xcb_window_t client = top;
-        if (framed) client = make(top, 0, 0, 100, 100);
-        if (pid) xcb_change_property(c_, XCB_PROP_MODE_REPLACE, client, pidAtom_, XCB_ATOM_CARDINAL, 32, 1, &*pid);
-        if (framed) xcb_map_window(c_, client);
-        xcb_map_window(c_, top);
-        std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
-    }
-
-private:
-    xcb_window_t make(xcb_window_t parent, int x, int y, int width, int height) {
-        const xcb_window_t window = xcb_generate_id(c_);
-        const std::uint32_t values[] = {screen_->white_pixel, 1};
-        xcb_create_window(c_, XCB_COPY_FROM_PARENT, window, parent, static_cast<std::int16_t>(x),
-                          static_cast<std::int16_t>(y), static_cast<std::uint16_t>(width),
-                          static_cast<std::uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                          screen_->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
-        return window;
-    }
-
-    xcb_connection_t* c_;
-    xcb_screen_t* screen_ = nullptr;
-    xcb_atom_t pidAtom_ = XCB_ATOM_NONE;
-};
-
 TEST(PointerSamplerX11, TellsWhetherThePointerIsOverOneOfThisProgramsWindows) {
     ZELVO_REQUIRE_ENV("DISPLAY");
     const auto self = static_cast<std::uint32_t>(::getpid());
-    SideBySideWindows windows;
+    test::SideBySideWindows windows;
     struct Case {
         const char* what;
         std::optional<std::uint32_t> pid;
