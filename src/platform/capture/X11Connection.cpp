@@ -54,6 +54,7 @@ Connection::Connection(const std::string& displayName) {
     if (it.rem == 0 || it.data == nullptr)
         throw captureError(CaptureErrorCode::DisplayUnavailable, "no screen");
     screen_ = it.data;
+    screenNumber_ = screenNumber;
 
     auto* c = connection_.get();
     auto shmCookie = xcb_shm_query_version(c);

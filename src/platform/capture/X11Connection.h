@@ -47,6 +47,7 @@ public:
     xcb_connection_t* get() const { return connection_.get(); }
     const xcb_screen_t& screen() const { return *screen_; }
     xcb_window_t root() const { return screen_->root; }
+    int screenNumber() const { return screenNumber_; }
     const Atoms& atoms() const { return atoms_; }
     bool hasShm() const { return hasShm_; }
     bool hasComposite() const { return hasComposite_; }
@@ -67,6 +68,7 @@ private:
 
     ConnectionPtr connection_;
     const xcb_screen_t* screen_ = nullptr;
+    int screenNumber_ = 0;
     Atoms atoms_;
     bool hasShm_ = false;
     bool hasComposite_ = false;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace zelvo::x11 {
 
@@ -53,14 +54,17 @@ ExclusionCompositor::ExclusionCompositor(const Connection& connection,
     xcb_composite_redirect_subwindows(c, connection_.root(), XCB_COMPOSITE_REDIRECT_AUTOMATIC);
     const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(c, connection_.root(), XCB_CW_EVENT_MASK, &mask);
+    const std::string selection = "_NET_WM_CM_S" + std::to_string(connection_.screenNumber());
+    Reply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(selection.size()), selection.c_str()), nullptr));
+    if (atom) compositingManager_ = atom->atom;
     xcb_flush(c);
     active_ = true;
 }
 
 ExclusionCompositor::~ExclusionCompositor() {
     if (!active_) return;
-    if (sentinel_ != XCB_NONE) xcb_free_gc(connection_.get(), sentinel_);
-    if (reader_ != XCB_NONE) xcb_destroy_window(connection_.get(), reader_);
+    dropReader();
     xcb_composite_unredirect_subwindows(connection_.get(), connection_.root(),
                                         XCB_COMPOSITE_REDIRECT_AUTOMATIC);
     xcb_flush(connection_.get());
@@ -133,6 +137,16 @@ void ExclusionCompositor::refresh() {
         connection_.cardinals(connection_.root(), connection_.atoms().rootPixmap, XCB_ATOM_PIXMAP);
     background_ = background && !background->empty() ? background->front() : XCB_NONE;
     if (background_ != XCB_NONE || !readRoot_) return;
+    // A compositing manager draws the desktop itself: the root's background is not what shows, and
+    // the reader would show over it.
+    if (compositingManager_ != XCB_ATOM_NONE) {
+        Reply<xcb_get_selection_owner_reply_t> owner(
+            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, compositingManager_), nullptr));
+        if (owner && owner->owner != XCB_NONE) {
+            dropReader();
+            return;
+        }
+    }
 
     // The reader spans what our windows cover on the root.
     const Area screen{0, 0, connection_.screen().width_in_pixels, connection_.screen().height_in_pixels};
@@ -196,6 +210,17 @@ void ExclusionCompositor::placeReader(const Area& area) {
     xcb_flush(c);
 }
 
+void ExclusionCompositor::dropReader() {
+    auto* c = connection_.get();
+    if (sentinel_ != XCB_NONE) xcb_free_gc(c, sentinel_);
+    if (reader_ != XCB_NONE) xcb_destroy_window(c, reader_);
+    sentinel_ = XCB_NONE;
+    reader_ = XCB_NONE;
+    readerArea_ = {};
+    readerTrusted_ = false;
+    xcb_flush(c);
+}
+
 bool ExclusionCompositor::readWallpaper(std::vector<std::uint32_t>& patch, const Area& area) {
     auto* c = connection_.get();
     auto cookie = xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, background_, static_cast<std::int16_t>(area.x),
@@ -214,18 +239,27 @@ void ExclusionCompositor::readRootBackground(std::vector<std::uint32_t>& patch, 
     if (reader_ == XCB_NONE || inReader.empty() || connection_.bitsPerPixel(connection_.screen().root_depth) != 32)
         return;
     auto* c = connection_.get();
-    // Marked, then painted over with the background as it is now.
     const xcb_rectangle_t rect{static_cast<std::int16_t>(inReader.x - readerArea_.x),
                                static_cast<std::int16_t>(inReader.y - readerArea_.y),
                                static_cast<std::uint16_t>(inReader.width),
                                static_cast<std::uint16_t>(inReader.height)};
+    const auto readBack = [&]() {
+        NamedPixmap pixmap(c, reader_);
+        if (!pixmap.isValid()) return Reply<xcb_get_image_reply_t>();
+        auto cookie = xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap.id(), rect.x, rect.y, rect.width, rect.height, ~0u);
+        Reply<xcb_get_image_reply_t> image(xcb_get_image_reply(c, cookie, nullptr));
+        if (image && xcb_get_image_data_length(image.get()) < inReader.width * inReader.height * 4) image.reset();
+        return image;
+    };
+    // Before the first read, what the reader shows now: put back if the root turns out to have no
+    // background, so that the mark never stays on the screen.
+    Reply<xcb_get_image_reply_t> before;
+    if (!readerChecked_) before = readBack();
+    // Marked, then painted over with the background as it is now.
     xcb_poly_fill_rectangle(c, reader_, sentinel_, 1, &rect);
     xcb_clear_area(c, 0, reader_, rect.x, rect.y, rect.width, rect.height);
-    NamedPixmap pixmap(c, reader_);
-    if (!pixmap.isValid()) return;
-    auto cookie = xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap.id(), rect.x, rect.y, rect.width, rect.height, ~0u);
-    Reply<xcb_get_image_reply_t> image(xcb_get_image_reply(c, cookie, nullptr));
-    if (!image || xcb_get_image_data_length(image.get()) < inReader.width * inReader.height * 4) return;
+    const Reply<xcb_get_image_reply_t> image = readBack();
+    if (!image) return;
     const auto* pixels = reinterpret_cast<const std::uint32_t*>(xcb_get_image_data(image.get()));
     bool whole = inReader == area;
     for (int row = 0; row < inReader.height; ++row) {
@@ -244,6 +278,17 @@ void ExclusionCompositor::readRootBackground(std::vector<std::uint32_t>& patch, 
         }
     }
     readerTrusted_ = whole;
+    if (readerChecked_) return;
+    readerChecked_ = true;
+    if (std::find(known.begin(), known.end(), std::uint8_t{1}) != known.end()) return;
+    // Nothing painted: the root has no background to read. The reader goes, leaving the screen as
+    // it was.
+    if (before)
+        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, reader_, sentinel_, rect.width, rect.height, rect.x, rect.y, 0,
+                      connection_.screen().root_depth, xcb_get_image_data_length(before.get()),
+                      xcb_get_image_data(before.get()));
+    dropReader();
+    readRoot_ = false;
 }
 
 void ExclusionCompositor::paintBackground(std::vector<std::uint32_t>& patch, std::vector<std::uint8_t>& known,

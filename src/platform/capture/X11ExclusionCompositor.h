@@ -3,11 +3,12 @@
 // capture filter, so with Composite keeping every top-level window's pixels off screen, the areas
 // our windows cover are painted again from the windows beneath them, bottom to top, over the
 // desktop background. Cost grows with the area of the excluded windows, not with the screen.
-// The background is the wallpaper's pixmap where a desktop publishes one (_XROOTPMAP_ID); else the
-// root window's own background, read through a window of ours beneath all others that takes it
-// over (a solid colour or a tile, as xsetroot sets); where neither can be read (a root without a
-// background), what was last captured there before our window covered it, or the colour around
-// it for what was never seen.
+// The background is the wallpaper's pixmap where a desktop publishes one (_XROOTPMAP_ID); else,
+// with no compositing manager drawing the desktop, the root window's own background, read through
+// a window of ours beneath all others that takes it over (a solid colour or a tile, as xsetroot
+// sets); where neither can be read (a root without a background, a compositing manager's own
+// desktop), what was last captured there before our window covered it, or the colour around it
+// for what was never seen.
 // Thread: the stream's grab thread, on the stream's own connection.
 
 #include "platform/capture/X11Connection.h"
@@ -56,6 +57,7 @@ private:
     void readRootBackground(std::vector<std::uint32_t>& patch, std::vector<std::uint8_t>& known, const Area& area);
     // The window beneath all others that shows the root's background over `area`.
     void placeReader(const Area& area);
+    void dropReader();
     // Fills what the background left unknown from what was captured before, or the area's ring.
     void fillUnknown(std::vector<std::uint32_t>& patch, const std::vector<std::uint8_t>& known, const Area& area,
                      const std::uint8_t* image, std::size_t stride, const Area& grab, const std::vector<Area>& own);
@@ -75,6 +77,8 @@ private:
     xcb_gcontext_t sentinel_ = XCB_NONE;
     Area readerArea_;
     bool readerTrusted_ = false;  // the last read found the whole background
+    bool readerChecked_ = false;  // the first read has shown whether the root has a background
+    xcb_atom_t compositingManager_ = XCB_ATOM_NONE;  // the selection a compositing manager holds
 
     Area memoryArea_;
     std::vector<std::uint32_t> memory_;

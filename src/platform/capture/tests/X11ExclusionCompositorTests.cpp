@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace zelvo {
 namespace {
@@ -147,19 +148,47 @@ TEST_F(ExclusionX11, OurWindowsShowTheRootsOwnBackgroundWhereNothingIsBeneath) {
     }
 }
 
-// Where the root's background cannot be read: what was captured before our window came, and for
-// what was never seen the colour around it, far nearer the desktop than black.
+// A compositing manager draws the desktop itself, holding its selection while it runs.
+class CompositingManager {
+public:
+    explicit CompositingManager(xcb_connection_t* c) : c_(c) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        owner_ = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, owner_, root, -10, -10, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        static constexpr const char kName[] = "_NET_WM_CM_S0";
+        x11::Reply<xcb_intern_atom_reply_t> atom(
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof kName - 1, kName), nullptr));
+        selection_ = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+        xcb_set_selection_owner(c, owner_, selection_, XCB_CURRENT_TIME);
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    }
+    ~CompositingManager() {
+        xcb_set_selection_owner(c_, XCB_NONE, selection_, XCB_CURRENT_TIME);
+        xcb_destroy_window(c_, owner_);
+        std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+    }
+
+private:
+    xcb_connection_t* c_;
+    xcb_window_t owner_ = XCB_NONE;
+    xcb_atom_t selection_ = XCB_ATOM_NONE;
+};
+
+// Where the root's background cannot be read, or is not what the screen shows: what was captured
+// there before our window came, and for what was never seen the colour around it, far nearer the
+// desktop than black.
 TEST_F(ExclusionX11, WhereTheRootCannotBeReadItShowsWhatWasThereOrTheColourAround) {
     checkerRoot();
     const Area area{600, 690, 300, 140};
     const Area under{640, 720, 200, 80};
-    const auto errorUnder = [&](const std::vector<std::uint32_t>& pixels, std::function<std::uint32_t(int, int)> shown) {
+    const auto errorUnder = [&](const std::vector<std::uint32_t>& pixels) {
         double sum = 0;
         int blacks = 0;
         for (int y = under.y; y < under.y + under.height; ++y) {
             for (int x = under.x; x < under.x + under.width; ++x) {
                 const std::uint32_t got = pixels[static_cast<std::size_t>((y - area.y) * area.width + (x - area.x))];
-                const std::uint32_t want = shown(x, y);
+                const std::uint32_t want = checker(x, y);
                 for (int channel = 0; channel < 24; channel += 8)
                     sum += std::abs(int((got >> channel) & 0xFF) - int((want >> channel) & 0xFF));
                 if (got == 0) ++blacks;
@@ -167,21 +196,41 @@ TEST_F(ExclusionX11, WhereTheRootCannotBeReadItShowsWhatWasThereOrTheColourAroun
         }
         return std::pair{sum / (3.0 * under.width * under.height), blacks};
     };
-    {
-        x11::ExclusionCompositor exclusion(*connection_, {getpid()}, /*readRootBackground=*/false);
-        grab(exclusion, area);  // the bare desktop, before our window comes
+    const double blackError = errorUnder(std::vector<std::uint32_t>(std::size_t(area.width * area.height), 0)).first;
+    const auto topLevels = [&] {
+        x11::Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c(), xcb_query_tree(c(), root()), nullptr));
+        return tree ? xcb_query_tree_children_length(tree.get()) : -1;
+    };
+    struct Case {
+        const char* what;
+        bool readRoot;
+        bool compositingManager;
+    };
+    const Case cases[] = {
+        {"a root whose background cannot be read", false, false},
+        {"a compositing manager's desktop", true, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        std::optional<CompositingManager> manager;
+        if (k.compositingManager) manager.emplace(c());
+        {
+            x11::ExclusionCompositor exclusion(*connection_, {getpid()}, k.readRoot);
+            grab(exclusion, area);  // the bare desktop, before our window comes
+            const std::uint32_t window = ours(under.x, under.y, under.width, under.height);
+            const int windows = topLevels();
+            windowsChanged(exclusion);
+            EXPECT_EQ(errorUnder(grab(exclusion, area)).first, 0) << "what was captured there before";
+            EXPECT_EQ(topLevels(), windows) << "a window of ours joined the desktop";
+            windows_->destroy(window);
+        }
         const std::uint32_t window = ours(under.x, under.y, under.width, under.height);
-        windowsChanged(exclusion);
-        const auto [error, blacks] = errorUnder(grab(exclusion, area), checker);
-        EXPECT_EQ(error, 0) << "what was captured there before";
+        x11::ExclusionCompositor exclusion(*connection_, {getpid()}, k.readRoot);
+        const auto [error, blacks] = errorUnder(grab(exclusion, area));
+        EXPECT_EQ(blacks, 0);
+        EXPECT_LT(error, blackError / 2) << "mean error " << error << " against " << blackError << " for black";
         windows_->destroy(window);
     }
-    ours(under.x, under.y, under.width, under.height);
-    x11::ExclusionCompositor exclusion(*connection_, {getpid()}, /*readRootBackground=*/false);
-    const auto [error, blacks] = errorUnder(grab(exclusion, area), checker);
-    const auto [blackError, allBlack] = errorUnder(std::vector<std::uint32_t>(std::size_t(area.width * area.height), 0), checker);
-    EXPECT_EQ(blacks, 0);
-    EXPECT_LT(error, blackError / 2) << "mean error " << error << " against " << blackError << " for black";
 }
 
 }  // namespace
