@@ -193,6 +193,19 @@ void CursorTracker::processTapButton(const ButtonEvent& event) {
     record(t, position, *kind, sample ? recordedCursorShape(sample->cursor) : lastShape_);
 }
 
+void CursorTracker::followButtonsWhilePaused() {
+    const auto sample = sampler_ ? sampler_->sample() : std::nullopt;
+    if (!sample) return;
+    // Nothing is recorded, but a press in the pause is not the take's (so the first press after
+    // Resume is new), and its release is not either; a press recorded before the pause keeps its
+    // button held until the take runs again, and its release is recorded then.
+    const int pressed = sample->buttons & ~lastMouseButtons_;
+    unrecordedPresses_ |= pressed;
+    const int letGo = lastMouseButtons_ & ~sample->buttons & unrecordedPresses_;
+    unrecordedPresses_ &= ~letGo;
+    lastMouseButtons_ = (lastMouseButtons_ | pressed) & ~letGo;
+}
+
 void CursorTracker::record(double timestamp, Point position, CursorEvent::EventType::Kind kind, CursorShape shape) {
     CursorEvent event;
     event.id = Uuid::random();
@@ -208,7 +221,10 @@ void CursorTracker::record(double timestamp, Point position, CursorEvent::EventT
 
 void CursorTracker::tick() {
     const AtomicPauseFlag* pause = recording_.pauseFlag;
-    if (pause && pause->isPaused()) return;
+    if (pause && pause->isPaused()) {
+        if (!tap_) followButtonsWhilePaused();
+        return;
+    }
     const MediaTime offset = pause ? pause->totalPauseOffset() : MediaTime::zero();
     const double t = (clock_.now() - recording_.startTime - offset).seconds();
 

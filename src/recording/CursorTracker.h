@@ -62,6 +62,7 @@ public:
 
 private:
     void openTap();
+    void followButtonsWhilePaused();
     void record(double timestamp, Point position, CursorEvent::EventType::Kind kind, CursorShape shape);
 
     std::shared_ptr<PointerSampler> sampler_;

@@ -318,6 +318,41 @@ TEST_F(Tracker, WithoutATapClicksOnOwnWindowsAreLeftOutWithTheirReleases) {
                                           Kind::leftRelease}));
 }
 
+// Without a tap the buttons are read from the samples: one let go during the pause is no longer
+// held when the take runs again, so the first press after Resume is a click.
+TEST_F(Tracker, WithoutATapTheFirstPressAfterResumeIsAClick) {
+    pointer->current.location = {10, 10};
+    start();
+    tick();
+    struct Step {
+        const char* what;
+        int buttons;
+        bool overOwnWindow;
+        int pause;  // +1 pause before the sample, -1 resume before it
+    };
+    const Step steps[] = {
+        {"press on the content", kLeftButton, false, 0},
+        {"held into the pause", kLeftButton, false, +1},
+        {"let go in the pause", 0, false, 0},
+        {"the resume", 0, false, -1},  // the release of the press before the pause
+        {"press on Pause", kLeftButton, true, 0},
+        {"let go in the pause", 0, true, +1},
+        {"press in the pause", kLeftButton, false, 0},
+        {"let go in the pause", 0, false, 0},
+        {"pressed as the take resumes by its key", kLeftButton, false, -1},
+        {"its release", 0, false, 0},
+    };
+    for (const Step& step : steps) {
+        if (step.pause > 0) pause.markPaused(clock.now());
+        if (step.pause < 0) pause.markResume(clock.now());
+        pointer->current.buttons = step.buttons;
+        pointer->current.overOwnWindow = step.overOwnWindow;
+        tick();
+    }
+    EXPECT_EQ(kinds(), (std::vector<Kind>{Kind::move, Kind::leftClick, Kind::leftRelease, Kind::leftClick,
+                                          Kind::leftRelease}));
+}
+
 TEST(CursorPosition, NormalisedToTheCapturedAreaUnclamped) {
     const std::vector<CaptureDisplay> displays{display(1, {0, 0, 1000, 500}),
                                                display(2, {1000, 0, 800, 600})};
