@@ -2,9 +2,12 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "app/CaptureAdapters.h"
+#include "app/ImportedVideoWindow.h"
 #include "instant/InstantLayout.h"
 #include "instant/InstantLiveCompositor.h"
 #include "overlays/RecordingOverlaySet.h"
+#include "platform/audio/AudioEngine.h"
 #include "platform/capture/AudioCapturePulse.h"
 #include "platform/capture/DesktopSession.h"
 #include "platform/capture/ScreenCaptureWayland.h"
@@ -21,6 +24,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtWidgets/QApplication>
 
 namespace zelvo {
 namespace {
@@ -80,6 +84,24 @@ void attachRecordingOverlays(DesktopRecordingCoordinatorOptions& options, overla
     options.isDrawing = [&drawing] { return drawing.isActive(); };
 }
 
+ImportedVideoPlayerFactory importedVideoWindowFactory(std::shared_ptr<AudioPlayerFactory> audio) {
+    if (!audio) {
+        // Its own output, opened at the first imported take: the editor's is not made yet when the
+        // coordinator is, and no take of another source needs one.
+        audio = std::make_shared<DeferredAudioPlayers>(
+            []() -> std::unique_ptr<AudioPlayerFactory> { return makeAudioEngine(AudioOutputChoice::Automatic); });
+    }
+    return [audio](const ImportedVideoWindowRequest& request) -> std::unique_ptr<ImportedVideoPlayer> {
+        // The program's windows the user works with during the take (the recording bar) stay
+        // within reach; panels the pointer passes through do not count.
+        std::vector<QRect> keepClear;
+        for (const QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible() && !window->windowFlags().testFlag(Qt::WindowTransparentForInput))
+                keepClear.push_back(window->frameGeometry());
+        return openImportedVideoWindow(request, audio.get(), nullptr, keepClear);
+    };
+}
+
 std::unique_ptr<ScreenCapture> makeDesktopScreenCapture(UserDefaults& settings, std::shared_ptr<ScreenCursorFeed> cursor) {
     if (detectDesktopSession() == DesktopSession::X11) return makeScreenCaptureX11();
     WaylandCaptureOptions wayland;
@@ -124,6 +146,7 @@ std::unique_ptr<DesktopRecordingCoordinator> makeDesktopRecordingCoordinator(Use
         log("[RC] Cursor sampling unavailable: ", error.description());
     }
     if (wayland) options.pointer = std::make_shared<StreamPointerSampler>(std::move(options.pointer), cursor);
+    options.importedVideoPlayer = importedVideoWindowFactory();
     // An Instant take composites live, in the look the user stored.
     options.makeLiveCompositor = instantLiveCompositorFactory();
     options.instantPreferences = [&defaults] {

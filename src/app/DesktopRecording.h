@@ -14,6 +14,7 @@ class RecordingOverlaySet;
 }
 
 class AppState;
+class AudioPlayerFactory;
 class ScreenCapture;
 class ScreenCursorFeed;
 
@@ -25,6 +26,10 @@ std::unique_ptr<ScreenCapture> makeDesktopScreenCapture(UserDefaults& settings, 
 // Hooks the on-screen panels into a coordinator's options: the camera bubble, the drawing panel and
 // whether it has the pointer (no cursor is sampled then). The panels must outlive the coordinator.
 void attachRecordingOverlays(DesktopRecordingCoordinatorOptions& options, overlays::RecordingOverlaySet& overlays);
+
+// Opens the window that plays an imported movie during its take, its sound through `audio` (an
+// output of its own, made at the first such take, when none).
+ImportedVideoPlayerFactory importedVideoWindowFactory(std::shared_ptr<AudioPlayerFactory> audio = nullptr);
 
 // Over the program's store and takes folder. With `liveTranscriber`, every take with a microphone
 // gets live captions; with `overlays`, the take shows the camera bubble and takes the live drawing.

@@ -11,12 +11,6 @@
 
 namespace zelvo {
 
-namespace {
-
-constexpr double kEndSlack = 0.03;  // seconds before the end that count as the end
-
-}  // namespace
-
 std::string instantTimeString(double seconds) {
     if (!std::isfinite(seconds) || seconds < 0) return "0:00";
     const long long s = std::llround(seconds);
@@ -83,6 +77,21 @@ void ResultPlayer::play() {
     emit stateChanged();
 }
 
+void ResultPlayer::pause() {
+    if (!isPlaying_) return;
+    isPlaying_ = false;
+    pauseMedia();
+    currentTime_ = runningTime();
+    emit stateChanged();
+}
+
+void ResultPlayer::seek(double seconds) {
+    currentTime_ = std::clamp(seconds, 0.0, duration_);
+    seekExactly(currentTime_);
+    if (isPlaying_ && !isScrubbing_) resumeMedia();
+    emit timeChanged();
+}
+
 void ResultPlayer::togglePlay() {
     if (isPlaying_) {
         isPlaying_ = false;
@@ -126,7 +135,13 @@ void ResultPlayer::teardown() {
 void ResultPlayer::observe() {
     if (isScrubbing_) return;
     const double now = runningTime();
-    if (isPlaying_ && duration_ > 0.01 && now >= duration_ - kEndSlack) {
+    const bool atEnd = isPlaying_ && duration_ > 0.01 && now >= duration_ - kEndSlack;
+    if (atEnd && !looping_) {
+        isPlaying_ = false;
+        pauseMedia();
+        currentTime_ = duration_;
+        emit stateChanged();
+    } else if (atEnd) {
         // Loops while it plays.
         seekExactly(0);
         resumeMedia();

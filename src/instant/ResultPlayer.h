@@ -36,6 +36,7 @@ class ResultPlayer final : public QObject {
     Q_OBJECT
 public:
     static constexpr int kObserverIntervalMs = 50;
+    static constexpr double kEndSlack = 0.03;  // seconds before the end that count as the end
 
     // `audio` makes the sound's player (none: silent); `clock` runs the picture (the host's when null).
     ResultPlayer(std::filesystem::path movie, AudioPlayerFactory* audio, const Clock* clock = nullptr,
@@ -51,7 +52,14 @@ public:
     bool hasSound() const { return sound_ != nullptr; }
 
     void play();
+    void pause();
     void togglePlay();
+    // Loops while it plays (the default), or stops on its last picture at the end.
+    void setLooping(bool looping) { looping_ = looping; }
+    // Stopped at the end (only without looping).
+    bool hasEnded() const { return !looping_ && !isPlaying_ && currentTime_ >= duration_ - kEndSlack; }
+    // Moves to `seconds` exactly, playing on if it plays.
+    void seek(double seconds);
     void setMuted(bool muted);
     // The slider's drag starts (true) or ends (false).
     void setScrubbing(bool scrubbing);
@@ -85,6 +93,7 @@ private:
     bool isPlaying_ = false;
     bool isMuted_ = false;
     bool isScrubbing_ = false;
+    bool looping_ = true;
 };
 
 }  // namespace zelvo

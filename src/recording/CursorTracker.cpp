@@ -113,6 +113,7 @@ void CursorTracker::start(Recording recording) {
     if (recording_.diagnosticFile) writeDiagnosticHeader(*recording_.diagnosticFile, recording_);
     events_.clear();
     events_.reserve(kReservedEvents);
+    unrecordedPresses_ = 0;
     positionedTicks_ = 0;
     lastPosition_ = {-2, -2};
     lastShape_ = CursorShape::arrow;
@@ -154,6 +155,14 @@ void CursorTracker::stop() {
     alive_.reset();
 }
 
+namespace {
+
+int buttonBit(int button) {
+    return button == 1 ? kLeftButton : button == 3 ? kRightButton : button == 2 ? kMiddleButton : 0;
+}
+
+}  // namespace
+
 void CursorTracker::processTapButton(const ButtonEvent& event) {
     if (!isRunning() || !tap_) return;
     std::optional<CursorEvent::EventType::Kind> kind;
@@ -162,14 +171,39 @@ void CursorTracker::processTapButton(const ButtonEvent& event) {
     else if (event.button == 3 && event.pressed)
         kind = CursorEvent::EventType::Kind::rightClick;
     if (!kind || (isDrawing_ && isDrawing_())) return;
+    const int bit = buttonBit(event.button);
+    if (!event.pressed && (unrecordedPresses_ & bit)) {
+        // The release of a press that was left out.
+        unrecordedPresses_ &= ~bit;
+        return;
+    }
+    // Judged by the server's stamp, not by when it arrives: a press inside a pause that reaches us
+    // after Resume is still the pause's, one just after Resume counts.
     const AtomicPauseFlag* pause = recording_.pauseFlag;
-    if (pause && pause->isPaused()) return;
-    const MediaTime offset = pause ? pause->totalPauseOffset() : MediaTime::zero();
-    const double t = std::max(0.0, (event.time - recording_.startTime - offset).seconds());
+    const std::optional<MediaTime> kept = pause ? pause->keptTime(event.time) : std::optional<MediaTime>(event.time);
     const auto sample = sampler_ ? sampler_->sample() : std::nullopt;
+    if (!kept || (sample && sample->overOwnWindow)) {
+        if (event.pressed) unrecordedPresses_ |= bit;
+        return;
+    }
+    if (event.pressed) unrecordedPresses_ &= ~bit;
+    const double t = std::max(0.0, (*kept - recording_.startTime).seconds());
     const Point position =
         sample ? normalisedCursorPosition(sample->location, recording_.displays, recording_.captureRect) : lastPosition_;
     record(t, position, *kind, sample ? recordedCursorShape(sample->cursor) : lastShape_);
+}
+
+void CursorTracker::followButtonsWhilePaused() {
+    const auto sample = sampler_ ? sampler_->sample() : std::nullopt;
+    if (!sample) return;
+    // Nothing is recorded, but a press in the pause is not the take's (so the first press after
+    // Resume is new), and its release is not either; a press recorded before the pause keeps its
+    // button held until the take runs again, and its release is recorded then.
+    const int pressed = sample->buttons & ~lastMouseButtons_;
+    unrecordedPresses_ |= pressed;
+    const int letGo = lastMouseButtons_ & ~sample->buttons & unrecordedPresses_;
+    unrecordedPresses_ &= ~letGo;
+    lastMouseButtons_ = (lastMouseButtons_ | pressed) & ~letGo;
 }
 
 void CursorTracker::record(double timestamp, Point position, CursorEvent::EventType::Kind kind, CursorShape shape) {
@@ -187,7 +221,10 @@ void CursorTracker::record(double timestamp, Point position, CursorEvent::EventT
 
 void CursorTracker::tick() {
     const AtomicPauseFlag* pause = recording_.pauseFlag;
-    if (pause && pause->isPaused()) return;
+    if (pause && pause->isPaused()) {
+        if (!tap_) followButtonsWhilePaused();
+        return;
+    }
     const MediaTime offset = pause ? pause->totalPauseOffset() : MediaTime::zero();
     const double t = (clock_.now() - recording_.startTime - offset).seconds();
 
@@ -226,6 +263,19 @@ void CursorTracker::tick() {
     else if (!tap_ && right && !wasRight)
         kind = CursorEvent::EventType::Kind::rightClick;
     lastMouseButtons_ = buttons;
+    if (kind) {
+        // A press on the program's own window is left out, and so is its release.
+        const int bit = *kind == CursorEvent::EventType::Kind::rightClick ? kRightButton : kLeftButton;
+        if (*kind == CursorEvent::EventType::Kind::leftRelease) {
+            if (unrecordedPresses_ & bit) kind.reset();
+            unrecordedPresses_ &= ~bit;
+        } else if (sample && sample->overOwnWindow) {
+            unrecordedPresses_ |= bit;
+            kind.reset();
+        } else {
+            unrecordedPresses_ &= ~bit;
+        }
+    }
 
     const CursorShape shape = sample ? recordedCursorShape(sample->cursor) : CursorShape::arrow;
     if (!kind) {

@@ -3,7 +3,9 @@
 // cursor shapes as cursor events on the recorded media's timeline: host-clock time since the start,
 // paused time left out, positions normalised to the captured area. Presses and releases come from
 // the desktop's input tap with their own times, so a click shorter than a sample is kept; without a
-// tap they are read from the samples' held buttons.
+// tap they are read from the samples' held buttons. Clicks on the program's own windows (the bar and
+// its Pause button, the previews, the panels) are not the user's content and are left out, with
+// their releases; so are presses stamped inside a pause, whenever they arrive.
 // Thread: main thread.
 
 #include "capture/AtomicPauseFlag.h"
@@ -60,6 +62,7 @@ public:
 
 private:
     void openTap();
+    void followButtonsWhilePaused();
     void record(double timestamp, Point position, CursorEvent::EventType::Kind kind, CursorShape shape);
 
     std::shared_ptr<PointerSampler> sampler_;
@@ -75,6 +78,7 @@ private:
     Recording recording_;
     std::vector<CursorEvent> events_;
     int lastMouseButtons_ = 0;
+    int unrecordedPresses_ = 0;  // PointerButton bits held down by a press that was left out
     std::uint64_t positionedTicks_ = 0;
     Point lastPosition_{-2, -2};
     CursorShape lastShape_ = CursorShape::arrow;

@@ -609,6 +609,76 @@ TEST_F(Journey, ATakeKilledFourSecondsInIsOfferedAtTheNextLaunchAndOpensInTheEdi
     EXPECT_NEAR(length, 4, 1.5);
 }
 
+// A movie imported from the bar plays in a window of its own while the take records it: its own
+// frames, standing still while the take is paused, gone when the take stops.
+TEST_F(Journey, AnImportedMoviePlaysInItsOwnWindowAndPausesWithTheTake) {
+    test::LoadedModule tone("module-sine-source source_name=journey_tone rate=48000 frequency=440");
+    Session session("imported-movie");
+    START_SESSION(session);
+    ASSERT_TRUE(tone.isLoaded()) << "the sound server has no sine source";
+    const std::filesystem::path movie = std::filesystem::path(session.home().toStdString()) / "home" / "Holiday.mov";
+    fixture::MovieSpec spec;
+    spec.width = 480;
+    spec.height = 270;
+    spec.frameCount = 20 * 30;  // twenty seconds, a new colour every frame
+    spec.fps = 30;
+    spec.audio = {fixture::ToneTrack{660, 0.3}};
+    std::filesystem::create_directories(movie.parent_path());
+    fixture::writeMovie(movie, spec);
+    signInAndOnboard(session, "ida@example.com");
+    if (HasFatalFailure()) return;
+    chooseSources(session, "Edit");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(session.click("push button", "Import"));
+    ASSERT_TRUE(session.click("push button", "Choose Video"));
+    answerFileDialog(session, movie);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(session.widgets().waitFor("label", "Holiday.mov", 30000)) << session.widgets().describe();
+    session.shot("movie-chosen");
+
+    ASSERT_TRUE(session.click("push button", "Use This Video", 30000, /*prefix=*/true));
+    ASSERT_TRUE(session.widgets().waitFor("push button", "Pause", 60000)) << "the take did not start";
+    const auto named = [](const QString& name) { return [name](const Widget& w) { return w.name == name; }; };
+    const std::optional<Widget> picture = session.widgets().waitFor(named("Imported Video"), 30000);
+    ASSERT_TRUE(picture) << "no movie window in\n" << session.widgets().describe();
+    EXPECT_TRUE(session.widgets().waitFor(named("Imported Video \u2014 Holiday.mov"), 5000)) << "the window's title";
+    // The frame index the window shows, read from the colour near its picture's corner (the bar
+    // and the movie's controls keep clear of it); -1 when the colour is none of the movie's.
+    const auto shownFrame = [&] {
+        const QImage screen = session.desktop().screenshot();
+        const QRgb middle = screen.pixel(picture->frame.topLeft() + QPoint(24, 24));
+        const int index = fixture::frameIndexOfColour(0xFF000000u | middle);
+        return near(middle, fixture::frameColour(index) & 0xFFFFFF, 10) ? index : -1;
+    };
+    int first = -1;
+    ASSERT_TRUE(waitUntil([&] { return (first = shownFrame()) >= 0; }, 15000)) << "the window shows none of the movie's frames";
+    session.shot("movie-playing");
+    int later = -1;
+    EXPECT_TRUE(waitUntil([&] { return (later = shownFrame()) > first + 10; }, 15000))
+        << "the movie did not play on: frame " << first << " then " << later;
+
+    ASSERT_TRUE(session.click("push button", "Pause"));
+    ASSERT_TRUE(session.widgets().waitFor("push button", "Resume", 15000));
+    waitUntil([] { return false; }, 500);  // the last decoded frame reaches the screen
+    const int paused = shownFrame();
+    session.shot("movie-paused");
+    waitUntil([] { return false; }, 1500);
+    EXPECT_GE(paused, 0);
+    EXPECT_EQ(shownFrame(), paused) << "the movie played on while the take was paused";
+
+    ASSERT_TRUE(session.click("push button", "Resume"));
+    ASSERT_TRUE(session.widgets().waitFor("push button", "Pause", 15000));
+    int resumed = -1;
+    EXPECT_TRUE(waitUntil([&] { return (resumed = shownFrame()) > paused + 10; }, 15000))
+        << "the movie did not play on after Resume: frame " << paused << " then " << resumed;
+    ASSERT_TRUE(waitUntil([&] { return recordedSeconds(session) >= 3; }, 60000));
+    ASSERT_TRUE(session.click("push button", "Stop"));
+    const double take = timelineClock(session, 120000);
+    session.shot("editor");
+    EXPECT_GT(take, 0) << "the editor did not open the take";
+    EXPECT_FALSE(session.widgets().waitFor(named("Imported Video"), 2000)) << "the movie's window stayed open";
+}
+
 // An Instant take from its setup screen to the result card, then saved where the user chooses.
 TEST_F(Journey, AnInstantTakeReachesTheResultCardAndIsSaved) {
     test::LoadedModule tone("module-sine-source source_name=journey_tone rate=48000 frequency=440");

@@ -1,5 +1,7 @@
 #include "platform/capture/X11Connection.h"
 
+#include <algorithm>
+
 #include "platform/capture/CaptureError.h"
 #include "platform/capture/ScreenContent.h"
 
@@ -52,6 +54,7 @@ Connection::Connection(const std::string& displayName) {
     if (it.rem == 0 || it.data == nullptr)
         throw captureError(CaptureErrorCode::DisplayUnavailable, "no screen");
     screen_ = it.data;
+    screenNumber_ = screenNumber;
 
     auto* c = connection_.get();
     auto shmCookie = xcb_shm_query_version(c);
@@ -111,6 +114,40 @@ std::optional<std::string> Connection::text(xcb_window_t window, xcb_atom_t prop
     if (!reply || reply->type == XCB_ATOM_NONE || reply->format != 8) return std::nullopt;
     const auto* bytes = static_cast<const char*>(xcb_get_property_value(reply.get()));
     return std::string(bytes, static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+}
+
+namespace {
+
+bool pidIn(xcb_connection_t* c, xcb_get_property_cookie_t cookie, const std::vector<std::int64_t>& processIDs) {
+    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookie, nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) return false;
+    const std::uint32_t pid = *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    return std::find(processIDs.begin(), processIDs.end(), static_cast<std::int64_t>(pid)) != processIDs.end();
+}
+
+}  // namespace
+
+bool windowOfProcesses(xcb_connection_t* c, xcb_atom_t netWmPid, xcb_window_t window,
+                       const std::vector<std::int64_t>& processIDs) {
+    if (window == XCB_NONE || netWmPid == XCB_ATOM_NONE || processIDs.empty()) return false;
+    const auto own = xcb_get_property(c, 0, window, netWmPid, XCB_ATOM_CARDINAL, 0, 1);
+    const auto treeCookie = xcb_query_tree(c, window);
+    if (pidIn(c, own, processIDs)) {
+        xcb_discard_reply(c, treeCookie.sequence);
+        return true;
+    }
+    // A window manager's frame carries no pid; its client one level down does.
+    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, treeCookie, nullptr));
+    if (!tree) return false;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    std::vector<xcb_get_property_cookie_t> cookies;
+    cookies.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        cookies.push_back(xcb_get_property(c, 0, children[i], netWmPid, XCB_ATOM_CARDINAL, 0, 1));
+    bool found = false;
+    for (const auto& cookie : cookies) found = pidIn(c, cookie, processIDs) || found;
+    return found;
 }
 
 std::string Connection::atomName(xcb_atom_t atom) const {

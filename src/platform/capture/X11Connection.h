@@ -47,6 +47,7 @@ public:
     xcb_connection_t* get() const { return connection_.get(); }
     const xcb_screen_t& screen() const { return *screen_; }
     xcb_window_t root() const { return screen_->root; }
+    int screenNumber() const { return screenNumber_; }
     const Atoms& atoms() const { return atoms_; }
     bool hasShm() const { return hasShm_; }
     bool hasComposite() const { return hasComposite_; }
@@ -67,12 +68,18 @@ private:
 
     ConnectionPtr connection_;
     const xcb_screen_t* screen_ = nullptr;
+    int screenNumber_ = 0;
     Atoms atoms_;
     bool hasShm_ = false;
     bool hasComposite_ = false;
     bool hasXFixes_ = false;
     bool hasRandrMonitors_ = false;
 };
+
+// Whether `window`, a child of the root, shows a client of one of `processIDs`: by its
+// _NET_WM_PID (`netWmPid`), or that of a client one level down inside a window manager's frame.
+bool windowOfProcesses(xcb_connection_t* connection, xcb_atom_t netWmPid, xcb_window_t window,
+                       const std::vector<std::int64_t>& processIDs);
 
 // A shared-memory segment attached to the X server, readable by us. Removed on destruction.
 class ShmSegment {

@@ -3,6 +3,12 @@
 // capture filter, so with Composite keeping every top-level window's pixels off screen, the areas
 // our windows cover are painted again from the windows beneath them, bottom to top, over the
 // desktop background. Cost grows with the area of the excluded windows, not with the screen.
+// The background is the wallpaper's pixmap where a desktop publishes one (_XROOTPMAP_ID); else,
+// with no compositing manager drawing the desktop, the root window's own background, read through
+// a window of ours beneath all others that takes it over (a solid colour or a tile, as xsetroot
+// sets); where neither can be read (a root without a background, a compositing manager's own
+// desktop), what was last captured there before our window covered it, or the colour around it
+// for what was never seen.
 // Thread: the stream's grab thread, on the stream's own connection.
 
 #include "platform/capture/X11Connection.h"
@@ -15,9 +21,17 @@ namespace zelvo::x11 {
 
 class ExclusionCompositor {
 public:
+    struct Area {
+        int x = 0, y = 0, width = 0, height = 0;
+        bool empty() const { return width <= 0 || height <= 0; }
+        bool operator==(const Area&) const = default;
+    };
+
     // Redirects the root's children (automatic, so the screen still shows them) and watches the
-    // window stack. Without Composite it does nothing.
-    ExclusionCompositor(const Connection& connection, std::vector<std::int64_t> excludedProcessIDs);
+    // window stack. Without Composite it does nothing. Without `readRootBackground` the root's own
+    // background is never read, as on a server where it cannot be (tests use it).
+    ExclusionCompositor(const Connection& connection, std::vector<std::int64_t> excludedProcessIDs,
+                        bool readRootBackground = true);
     ~ExclusionCompositor();
     ExclusionCompositor(const ExclusionCompositor&) = delete;
     ExclusionCompositor& operator=(const ExclusionCompositor&) = delete;
@@ -37,8 +51,18 @@ private:
 
     void refresh();
     bool isExcluded(xcb_window_t window);
-    bool pidMatches(xcb_window_t window) const;
-    void paintBackground(std::vector<std::uint32_t>& patch, int x, int y, int width, int height);
+    // Fills `patch` with the background of `area`; `known` says which pixels could be read.
+    void paintBackground(std::vector<std::uint32_t>& patch, std::vector<std::uint8_t>& known, const Area& area);
+    bool readWallpaper(std::vector<std::uint32_t>& patch, const Area& area);
+    void readRootBackground(std::vector<std::uint32_t>& patch, std::vector<std::uint8_t>& known, const Area& area);
+    // The window beneath all others that shows the root's background over `area`.
+    void placeReader(const Area& area);
+    void dropReader();
+    // Fills what the background left unknown from what was captured before, or the area's ring.
+    void fillUnknown(std::vector<std::uint32_t>& patch, const std::vector<std::uint8_t>& known, const Area& area,
+                     const std::uint8_t* image, std::size_t stride, const Area& grab, const std::vector<Area>& own);
+    // Keeps the frame's pixels outside our windows, for later fills.
+    void remember(const std::uint8_t* image, std::size_t stride, const Area& grab, const std::vector<Area>& own);
 
     const Connection& connection_;
     std::vector<std::int64_t> excluded_;
@@ -47,6 +71,18 @@ private:
     std::vector<TopLevel> stack_;  // viewable windows, bottom to top
     std::unordered_map<xcb_window_t, bool> ownership_;
     xcb_pixmap_t background_ = XCB_NONE;
+
+    bool readRoot_ = true;
+    xcb_window_t reader_ = XCB_NONE;
+    xcb_gcontext_t sentinel_ = XCB_NONE;
+    Area readerArea_;
+    bool readerTrusted_ = false;  // the last read found the whole background
+    bool readerChecked_ = false;  // the first read has shown whether the root has a background
+    xcb_atom_t compositingManager_ = XCB_ATOM_NONE;  // the selection a compositing manager holds
+
+    Area memoryArea_;
+    std::vector<std::uint32_t> memory_;
+    std::vector<std::uint8_t> seen_;
 };
 
 }  // namespace zelvo::x11

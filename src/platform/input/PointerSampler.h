@@ -21,6 +21,8 @@ struct PointerSample {
     std::string cursorName;  // the theme's name; empty when the cursor has none
     Point hotSpot;
     Size cursorSize;
+    // Over one of this program's own windows (its bar, panels, previews): not the user's content.
+    bool overOwnWindow = false;
 };
 
 class PointerSampler {

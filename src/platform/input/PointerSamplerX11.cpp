@@ -1,10 +1,14 @@
 #include "platform/input/InputError.h"
 #include "platform/input/PointerSampler.h"
+#include "platform/capture/X11Connection.h"
 
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <cstring>
 
 namespace zelvo {
 
@@ -30,6 +34,10 @@ public:
         Reply<xcb_xfixes_query_version_reply_t> fixes(xcb_xfixes_query_version_reply(
             connection_.get(), xcb_xfixes_query_version(connection_.get(), 4, 0), nullptr));
         hasXFixes_ = fixes && fixes->major_version >= 2;
+        static constexpr const char kPid[] = "_NET_WM_PID";
+        Reply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
+            connection_.get(), xcb_intern_atom(connection_.get(), 1, std::strlen(kPid), kPid), nullptr));
+        netWmPid_ = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
 
     std::optional<PointerSample> sample() override {
@@ -48,6 +56,7 @@ public:
         if (pointer->mask & XCB_BUTTON_MASK_1) result.buttons |= kLeftButton;
         if (pointer->mask & XCB_BUTTON_MASK_3) result.buttons |= kRightButton;
         if (pointer->mask & XCB_BUTTON_MASK_2) result.buttons |= kMiddleButton;
+        result.overOwnWindow = isOwn(pointer->child);
         if (cursor) {
             result.cursorName.assign(
                 xcb_xfixes_get_cursor_image_and_name_name(cursor.get()),
@@ -60,7 +69,23 @@ public:
     }
 
 private:
+    // The top-level window under the pointer is ours; asked again when it changes, and every half
+    // second, since a window's id may come back for another one.
+    bool isOwn(xcb_window_t top) {
+        if (top == XCB_NONE) return false;
+        if (top != lastTop_ || ++askedAgainIn_ >= 30) {
+            lastTop_ = top;
+            askedAgainIn_ = 0;
+            lastTopIsOwn_ = x11::windowOfProcesses(connection_.get(), netWmPid_, top, {static_cast<std::int64_t>(::getpid())});
+        }
+        return lastTopIsOwn_;
+    }
+
     std::unique_ptr<xcb_connection_t, ConnectionDeleter> connection_;
+    xcb_atom_t netWmPid_ = XCB_ATOM_NONE;
+    xcb_window_t lastTop_ = XCB_NONE;
+    bool lastTopIsOwn_ = false;
+    int askedAgainIn_ = 0;
     xcb_window_t root_ = 0;
     double scale_;
     bool hasXFixes_ = false;

@@ -254,6 +254,105 @@ TEST_F(TappedTracker, PressesOfAnEarlierRecordingPausesAndDrawingAreLeftOut) {
     EXPECT_EQ(tapped.events().back().type.kind, Kind::leftClick);
 }
 
+// The bar's Pause and Resume buttons are the program's own, and the Resume click's release reaches
+// the main thread after the take runs again: neither makes a click, the user's first click after
+// Resume does, at its own time.
+TEST_F(TappedTracker, ClicksOnOwnWindowsAndInsideAPauseAreLeftOutTheFirstClickAfterResumeCounts) {
+    pointer->current.location = {100, 100};
+    startTapped();
+    const auto at = [&](double seconds) { return started + MediaTime::fromSeconds(seconds, 1'000'000); };
+    struct Step {
+        const char* what;
+        bool overOwnWindow;
+        int button;
+        bool down;
+        double stamp;
+        std::optional<double> pauseAt, resumeAt;  // marked before the event arrives
+    };
+    const Step steps[] = {
+        {"press on Pause", true, 1, true, 1.00, std::nullopt, std::nullopt},
+        {"its release, once paused", true, 1, false, 1.10, 1.05, std::nullopt},
+        {"a right click on the bar", true, 3, true, 1.50, std::nullopt, std::nullopt},
+        {"press on Resume", true, 1, true, 3.00, std::nullopt, std::nullopt},
+        {"a paused press reaching us after the resume", false, 3, true, 3.05, std::nullopt, 3.20},
+        {"Resume's release, late too", true, 1, false, 3.10, std::nullopt, std::nullopt},
+        {"the user's press", false, 1, true, 3.50, std::nullopt, std::nullopt},
+        {"its release", false, 1, false, 3.60, std::nullopt, std::nullopt},
+    };
+    for (const Step& step : steps) {
+        if (step.pauseAt) pause.markPaused(at(*step.pauseAt));
+        if (step.resumeAt) pause.markResume(at(*step.resumeAt));
+        pointer->current.overOwnWindow = step.overOwnWindow;
+        press(step.button, step.down, step.stamp);
+        QCoreApplication::processEvents();
+    }
+    const double paused = 3.20 - 1.05;
+    const std::vector<std::pair<Kind, double>> expected{{Kind::leftClick, 3.50 - paused},
+                                                        {Kind::leftRelease, 3.60 - paused}};
+    ASSERT_EQ(recorded().size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(recorded()[i].first, expected[i].first) << i;
+        EXPECT_NEAR(recorded()[i].second, expected[i].second, 1e-6) << i;
+    }
+}
+
+TEST_F(Tracker, WithoutATapClicksOnOwnWindowsAreLeftOutWithTheirReleases) {
+    pointer->current.location = {10, 10};
+    start();
+    tick();
+    struct Sample {
+        int buttons;
+        bool overOwnWindow;
+    };
+    // Down on the bar, dragged off it and let go; then a click on the content; a right click on
+    // the bar; a press off the bar let go over it.
+    const Sample samples[] = {{kLeftButton, true}, {kLeftButton, false}, {0, false}, {kLeftButton, false},
+                              {0, false},          {kRightButton, true}, {0, true},  {kLeftButton, false},
+                              {0, true}};
+    for (const Sample& s : samples) {
+        pointer->current.buttons = s.buttons;
+        pointer->current.overOwnWindow = s.overOwnWindow;
+        tick();
+    }
+    EXPECT_EQ(kinds(), (std::vector<Kind>{Kind::move, Kind::leftClick, Kind::leftRelease, Kind::leftClick,
+                                          Kind::leftRelease}));
+}
+
+// Without a tap the buttons are read from the samples: one let go during the pause is no longer
+// held when the take runs again, so the first press after Resume is a click.
+TEST_F(Tracker, WithoutATapTheFirstPressAfterResumeIsAClick) {
+    pointer->current.location = {10, 10};
+    start();
+    tick();
+    struct Step {
+        const char* what;
+        int buttons;
+        bool overOwnWindow;
+        int pause;  // +1 pause before the sample, -1 resume before it
+    };
+    const Step steps[] = {
+        {"press on the content", kLeftButton, false, 0},
+        {"held into the pause", kLeftButton, false, +1},
+        {"let go in the pause", 0, false, 0},
+        {"the resume", 0, false, -1},  // the release of the press before the pause
+        {"press on Pause", kLeftButton, true, 0},
+        {"let go in the pause", 0, true, +1},
+        {"press in the pause", kLeftButton, false, 0},
+        {"let go in the pause", 0, false, 0},
+        {"pressed as the take resumes by its key", kLeftButton, false, -1},
+        {"its release", 0, false, 0},
+    };
+    for (const Step& step : steps) {
+        if (step.pause > 0) pause.markPaused(clock.now());
+        if (step.pause < 0) pause.markResume(clock.now());
+        pointer->current.buttons = step.buttons;
+        pointer->current.overOwnWindow = step.overOwnWindow;
+        tick();
+    }
+    EXPECT_EQ(kinds(), (std::vector<Kind>{Kind::move, Kind::leftClick, Kind::leftRelease, Kind::leftClick,
+                                          Kind::leftRelease}));
+}
+
 TEST(CursorPosition, NormalisedToTheCapturedAreaUnclamped) {
     const std::vector<CaptureDisplay> displays{display(1, {0, 0, 1000, 500}),
                                                display(2, {1000, 0, 800, 600})};

@@ -13,6 +13,8 @@
 #include "recording/DesktopRecordingCoordinator.h"
 #include "recording/KeyTracker.h"
 
+#include "capture/AtomicPauseFlag.h"
+
 #include "IntegrationEnvironment.h"
 #include "platform/input/tests/XTestInput.h"
 #include "platform/media/tests/DecodedMedia.h"
@@ -21,6 +23,8 @@
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -179,6 +183,56 @@ TEST(RecordingInputX11, AClickShorterThanASampleIsRecordedOnceWithItsOwnTime) {
     EXPECT_LE(click.timestamp, released + 0.001);
     EXPECT_LE(click.timestamp, find(CursorEvent::EventType::Kind::leftRelease).timestamp);
     EXPECT_EQ(click.position, (Point{0.5, 0.5}));
+}
+
+// The bar's Pause and Resume are windows of this program; clicks on them make no click events,
+// nor does a click on the content while paused; the first click after Resume does.
+TEST(RecordingInputX11, ClicksOnOurOwnWindowsAndWhilePausedAreLeftOutTheFirstAfterResumeCounts) {
+    ZELVO_REQUIRE_ENV("DISPLAY");
+    app();
+    const auto self = static_cast<std::uint32_t>(::getpid());
+    test::SideBySideWindows windows;
+    windows.add(1000, self, /*framed=*/true, 600);       // the bar, as a window manager frames it
+    windows.add(1200, self + 1, /*framed=*/false, 600);  // someone else's window: the content
+    FakeInput input;
+    CursorTracker tracker(makePointerSamplerX11(), HostClock::shared(), QtTimerSource::shared(), {},
+                          [](std::shared_ptr<SerialQueue> queue, InputTapCallbacks callbacks) {
+                              return startInputTapX11(std::move(queue), std::move(callbacks));
+                          });
+    AtomicPauseFlag pause;
+    CursorTracker::Recording r;
+    CaptureDisplay screen;
+    screen.frame = {0, 0, 1920, 1080};
+    r.displays = {screen};
+    r.captureRect = screen.frame;
+    r.startTime = hostTime();
+    r.pauseFlag = &pause;
+    pause.markStarted(r.startTime);
+    tracker.start(r);
+    ASSERT_TRUE(tracker.hasTap());
+    const auto clickAt = [&](int x) {
+        input.moveTo(x, 650);
+        turnEventLoop(50);
+        input.button(1, true);
+        input.button(1, false);
+        turnEventLoop(150);  // the tap's events reach the tracker while the pointer is still there
+    };
+    clickAt(1050);  // Pause
+    pause.markPaused(hostTime());
+    clickAt(1250);  // the content, while paused
+    clickAt(1050);  // Resume
+    pause.markResume(hostTime());
+    const double resumedAt = (pause.adjustedTime(hostTime()) - r.startTime).seconds();
+    clickAt(1250);  // the content again
+    tracker.stop();
+    std::vector<CursorEvent> clicks;
+    for (const CursorEvent& e : tracker.events())
+        if (e.type.kind != CursorEvent::EventType::Kind::move) clicks.push_back(e);
+    ASSERT_EQ(clicks.size(), 2u);
+    EXPECT_EQ(clicks[0].type.kind, CursorEvent::EventType::Kind::leftClick);
+    EXPECT_EQ(clicks[1].type.kind, CursorEvent::EventType::Kind::leftRelease);
+    EXPECT_NEAR(clicks[0].position.x, 1250.0 / 1920, 1e-6);
+    EXPECT_GE(clicks[0].timestamp, resumedAt - 0.002);
 }
 
 TEST(RecordingTakeX11, ATakeOfTheDisplayKeepsThePointerPathClicksKeysAndPlayableFiles) {

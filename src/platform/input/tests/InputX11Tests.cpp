@@ -11,10 +11,13 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 
 namespace zelvo {
 namespace {
@@ -43,6 +46,37 @@ TEST(PointerSamplerX11, ReportsPositionHeldButtonsAndTheCursor) {
     input.button(3, false);
     EXPECT_EQ(sampler->sample()->buttons, 0);
     EXPECT_EQ(sample->cursor, SystemCursor::Arrow);
+}
+
+TEST(PointerSamplerX11, TellsWhetherThePointerIsOverOneOfThisProgramsWindows) {
+    ZELVO_REQUIRE_ENV("DISPLAY");
+    const auto self = static_cast<std::uint32_t>(::getpid());
+    test::SideBySideWindows windows;
+    struct Case {
+        const char* what;
+        std::optional<std::uint32_t> pid;
+        bool framed;
+        bool own;
+    };
+    const Case cases[] = {
+        {"ours", self, false, true},
+        {"ours inside a frame", self, true, true},
+        {"another program's", self + 1, false, false},
+        {"another inside a frame", self + 1, true, false},
+        {"one that names no process", std::nullopt, false, false},
+    };
+    FakeInput input;
+    auto sampler = makePointerSamplerX11();
+    for (std::size_t i = 0; i < std::size(cases); ++i) windows.add(40 + 120 * int(i), cases[i].pid, cases[i].framed);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        input.moveTo(90 + 120 * int(i), 100);
+        const auto sample = sampler->sample();
+        ASSERT_TRUE(sample.has_value());
+        EXPECT_EQ(sample->overOwnWindow, cases[i].own);
+    }
+    input.moveTo(90, 400);  // the bare desktop
+    EXPECT_FALSE(sampler->sample()->overOwnWindow);
 }
 
 TEST(SystemCursorNames, ThemeNamesMapToStandardShapes) {
