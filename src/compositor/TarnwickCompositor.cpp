@@ -59,7 +59,8 @@ PixelBufferRef TarnwickCompositor::render(const VideoCompositionRequest& request
         else
             sources.erase(track);
     };
-    for (const auto& info : instruction->layerInfos) add(info.trackID);
+    for (const auto& info : instruction->layerInfos)
+        if (info.trackID != 0) add(info.trackID);
     if (instruction->closerTrackID() != 0) add(instruction->closerTrackID());
 
     compositeFrameInto(*instruction, sources, {double(context.width), double(context.height)},
@@ -126,8 +127,8 @@ void TarnwickCompositor::prepareFrame(const TarnwickInstruction& ins, Size size,
     const auto states = ins.interpolatedLayerStates(t);
     const bool cameraMode = ins.cursorSettings.isVisible && ins.cursorSettings.cameraCursorEnabled;
     for (const auto& info : ins.layerInfos) {
-        if (info.isHiddenAt(t) || (cameraMode && !info.isScreen)) continue;
         const ViewKeyframe::LayerState* ov = overrideOf(states ? &*states : nullptr, info);
+        if (!info.isShownAt(t, ov) || (cameraMode && !info.isScreen)) continue;
         making.push_back(
             std::async(std::launch::async, [&info, size, ov, t] { info.prepareParts(size, ov, t); }));
     }
@@ -166,10 +167,12 @@ void TarnwickCompositor::compositeFrameInto(const TarnwickInstruction& ins, cons
     std::vector<HeldLayer> held;
     const Image* bubbleSource = nullptr;
     for (const auto& info : ins.layerInfos) {
-        if (info.isHiddenAt(t)) continue;
+        const ViewKeyframe::LayerState* ov = overrideOf(overrides, info);
+        // A hidden layer keeps its place but draws nothing; nor does one whose track has no picture
+        // now, whatever picture a preview player still holds.
+        if (!info.isShownAt(t, ov)) continue;
         const auto source = sources.find(info.trackID);
         if (source == sources.end()) continue;
-        const ViewKeyframe::LayerState* ov = overrideOf(overrides, info);
         if (cameraMode && !info.isScreen) {
             bubbleSource = &source->second;  // shown in the cursor bubble instead
             continue;
@@ -210,7 +213,8 @@ void TarnwickCompositor::compositeFrameInto(const TarnwickInstruction& ins, cons
         // Without a visible camera, the last camera with a frame, whatever its hidden ranges.
         if (!bubbleSource) {
             for (const auto& info : ins.layerInfos) {
-                if (info.isScreen) continue;
+                if (info.isScreen || !info.isVisibleUnder(overrideOf(overrides, info)) || !info.hasPictureAt(t))
+                    continue;
                 if (const auto it = sources.find(info.trackID); it != sources.end())
                     bubbleSource = &it->second;
             }

@@ -20,7 +20,8 @@ namespace zelvo {
 TarnwickInstruction::TarnwickInstruction(TarnwickInstructionInputs inputs)
     : TarnwickInstructionInputs(std::move(inputs)) {
     std::vector<std::int32_t> tracks;
-    for (const auto& info : layerInfos) tracks.push_back(info.trackID);
+    for (const auto& info : layerInfos)
+        if (info.trackID != 0) tracks.push_back(info.trackID);  // 0: a layer without pictures
     requiredTracks_ = std::move(tracks);
     if (!cursorEvents) cursorEvents = TimelineContent::emptyCursorEvents();
     const double duration = cursorSettings.clickZoomDuration;

@@ -4,7 +4,7 @@
 #include "compositor/TarnwickCompositor.h"
 #include "export/AudioPlacement.h"
 #include "export/BackgroundMusic.h"
-#include "export/ClipPlacement.h"
+#include "compositor/ClipPlacement.h"
 #include "export/ExportError.h"
 #include "export/ExportLogText.h"
 #include "export/RenderFrame.h"
@@ -84,7 +84,7 @@ struct Builder {
         if (!(timeline > 0) || !std::isfinite(timeline)) {
             log("[ExportService] Timeline duration is 0 — probing video assets for actual duration");
             for (const VideoLayer& layer : snapshot.layers) {
-                if (!layer.isVisible || !layer.source.fileURL) continue;
+                if (!layerMayShow(layer, snapshot.viewKeyframes) || !layer.source.fileURL) continue;
                 cancellation.throwIfCancelled();
                 try {
                     probed.push_back(Asset::open(*layer.source.fileURL)->duration().seconds());
@@ -104,8 +104,10 @@ struct Builder {
         out.totalDuration = zelvo::totalDuration(out.exportLength);
     }
 
-    // The media of the visible layers, probed side by side before anything is built. A visible layer
-    // whose media is gone or unreadable fails the export: a movie without it is not what was asked for.
+    // The media of the layers that show at some time (by their own switch or a view keyframe),
+    // probed side by side before anything is built. Such a layer whose media is gone or unreadable
+    // fails the export: a movie without it is not what was asked for. A layer that never shows is
+    // not opened; its record still keeps its place.
     void openLayers() {
         struct Probe {
             const VideoLayer* layer;
@@ -114,7 +116,7 @@ struct Builder {
         };
         std::vector<Probe> probes;
         for (const VideoLayer& layer : snapshot.layers) {
-            if (!layer.isVisible) continue;
+            if (!layerMayShow(layer, snapshot.viewKeyframes)) continue;
             if (!layer.source.fileURL) {
                 log("[ExportService] Layer '", layer.name, "' — no file");
                 throw missingMediaOf(layer);
@@ -196,7 +198,7 @@ struct Builder {
             out.composition.removeTrack(track->trackID());
             return;
         }
-        sources.push_back({layer.id, track->trackID(), source.naturalSize, source.preferredTransform});
+        sources.push_back({layer.id, track->trackID(), source.naturalSize, source.preferredTransform, sourceDuration});
         log("[ExportService] Layer '", layer.name, "' trackID=", track->trackID(),
             " isScreen=", isScreenSource(layer.source) ? 1 : 0);
     }

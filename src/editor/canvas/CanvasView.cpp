@@ -391,6 +391,28 @@ void CanvasView::loadClosing() {
         });
 }
 
+// A layer's movie, read off the main thread once per file for the length of its video, which ends
+// the layer's pictures as the export places them.
+void CanvasView::loadMovieLength(const std::filesystem::path& movie) {
+    if (!lengthRequested_.insert(movie).second) return;
+    offMainThread(
+        alive_,
+        [movie]() -> std::optional<MediaTime> {
+            try {
+                const auto tracks = Asset::open(movie)->tracks(MediaType::Video);
+                if (!tracks.empty()) return tracks.front().timeRange.duration;
+            } catch (const Error&) {
+                // Unreadable: the player shows its placeholder.
+            }
+            return std::nullopt;
+        },
+        [this, movie](std::optional<MediaTime> length) {
+            if (!length) return;
+            movieLengths_[movie] = *length;
+            scheduleRebuild();
+        });
+}
+
 std::int32_t CanvasView::trackIDFor(const Uuid& layerID) {
     auto [it, added] = trackIDs_.try_emplace(layerID, nextTrackID_);
     if (added) ++nextTrackID_;
@@ -429,6 +451,11 @@ void CanvasView::rebuild() {
         source.layerID = layer.id;
         source.trackID = trackIDFor(layer.id);
         source.naturalSize = {double(std::max(drawn.width(), 1)), double(std::max(drawn.height(), 1))};
+        // The movie's end ends its pictures where the export's do; a placeholder has no end.
+        if (!placeholder) {
+            if (const auto length = movieLengths_.find(player->second->movie); length != movieLengths_.end())
+                source.sourceDuration = length->second;
+        }
         request.sources.push_back(source);
     }
     request.pictures = logoPictures_;
@@ -473,8 +500,17 @@ bool CanvasView::hiddenRangesChanged(const std::vector<Track>& tracks) const {
     for (const Track& track : tracks)
         if (track.isVideo()) video.push_back(track);
     const auto& infos = instruction_->layerInfos;
+    const MediaTime length = MediaTime::fromSeconds(std::max(document_.timeline.duration, 0.0));
     return std::any_of(infos.begin(), infos.end(), [&](const ExportLayerInfo& info) {
-        return info.hiddenRanges != hiddenRanges(layerTimelineTrack(video, info.layer.id), info.layer.id);
+        const Track* track = layerTimelineTrack(video, info.layer.id);
+        if (info.hiddenRanges != hiddenRanges(track, info.layer.id)) return true;
+        if (!info.pictureSpans) return false;
+        const auto movie = players_.find(info.layer.id);
+        std::optional<MediaTime> duration;
+        if (movie != players_.end())
+            if (const auto found = movieLengths_.find(movie->second->movie); found != movieLengths_.end())
+                duration = found->second;
+        return *info.pictureSpans != layerPictureSpans(track, info.layer.id, duration, length);
     });
 }
 
@@ -515,6 +551,7 @@ void CanvasView::syncPlayers() {
         placeholderLogged_.erase(layer.id);
         if (entry && entry->movie != *file) entry.reset();  // a re-linked source plays its new movie
         if (!entry) {
+            loadMovieLength(*file);
             entry = std::make_unique<LayerPlayer>();
             entry->movie = *file;
             entry->player = std::make_unique<PreviewPlayer>(*file, *clock_);
@@ -723,11 +760,9 @@ CanvasView::MovingParts CanvasView::movingParts() const {
     const bool bubble = cursor.isVisible && cursor.cameraCursorEnabled;
     MovingParts moving;
     for (const ExportLayerInfo& info : instruction_->layerInfos) {
-        if (!info.layer.isVisible || info.isHiddenAt(t) || (bubble && !info.isScreen)) continue;
-        if (states) {
-            const auto it = states->find(info.layer.id);
-            if (it != states->end() && !it->second.isVisible) continue;
-        }
+        const auto state = states ? states->find(info.layer.id) : LayerStates::const_iterator{};
+        const ViewKeyframe::LayerState* ov = states && state != states->end() ? &state->second : nullptr;
+        if (!info.isShownAt(t, ov) || (bubble && !info.isScreen)) continue;
         moving.effects =
             moving.effects ||
             std::any_of(info.layer.effects.begin(), info.layer.effects.end(), [](const VideoEffect& e) {

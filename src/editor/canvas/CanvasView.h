@@ -28,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -109,7 +110,7 @@ private:
     void scheduleRefresh(Refresh what);
     void rebuild();
     void retrack();
-    // Whether a layer's hidden ranges on `tracks` differ from the model's.
+    // Whether a layer's hidden ranges or picture spans on `tracks` differ from the model's.
     bool hiddenRangesChanged(const std::vector<Track>& tracks) const;
     void syncPlayers();
     void updatePlayers();
@@ -122,6 +123,7 @@ private:
     void fitChanged();
     void loadBackground();
     void loadClosing();
+    void loadMovieLength(const std::filesystem::path& movie);
     // What moves on by itself on the layers on show at the playhead: noise, film grain or glitch,
     // whose patterns change a few times a second, and turning gradient borders.
     struct MovingParts {
@@ -203,6 +205,9 @@ private:
     };
     std::map<Uuid, Placeholder> placeholders_;
     std::map<Uuid, std::string> placeholderLogged_;  // what was logged for each layer
+    // The layers' movies' video lengths, read once per file; absent until read or when unreadable.
+    std::set<std::filesystem::path> lengthRequested_;
+    std::map<std::filesystem::path, MediaTime> movieLengths_;
 
     // Background picture, decoded off the main thread once per file.
     std::optional<std::filesystem::path> backgroundURL_;
