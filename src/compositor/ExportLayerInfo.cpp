@@ -265,10 +265,13 @@ MadeParts madeParts(const ExportLayerInfo& info, const BoxPlacement& box, double
 
     if (layer.shadow.isEnabled) {
         // The shadow keeps the shape the viewer sees, mirrored with the layer.
-        const LayerPartCache::ShadowKey key{layer.shadow, maskKey, !parts.mask.has_value(),
-                                            layer.mirrorHorizontally, origin};
+        // Without a mask of its own on this frame the shadow takes the one made for the layer's own
+        // box, unless a keyframed state holds: that box is not the one drawn, and the state's mask
+        // (none) is the shape.
+        const bool preparedShape = !parts.mask.has_value() && !ov;
+        const LayerPartCache::ShadowKey key{layer.shadow, maskKey, preparedShape, layer.mirrorHorizontally, origin};
         parts.shadow = cache.get(cache.shadows, key, [&]() -> std::optional<Image> {
-            std::optional<Image> shape = boxMask ? boxMask : info.maskImage;
+            std::optional<Image> shape = boxMask ? boxMask : (preparedShape ? info.maskImage : std::nullopt);
             if (shape && layer.mirrorHorizontally) shape = mirroredHorizontally(*shape);
             const Image made = layer.shadow.style == ShadowSettings::ShadowStyle::gradient
                                    ? renderGradientShadow(layer.shadow, shape, tw, th)

@@ -159,15 +159,19 @@ TarnwickInstructionInputs renderModelInputs(const ProjectDocument& d, RenderMode
     in.touchSettings = d.touchSettings;
     in.fadeOutDuration = d.closerSettings.fadeToBlack ? kEndFade : 0;
     in.clickZoomGrouping = std::move(request.clickZoomGrouping);
+    if (request.drawsClickEffects && request.canvasHeight > 0)
+        in.clickEffectPointScale = request.renderSize.height / request.canvasHeight;
     return in;
 }
 
 std::shared_ptr<TarnwickInstruction> buildRenderModel(const ProjectDocument& document,
                                                       RenderModelRequest request) {
     const std::optional<ClosingClipSource> closing = request.closing;
+    const std::optional<std::int32_t> opening = request.openingTrack;
     const MediaTime length = request.timeRange.duration;
     const Size renderSize = request.renderSize;
     auto instruction = std::make_shared<TarnwickInstruction>(renderModelInputs(document, std::move(request)));
+    if (opening) instruction->setOpeningMovie(*opening);
     if (closing) placeClosingClip(*instruction, closing->trackID, closingTiming(length, closing->length), renderSize);
     return instruction;
 }

@@ -54,6 +54,10 @@ struct RenderModelRequest {
     DocumentPictures pictures;
     // Placed over the end of the time range, which then runs on to the clip's end.
     std::optional<ClosingClipSource> closing{};
+    // The opening slide's movie ("Video" mode), when it is shown, arrives on this track.
+    std::optional<std::int32_t> openingTrack{};
+    // The editor's preview draws the click effects, which the export leaves out.
+    bool drawsClickEffects = false;
     // An earlier model's click-zoom bursts, taken over when they still fit.
     std::shared_ptr<const ClickZoomGrouping> clickZoomGrouping{};
 };

@@ -62,6 +62,7 @@ PixelBufferRef TarnwickCompositor::render(const VideoCompositionRequest& request
     for (const auto& info : instruction->layerInfos)
         if (info.trackID != 0) add(info.trackID);
     if (instruction->closerTrackID() != 0) add(instruction->closerTrackID());
+    if (instruction->openingTrackID() != 0) add(instruction->openingTrackID());
 
     compositeFrameInto(*instruction, sources, {double(context.width), double(context.height)},
                        request.compositionTime().seconds(), *out);
@@ -112,6 +113,11 @@ namespace {
 
 // `image` written over the whole of `target`, replacing what was there.
 void replaceWith(PixelBuffer& target, const Image& image) { image.renderInto(target, 0, 0); }
+
+// A picture that replaces the frame, over black where it is clear: a movie's frame is opaque.
+Image onBlack(const Image& picture, const Rect& frameRect) {
+    return picture.composited(Image::solid(Color::black(), frameRect)).cropped(frameRect);
+}
 
 Image frameImage(const PixelBuffer& frame) {
     // A view of the frame's current pixels; used only before the frame is drawn on again.
@@ -250,14 +256,14 @@ void TarnwickCompositor::compositeFrameInto(const TarnwickInstruction& ins, cons
             case Mode::currentFrame:
                 if (t < 1.0 && slide.frameImageData) {
                     if (Image still = decodedOrEmpty(*slide.frameImageData); !still.isEmpty())
-                        replaceWith(frame, aspectFillImage(still, size));
+                        replaceWith(frame, onBlack(aspectFillImage(still, size), frameRect));
                 }
                 break;
             case Mode::uploadedImage:
                 if (t < slide.stillDuration) {
                     if (slide.imageData) {
                         if (Image still = decodedOrEmpty(*slide.imageData); !still.isEmpty())
-                            replaceWith(frame, aspectFillImage(still, size));
+                            replaceWith(frame, onBlack(aspectFillImage(still, size), frameRect));
                     }
                     if (slide.imageTextEnabled && !slide.overlayText.empty())
                         renderThumbnailText(slide, 1, size).drawOnto(frame, 0, 0);
@@ -278,6 +284,14 @@ void TarnwickCompositor::compositeFrameInto(const TarnwickInstruction& ins, cons
                 }
                 break;
             case Mode::video:
+                // The movie covers the frame for its time, as the editor previews it.
+                if (t < slide.videoDuration && ins.openingTrackID() != 0) {
+                    if (const auto it = sources.find(ins.openingTrackID()); it != sources.end()) {
+                        const Rect e = it->second.extent();
+                        if (e.width() > 0 && e.height() > 0)
+                            replaceWith(frame, onBlack(aspectFillImage(it->second, size), frameRect));
+                    }
+                }
                 break;
         }
     }

@@ -45,6 +45,13 @@ void TarnwickInstruction::setCloserOverlay(std::int32_t trackID, double startTim
     requiredTracks_ = std::move(tracks);
 }
 
+void TarnwickInstruction::setOpeningMovie(std::int32_t trackID) {
+    openingTrackID_ = trackID;
+    auto tracks = requiredTracks_.value_or(std::vector<std::int32_t>{});
+    tracks.push_back(trackID);
+    requiredTracks_ = std::move(tracks);
+}
+
 Image TarnwickInstruction::renderBackground(Size size, double time) const {
     if (backgroundChangesOverTime(background))
         return zelvo::renderBackground(background, backgroundImage, backgroundBlur(), size, time);
@@ -102,9 +109,17 @@ Image TarnwickInstruction::renderBackgroundUnder(const Image& shadow, Size size,
 
 Image TarnwickInstruction::renderCursor(double t, Size size, const LayerStates* overrides) const {
     if (!cursorSettings.isVisible) return {};
-    const CursorLook look{animationSettings.motionBlur, touchSettings};
+    const CursorLook look{animationSettings.motionBlur, touchSettings, clickEffectPointScale};
     return zelvo::renderCursor(*cursorEvents, cursorSettings, t, screenUnionFrame(size, overrides), size,
                                look);
+}
+
+std::optional<Rect> TarnwickInstruction::clickEffectArea(double t, Size size, const LayerStates* overrides,
+                                                         double pointScale) const {
+    if (!cursorSettings.isVisible) return std::nullopt;
+    const auto at = cursorPoint(*cursorEvents, cursorSettings, t, screenUnionFrame(size, overrides));
+    if (!at) return std::nullopt;
+    return clickEffectBounds(*cursorEvents, cursorSettings, t, *at, size, pointScale);
 }
 
 Image TarnwickInstruction::renderTouchGestures(double t, Size size, const LayerStates* overrides) const {

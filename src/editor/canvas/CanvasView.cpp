@@ -49,8 +49,9 @@ constexpr double kSelectionWidth = 1.5;
 // screen, followed smoothly.
 constexpr double kLongestLead = EditorState::kTickInterval;
 constexpr double kLeadSmoothing = 0.2;
-// The closing clip's pictures arrive on a track no layer uses.
+// The closing clip's and the opening movie's pictures arrive on tracks no layer uses.
 constexpr std::int32_t kClosingTrack = -1;
+constexpr std::int32_t kOpeningTrack = -2;
 // How often the moving effects' patterns change (noise and grain, glitch).
 constexpr double kNoiseInterval = 0.1;
 constexpr double kGlitchInterval = 0.15;
@@ -187,6 +188,7 @@ CanvasView::CanvasView(EditorState& editor, CanvasDeps deps, QWidget* parent)
 CanvasView::~CanvasView() {
     players_.clear();  // their threads stop before the renderer's
     closingPlayer_.reset();
+    openingPlayer_.reset();
 }
 
 double CanvasView::hostNow() const { return clock_->nowSeconds(); }
@@ -413,6 +415,35 @@ void CanvasView::loadMovieLength(const std::filesystem::path& movie) {
         });
 }
 
+// The opening slide's movie, played while the slide shows it; read for its length like a layer's.
+void CanvasView::loadOpening() {
+    const ThumbnailSettings& slide = document_.thumbnailSettings;
+    std::optional<std::filesystem::path> movie;
+    if (slide.isEnabled && slide.mode == ThumbnailSettings::ThumbnailMode::video && slide.videoDuration > 0 &&
+        fileExists(slide.videoURL))
+        movie = slide.videoURL;
+    if (movie == openingMovie_ && (openingPlayer_ || !movie)) return;
+    openingMovie_ = movie;
+    openingPlayer_.reset();
+    if (!movie) return;
+    loadMovieLength(*movie);
+    openingPlayer_ = std::make_unique<LayerPlayer>();
+    openingPlayer_->movie = *movie;
+    openingPlayer_->player = std::make_unique<PreviewPlayer>(*movie, *clock_);
+    openingPlayer_->coordinator = std::make_unique<PlayerCoordinator>(*openingPlayer_->player);
+    connect(openingPlayer_->player.get(), &PreviewPlayer::pictureChanged, this, [this] {
+        if (const auto end = openingEnd(); end && frameTime() < *end) scheduleFrame();
+    });
+}
+
+std::optional<double> CanvasView::openingEnd() const {
+    if (!openingPlayer_) return std::nullopt;
+    double end = document_.thumbnailSettings.videoDuration;
+    if (const auto length = movieLengths_.find(openingPlayer_->movie); length != movieLengths_.end())
+        end = std::min(end, length->second.seconds());
+    return end;
+}
+
 std::int32_t CanvasView::trackIDFor(const Uuid& layerID) {
     auto [it, added] = trackIDs_.try_emplace(layerID, nextTrackID_);
     if (added) ++nextTrackID_;
@@ -425,6 +456,7 @@ void CanvasView::rebuild() {
     if (const auto& family = editor_.openingSlideFontPreview()) document_.thumbnailSettings.textFontName = *family;
     loadBackground();
     loadClosing();
+    loadOpening();
     if (document_.logoOverlay != logoFor_ || document_.logoSets != logoSetsFor_) {
         logoFor_ = document_.logoOverlay;
         logoSetsFor_ = document_.logoSets;
@@ -437,6 +469,7 @@ void CanvasView::rebuild() {
     request.timeRange = {MediaTime::zero(), MediaTime::fromSeconds(std::max(document_.timeline.duration, 0.0))};
     request.renderSize = pixels;
     request.canvasHeight = std::max(canvasPoints().height, 1.0);
+    request.drawsClickEffects = true;
     for (const VideoLayer& layer : document_.layers) {
         const auto player = players_.find(layer.id);
         const bool placeholder = showsPlaceholder(layer.id);
@@ -463,6 +496,10 @@ void CanvasView::rebuild() {
     // The closing clip over the end, placed as the export places it.
     const bool closes = closingPlayer_ && closingLength_ && document_.timeline.duration > 0;
     if (closes) request.closing = ClosingClipSource{kClosingTrack, *closingLength_};
+    if (openingPlayer_) {
+        request.openingTrack = kOpeningTrack;
+        openingPlayer_->player->setDrawnSize(QSize(int(pixels.width), int(pixels.height)));
+    }
     // The clicks' zoom bursts come from the cursor events alone: grouped again only when they changed.
     if (instruction_) request.clickZoomGrouping = instruction_->clickZoomGrouping;
     // An animated gradient is drawn under the scene, so that it can run on by itself while paused
@@ -583,6 +620,11 @@ void CanvasView::updatePlayers() {
         const SourcePlayhead mapped = sourcePlayheadMapped(document_.timeline.tracks, id, playhead);
         entry->player->setLead(lead_);
         entry->coordinator->update(mapped.time, playing && !mapped.inGap, now);
+    }
+    if (const auto end = openingEnd()) {
+        const bool inside = playhead < *end;
+        openingPlayer_->player->setLead(lead_);
+        openingPlayer_->coordinator->update(inside ? playhead : 0, playing && inside, now);
     }
     // Before its start the closing clip waits on its first picture.
     if (closingPlayer_ && closingStart_) {
@@ -721,6 +763,16 @@ void CanvasView::requestFrame(bool backdropOnly) {
         if (picture.image) {
             request.sources[kClosingTrack] = *picture.image;
             request.closingPictureTime = picture.time;
+            pictures.push_back(picture.image);
+        }
+    }
+    if (const auto end = openingEnd(); end && request.time < *end) {
+        const PreviewPlayer& player = *openingPlayer_->player;
+        const PreviewPlayer::Picture picture = playing ? player.pictureFor(request.time)
+                                                       : PreviewPlayer::Picture{player.latestPicture(), player.pictureTime()};
+        if (picture.image) {
+            request.sources[kOpeningTrack] = *picture.image;
+            request.openingPictureTime = picture.time;
             pictures.push_back(picture.image);
         }
     }

@@ -3,6 +3,7 @@
 #include "compositor/RenderModel.h"
 #include "compositor/TarnwickCompositor.h"
 #include "compositor/ClosingClip.h"
+#include "editor/canvas/tests/FrameCompare.h"
 #include "editor/canvas/tests/StandardScene.h"
 #include "platform/core/testing/LogCapture.h"
 #include "platform/core/testing/ManualClock.h"
@@ -47,20 +48,7 @@ void drag(QWidget& widget, QPointF from, const std::vector<QPointF>& path, Qt::K
     sendMouse(widget, QEvent::MouseButtonRelease, path.empty() ? from : path.back(), Qt::NoButton, modifiers);
 }
 
-double psnr(const QImage& a, const QImage& b, const QRect& area) {
-    double sum = 0;
-    long count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            for (const int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)}) {
-                sum += double(d) * d;
-                ++count;
-            }
-        }
-    const double mse = sum / double(std::max(count, 1L));
-    return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
-}
+using testing::psnr;
 
 class FakeSounds : public SystemSounds {
 public:
