@@ -379,6 +379,18 @@ struct EffectDrawing {
     ClickEffect effect;
     double q, s, k;
 
+    // Whether anything of it is to be seen.
+    bool shows() const {
+        switch (effect) {
+            case ClickEffect::spotlight: return q > 0 && q < 1;
+            case ClickEffect::ripple: return q < 1;
+            case ClickEffect::arrowFlash: return 1 - 2.5 * q > 0;
+            case ClickEffect::dot: return q > 0 && q < 1;
+            case ClickEffect::none: break;
+        }
+        return false;
+    }
+
     // How far from its centre it can reach.
     double reach() const {
         switch (effect) {
@@ -458,7 +470,9 @@ std::optional<EffectDrawing> effectAt(std::span<const CursorEvent> events, const
     const CursorEvent* click = lastClick(events, t, kClickEffectDuration);
     if (!click) return std::nullopt;
     const double q = std::clamp((t - click->timestamp) / kClickEffectDuration, 0.0, 1.0);
-    return EffectDrawing{effect, q, settings.scale * renderSize.height / 1080, pointScale};
+    const EffectDrawing drawing{effect, q, settings.scale * renderSize.height / 1080, pointScale};
+    if (!drawing.shows()) return std::nullopt;
+    return drawing;
 }
 
 }  // namespace

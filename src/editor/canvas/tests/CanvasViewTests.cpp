@@ -384,6 +384,34 @@ TEST_F(CanvasViewTest, EachPanelsChangeIsDrawnAsTheExportDrawsIt) {
     }
 }
 
+// The cursor panel's click effect shows on the canvas around the click, and only there: the export
+// draws none, so outside the effect the two agree.
+TEST_F(CanvasViewTest, TheClickEffectChosenShowsOnTheCanvasAlone) {
+    editor_->setPlayhead(0.8);  // 0.05 s after the click at 0.75 s
+    for (const char* effect : {"None", "Ripple", "Spotlight", "Dot", "Arrow Flash"}) {
+        SCOPED_TRACE(effect);
+        CursorSettings cursor = editor_->cursorSettings();
+        cursor.clickEffect = effect;
+        editor_->setCursorSettings(cursor);
+        zelvo::testing::ManualClock clock(100);
+        auto view = show({nullptr, &clock});
+        const QImage shot = view->grab().toImage().convertToFormat(QImage::Format_ARGB32).copy(40, 40, 1280, 720);
+        const QImage exported = exportedFrame(view->paintedFrame());
+        RenderModelRequest request;
+        request.timeRange = {MediaTime::zero(), MediaTime::fromSeconds(2)};
+        request.renderSize = {1280, 720};
+        const auto model = buildRenderModel(editor_->document(), std::move(request));
+        const auto area = model->clickEffectArea(0.8, {1280, 720}, nullptr, 1);
+        EXPECT_EQ(area.has_value(), std::string(effect) != "None");
+        const QRect effectArea = area ? QRectF(area->x(), area->y(), area->width(), area->height()).toAlignedRect()
+                                      : QRect();
+        EXPECT_GE(psnr(shot, exported, QRect(2, 2, 1276, 716), {effectArea.adjusted(-2, -2, 2, 2)}), 35.0);
+        if (area) {
+            EXPECT_LT(psnr(shot, exported, effectArea.intersected(QRect(2, 2, 1276, 716))), 30.0);
+        }
+    }
+}
+
 TEST_F(CanvasViewTest, AClickSelectsAndAMoveDragIsOneUndoStep) {
     auto view = show();
     const std::size_t undoBefore = editor_->undoDepth();

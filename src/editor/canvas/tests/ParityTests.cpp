@@ -163,7 +163,7 @@ protected:
             const std::vector<QRect> leftOut = canvasOnly(built, t);
             const double db = psnr(canvas, exported, kCompared, leftOut);
             EXPECT_GE(db, 35.0);
-            if (db < 35.0 || t == times.front()) {
+            if (db < 35.0 || t == times.front() || !leftOut.empty()) {
                 // Side by side, canvas on the left, for a person to look at; below, where they differ.
                 QImage both(2560, db < 35.0 ? 1440 : 720, QImage::Format_ARGB32);
                 both.fill(Qt::black);
