@@ -3,8 +3,6 @@
 // hand or by the journeys from the command line:  zelvo-rich-project <folder>/Rich.orvana
 // Its movies go into the package; the opening and closing movies stay beside it in "<name> media".
 
-#include "documents/ProjectFile.h"
-#include "documents/ProjectPackage.h"
 #include "editor/canvas/tests/RichProject.h"
 
 #include <QtGui/QGuiApplication>
@@ -21,12 +19,7 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     try {
         const std::filesystem::path package = std::filesystem::absolute(argv[1]);
-        const std::filesystem::path media = package.parent_path() / (package.stem().string() + " media");
-        std::filesystem::create_directories(media);
-        const zelvo::testing::RichProject project = zelvo::testing::richProject(media);
-        zelvo::ProjectPackageWriter writer(package.string());
-        for (const zelvo::VideoLayer& layer : project.document.layers) writer.copyMediaUrl(layer.source.fileURL);
-        writer.commit(zelvo::projectFileOf(project.document, writer.mediaFiles(), zelvo::VideoResolution{1280, 720}));
+        zelvo::testing::writeRichProjectPackage(package);
         std::printf("%s\n", package.string().c_str());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());

@@ -1,5 +1,7 @@
 #include "editor/canvas/tests/RichProject.h"
 
+#include "documents/ProjectFile.h"
+#include "documents/ProjectPackage.h"
 #include "platform/media/tests/FixtureMedia.h"
 
 #include <QtCore/QBuffer>
@@ -267,6 +269,16 @@ RichProject richProject(const std::filesystem::path& folder) {
     d.closerSettings.videoURL = movie(folder, "closing.mov", 240, 180, 45, 1800);
     d.closerSettings.fadeToBlack = true;
     return out;
+}
+
+RichProject writeRichProjectPackage(const std::filesystem::path& package) {
+    const std::filesystem::path media = package.parent_path() / (package.stem().string() + " media");
+    std::filesystem::create_directories(media);
+    RichProject project = richProject(media);
+    ProjectPackageWriter writer(package.string());
+    for (const VideoLayer& layer : project.document.layers) writer.copyMediaUrl(layer.source.fileURL);
+    writer.commit(projectFileOf(project.document, writer.mediaFiles(), VideoResolution{1280, 720}));
+    return project;
 }
 
 }  // namespace zelvo::testing

@@ -27,4 +27,8 @@ inline constexpr double kRichProjectLength = 6.0;
 // Drawn at 1280 x 720.
 RichProject richProject(const std::filesystem::path& folder);
 
+// The project written as the package `package` (…/Rich.orvana), its layers' movies copied in; the
+// opening and closing movies stay beside it in "<name> media".
+RichProject writeRichProjectPackage(const std::filesystem::path& package);
+
 }  // namespace zelvo::testing
