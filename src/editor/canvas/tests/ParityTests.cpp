@@ -134,7 +134,8 @@ protected:
     }
 
     // The click effect the canvas alone draws (the export draws none), where it lies at `t`: around
-    // the cursor, magnified with the frame by a click zoom.
+    // the cursor, magnified with the frame by a click zoom. The canvas's other drawing of its own, a
+    // selected layer's outline and handles, is kept out by selecting nothing.
     std::vector<QRect> canvasOnly(const ExportComposition& built, double t) const {
         std::vector<QRect> areas;
         const TarnwickInstruction& ins = *built.instruction;
@@ -222,6 +223,7 @@ TEST_F(ParityTest, EveryFrameOfARichProjectIsTheExportsFrame) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return view_->isIdle() && view_->closingStart().has_value(); }, kWaitMs));
     const ExportComposition built = exportNow();
     ASSERT_EQ(built.instruction->layerInfos.size(), project_.document.layers.size());
+    ASSERT_FALSE(editor_->selectedLayerID()) << "a selected layer's handles are the canvas's alone";
     compare(built, times, "sweep");
 }
 
