@@ -10,11 +10,14 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QRadialGradient>
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <mutex>
+#include <numbers>
+#include <string_view>
 
 namespace zelvo {
 
@@ -354,18 +357,174 @@ void logFirstEvent(std::span<const CursorEvent> events, Point pos, const Rect& a
 
 }  // namespace
 
+namespace {
+
+enum class ClickEffect { none, spotlight, ripple, arrowFlash, dot };
+
+ClickEffect clickEffectNamed(std::string_view name) {
+    static constexpr std::pair<std::string_view, ClickEffect> kEffects[] = {
+        {"Spotlight", ClickEffect::spotlight},
+        {"Ripple", ClickEffect::ripple},
+        {"Arrow Flash", ClickEffect::arrowFlash},
+        {"Dot", ClickEffect::dot},
+    };
+    for (const auto& [title, effect] : kEffects)
+        if (title == name) return effect;
+    return ClickEffect::none;
+}
+
+// The effect at progress q (0 at the click, 1 when it is over), `s` pixels for a point at cursor
+// scale 1 on a 1080-point canvas, `k` pixels a point.
+struct EffectDrawing {
+    ClickEffect effect;
+    double q, s, k;
+
+    // Whether anything of it is to be seen.
+    bool shows() const {
+        switch (effect) {
+            case ClickEffect::spotlight: return q > 0 && q < 1;
+            case ClickEffect::ripple: return q < 1;
+            case ClickEffect::arrowFlash: return 1 - 2.5 * q > 0;
+            case ClickEffect::dot: return q > 0 && q < 1;
+            case ClickEffect::none: break;
+        }
+        return false;
+    }
+
+    // How far from its centre it can reach.
+    double reach() const {
+        switch (effect) {
+            case ClickEffect::spotlight: return 40 * s * (1 + 0.5 * q);
+            case ClickEffect::ripple: return 10 * k + 50 * s + 2 * s;
+            case ClickEffect::arrowFlash: return 28 * s;
+            case ClickEffect::dot: return 6 * s;
+            case ClickEffect::none: break;
+        }
+        return 0;
+    }
+
+    void draw(QPainter& p, QPointF c) const {
+        const auto white = [](double alpha) { return QColor::fromRgbF(1, 1, 1, float(std::clamp(alpha, 0.0, 1.0))); };
+        switch (effect) {
+            case ClickEffect::spotlight: {
+                const double a = q < 0.3 ? q / 0.3 : 1 - (q - 0.3) / 0.7;
+                const double r = reach();
+                QRadialGradient glow(c, r);
+                glow.setColorAt(0, white(0.6 * a));
+                glow.setColorAt(0.5, white(0.15 * a));
+                glow.setColorAt(1, white(0));
+                p.setPen(Qt::NoPen);
+                p.setBrush(glow);
+                p.drawEllipse(c, r, r);
+                break;
+            }
+            case ClickEffect::ripple:
+                // The second ring starts 0.12 of the way later and lies above the first.
+                for (const int i : {0, 1}) {
+                    const double ring = std::clamp((q - 0.12 * i) / (1 - 0.12 * i), 0.0, 1.0);
+                    const double r = 10 * k + 50 * s * ring;
+                    p.setPen(QPen(white(0.7 * std::max(0.0, 1 - ring)), 2 * s, Qt::SolidLine, Qt::FlatCap,
+                                  Qt::MiterJoin));
+                    p.setBrush(Qt::NoBrush);
+                    p.drawEllipse(c, r, r);
+                }
+                break;
+            case ClickEffect::dot: {
+                const double r = 6 * s * std::min(q / 0.2, 1.0);
+                p.setPen(Qt::NoPen);
+                p.setBrush(white(q < 0.2 ? 1 : std::max(0.0, 1 - (q - 0.2) / 0.8)));
+                p.drawEllipse(c, r, r);
+                break;
+            }
+            case ClickEffect::arrowFlash: {
+                // An arrow with rays: the pointer glyph, and three short strokes off its tip.
+                const double size = 28 * s, alpha = std::max(0.0, 1 - 2.5 * q);
+                if (!(alpha > 0)) break;
+                const Image arrow = symbolTemplate("cursorarrow", size * 0.8);
+                const QPointF corner(c.x() - size * 0.15, c.y() - size * 0.25);
+                if (!arrow.isEmpty()) {
+                    QImage glyph = arrow.toQImage().copy();
+                    QPainter tint(&glyph);
+                    tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+                    tint.fillRect(glyph.rect(), white(alpha));
+                    tint.end();
+                    p.drawImage(corner, glyph);
+                }
+                p.setPen(QPen(white(alpha), std::max(size * 0.07, 1.0), Qt::SolidLine, Qt::RoundCap));
+                for (const double angle : {-150.0, -110.0, 160.0}) {
+                    const double a = angle * std::numbers::pi / 180;
+                    const QPointF d(std::cos(a), std::sin(a));
+                    p.drawLine(corner + d * size * 0.12, corner + d * size * 0.32);
+                }
+                break;
+            }
+            case ClickEffect::none: break;
+        }
+    }
+};
+
+std::optional<EffectDrawing> effectAt(std::span<const CursorEvent> events, const CursorSettings& settings, double t,
+                                      Size renderSize, double pointScale) {
+    const ClickEffect effect = clickEffectNamed(settings.clickEffect);
+    if (effect == ClickEffect::none) return std::nullopt;
+    const CursorEvent* click = lastClick(events, t, kClickEffectDuration);
+    if (!click) return std::nullopt;
+    const double q = std::clamp((t - click->timestamp) / kClickEffectDuration, 0.0, 1.0);
+    const EffectDrawing drawing{effect, q, settings.scale * renderSize.height / 1080, pointScale};
+    if (!drawing.shows()) return std::nullopt;
+    return drawing;
+}
+
+}  // namespace
+
+std::optional<Rect> clickEffectBounds(std::span<const CursorEvent> events, const CursorSettings& settings, double t,
+                                      Point at, Size renderSize, double pointScale) {
+    const auto drawing = effectAt(events, settings, t, renderSize, pointScale);
+    if (!drawing) return std::nullopt;
+    const double r = drawing->reach() + 2;
+    return Rect{at.x - r, at.y - r, 2 * r, 2 * r};
+}
+
+Image renderClickEffect(std::span<const CursorEvent> events, const CursorSettings& settings, double t, Point at,
+                        Size renderSize, double pointScale) {
+    const auto drawing = effectAt(events, settings, t, renderSize, pointScale);
+    const auto bounds = clickEffectBounds(events, settings, t, at, renderSize, pointScale);
+    if (!drawing || !bounds) return {};
+    const Rect area = bounds->intersection({0, 0, renderSize.width, renderSize.height});
+    if (area.isEmpty()) return {};
+    const int x0 = int(std::floor(area.minX())), y0 = int(std::floor(area.minY()));
+    ImageSurface surface(int(std::ceil(area.maxX())) - x0, int(std::ceil(area.maxY())) - y0,
+                         {double(x0), double(y0)});
+    if (surface.isNull()) return {};
+    {
+        QPainter painter(&surface.qimage());
+        surface.preparePainter(painter);
+        painter.translate(-x0, -y0);
+        drawing->draw(painter, {at.x, at.y});
+    }
+    return surface.finish();
+}
+
+std::optional<Point> cursorPoint(std::span<const CursorEvent> events, const CursorSettings& settings, double t,
+                                 const Rect& area) {
+    if (events.empty() || settings.touchCursorMode) return std::nullopt;
+    const auto index = lastIndexAtOrBefore(events, t);
+    if (!index) return std::nullopt;
+    const CursorEvent& e = events[*index];
+    if (e.position.x == -1 && e.position.y == -1) return std::nullopt;  // no position was recorded
+    if (settings.hideIfNotMoving && !cursorShownWhileResting(events, *index, t, settings.hideIfNotMovingTimeout))
+        return std::nullopt;
+    return Point{area.minX() + e.position.x * area.width(), area.minY() + e.position.y * area.height()};
+}
+
 Image renderCursor(std::span<const CursorEvent> events, const CursorSettings& settings, double t,
                    const Rect& area, Size renderSize, const CursorLook& look) {
     if (events.empty()) return {};
     if (settings.touchCursorMode) return renderTouchCursor(events, look.touch, t, area, renderSize);
-    const auto index = lastIndexAtOrBefore(events, t);
-    if (!index) return {};
-    const CursorEvent& e = events[*index];
-    if (e.position.x == -1 && e.position.y == -1) return {};  // no position was recorded
-    if (settings.hideIfNotMoving &&
-        !cursorShownWhileResting(events, *index, t, settings.hideIfNotMovingTimeout))
-        return {};
-    const Point p{area.minX() + e.position.x * area.width(), area.minY() + e.position.y * area.height()};
+    const std::optional<Point> at = cursorPoint(events, settings, t, area);
+    if (!at) return {};
+    const CursorEvent& e = events[*lastIndexAtOrBefore(events, t)];
+    const Point p = *at;
     if (e.timestamp == events.front().timestamp) logFirstEvent(events, e.position, area, renderSize);
     const CursorShape shape = settings.alwaysUsePointerCursor ? CursorShape::arrow : e.cursorShape;
     const CursorVariant& variant = settings.activeSet().variant(shape);
@@ -379,7 +538,13 @@ Image renderCursor(std::span<const CursorEvent> events, const CursorSettings& se
             if (v > 0.4) picture = picture.gaussianBlurred(std::min(2 * v, 3.0));
         }
     }
-    return picture.translated(p.x, p.y);
+    picture = picture.translated(p.x, p.y);
+    // The click effect lies under the cursor.
+    if (look.clickEffectPointScale) {
+        const Image effect = renderClickEffect(events, settings, t, p, renderSize, *look.clickEffectPointScale);
+        if (!effect.isEmpty()) return picture.isEmpty() ? effect : picture.composited(effect);
+    }
+    return picture;
 }
 
 }  // namespace zelvo

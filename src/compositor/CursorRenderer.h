@@ -8,6 +8,7 @@
 #include "platform/core/Geometry.h"
 #include "platform/image/Image.h"
 
+#include <optional>
 #include <span>
 
 namespace zelvo {
@@ -19,7 +20,25 @@ Image renderCursorPicture(const CursorVariant& variant, double frameHeight, doub
 struct CursorLook {
     double motionBlur = 0;             // strength; 0 or less: no blur
     TouchVisualizationSettings touch;  // the touch-style cursor's colours and sizes
+    // The editor's preview draws the click effect under the cursor, its sizes in points of the
+    // canvas at this many pixels a point; none: no click effect (the export draws none).
+    std::optional<double> clickEffectPointScale{};
 };
+
+// How long a click's effect lasts, in seconds of the timeline.
+inline constexpr double kClickEffectDuration = 0.4;
+
+// The click effect named `settings.clickEffect` ("Spotlight", "Ripple", "Arrow Flash", "Dot") for the
+// last click within 0.4 s at or before `time`, centred on `at` (frame pixels); empty for "None", an
+// unknown name or no such click. Sizes are for a 1080-pixel-high frame at cursor scale 1.
+Image renderClickEffect(std::span<const CursorEvent> events, const CursorSettings& settings, double time,
+                        Point at, Size renderSize, double pointScale);
+// The frame pixels the same effect can reach; none when it draws nothing.
+std::optional<Rect> clickEffectBounds(std::span<const CursorEvent> events, const CursorSettings& settings,
+                                      double time, Point at, Size renderSize, double pointScale);
+// Where the cursor of `time` stands over `screenArea`, when one is drawn (not in touch mode).
+std::optional<Point> cursorPoint(std::span<const CursorEvent> events, const CursorSettings& settings, double time,
+                                 const Rect& screenArea);
 
 // The cursor at `time` placed over `screenArea` (frame pixels, top-left origin), blurred along its
 // motion when it moves fast, or drawn as a touch point in touch-cursor mode; empty when none, or

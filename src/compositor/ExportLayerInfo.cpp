@@ -61,6 +61,13 @@ bool ExportLayerInfo::isHiddenAt(double t) const {
     return false;
 }
 
+bool ExportLayerInfo::hasPictureAt(double t) const {
+    if (!pictureSpans) return true;
+    for (const auto& [start, end] : *pictureSpans)
+        if (start <= t && t < end) return true;
+    return false;
+}
+
 std::optional<Image> ExportLayerInfo::makeMask(const ExportLayerInfo& info) {
     const Size target = info.targetSize(info.renderSize, info.layer.size);
     return createMask(info.layer.mask, target,
@@ -203,7 +210,9 @@ std::optional<BoxPlacement> placeBox(const ExportLayerInfo& info, Size renderSiz
     box.rotated = layer.rotation != 0 && std::isfinite(layer.rotation);
     box.skewed =
         (layer.skewX != 0 || layer.skewY != 0) && std::isfinite(layer.skewX) && std::isfinite(layer.skewY);
-    box.opacity = layer.opacity * (ov ? ov->opacity : 1.0);
+    // The keyframed state stands in place of the layer's own: the editor writes the state at its
+    // playhead into the layer, so a product would count it twice.
+    box.opacity = ov ? ov->opacity : layer.opacity;
     box.direct = !box.rotated && !box.skewed && layer.colorCorrection.isDefault() &&
                  !layer.beautyFilter.isEnabled && !(box.opacity < 1) && !layer.mirrorHorizontally;
     box.origin = box.direct ? Point{box.ox, box.oy} : Point{};
@@ -222,7 +231,7 @@ MadeParts madeParts(const ExportLayerInfo& info, const BoxPlacement& box, double
     const Point origin = box.origin;
     LayerPartCache& cache = *info.partCache;
     const MaskShape& maskShape = ov ? ov->mask : layer.mask;
-    const double radius = ov ? std::max(layer.cornerRadius, ov->cornerRadius) : layer.cornerRadius;
+    const double radius = ov ? ov->cornerRadius : layer.cornerRadius;
     const LayerPartCache::MaskKey maskKey{
         maskShape,     tw,     th, radius, H, info.cornerRadiusReferenceHeight, info.contentCornerRadius,
         info.isScreen, Point{}};
@@ -242,24 +251,27 @@ MadeParts madeParts(const ExportLayerInfo& info, const BoxPlacement& box, double
         parts.mask = cache.get(cache.masks, placedKey, [&] { return placed(boxMask, origin); });
     }
 
+    // The border runs along the edge the picture is cut to at this time.
     if (layer.border.isEnabled) {
-        const MaskShape borderShape = parts.mask ? layer.mask : MaskShape{};
+        const MaskShape borderShape = parts.mask ? maskShape : MaskShape{};
         const bool turns = layer.border.style == BorderSettings::BorderStyle::animatedGradient;
-        const LayerPartCache::BorderKey key{borderShape,      tw,    th, layer.cornerRadius, layer.border,
+        const LayerPartCache::BorderKey key{borderShape,      tw,    th, radius, layer.border,
                                             turns ? time : 0, origin};
         parts.border = cache.get(cache.borders, key, [&] {
-            return placed(renderBorder(borderShape, box.target, layer.border.width, layer.border,
-                                       layer.cornerRadius, time),
+            return placed(renderBorder(borderShape, box.target, layer.border.width, layer.border, radius, time),
                           origin);
         });
     }
 
     if (layer.shadow.isEnabled) {
         // The shadow keeps the shape the viewer sees, mirrored with the layer.
-        const LayerPartCache::ShadowKey key{layer.shadow, maskKey, !parts.mask.has_value(),
-                                            layer.mirrorHorizontally, origin};
+        // Without a mask of its own on this frame the shadow takes the one made for the layer's own
+        // box, unless a keyframed state holds: that box is not the one drawn, and the state's mask
+        // (none) is the shape.
+        const bool preparedShape = !parts.mask.has_value() && !ov;
+        const LayerPartCache::ShadowKey key{layer.shadow, maskKey, preparedShape, layer.mirrorHorizontally, origin};
         parts.shadow = cache.get(cache.shadows, key, [&]() -> std::optional<Image> {
-            std::optional<Image> shape = boxMask ? boxMask : info.maskImage;
+            std::optional<Image> shape = boxMask ? boxMask : (preparedShape ? info.maskImage : std::nullopt);
             if (shape && layer.mirrorHorizontally) shape = mirroredHorizontally(*shape);
             const Image made = layer.shadow.style == ShadowSettings::ShadowStyle::gradient
                                    ? renderGradientShadow(layer.shadow, shape, tw, th)
@@ -274,7 +286,7 @@ MadeParts madeParts(const ExportLayerInfo& info, const BoxPlacement& box, double
 
 std::optional<DrawnPictureSize> ExportLayerInfo::drawnPictureSize(Size renderSize,
                                                                   const ViewKeyframe::LayerState* ov) const {
-    if (ov && !ov->isVisible) return std::nullopt;
+    if (!isVisibleUnder(ov)) return std::nullopt;
     if (!preferredTransform.isIdentity() || layer.cropReferenceSize) return std::nullopt;
     const std::optional<BoxPlacement> box = placeBox(*this, renderSize, ov);
     if (!box || !box->direct) return std::nullopt;
@@ -285,7 +297,7 @@ std::optional<DrawnPictureSize> ExportLayerInfo::drawnPictureSize(Size renderSiz
 }
 
 void ExportLayerInfo::prepareParts(Size renderSize, const ViewKeyframe::LayerState* ov, double time) const {
-    if (ov && !ov->isVisible) return;
+    if (!isVisibleUnder(ov)) return;
     if (const auto box = placeBox(*this, renderSize, ov))
         (void)madeParts(*this, *box, renderSize.height, ov, time);
 }
@@ -293,7 +305,7 @@ void ExportLayerInfo::prepareParts(Size renderSize, const ViewKeyframe::LayerSta
 LayerParts ExportLayerInfo::renderParts(const Image& source, Size renderSize,
                                         const ViewKeyframe::LayerState* ov, double time,
                                         std::optional<double> effectTime) const {
-    if (ov && !ov->isVisible) return {};
+    if (!isVisibleUnder(ov)) return {};
     const double H = renderSize.height;
 
     Image img = placedAtOrigin(source.transformed(preferredTransform));
@@ -336,8 +348,9 @@ LayerParts ExportLayerInfo::renderParts(const Image& source, Size renderSize,
         if (box.direct) img = img.translated(box.ox, box.oy);
     }
 
-    // The green screen keys the camera's own colours, before anything changes them.
-    if (layer.chromaKey.isEnabled) img = applyChromaKey(layer.chromaKey, img);
+    // The green screen keys the camera's own colours, before anything changes them. Only a camera
+    // offers the key, so only a camera is keyed: a screen that arrives keyed from elsewhere is not.
+    if (layer.chromaKey.isEnabled && !isScreen) img = applyChromaKey(layer.chromaKey, img);
     // The editor's effects work on the picture before the mask cuts it.
     if (!layer.effects.empty()) {
         const double ref = cornerRadiusReferenceHeight > 0 ? cornerRadiusReferenceHeight : 1080;

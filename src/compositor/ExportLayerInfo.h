@@ -51,10 +51,23 @@ struct ExportLayerInfo {
     Size renderSize;
     double cornerRadiusReferenceHeight = 1080;
     std::vector<std::pair<double, double>> hiddenRanges;  // closed, seconds
+    // Where the layer's track holds pictures, half-open, seconds; none: at every time. Outside them
+    // the export has no picture of the layer, so nothing of it is drawn (a held picture neither).
+    std::optional<std::vector<std::pair<double, double>>> pictureSpans;
 
     // The layer's box on a frame of `renderSize` for the given size: content and layer padding off.
     Size targetSize(Size renderSize, Size layerSize) const;
     bool isHiddenAt(double time) const;
+    bool hasPictureAt(double time) const;
+    // The keyframed state that holds replaces the layer's own switch; a hidden layer keeps its place
+    // in the order (and in the screen area) but draws nothing.
+    bool isVisibleUnder(const ViewKeyframe::LayerState* keyframeOverride) const {
+        return keyframeOverride ? keyframeOverride->isVisible : layer.isVisible;
+    }
+    // Visible, with a picture and outside its hidden ranges at `time`.
+    bool isShownAt(double time, const ViewKeyframe::LayerState* keyframeOverride) const {
+        return isVisibleUnder(keyframeOverride) && hasPictureAt(time) && !isHiddenAt(time);
+    }
 
     // Oriented, fitted, masked, bordered, colour-corrected, beautified, faded, mirrored, shadowed,
     // turned about its anchor and placed, in frame pixels (top-left origin). Empty when nothing shows.

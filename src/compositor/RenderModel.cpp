@@ -1,5 +1,6 @@
 #include "compositor/RenderModel.h"
 
+#include "compositor/ClipPlacement.h"
 #include "compositor/ClosingClip.h"
 #include "platform/image/ImageDecoder.h"
 
@@ -63,6 +64,14 @@ std::vector<std::pair<double, double>> hiddenRanges(const Track* layerTrack, con
     return ranges;
 }
 
+std::vector<std::pair<double, double>> layerPictureSpans(const Track* layerTrack, const Uuid& layerID,
+                                                         const std::optional<MediaTime>& sourceDuration,
+                                                         const MediaTime& length) {
+    // Longer than any project: a clip whose movie's length is not known runs its whole length.
+    const MediaTime unknown = MediaTime::fromSeconds(1e7);
+    return pictureSpans(videoPlacement(layerTrack, layerID, sourceDuration.value_or(unknown), length));
+}
+
 LayerRecordValues layerRecordValues(const VideoLayer& layer, const Track* layerTrack,
                                     const BackgroundSettings& background, double canvasHeight,
                                     const Size& renderSize) {
@@ -99,16 +108,32 @@ ExportLayerInfo layerRecord(const VideoLayer& layer, const LayerSource& source, 
     return info;
 }
 
+bool layerMayShow(const VideoLayer& layer, const std::vector<ViewKeyframe>& keyframes) {
+    if (layer.isVisible) return true;
+    return std::any_of(keyframes.begin(), keyframes.end(), [&](const ViewKeyframe& k) {
+        const auto it = k.layerStates.find(layer.id);
+        return it != k.layerStates.end() && it->second.isVisible;
+    });
+}
+
 TarnwickInstructionInputs renderModelInputs(const ProjectDocument& d, RenderModelRequest request) {
     TarnwickInstructionInputs in;
     in.timeRange = request.timeRange;
     const std::vector<Track> videoTracks = d.timeline.videoTracks();
-    for (const LayerSource& source : request.sources) {
-        const auto layer = std::find_if(d.layers.begin(), d.layers.end(),
-                                        [&](const VideoLayer& l) { return l.id == source.layerID; });
-        if (layer == d.layers.end()) continue;
-        in.layerInfos.push_back(layerRecord(*layer, source, layerTimelineTrack(videoTracks, layer->id),
-                                            d.background, request.canvasHeight, request.renderSize));
+    for (const VideoLayer& layer : d.layers) {
+        const auto found = std::find_if(request.sources.begin(), request.sources.end(),
+                                        [&](const LayerSource& s) { return s.layerID == layer.id; });
+        LayerSource source;
+        source.layerID = layer.id;
+        if (found != request.sources.end()) source = *found;
+        const Track* track = layerTimelineTrack(videoTracks, layer.id);
+        ExportLayerInfo info = layerRecord(layer, source, track, d.background, request.canvasHeight,
+                                           request.renderSize);
+        info.pictureSpans = found == request.sources.end()
+                                ? std::vector<std::pair<double, double>>{}
+                                : layerPictureSpans(track, layer.id, source.sourceDuration,
+                                                    request.timeRange.duration);
+        in.layerInfos.push_back(std::move(info));
     }
     in.background = d.background;
     in.backgroundImage = std::move(request.pictures.background);
@@ -134,15 +159,19 @@ TarnwickInstructionInputs renderModelInputs(const ProjectDocument& d, RenderMode
     in.touchSettings = d.touchSettings;
     in.fadeOutDuration = d.closerSettings.fadeToBlack ? kEndFade : 0;
     in.clickZoomGrouping = std::move(request.clickZoomGrouping);
+    if (request.drawsClickEffects && request.canvasHeight > 0)
+        in.clickEffectPointScale = request.renderSize.height / request.canvasHeight;
     return in;
 }
 
 std::shared_ptr<TarnwickInstruction> buildRenderModel(const ProjectDocument& document,
                                                       RenderModelRequest request) {
     const std::optional<ClosingClipSource> closing = request.closing;
+    const std::optional<std::int32_t> opening = request.openingTrack;
     const MediaTime length = request.timeRange.duration;
     const Size renderSize = request.renderSize;
     auto instruction = std::make_shared<TarnwickInstruction>(renderModelInputs(document, std::move(request)));
+    if (opening) instruction->setOpeningMovie(*opening);
     if (closing) placeClosingClip(*instruction, closing->trackID, closingTiming(length, closing->length), renderSize);
     return instruction;
 }

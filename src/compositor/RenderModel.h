@@ -23,6 +23,9 @@ struct LayerSource {
     std::int32_t trackID = 0;
     Size naturalSize;
     AffineTransform preferredTransform;
+    // The movie's length, which ends the layer's pictures as the export places them; none: not yet
+    // known, each clip then runs its whole length.
+    std::optional<MediaTime> sourceDuration{};
 };
 
 // The still pictures a document names, decoded. A picture that is absent or does not decode is none.
@@ -47,10 +50,14 @@ struct RenderModelRequest {
     MediaTimeRange timeRange;
     Size renderSize;                   // the frame the compositor fills
     double canvasHeight = 1080;        // the editor canvas's height: the reference for corner radii
-    std::vector<LayerSource> sources;  // the layers that have a picture, in drawing order
+    std::vector<LayerSource> sources;  // the layers that have pictures
     DocumentPictures pictures;
     // Placed over the end of the time range, which then runs on to the clip's end.
     std::optional<ClosingClipSource> closing{};
+    // The opening slide's movie ("Video" mode), when it is shown, arrives on this track.
+    std::optional<std::int32_t> openingTrack{};
+    // The editor's preview draws the click effects, which the export leaves out.
+    bool drawsClickEffects = false;
     // An earlier model's click-zoom bursts, taken over when they still fit.
     std::shared_ptr<const ClickZoomGrouping> clickZoomGrouping{};
 };
@@ -69,6 +76,11 @@ struct LayerRecordValues {
 bool isScreenSource(const CapturedSource& source);
 // One range per disabled clip of the layer (duration above 0) on its timeline track; unsorted, unmerged.
 std::vector<std::pair<double, double>> hiddenRanges(const Track* layerTrack, const Uuid& layerID);
+// Where the layer's track holds pictures over `length`, as the export places its clips; half-open
+// spans in seconds.
+std::vector<std::pair<double, double>> layerPictureSpans(const Track* layerTrack, const Uuid& layerID,
+                                                         const std::optional<MediaTime>& sourceDuration,
+                                                         const MediaTime& length);
 LayerRecordValues layerRecordValues(const VideoLayer& layer, const Track* layerTrack,
                                     const BackgroundSettings& background, double canvasHeight,
                                     const Size& renderSize);
@@ -77,8 +89,15 @@ LayerRecordValues layerRecordValues(const VideoLayer& layer, const Track* layerT
 ExportLayerInfo layerRecord(const VideoLayer& layer, const LayerSource& source, const Track* layerTrack,
                             const BackgroundSettings& background, double canvasHeight, Size renderSize);
 
+// Whether the layer is shown at any time: by its own switch, or by a view keyframe's state for it.
+// A layer that never shows needs no picture, and the export does not open its movie.
+bool layerMayShow(const VideoLayer& layer, const std::vector<ViewKeyframe>& keyframes);
+
 // The render model of `document` over the request's time range, with the closing clip when asked
-// for. A source whose layer the document does not hold is left out.
+// for. Every layer of the document has a record, in the document's order, so a hidden layer or one
+// without a source keeps its place (and its share of the screen area) and draws nothing; a source
+// whose layer the document does not hold is left out. Each record's pictures stop where its clips
+// place none, as the export places them.
 TarnwickInstructionInputs renderModelInputs(const ProjectDocument& document, RenderModelRequest request);
 std::shared_ptr<TarnwickInstruction> buildRenderModel(const ProjectDocument& document,
                                                       RenderModelRequest request);

@@ -59,8 +59,10 @@ PixelBufferRef TarnwickCompositor::render(const VideoCompositionRequest& request
         else
             sources.erase(track);
     };
-    for (const auto& info : instruction->layerInfos) add(info.trackID);
+    for (const auto& info : instruction->layerInfos)
+        if (info.trackID != 0) add(info.trackID);
     if (instruction->closerTrackID() != 0) add(instruction->closerTrackID());
+    if (instruction->openingTrackID() != 0) add(instruction->openingTrackID());
 
     compositeFrameInto(*instruction, sources, {double(context.width), double(context.height)},
                        request.compositionTime().seconds(), *out);
@@ -112,6 +114,11 @@ namespace {
 // `image` written over the whole of `target`, replacing what was there.
 void replaceWith(PixelBuffer& target, const Image& image) { image.renderInto(target, 0, 0); }
 
+// A picture that replaces the frame, over black where it is clear: a movie's frame is opaque.
+Image onBlack(const Image& picture, const Rect& frameRect) {
+    return picture.composited(Image::solid(Color::black(), frameRect)).cropped(frameRect);
+}
+
 Image frameImage(const PixelBuffer& frame) {
     // A view of the frame's current pixels; used only before the frame is drawn on again.
     return Image::fromPixels(PixelBufferRef(std::shared_ptr<const PixelBuffer>(), &frame));
@@ -126,8 +133,8 @@ void TarnwickCompositor::prepareFrame(const TarnwickInstruction& ins, Size size,
     const auto states = ins.interpolatedLayerStates(t);
     const bool cameraMode = ins.cursorSettings.isVisible && ins.cursorSettings.cameraCursorEnabled;
     for (const auto& info : ins.layerInfos) {
-        if (info.isHiddenAt(t) || (cameraMode && !info.isScreen)) continue;
         const ViewKeyframe::LayerState* ov = overrideOf(states ? &*states : nullptr, info);
+        if (!info.isShownAt(t, ov) || (cameraMode && !info.isScreen)) continue;
         making.push_back(
             std::async(std::launch::async, [&info, size, ov, t] { info.prepareParts(size, ov, t); }));
     }
@@ -166,10 +173,12 @@ void TarnwickCompositor::compositeFrameInto(const TarnwickInstruction& ins, cons
     std::vector<HeldLayer> held;
     const Image* bubbleSource = nullptr;
     for (const auto& info : ins.layerInfos) {
-        if (info.isHiddenAt(t)) continue;
+        const ViewKeyframe::LayerState* ov = overrideOf(overrides, info);
+        // A hidden layer keeps its place but draws nothing; nor does one whose track has no picture
+        // now, whatever picture a preview player still holds.
+        if (!info.isShownAt(t, ov)) continue;
         const auto source = sources.find(info.trackID);
         if (source == sources.end()) continue;
-        const ViewKeyframe::LayerState* ov = overrideOf(overrides, info);
         if (cameraMode && !info.isScreen) {
             bubbleSource = &source->second;  // shown in the cursor bubble instead
             continue;
@@ -210,7 +219,8 @@ void TarnwickCompositor::compositeFrameInto(const TarnwickInstruction& ins, cons
         // Without a visible camera, the last camera with a frame, whatever its hidden ranges.
         if (!bubbleSource) {
             for (const auto& info : ins.layerInfos) {
-                if (info.isScreen) continue;
+                if (info.isScreen || !info.isVisibleUnder(overrideOf(overrides, info)) || !info.hasPictureAt(t))
+                    continue;
                 if (const auto it = sources.find(info.trackID); it != sources.end())
                     bubbleSource = &it->second;
             }
@@ -246,14 +256,14 @@ void TarnwickCompositor::compositeFrameInto(const TarnwickInstruction& ins, cons
             case Mode::currentFrame:
                 if (t < 1.0 && slide.frameImageData) {
                     if (Image still = decodedOrEmpty(*slide.frameImageData); !still.isEmpty())
-                        replaceWith(frame, aspectFillImage(still, size));
+                        replaceWith(frame, onBlack(aspectFillImage(still, size), frameRect));
                 }
                 break;
             case Mode::uploadedImage:
                 if (t < slide.stillDuration) {
                     if (slide.imageData) {
                         if (Image still = decodedOrEmpty(*slide.imageData); !still.isEmpty())
-                            replaceWith(frame, aspectFillImage(still, size));
+                            replaceWith(frame, onBlack(aspectFillImage(still, size), frameRect));
                     }
                     if (slide.imageTextEnabled && !slide.overlayText.empty())
                         renderThumbnailText(slide, 1, size).drawOnto(frame, 0, 0);
@@ -274,6 +284,14 @@ void TarnwickCompositor::compositeFrameInto(const TarnwickInstruction& ins, cons
                 }
                 break;
             case Mode::video:
+                // The movie covers the frame for its time, as the editor previews it.
+                if (t < slide.videoDuration && ins.openingTrackID() != 0) {
+                    if (const auto it = sources.find(ins.openingTrackID()); it != sources.end()) {
+                        const Rect e = it->second.extent();
+                        if (e.width() > 0 && e.height() > 0)
+                            replaceWith(frame, onBlack(aspectFillImage(it->second, size), frameRect));
+                    }
+                }
                 break;
         }
     }

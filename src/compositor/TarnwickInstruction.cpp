@@ -20,7 +20,8 @@ namespace zelvo {
 TarnwickInstruction::TarnwickInstruction(TarnwickInstructionInputs inputs)
     : TarnwickInstructionInputs(std::move(inputs)) {
     std::vector<std::int32_t> tracks;
-    for (const auto& info : layerInfos) tracks.push_back(info.trackID);
+    for (const auto& info : layerInfos)
+        if (info.trackID != 0) tracks.push_back(info.trackID);  // 0: a layer without pictures
     requiredTracks_ = std::move(tracks);
     if (!cursorEvents) cursorEvents = TimelineContent::emptyCursorEvents();
     const double duration = cursorSettings.clickZoomDuration;
@@ -39,6 +40,13 @@ void TarnwickInstruction::setCloserOverlay(std::int32_t trackID, double startTim
     closerTrackID_ = trackID;
     closerStartTime_ = startTime;
     closerRenderSize_ = renderSize;
+    auto tracks = requiredTracks_.value_or(std::vector<std::int32_t>{});
+    tracks.push_back(trackID);
+    requiredTracks_ = std::move(tracks);
+}
+
+void TarnwickInstruction::setOpeningMovie(std::int32_t trackID) {
+    openingTrackID_ = trackID;
     auto tracks = requiredTracks_.value_or(std::vector<std::int32_t>{});
     tracks.push_back(trackID);
     requiredTracks_ = std::move(tracks);
@@ -101,9 +109,17 @@ Image TarnwickInstruction::renderBackgroundUnder(const Image& shadow, Size size,
 
 Image TarnwickInstruction::renderCursor(double t, Size size, const LayerStates* overrides) const {
     if (!cursorSettings.isVisible) return {};
-    const CursorLook look{animationSettings.motionBlur, touchSettings};
+    const CursorLook look{animationSettings.motionBlur, touchSettings, clickEffectPointScale};
     return zelvo::renderCursor(*cursorEvents, cursorSettings, t, screenUnionFrame(size, overrides), size,
                                look);
+}
+
+std::optional<Rect> TarnwickInstruction::clickEffectArea(double t, Size size, const LayerStates* overrides,
+                                                         double pointScale) const {
+    if (!cursorSettings.isVisible) return std::nullopt;
+    const auto at = cursorPoint(*cursorEvents, cursorSettings, t, screenUnionFrame(size, overrides));
+    if (!at) return std::nullopt;
+    return clickEffectBounds(*cursorEvents, cursorSettings, t, *at, size, pointScale);
 }
 
 void TarnwickInstruction::drawTouchGestures(double t, Size size, const LayerStates* overrides,

@@ -71,6 +71,9 @@ struct TarnwickInstructionInputs {
     std::vector<TouchGesture> touchGestures;
     TouchVisualizationSettings touchSettings;
     double fadeOutDuration = 0;
+    // The editor's preview draws the cursor's click effects, at this many frame pixels a point of
+    // its canvas; none: none are drawn, as in the export.
+    std::optional<double> clickEffectPointScale;
 };
 
 class TarnwickInstruction final : public VideoCompositionInstruction, public TarnwickInstructionInputs {
@@ -85,6 +88,9 @@ public:
     void setFadeOutDuration(double seconds) { fadeOutDuration = seconds; }
     // The closing clip covers the frame from `startTime`; its track is read too.
     void setCloserOverlay(std::int32_t trackID, double startTime, Size renderSize);
+    // The opening slide's movie ("Video" mode) arrives on this track; its track is read too.
+    void setOpeningMovie(std::int32_t trackID);
+    std::int32_t openingTrackID() const { return openingTrackID_; }
 
     double backgroundBlur() const { return background.backgroundBlur; }
     std::int32_t closerTrackID() const { return closerTrackID_; }
@@ -106,6 +112,10 @@ public:
     Point interpolatedCursorPosition(double time, Point fallback) const;
     // The overlays on the recorded screen, mapped into the screen layers' area at `time`.
     Image renderCursor(double time, Size renderSize, const LayerStates* overrides) const;
+    // Where a click effect drawn at `pointScale` pixels a point lies at `time`, before a click zoom
+    // magnifies it; none when no effect shows.
+    std::optional<Rect> clickEffectArea(double time, Size renderSize, const LayerStates* overrides,
+                                        double pointScale) const;
     // Drawn straight over the frame.
     void drawTouchGestures(double time, Size renderSize, const LayerStates* overrides, PixelBuffer& frame) const;
     Image renderDrawing(double time, Size renderSize, const LayerStates* overrides) const;
@@ -123,6 +133,7 @@ public:
 private:
     std::optional<std::vector<std::int32_t>> requiredTracks_;
     std::int32_t closerTrackID_ = 0;
+    std::int32_t openingTrackID_ = 0;
     double closerStartTime_ = 0;
     Size closerRenderSize_;
     // The background does not change from frame to frame; it is drawn once per render size.

@@ -2,7 +2,7 @@
 // How one timeline audio track's sound lands in composition audio tracks, with the short fades that
 // hide the cut where two clips meet, and the audio mix's level envelope over the whole export.
 
-#include "export/ClipPlacement.h"
+#include "compositor/ClipPlacement.h"
 #include "platform/media/AudioMix.h"
 
 #include <cstdint>

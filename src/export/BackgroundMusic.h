@@ -1,7 +1,7 @@
 #pragma once
 // The background music's trim window and its copies laid end to end under the whole export.
 
-#include "export/ClipPlacement.h"
+#include "compositor/ClipPlacement.h"
 
 #include <optional>
 #include <vector>

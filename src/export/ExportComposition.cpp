@@ -4,7 +4,7 @@
 #include "compositor/TarnwickCompositor.h"
 #include "export/AudioPlacement.h"
 #include "export/BackgroundMusic.h"
-#include "export/ClipPlacement.h"
+#include "compositor/ClipPlacement.h"
 #include "export/ExportError.h"
 #include "export/ExportLogText.h"
 #include "export/RenderFrame.h"
@@ -70,6 +70,7 @@ struct Builder {
     // A large wallpaper takes longer to decode than opening every source; it is decoded beside them.
     std::future<std::optional<Image>> background;
     std::optional<ClosingClipSource> closer;  // the closing movie's placed picture track
+    std::optional<std::int32_t> opening;      // the opening slide's movie's picture track
 
     void frame() {
         out.videoComposition.frameDuration = frameDuration(settings.frameRate);
@@ -84,7 +85,7 @@ struct Builder {
         if (!(timeline > 0) || !std::isfinite(timeline)) {
             log("[ExportService] Timeline duration is 0 — probing video assets for actual duration");
             for (const VideoLayer& layer : snapshot.layers) {
-                if (!layer.isVisible || !layer.source.fileURL) continue;
+                if (!layerMayShow(layer, snapshot.viewKeyframes) || !layer.source.fileURL) continue;
                 cancellation.throwIfCancelled();
                 try {
                     probed.push_back(Asset::open(*layer.source.fileURL)->duration().seconds());
@@ -104,8 +105,10 @@ struct Builder {
         out.totalDuration = zelvo::totalDuration(out.exportLength);
     }
 
-    // The media of the visible layers, probed side by side before anything is built. A visible layer
-    // whose media is gone or unreadable fails the export: a movie without it is not what was asked for.
+    // The media of the layers that show at some time (by their own switch or a view keyframe),
+    // probed side by side before anything is built. Such a layer whose media is gone or unreadable
+    // fails the export: a movie without it is not what was asked for. A layer that never shows is
+    // not opened; its record still keeps its place.
     void openLayers() {
         struct Probe {
             const VideoLayer* layer;
@@ -114,7 +117,7 @@ struct Builder {
         };
         std::vector<Probe> probes;
         for (const VideoLayer& layer : snapshot.layers) {
-            if (!layer.isVisible) continue;
+            if (!layerMayShow(layer, snapshot.viewKeyframes)) continue;
             if (!layer.source.fileURL) {
                 log("[ExportService] Layer '", layer.name, "' — no file");
                 throw missingMediaOf(layer);
@@ -196,7 +199,7 @@ struct Builder {
             out.composition.removeTrack(track->trackID());
             return;
         }
-        sources.push_back({layer.id, track->trackID(), source.naturalSize, source.preferredTransform});
+        sources.push_back({layer.id, track->trackID(), source.naturalSize, source.preferredTransform, sourceDuration});
         log("[ExportService] Layer '", layer.name, "' trackID=", track->trackID(),
             " isScreen=", isScreenSource(layer.source) ? 1 : 0);
     }
@@ -303,23 +306,56 @@ struct Builder {
                                                       .canvasHeight = snapshot.editorCanvasHeight,
                                                       .sources = std::move(sources),
                                                       .pictures = std::move(pictures),
-                                                      .closing = closer});
+                                                      .closing = closer,
+                                                      .openingTrack = opening});
         // A closing clip runs the movie on to its own end.
         out.totalDuration = out.instruction->timeRange().end();
         out.videoComposition.compositor = std::make_shared<TarnwickCompositor>();
     }
 
-    void closingClip() {
-        const auto source = closingSource(snapshot.closerSettings, snapshot.bundledCloserURL);
-        const auto path = existingFile(source);
-        if (!path) return;
+    // A movie the export can do without (the opening slide's, the closing clip): none when it is not
+    // there or cannot be read.
+    AssetRef optionalMovie(const std::optional<std::filesystem::path>& location) const {
+        const auto path = existingFile(location);
+        if (!path) return nullptr;
         cancellation.throwIfCancelled();
-        AssetRef asset;
         try {
-            asset = Asset::open(*path);
+            return Asset::open(*path);
         } catch (const Error&) {
-            return;  // the closing clip is optional
+            return nullptr;
         }
+    }
+
+    // The opening slide's movie in "Video" mode, from the start for its time (or the movie's, when
+    // shorter), drawn over the frame as the editor previews it; silent, as the preview is. A movie
+    // that cannot be read is left out.
+    void openingMovie() {
+        const ThumbnailSettings& slide = snapshot.thumbnailSettings;
+        if (!slide.isEnabled || slide.mode != ThumbnailSettings::ThumbnailMode::video) return;
+        if (!(slide.videoDuration > 0)) return;
+        const AssetRef asset = optionalMovie(slide.videoURL);
+        if (!asset) return;
+        const std::vector<AssetTrack> tracks = asset->tracks(MediaType::Video);
+        if (tracks.empty()) return;
+        const AssetTrack& video = tracks.front();
+        const MediaTime length =
+            min(min(MediaTime::fromSeconds(slide.videoDuration), video.timeRange.duration), out.totalDuration);
+        if (!(length > MediaTime::zero())) return;
+        CompositionTrack* track = out.composition.addMutableTrack(MediaType::Video);
+        if (!track) return;
+        try {
+            track->insertTimeRange({video.timeRange.start, length}, asset, video.trackID, MediaTime::zero());
+        } catch (const Error& e) {
+            log("[ExportService] Opening movie could not be placed: ", e.description());
+            out.composition.removeTrack(track->trackID());
+            return;
+        }
+        opening = track->trackID();
+    }
+
+    void closingClip() {
+        const AssetRef asset = optionalMovie(closingSource(snapshot.closerSettings, snapshot.bundledCloserURL));
+        if (!asset) return;
         const std::optional<AssetTrack> closing = closingVideoTrack(*asset);
         if (!closing) return;
         const AssetTrack& video = *closing;
@@ -377,7 +413,7 @@ struct Builder {
 
 ExportComposition buildExportComposition(const ExportSnapshot& snapshot, const ExportSettings& settings,
                                          const ExportCancellation& cancellation) {
-    Builder builder{snapshot, settings, cancellation, {}, {}, snapshot.timeline.videoTracks(), {}, {}, {}, {}, {}, {}};
+    Builder builder{snapshot, settings, cancellation, {}, {}, snapshot.timeline.videoTracks(), {}, {}, {}, {}, {}, {}, {}};
     cancellation.throwIfCancelled();
     if (snapshot.background.imageURL) {
         builder.background = std::async(
@@ -389,6 +425,7 @@ ExportComposition buildExportComposition(const ExportSnapshot& snapshot, const E
     builder.layers();
     builder.audioTracks();
     builder.backgroundMusic();
+    builder.openingMovie();
     builder.closingClip();
     builder.instruction();
     builder.audioMix();

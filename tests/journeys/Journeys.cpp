@@ -320,6 +320,30 @@ protected:
         if (HasFatalFailure()) return;
         answerFileDialog(session, look);
     }
+    // Exports through Export > Export… as MPEG-4 to `movie`, told to the save dialog, and waits for
+    // the file; `seconds` gets its length.
+    // Through the menu: the editor's window may open hanging over the screen's edge, its top bar's
+    // button beyond it.
+    void exportMovie(Session& session, const std::filesystem::path& movie, double& seconds) {
+        chooseMenu(session, "Export", "Export…");
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(session.widgets().waitFor("push button", "Export to file", 30000, /*prefix=*/true))
+            << session.widgets().describe();
+        if (const std::optional<Widget> mp4 = session.widgets().waitFor("push button", "MP4", 3000))
+            session.desktop().click(mp4->centre());
+        session.shot("export-dialog");
+        ASSERT_TRUE(session.click("push button", "Export to file", 10000, /*prefix=*/true));
+        answerFileDialog(session, movie);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                seconds = std::filesystem::exists(movie) ? movieSeconds(movie) : -1;
+                return seconds > 0 && !session.widgets().waitFor("label", "Exporting…", 0);
+            },
+            180000))
+            << "the export did not finish";
+        session.shot("exported");
+    }
 };
 
 // A new user's first minute: the e-mail field takes the typing as soon as its form opens, and the
@@ -426,6 +450,42 @@ TEST_F(Journey, AProjectOpenedFromTheCommandLineKeepsTheLookItWasSavedWith) {
     ASSERT_TRUE(kept) << "the reopened project lost its background";
     quit(session);
 }
+
+#ifdef ZELVO_RICH_PROJECT_TOOL
+// The rich test project (every mask shape, view keyframes, a hidden layer, a clip that ends early,
+// overlays, an opening slide and a closing clip; written by its tool) opened from the command line
+// and exported.
+TEST_F(Journey, TheRichProjectOpenedFromTheCommandLineExports) {
+    Session session("rich-project");
+    START_SESSION(session);
+    signInAndOnboard(session, "ada@example.com");
+    if (HasFatalFailure()) return;
+    quit(session);
+    if (HasFatalFailure()) return;
+
+    const QDir projects(session.home() + "/home/Projects");
+    QDir().mkpath(projects.path());
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    tool.setProcessEnvironment(environment);
+    tool.start(ZELVO_RICH_PROJECT_TOOL, {projects.filePath("Rich.orvana")});
+    ASSERT_TRUE(tool.waitForFinished(120000) && tool.exitCode() == 0) << tool.readAllStandardError().toStdString();
+
+    session.start({"Rich.orvana"}, projects.path());
+    ASSERT_TRUE(session.widgets().waitFor("label", "Display", 60000)) << "the editor did not open the package";
+    ASSERT_TRUE(timelineClock(session, 30000) > 0) << "the timeline did not show";
+    session.shot("editor-opened");
+
+    const std::filesystem::path movie = std::filesystem::path(session.home().toStdString()) / "home" / "Rich.mp4";
+    double exported = -1;
+    exportMovie(session, movie, exported);
+    if (HasFatalFailure()) return;
+    // The closing clip overlaps the end or runs past it.
+    EXPECT_GE(exported, 6.0 - 1.0 / 30);
+    EXPECT_FALSE(movieFrame(movie, 3.0, session.outputFolder() / "exported-frame.png").isNull());
+}
+#endif
 
 // The recording control bar: a display, the synthetic camera and the tone as microphone, in the
 // mode whose toggle is `mode` ("Edit" or "Instant").
@@ -552,28 +612,10 @@ TEST_F(Journey, ARecordingWithAPauseIsCutStyledAndExportedToAnMpeg4Movie) {
     session.shot("piece-deleted");
     const double cut = take - left;
 
-    // Export as MPEG-4 to a file the save dialog is told.
-    // Through the menu: the editor's window may open hanging over the screen's edge, its top bar's
-    // button beyond it.
-    chooseMenu(session, "Export", "Export…");
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(session.widgets().waitFor("push button", "Export to file", 30000, /*prefix=*/true))
-        << session.widgets().describe();
-    if (const std::optional<Widget> mp4 = session.widgets().waitFor("push button", "MP4", 3000)) session.desktop().click(mp4->centre());
-    session.shot("export-dialog");
-    ASSERT_TRUE(session.click("push button", "Export to file", 10000, /*prefix=*/true));
     const std::filesystem::path movie = std::filesystem::path(session.home().toStdString()) / "home" / "Take.mp4";
-    answerFileDialog(session, movie);
-    if (HasFatalFailure()) return;
     double exported = -1;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            exported = std::filesystem::exists(movie) ? movieSeconds(movie) : -1;
-            return exported > 0 && !session.widgets().waitFor("label", "Exporting…", 0);
-        },
-        180000))
-        << "the export did not finish";
-    session.shot("exported");
+    exportMovie(session, movie, exported);
+    if (HasFatalFailure()) return;
     // Within a frame of the take minus the cut.
     EXPECT_NEAR(exported, take - cut, 1.0 / 30) << "take " << take << " s, cut " << cut << " s";
     const QImage frame = movieFrame(movie, exported / 2, session.outputFolder() / "exported-frame.png");

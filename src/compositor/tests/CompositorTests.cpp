@@ -301,5 +301,50 @@ TEST(Compositor, AShadowFollowsItsLayerFromFrameToFrame) {
     }
 }
 
+// A layer is drawn only where the export has its picture: visible (by the keyframed state when one
+// holds), inside the spans its clips place pictures in and outside its hidden ranges. A hidden
+// screen layer keeps its share of the screen area, where the cursor is placed.
+TEST(Compositor, ALayerIsDrawnOnlyWhereItsPictureIs) {
+    struct Case {
+        const char* name;
+        bool visible;
+        std::optional<bool> keyframed;
+        double time;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"visible, inside its span", true, {}, 1.0, true},
+        {"visible, at its span's end", true, {}, 2.0, false},
+        {"visible, after its span", true, {}, 3.0, false},
+        {"visible, in its hidden range", true, {}, 4.5, false},
+        {"visible, in its second span", true, {}, 6.0, true},
+        {"hidden", false, {}, 1.0, false},
+        {"hidden, keyframed visible", false, true, 1.0, true},
+        {"visible, keyframed hidden", true, false, 1.0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto in = colourScene();
+        auto screen = layer(1, true, {0.25, 0.5}, {0.5, 1});
+        screen.layer.isVisible = c.visible;
+        screen.pictureSpans = std::vector<std::pair<double, double>>{{0, 2}, {4, 8}};
+        screen.hiddenRanges = {{4, 5}};
+        in.layerInfos = {screen};
+        if (c.keyframed) {
+            ViewKeyframe k;
+            k.layerStates[screen.layer.id] = {{0.25, 0.5}, {0.5, 1}, 0, *c.keyframed, 1, {}};
+            in.viewKeyframes = {k};
+        }
+        const TarnwickInstruction ins(in);
+        const Image frame = TarnwickCompositor::compositeFrame(ins, {{1, solid({1, 0, 0, 1})}}, kSize, c.time);
+        EXPECT_EQ(frame.pixelAt(48, 54), c.drawn ? 0xffff0000u : 0xff00ff00u);
+        EXPECT_EQ(ins.screenUnionFrame(kSize, nullptr), (Rect{0, 0, 96, 108}));
+    }
+    // A record without a track (a layer whose movie the export never opens) asks for none.
+    auto in = colourScene();
+    in.layerInfos = {layer(0, true, {0.5, 0.5}, {1, 1}), layer(3, false, {0.9, 0.9}, {0.1, 0.1})};
+    EXPECT_EQ(TarnwickInstruction(in).requiredSourceTrackIDs(), (std::vector<std::int32_t>{3}));
+}
+
 }  // namespace
 }  // namespace zelvo

@@ -154,5 +154,67 @@ TEST(Cursor, WhereTheFirstEventLandsIsLoggedOnce) {
                                               "renderSize=192x108 pos=(0.300,0.700)"});
 }
 
+// The click effects of the editor's preview, on a 1080-line frame at cursor scale 1: each shape at
+// the progress its look is given for (0.4 s after the click is progress 1).
+TEST(ClickEffects, EachEffectAtItsProgress) {
+    CursorEvent click = move(1.0, {0.5, 0.5});
+    click.type.kind = CursorEvent::EventType::Kind::leftClick;
+    const std::vector<CursorEvent> events{move(0.5, {0.5, 0.5}), click};
+    const Size frame{1920, 1080};
+    const Point at{960, 540};
+    const auto alphaAt = [](const Image& image, double x, double y) {
+        return double(image.pixelAt(int(x), int(y)) >> 24) / 255;
+    };
+    struct Probe {
+        double dx, alpha;
+    };
+    struct Case {
+        const char* effect;
+        double progress;
+        std::vector<Probe> probes;  // alpha at this distance right of the click
+    };
+    const Case cases[] = {
+        // Spotlight: the glow of radius 40 at the click, brightest at 0.3 (radius 46), gone at 1.
+        {"Spotlight", 0.0, {{0, 0}}},
+        {"Spotlight", 0.3, {{0, 0.6}, {23, 0.15}, {47, 0}}},
+        // Ripple: ring 0 at radius 13 (0.658), ring 1 not yet moved from 10 (0.7).
+        {"Ripple", 0.06, {{13, 0.658}, {10, 0.7}, {0, 0}}},
+        // Dot: 6 across at 0.1, opaque; 12 across and half faded at 0.6.
+        {"Dot", 0.1, {{0, 1}, {4, 0}}},
+        {"Dot", 0.6, {{0, 0.5}, {5, 0.5}, {7, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.effect << " at " << c.progress);
+        CursorSettings settings;
+        settings.scale = 1;
+        settings.clickEffect = c.effect;
+        const double t = 1.0 + c.progress * kClickEffectDuration;
+        const Image effect = renderClickEffect(events, settings, t, at, frame, 1);
+        for (const Probe& probe : c.probes) {
+            const double alpha = effect.isEmpty() ? 0 : alphaAt(effect, at.x + probe.dx, at.y);
+            EXPECT_NEAR(alpha, probe.alpha, 0.06) << probe.dx;
+        }
+    }
+    // Nothing for no effect, an unknown one, after 0.4 s, and an arrow flash from 0.4 of the way on.
+    for (const auto& [name, t] : std::vector<std::pair<std::string, double>>{
+             {"None", 1.1}, {"Sparkle", 1.1}, {"Ripple", 1.41}, {"Arrow Flash", 1.17}}) {
+        SCOPED_TRACE(name);
+        CursorSettings settings;
+        settings.clickEffect = name;
+        EXPECT_TRUE(renderClickEffect(events, settings, t, at, frame, 1).isEmpty());
+    }
+    CursorSettings flash;
+    flash.clickEffect = "Arrow Flash";
+    EXPECT_FALSE(renderClickEffect(events, flash, 1.05, at, frame, 1).isEmpty());
+    // The export's cursor carries none; the preview's lies under its cursor.
+    CursorSettings ripple;
+    ripple.clickEffect = "Ripple";
+    const Rect area{0, 0, 1920, 1080};
+    const Image plain = renderCursor(events, ripple, 1.05, area, frame);
+    const Image preview = renderCursor(events, ripple, 1.05, area, frame, {0, {}, 1.0});
+    EXPECT_GT(preview.extent().width(), plain.extent().width());
+    EXPECT_EQ(clickEffectBounds(events, ripple, 1.05, at, frame, 1)->center(), at);
+}
+
 }  // namespace
 }  // namespace zelvo

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace zelvo {
 namespace {
 
@@ -77,6 +79,46 @@ TEST(Borders, SizesAndGradientFallbacks) {
     EXPECT_NEAR(double(alphaOf(ring->pixelAt(50, 5))), 128, 15);  // not 64
 }
 
+// The border runs along the mask the picture is cut to at that time, the keyframed one included,
+// with the same corner radius.
+TEST(LayerRender, TheBorderFollowsTheMaskThatHolds) {
+    auto info = camera({0.5, 0.5}, {1, 1});
+    info.layer.border.isEnabled = true;
+    info.layer.border.width = 6;
+    info.layer.border.color = {0, 0, 1, 1};
+    info.layer.mask = MaskShape(MaskShape::Kind::rectangle);
+    info.layer.cornerRadius = 0.2;
+    const Image source = solidSource(200, 100);
+    const auto blue = [](std::uint32_t p) { return (p & 0xff) > 200 && ((p >> 16) & 0xff) < 60; };
+    // Own mask: a rounded rectangle, bordered along its straight top edge.
+    const Image own = info.render(source, {200, 100}, nullptr, 0);
+    EXPECT_TRUE(blue(own.pixelAt(100, 2)));
+    EXPECT_EQ(alphaOf(own.pixelAt(1, 1)), 0u);
+    // Keyframed to a circle: cut to the circle, and bordered along it, not along the rectangle.
+    ViewKeyframe::LayerState ov{{0.5, 0.5}, {1, 1}, 0, true, 1, MaskShape(MaskShape::Kind::circle)};
+    const Image keyed = info.render(source, {200, 100}, &ov, 0);
+    EXPECT_TRUE(blue(keyed.pixelAt(100, 2)));   // the circle's top
+    EXPECT_EQ(alphaOf(keyed.pixelAt(20, 2)), 0u);  // outside it, where the rectangle's border ran
+    EXPECT_EQ(alphaOf(keyed.pixelAt(10, 50)), 0u);
+    EXPECT_EQ(keyed.pixelAt(100, 50), kRed);
+    // Keyframed to no corner radius: the rectangle's corner is square, its border too.
+    ViewKeyframe::LayerState square{{0.5, 0.5}, {1, 1}, 0, true, 1, MaskShape(MaskShape::Kind::rectangle)};
+    EXPECT_TRUE(blue(info.render(source, {200, 100}, &square, 0).pixelAt(2, 2)));
+}
+
+// Only a camera offers the green screen, so only a camera is keyed.
+TEST(LayerRender, OnlyACameraIsKeyed) {
+    for (const bool screen : {false, true}) {
+        SCOPED_TRACE(screen);
+        auto info = camera({0.5, 0.5}, {1, 1});
+        info.isScreen = screen;
+        info.layer.chromaKey.isEnabled = true;
+        info.layer.chromaKey.color = {0, 1, 0, 1};
+        const Image out = info.render(solidSource(64, 36, {0, 1, 0, 1}), {64, 36}, nullptr, 0);
+        EXPECT_EQ(alphaOf(out.pixelAt(32, 18)), screen ? 255u : 0u);
+    }
+}
+
 TEST(LayerRender, FitPaddingAndPlacement) {
     // 1920 x 1080 source at size (0.5, 0.5) on 192 x 108: scaled to fill 96 x 54 exactly, centred.
     const auto info = camera({0.5, 0.5}, {0.5, 0.5});
@@ -94,14 +136,29 @@ TEST(LayerRender, FitPaddingAndPlacement) {
 }
 
 TEST(LayerRender, OverrideOpacityMirrorAndCrop) {
+    // The keyframed state stands in place of the layer's own opacity and visibility (the editor
+    // writes the state at its playhead into the layer: a product would count it twice).
+    struct Case {
+        double layerOpacity;
+        std::optional<double> keyframed;
+        double alpha;
+    };
+    for (const Case c : {Case{0.5, 0.5, 0.5}, Case{0.5, 1.0, 1.0}, Case{1.0, 0.25, 0.25}, Case{0.5, {}, 0.5}}) {
+        SCOPED_TRACE(c.layerOpacity);
+        auto info = camera({0.5, 0.5}, {0.5, 0.5});
+        info.layer.opacity = c.layerOpacity;
+        ViewKeyframe::LayerState ov{{0.5, 0.5}, {0.5, 0.5}, 0, true, c.keyframed.value_or(1), {}};
+        const Image faded = info.render(solidSource(192, 108), {192, 108}, c.keyframed ? &ov : nullptr, 0);
+        EXPECT_NEAR(double(alphaOf(faded.pixelAt(96, 54))), 255 * c.alpha, 1.5);
+    }
     auto info = camera({0.5, 0.5}, {0.5, 0.5});
-    info.layer.opacity = 0.5;
-    ViewKeyframe::LayerState ov{{0.5, 0.5}, {0.5, 0.5}, 0, true, 0.5, {}};
-    const Image faded = info.render(solidSource(192, 108), {192, 108}, &ov, 0);
-    EXPECT_NEAR(double(alphaOf(faded.pixelAt(96, 54))), 255 * 0.25, 1.5);
-    ov.isVisible = false;
+    ViewKeyframe::LayerState ov{{0.5, 0.5}, {0.5, 0.5}, 0, false, 1, {}};
     info.layer.isVisible = true;
     EXPECT_TRUE(info.render(solidSource(192, 108), {192, 108}, &ov, 0).isEmpty());
+    ov.isVisible = true;
+    info.layer.isVisible = false;
+    EXPECT_FALSE(info.render(solidSource(192, 108), {192, 108}, &ov, 0).isEmpty());
+    EXPECT_TRUE(info.render(solidSource(192, 108), {192, 108}, nullptr, 0).isEmpty());
 
     // Left half red, right half blue; mirrored, blue comes first.
     const Image halves = solidSource(96, 108).composited(solidSource(192, 108, {0, 0, 1, 1}));

@@ -78,6 +78,7 @@ CanvasFrame CanvasRenderer::Composer::compose(CanvasFrameRequest& request, std::
     frame.serial = serial;
     frame.pictureTimes = std::move(request.pictureTimes);
     frame.closingPictureTime = request.closingPictureTime;
+    frame.openingPictureTime = request.openingPictureTime;
     frame.effectTime = request.effectTime;
     try {
         const int w = int(request.size.width), h = int(request.size.height);

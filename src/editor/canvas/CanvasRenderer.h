@@ -38,6 +38,7 @@ struct CanvasFrameRequest {
     std::uint64_t generation = 0;  // of the document the instruction was built from
     std::map<Uuid, double> pictureTimes;  // source seconds of each layer's picture in `sources`
     std::optional<double> closingPictureTime;  // source seconds of the closing clip's picture, if any
+    std::optional<double> openingPictureTime;  // the same of the opening slide's movie
     // The time the layers' noise, grain and glitch are drawn for; none: `time`.
     std::optional<double> effectTime;
     std::optional<CanvasBackdrop> backdrop;
@@ -53,6 +54,7 @@ struct CanvasFrame {
     std::uint64_t serial = 0;  // of the request
     std::map<Uuid, double> pictureTimes;
     std::optional<double> closingPictureTime;
+    std::optional<double> openingPictureTime;
     std::optional<double> effectTime;
 };
 

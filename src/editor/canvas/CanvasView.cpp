@@ -49,8 +49,9 @@ constexpr double kSelectionWidth = 1.5;
 // screen, followed smoothly.
 constexpr double kLongestLead = EditorState::kTickInterval;
 constexpr double kLeadSmoothing = 0.2;
-// The closing clip's pictures arrive on a track no layer uses.
+// The closing clip's and the opening movie's pictures arrive on tracks no layer uses.
 constexpr std::int32_t kClosingTrack = -1;
+constexpr std::int32_t kOpeningTrack = -2;
 // How often the moving effects' patterns change (noise and grain, glitch).
 constexpr double kNoiseInterval = 0.1;
 constexpr double kGlitchInterval = 0.15;
@@ -187,6 +188,7 @@ CanvasView::CanvasView(EditorState& editor, CanvasDeps deps, QWidget* parent)
 CanvasView::~CanvasView() {
     players_.clear();  // their threads stop before the renderer's
     closingPlayer_.reset();
+    openingPlayer_.reset();
 }
 
 double CanvasView::hostNow() const { return clock_->nowSeconds(); }
@@ -391,6 +393,57 @@ void CanvasView::loadClosing() {
         });
 }
 
+// A layer's movie, read off the main thread once per file for the length of its video, which ends
+// the layer's pictures as the export places them.
+void CanvasView::loadMovieLength(const std::filesystem::path& movie) {
+    if (!lengthRequested_.insert(movie).second) return;
+    offMainThread(
+        alive_,
+        [movie]() -> std::optional<MediaTime> {
+            try {
+                const auto tracks = Asset::open(movie)->tracks(MediaType::Video);
+                if (!tracks.empty()) return tracks.front().timeRange.duration;
+            } catch (const Error&) {
+                // Unreadable: the player shows its placeholder.
+            }
+            return std::nullopt;
+        },
+        [this, movie](std::optional<MediaTime> length) {
+            if (!length) return;
+            movieLengths_[movie] = *length;
+            scheduleRebuild();
+        });
+}
+
+// The opening slide's movie, played while the slide shows it; read for its length like a layer's.
+void CanvasView::loadOpening() {
+    const ThumbnailSettings& slide = document_.thumbnailSettings;
+    std::optional<std::filesystem::path> movie;
+    if (slide.isEnabled && slide.mode == ThumbnailSettings::ThumbnailMode::video && slide.videoDuration > 0 &&
+        fileExists(slide.videoURL))
+        movie = slide.videoURL;
+    if (movie == openingMovie_ && (openingPlayer_ || !movie)) return;
+    openingMovie_ = movie;
+    openingPlayer_.reset();
+    if (!movie) return;
+    loadMovieLength(*movie);
+    openingPlayer_ = std::make_unique<LayerPlayer>();
+    openingPlayer_->movie = *movie;
+    openingPlayer_->player = std::make_unique<PreviewPlayer>(*movie, *clock_);
+    openingPlayer_->coordinator = std::make_unique<PlayerCoordinator>(*openingPlayer_->player);
+    connect(openingPlayer_->player.get(), &PreviewPlayer::pictureChanged, this, [this] {
+        if (const auto end = openingEnd(); end && frameTime() < *end) scheduleFrame();
+    });
+}
+
+std::optional<double> CanvasView::openingEnd() const {
+    if (!openingPlayer_) return std::nullopt;
+    double end = document_.thumbnailSettings.videoDuration;
+    if (const auto length = movieLengths_.find(openingPlayer_->movie); length != movieLengths_.end())
+        end = std::min(end, length->second.seconds());
+    return end;
+}
+
 std::int32_t CanvasView::trackIDFor(const Uuid& layerID) {
     auto [it, added] = trackIDs_.try_emplace(layerID, nextTrackID_);
     if (added) ++nextTrackID_;
@@ -403,6 +456,7 @@ void CanvasView::rebuild() {
     if (const auto& family = editor_.openingSlideFontPreview()) document_.thumbnailSettings.textFontName = *family;
     loadBackground();
     loadClosing();
+    loadOpening();
     if (document_.logoOverlay != logoFor_ || document_.logoSets != logoSetsFor_) {
         logoFor_ = document_.logoOverlay;
         logoSetsFor_ = document_.logoSets;
@@ -415,6 +469,7 @@ void CanvasView::rebuild() {
     request.timeRange = {MediaTime::zero(), MediaTime::fromSeconds(std::max(document_.timeline.duration, 0.0))};
     request.renderSize = pixels;
     request.canvasHeight = std::max(canvasPoints().height, 1.0);
+    request.drawsClickEffects = true;
     for (const VideoLayer& layer : document_.layers) {
         const auto player = players_.find(layer.id);
         const bool placeholder = showsPlaceholder(layer.id);
@@ -429,6 +484,11 @@ void CanvasView::rebuild() {
         source.layerID = layer.id;
         source.trackID = trackIDFor(layer.id);
         source.naturalSize = {double(std::max(drawn.width(), 1)), double(std::max(drawn.height(), 1))};
+        // The movie's end ends its pictures where the export's do; a placeholder has no end.
+        if (!placeholder) {
+            if (const auto length = movieLengths_.find(player->second->movie); length != movieLengths_.end())
+                source.sourceDuration = length->second;
+        }
         request.sources.push_back(source);
     }
     request.pictures = logoPictures_;
@@ -436,6 +496,10 @@ void CanvasView::rebuild() {
     // The closing clip over the end, placed as the export places it.
     const bool closes = closingPlayer_ && closingLength_ && document_.timeline.duration > 0;
     if (closes) request.closing = ClosingClipSource{kClosingTrack, *closingLength_};
+    if (openingPlayer_) {
+        request.openingTrack = kOpeningTrack;
+        openingPlayer_->player->setDrawnSize(QSize(int(pixels.width), int(pixels.height)));
+    }
     // The clicks' zoom bursts come from the cursor events alone: grouped again only when they changed.
     if (instruction_) request.clickZoomGrouping = instruction_->clickZoomGrouping;
     // An animated gradient is drawn under the scene, so that it can run on by itself while paused
@@ -473,8 +537,17 @@ bool CanvasView::hiddenRangesChanged(const std::vector<Track>& tracks) const {
     for (const Track& track : tracks)
         if (track.isVideo()) video.push_back(track);
     const auto& infos = instruction_->layerInfos;
+    const MediaTime length = MediaTime::fromSeconds(std::max(document_.timeline.duration, 0.0));
     return std::any_of(infos.begin(), infos.end(), [&](const ExportLayerInfo& info) {
-        return info.hiddenRanges != hiddenRanges(layerTimelineTrack(video, info.layer.id), info.layer.id);
+        const Track* track = layerTimelineTrack(video, info.layer.id);
+        if (info.hiddenRanges != hiddenRanges(track, info.layer.id)) return true;
+        if (!info.pictureSpans) return false;
+        const auto movie = players_.find(info.layer.id);
+        std::optional<MediaTime> duration;
+        if (movie != players_.end())
+            if (const auto found = movieLengths_.find(movie->second->movie); found != movieLengths_.end())
+                duration = found->second;
+        return *info.pictureSpans != layerPictureSpans(track, info.layer.id, duration, length);
     });
 }
 
@@ -515,6 +588,7 @@ void CanvasView::syncPlayers() {
         placeholderLogged_.erase(layer.id);
         if (entry && entry->movie != *file) entry.reset();  // a re-linked source plays its new movie
         if (!entry) {
+            loadMovieLength(*file);
             entry = std::make_unique<LayerPlayer>();
             entry->movie = *file;
             entry->player = std::make_unique<PreviewPlayer>(*file, *clock_);
@@ -546,6 +620,11 @@ void CanvasView::updatePlayers() {
         const SourcePlayhead mapped = sourcePlayheadMapped(document_.timeline.tracks, id, playhead);
         entry->player->setLead(lead_);
         entry->coordinator->update(mapped.time, playing && !mapped.inGap, now);
+    }
+    if (const auto end = openingEnd()) {
+        const bool inside = playhead < *end;
+        openingPlayer_->player->setLead(lead_);
+        openingPlayer_->coordinator->update(inside ? playhead : 0, playing && inside, now);
     }
     // Before its start the closing clip waits on its first picture.
     if (closingPlayer_ && closingStart_) {
@@ -687,6 +766,16 @@ void CanvasView::requestFrame(bool backdropOnly) {
             pictures.push_back(picture.image);
         }
     }
+    if (const auto end = openingEnd(); end && request.time < *end) {
+        const PreviewPlayer& player = *openingPlayer_->player;
+        const PreviewPlayer::Picture picture = playing ? player.pictureFor(request.time)
+                                                       : PreviewPlayer::Picture{player.latestPicture(), player.pictureTime()};
+        if (picture.image) {
+            request.sources[kOpeningTrack] = *picture.image;
+            request.openingPictureTime = picture.time;
+            pictures.push_back(picture.image);
+        }
+    }
     // While playing, the editor's ticks and each player's pictures ask for frames apart, often for
     // the same moment: a frame of the last one's pictures within a display interval of its time
     // would look the same, and is not composed.
@@ -723,11 +812,9 @@ CanvasView::MovingParts CanvasView::movingParts() const {
     const bool bubble = cursor.isVisible && cursor.cameraCursorEnabled;
     MovingParts moving;
     for (const ExportLayerInfo& info : instruction_->layerInfos) {
-        if (!info.layer.isVisible || info.isHiddenAt(t) || (bubble && !info.isScreen)) continue;
-        if (states) {
-            const auto it = states->find(info.layer.id);
-            if (it != states->end() && !it->second.isVisible) continue;
-        }
+        const auto state = states ? states->find(info.layer.id) : LayerStates::const_iterator{};
+        const ViewKeyframe::LayerState* ov = states && state != states->end() ? &state->second : nullptr;
+        if (!info.isShownAt(t, ov) || (bubble && !info.isScreen)) continue;
         moving.effects =
             moving.effects ||
             std::any_of(info.layer.effects.begin(), info.layer.effects.end(), [](const VideoEffect& e) {

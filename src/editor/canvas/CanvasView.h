@@ -8,7 +8,8 @@
 // the gesture's handles move it and set a drag's ends (one undo step a drag); the click sounds of
 // the cursor play as the playhead reaches each click. An animated gradient background shows the playhead's pattern and runs
 // on from it while paused, as do the layers' noise, grain, glitch and turning borders; the closing
-// clip covers the end where the export puts it.
+// clip covers the end where the export puts it, and the opening slide's movie the start. The click
+// effect under the cursor is the canvas's alone.
 // Thread: main thread; frames are composed on a thread of their own.
 
 #include "editor/canvas/CanvasGeometry.h"
@@ -28,6 +29,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -109,7 +111,7 @@ private:
     void scheduleRefresh(Refresh what);
     void rebuild();
     void retrack();
-    // Whether a layer's hidden ranges on `tracks` differ from the model's.
+    // Whether a layer's hidden ranges or picture spans on `tracks` differ from the model's.
     bool hiddenRangesChanged(const std::vector<Track>& tracks) const;
     void syncPlayers();
     void updatePlayers();
@@ -122,6 +124,10 @@ private:
     void fitChanged();
     void loadBackground();
     void loadClosing();
+    void loadMovieLength(const std::filesystem::path& movie);
+    void loadOpening();
+    // Until when the opening slide's movie covers the canvas; none while it is not shown.
+    std::optional<double> openingEnd() const;
     // What moves on by itself on the layers on show at the playhead: noise, film grain or glitch,
     // whose patterns change a few times a second, and turning gradient borders.
     struct MovingParts {
@@ -203,6 +209,9 @@ private:
     };
     std::map<Uuid, Placeholder> placeholders_;
     std::map<Uuid, std::string> placeholderLogged_;  // what was logged for each layer
+    // The layers' movies' video lengths, read once per file; absent until read or when unreadable.
+    std::set<std::filesystem::path> lengthRequested_;
+    std::map<std::filesystem::path, MediaTime> movieLengths_;
 
     // Background picture, decoded off the main thread once per file.
     std::optional<std::filesystem::path> backgroundURL_;
@@ -215,6 +224,9 @@ private:
     bool closingRequested_ = false;
     std::optional<MediaTime> closingLength_;
     std::unique_ptr<LayerPlayer> closingPlayer_;
+    // The opening slide's movie in "Video" mode and its player, kept on the playhead while it shows.
+    std::optional<std::filesystem::path> openingMovie_;
+    std::unique_ptr<LayerPlayer> openingPlayer_;
     std::optional<double> closingStart_;
     std::optional<LogoOverlay> logoFor_;
     std::vector<LogoVariantSet> logoSetsFor_;

@@ -1,5 +1,5 @@
 #include "export/BackgroundMusic.h"
-#include "export/ClipPlacement.h"
+#include "compositor/ClipPlacement.h"
 #include "compositor/ClosingClip.h"
 #include "export/ExportError.h"
 #include "export/GIFConverter.h"

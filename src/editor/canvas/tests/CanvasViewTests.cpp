@@ -3,6 +3,7 @@
 #include "compositor/RenderModel.h"
 #include "compositor/TarnwickCompositor.h"
 #include "compositor/ClosingClip.h"
+#include "editor/canvas/tests/FrameCompare.h"
 #include "editor/canvas/tests/StandardScene.h"
 #include "platform/core/testing/LogCapture.h"
 #include "platform/core/testing/ManualClock.h"
@@ -47,20 +48,7 @@ void drag(QWidget& widget, QPointF from, const std::vector<QPointF>& path, Qt::K
     sendMouse(widget, QEvent::MouseButtonRelease, path.empty() ? from : path.back(), Qt::NoButton, modifiers);
 }
 
-double psnr(const QImage& a, const QImage& b, const QRect& area) {
-    double sum = 0;
-    long count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            for (const int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)}) {
-                sum += double(d) * d;
-                ++count;
-            }
-        }
-    const double mse = sum / double(std::max(count, 1L));
-    return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
-}
+using testing::psnr;
 
 class FakeSounds : public SystemSounds {
 public:
@@ -393,6 +381,34 @@ TEST_F(CanvasViewTest, EachPanelsChangeIsDrawnAsTheExportDrawsIt) {
         const QImage exported = exportedFrame(view->paintedFrame());
         ASSERT_EQ(exported.size(), QSize(1280, 720));
         EXPECT_GE(psnr(shot.copy(40, 40, 1280, 720), exported, QRect(2, 2, 1276, 716)), 35.0);
+    }
+}
+
+// The cursor panel's click effect shows on the canvas around the click, and only there: the export
+// draws none, so outside the effect the two agree.
+TEST_F(CanvasViewTest, TheClickEffectChosenShowsOnTheCanvasAlone) {
+    editor_->setPlayhead(0.8);  // 0.05 s after the click at 0.75 s
+    for (const char* effect : {"None", "Ripple", "Spotlight", "Dot", "Arrow Flash"}) {
+        SCOPED_TRACE(effect);
+        CursorSettings cursor = editor_->cursorSettings();
+        cursor.clickEffect = effect;
+        editor_->setCursorSettings(cursor);
+        zelvo::testing::ManualClock clock(100);
+        auto view = show({nullptr, &clock});
+        const QImage shot = view->grab().toImage().convertToFormat(QImage::Format_ARGB32).copy(40, 40, 1280, 720);
+        const QImage exported = exportedFrame(view->paintedFrame());
+        RenderModelRequest request;
+        request.timeRange = {MediaTime::zero(), MediaTime::fromSeconds(2)};
+        request.renderSize = {1280, 720};
+        const auto model = buildRenderModel(editor_->document(), std::move(request));
+        const auto area = model->clickEffectArea(0.8, {1280, 720}, nullptr, 1);
+        EXPECT_EQ(area.has_value(), std::string(effect) != "None");
+        const QRect effectArea = area ? QRectF(area->x(), area->y(), area->width(), area->height()).toAlignedRect()
+                                      : QRect();
+        EXPECT_GE(psnr(shot, exported, QRect(2, 2, 1276, 716), {effectArea.adjusted(-2, -2, 2, 2)}), 35.0);
+        if (area) {
+            EXPECT_LT(psnr(shot, exported, effectArea.intersected(QRect(2, 2, 1276, 716))), 30.0);
+        }
     }
 }
 

@@ -1,4 +1,4 @@
-#include "export/ClipPlacement.h"
+#include "compositor/ClipPlacement.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,6 +66,15 @@ std::vector<ClipInsertion> videoPlacement(const Track* layerTrack, const Uuid& l
         }
     }
     return insertions;
+}
+
+std::vector<std::pair<double, double>> pictureSpans(const std::vector<ClipInsertion>& insertions) {
+    std::vector<std::pair<double, double>> spans;
+    for (const ClipInsertion& insertion : insertions) {
+        const double start = insertion.at.seconds();
+        spans.emplace_back(start, start + insertion.timelineDuration().seconds());
+    }
+    return spans;
 }
 
 }  // namespace zelvo

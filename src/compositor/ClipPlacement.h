@@ -7,6 +7,7 @@
 #include "platform/core/Uuid.h"
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace zelvo {
@@ -35,6 +36,10 @@ bool hasPlayableSpeed(const Clip& clip);
 // length (its disabled clips hide it). Clips whose trim-in leaves no source are left out.
 std::vector<ClipInsertion> videoPlacement(const Track* layerTrack, const Uuid& layerID,
                                           const MediaTime& sourceDuration, const MediaTime& totalDuration);
+
+// The composition times at which a track placed by these insertions holds pictures: one half-open
+// span [start, end) in seconds per insertion, in their order.
+std::vector<std::pair<double, double>> pictureSpans(const std::vector<ClipInsertion>& insertions);
 
 // One clip from `sourceStart`, asking for `wantedSeconds` of source, cut to what the source has
 // left before `sourceEnd`; none when nothing is left.
