@@ -630,7 +630,9 @@ TEST_F(ProjectServiceTest, APackageWhoseMediaLeadOutOfItIsRefused) {
             load(at.string());
             ADD_FAILURE() << "opened";
         } catch (const ProjectError& e) {
-            EXPECT_EQ(e.description(), "The project file is missing or corrupt.");
+            // project.json is there and sound: the words say what is wrong with the package.
+            EXPECT_EQ(e.description(),
+                      "The project's media folder leads outside the project, so the project was not opened.");
         }
     }
 }
