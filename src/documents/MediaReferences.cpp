@@ -6,7 +6,7 @@ namespace {
 template <class Holder>
 std::optional<std::filesystem::path>* find(Holder& holder, const ReferenceSite& site) {
     std::optional<std::filesystem::path>* found = nullptr;
-    const auto visit = [&](const ReferenceSite& at, MediaKind, const std::string&,
+    const auto visit = [&](const ReferenceSite& at, ReferenceKind, const std::string&,
                            std::optional<std::filesystem::path>& location) {
         if (!found && at == site) found = &location;
     };
@@ -38,9 +38,9 @@ std::optional<std::filesystem::path>* referenceAt(ProjectStyle& style, const Ref
     return find(style, site);
 }
 
-std::optional<MediaKind> kindAt(const ProjectDocument& document, const ReferenceSite& site) {
-    std::optional<MediaKind> kind;
-    forEachReference(document, [&](const ReferenceSite& at, MediaKind k, const std::string&, const auto&) {
+std::optional<ReferenceKind> kindAt(const ProjectDocument& document, const ReferenceSite& site) {
+    std::optional<ReferenceKind> kind;
+    forEachReference(document, [&](const ReferenceSite& at, ReferenceKind k, const std::string&, const auto&) {
         if (!kind && at == site) kind = k;
     });
     return kind;

@@ -15,7 +15,7 @@
 namespace zelvo {
 
 // What a reference's file must hold.
-enum class MediaKind { movie, image, sound };
+enum class ReferenceKind { movie, image, sound };
 
 enum class ReferenceField { layer, track, backgroundMusic, backgroundImage, logo, openingSlide, closer };
 
@@ -45,26 +45,26 @@ bool isCopiedIntoPackage(ReferenceField field);
 // the user knows the reference by: the layer's or track's name, "Background Image", "Logo", ...
 template <class Style, class Visit>
 void forEachStyleReference(Style& style, Visit&& visit) {
-    visit(ReferenceSite{ReferenceField::backgroundImage, {}}, MediaKind::image, std::string("Background Image"),
+    visit(ReferenceSite{ReferenceField::backgroundImage, {}}, ReferenceKind::image, std::string("Background Image"),
           style.background.imageURL);
     if (style.logoOverlay)
-        visit(ReferenceSite{ReferenceField::logo, {}}, MediaKind::image, std::string("Logo"),
+        visit(ReferenceSite{ReferenceField::logo, {}}, ReferenceKind::image, std::string("Logo"),
               style.logoOverlay->imageURL);
-    visit(ReferenceSite{ReferenceField::openingSlide, {}}, MediaKind::movie, std::string("Opening Slide"),
+    visit(ReferenceSite{ReferenceField::openingSlide, {}}, ReferenceKind::movie, std::string("Opening Slide"),
           style.thumbnailSettings.videoURL);
-    visit(ReferenceSite{ReferenceField::closer, {}}, MediaKind::movie, std::string("Closing Clip"),
+    visit(ReferenceSite{ReferenceField::closer, {}}, ReferenceKind::movie, std::string("Closing Clip"),
           style.closerSettings.videoURL);
 }
 
 template <class Document, class Visit>
 void forEachReference(Document& document, Visit&& visit) {
     for (auto& layer : document.layers)
-        visit(ReferenceSite{ReferenceField::layer, layer.id}, MediaKind::movie, layer.name, layer.source.fileURL);
+        visit(ReferenceSite{ReferenceField::layer, layer.id}, ReferenceKind::movie, layer.name, layer.source.fileURL);
     // A video track names its layer's movie, which need not hold sound.
     for (auto& track : document.timeline.tracks)
-        visit(ReferenceSite{ReferenceField::track, track.id}, track.isVideo() ? MediaKind::movie : MediaKind::sound,
+        visit(ReferenceSite{ReferenceField::track, track.id}, track.isVideo() ? ReferenceKind::movie : ReferenceKind::sound,
               track.name, track.sourceURL);
-    visit(ReferenceSite{ReferenceField::backgroundMusic, {}}, MediaKind::sound, std::string("Background Music"),
+    visit(ReferenceSite{ReferenceField::backgroundMusic, {}}, ReferenceKind::sound, std::string("Background Music"),
           document.backgroundMusicURL);
     forEachStyleReference(document, visit);
 }
@@ -74,7 +74,7 @@ std::optional<std::filesystem::path>* referenceAt(ProjectDocument& document, con
 std::optional<std::filesystem::path>* referenceAt(ProjectStyle& style, const ReferenceSite& site);
 
 // The kind a file at `site` must be; a track's kind follows its type.
-std::optional<MediaKind> kindAt(const ProjectDocument& document, const ReferenceSite& site);
+std::optional<ReferenceKind> kindAt(const ProjectDocument& document, const ReferenceSite& site);
 
 // Puts each held location back into its field when that is still empty; what no longer has its
 // field (a removed layer, a field the user has set since) is left out.

@@ -33,6 +33,7 @@
 #include <QtCore/QPointer>
 #include <QtGui/QAction>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QWindow>
 #include <QtGui/QScreen>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
@@ -601,7 +602,8 @@ TEST_F(ShellTest, DocumentsOpenByKindAndWaitForARunningTake) {
     EXPECT_EQ(state().phase(), AppPhase::recording());
 
     state().setPhase(AppPhase::setup());
-    settle();
+    // Read on a worker.
+    waitUntil([&] { return state().errorMessage().has_value(); });
     ASSERT_TRUE(state().errorMessage());
     EXPECT_EQ(state().errorMessage()->rfind("Failed to open project: ", 0), 0u) << *state().errorMessage();
     EXPECT_EQ(state().phase(), AppPhase::setup());
@@ -663,13 +665,21 @@ TEST_F(ShellTest, AnOpenedProjectNamesItsMissingMediaAndLocatesThem) {
     fixture::writeMovie(found, fixture::MovieSpec{});
 
     shell->openUrls({QUrl::fromLocalFile(QString::fromStdString(package))});
+    waitUntil([&] { return shell->rootView().errorAlert() != nullptr; });
     settle();
     ASSERT_EQ(state().currentProjectURL(), std::filesystem::path(package));
     QMessageBox* notice = shell->rootView().errorAlert();
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(notice->windowTitle(), "Missing Media");
-    EXPECT_EQ(notice->text(), "These media of the project are missing: \u201cgone.mov\u201d (Display 1). They show "
-                              "as empty until you locate them.");
+    EXPECT_EQ(notice->text().toStdString(), "These media of the project are missing: \u201cgone.mov\u201d in " +
+                                                folder.string() +
+                                                " (Display 1). They show as empty until you locate them.");
+    // Over the editor that shows the project, in its window as it is now (opening the project
+    // made that window anew).
+    EXPECT_EQ(shell->rootView().currentScreen(), RootScreen::editor);
+    EXPECT_TRUE(notice->isVisible());
+    ASSERT_NE(notice->windowHandle(), nullptr);
+    EXPECT_EQ(notice->windowHandle()->transientParent(), shell->mainWindow().windowHandle());
     const auto locateButton = [&](QMessageBox* box) -> QAbstractButton* {
         for (QAbstractButton* button : box->buttons())
             if (button->text() == "Locate \u201cgone.mov\u201d\u2026") return button;
@@ -720,13 +730,17 @@ TEST_F(ShellTest, MediaOutsideAnOpenedPackageIsCopiedInOnlyWhenTheUserAgrees) {
     for (const bool agree : {false, true}) {
         SCOPED_TRACE(agree ? "copy" : "not now");
         shell->openUrls({QUrl::fromLocalFile(QString::fromStdString(package))});
+        waitUntil([&] { return shell->rootView().errorAlert() != nullptr; });
         settle();
         QMessageBox* notice = shell->rootView().errorAlert();
         ASSERT_NE(notice, nullptr);
         EXPECT_EQ(notice->windowTitle(), "Media Outside the Project");
-        EXPECT_EQ(notice->text(), "These media are not in the project package and are read from where they were "
-                                  "recorded: \u201cprivate.mov\u201d (Display 1). Copy them into the package when "
-                                  "the project is saved?");
+        EXPECT_EQ(notice->text().toStdString(),
+                  "These media are not in the project package: \u201cprivate.mov\u201d in " + folder.string() +
+                      " (Display 1). They are used, and copied into the package when the project is saved, only "
+                      "if you agree.");
+        // Nothing of it is used before the answer.
+        EXPECT_FALSE(state().editorState().layers().at(0).source.fileURL);
         QAbstractButton* copy = nullptr;
         for (QAbstractButton* button : notice->buttons())
             if (button->text() == "Copy into Project") copy = button;

@@ -67,7 +67,7 @@ TEST(MediaReferences, EveryLocationTheRecordsDeclareIsListed) {
         named[path] = name;
     }
     std::set<std::string> visited;
-    forEachReference(document, [&](const ReferenceSite& site, MediaKind, const std::string&,
+    forEachReference(document, [&](const ReferenceSite& site, ReferenceKind, const std::string&,
                                    std::optional<fs::path>& location) {
         ASSERT_TRUE(location);
         ASSERT_TRUE(named.contains(*location));
@@ -96,8 +96,8 @@ TEST(MediaReferences, HeldLocationsGoBackIntoTheirOwnEmptyFields) {
     EXPECT_EQ(document.logoOverlay->imageURL, fs::path("/held/logo.png"));
     document.logoOverlay.reset();
     EXPECT_EQ(referenceAt(document, {ReferenceField::logo, {}}), nullptr);
-    EXPECT_EQ(kindAt(document, {ReferenceField::layer, document.layers[0].id}), MediaKind::movie);
-    EXPECT_EQ(kindAt(document, {ReferenceField::backgroundMusic, {}}), MediaKind::sound);
+    EXPECT_EQ(kindAt(document, {ReferenceField::layer, document.layers[0].id}), ReferenceKind::movie);
+    EXPECT_EQ(kindAt(document, {ReferenceField::backgroundMusic, {}}), ReferenceKind::sound);
 }
 
 }  // namespace
