@@ -244,6 +244,8 @@ private:
     QCoro::Task<void> runExportStylePreset();
     QCoro::Task<void> runImportStylePreset();
     QCoro::Task<void> runImportStylePresetFrom(std::filesystem::path package);
+    // The style preset waiting on the user's answer, while its notices are still up.
+    std::unique_ptr<ImportedStylePreset> takePendingPreset();
     // The program's own folders, whose files a document may name without asking.
     std::vector<std::filesystem::path> ownMediaFolders() const;
 

@@ -1,6 +1,7 @@
 // The project and style-preset flows of AppState: save, save as, open, and export, import and
 // apply of style presets, with their notices and failure reports.
 
+#include <algorithm>
 #include <filesystem>
 #include <utility>
 #include <system_error>
@@ -237,11 +238,20 @@ bool AppState::locateMedia(const MediaNotice& notice, const std::filesystem::pat
     return true;
 }
 
+std::unique_ptr<ImportedStylePreset> AppState::takePendingPreset() {
+    // Only while its notices are up: notices replaced since (a take, another project) let it go.
+    const bool asked = std::any_of(mediaNotices_.begin(), mediaNotices_.end(),
+                                   [](const MediaNotice& notice) { return notice.ofStylePreset; });
+    std::unique_ptr<ImportedStylePreset> preset = std::move(pendingPreset_);
+    if (!asked) preset.reset();
+    return preset;
+}
+
 void AppState::copyOutsideMediaIntoProject() {
     std::vector<MediaNotice> left = mediaNotices_;
     std::vector<std::string> refusals = ProjectService::useOutsideMedia(*editorState_, left);
     std::erase_if(left, [](const MediaNotice& notice) { return notice.ofStylePreset; });
-    std::unique_ptr<ImportedStylePreset> preset = std::move(pendingPreset_);
+    std::unique_ptr<ImportedStylePreset> preset = takePendingPreset();
     setMediaNotices(std::move(left));
     if (preset) {
         for (std::string& refusal : StylePresetService::useHeldMedia(*preset)) refusals.push_back(std::move(refusal));
@@ -255,7 +265,7 @@ void AppState::copyOutsideMediaIntoProject() {
 }
 
 void AppState::dismissMediaNotices() {
-    std::unique_ptr<ImportedStylePreset> preset = std::move(pendingPreset_);
+    std::unique_ptr<ImportedStylePreset> preset = takePendingPreset();
     setMediaNotices({});
     if (preset) applyImportedStylePreset(preset->preset);
 }

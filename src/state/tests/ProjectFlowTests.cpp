@@ -270,6 +270,21 @@ TEST(ProjectFlow, ProjectFilesAreReadOffTheMainThreadAndOversizedOnesRefused) {
     EXPECT_EQ(*f.app->errorMessage(), "Open failed: \u201cproject.json\u201d is 2.1 GB, larger than the 128 MB a "
                                       "project file may be, so it was not opened.");
     EXPECT_EQ(f.app->currentProjectURL(), large);
+
+    // The same for a style preset handed to the program.
+    const std::filesystem::path hugePreset = f.resources / "Huge.zelvostyle";
+    std::filesystem::create_directories(hugePreset / "media");
+    std::ofstream(hugePreset / "preset.json") << "{";
+    ASSERT_EQ(::truncate((hugePreset / "preset.json").c_str(), 2ll << 30), 0);
+    f.app->setErrorMessage(std::nullopt);
+    {
+        const test::ScopedStallCheck stallCheck(std::chrono::milliseconds(200));
+        f.app->importStylePreset(hugePreset);
+        f.settleUntil([&] { return f.app->errorMessage().has_value(); });
+    }
+    ASSERT_TRUE(f.app->errorMessage());
+    EXPECT_EQ(*f.app->errorMessage(), "Import style failed: \u201cpreset.json\u201d is 2.1 GB, larger than the 64 MB "
+                                      "a style preset file may be, so it was not opened.");
 }
 
 // A style preset naming files outside its package is applied only once the user has answered: with
