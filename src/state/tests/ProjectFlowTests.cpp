@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include "MainThreadStallWatchdog.h"
@@ -311,14 +312,22 @@ TEST(ProjectFlow, AStylePresetsFilesOutsideItAreUsedOnlyOnceTheUserAgrees) {
         written.logoOverlay->imageURL = home / "notes.txt";
         written.closerSettings.isEnabled = true;
         written.closerSettings.videoURL = home / "private.mov";
-        written.thumbnailSettings.videoURL = std::filesystem::path("/nowhere/intro.mov");
+        testing::writeMedia(home / "intro.mov", "private opening");
+        written.thumbnailSettings.videoURL = home / "intro.mov";
         std::ofstream(preset / "preset.json") << stylePresetText(written);
         const std::string storeBefore = f.storeText();
         const BackgroundSettings backgroundBefore = f.editor().background();
 
+        // Watched: no file of the folder is opened before the user's answer.
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, home.c_str(), IN_OPEN | IN_ACCESS), 0);
         f.app->importStylePreset(preset);
         f.settleUntil([&] { return !f.app->mediaNotices().empty() || f.app->errorMessage(); });
-        ASSERT_EQ(f.app->mediaNotices().size(), 3u);
+        char events[4096];
+        EXPECT_LT(::read(watch, events, sizeof events), 0) << "a file outside the preset was opened";
+        ::close(watch);
+        ASSERT_EQ(f.app->mediaNotices().size(), 4u);
         for (const MediaNotice& notice : f.app->mediaNotices()) {
             EXPECT_TRUE(notice.ofStylePreset);
             EXPECT_EQ(notice.file.parent_path(), home);
@@ -344,9 +353,17 @@ TEST(ProjectFlow, AStylePresetsFilesOutsideItAreUsedOnlyOnceTheUserAgrees) {
         ASSERT_TRUE(f.editor().logoOverlay());
         EXPECT_FALSE(f.editor().logoOverlay()->imageURL);  // not a picture: refused even when agreed
         EXPECT_EQ(f.app->errorMessage().has_value(), agree);
-        // A location whose file is not there keeps its recorded place.
-        EXPECT_EQ(f.editor().thumbnailSettings().videoURL, std::filesystem::path("/nowhere/intro.mov"));
-        EXPECT_EQ(f.storeText().find("private.png") != std::string::npos, agree);
+        EXPECT_EQ(f.editor().thumbnailSettings().videoURL, expected("intro.mov"));
+        // Stored as the defaults only when agreed (the store is written soon after, not at once).
+        const auto stored = [&] { return f.storeText().find("private.png") != std::string::npos; };
+        f.settleUntil([&] { return stored() == agree; });
+        EXPECT_EQ(stored(), agree);
+
+        // A project saved now carries only what the user agreed to.
+        f.app->setCurrentProjectURL(f.location("Project.orvana"));
+        f.app->saveProject();
+        f.awaitSave();
+        EXPECT_EQ(std::filesystem::exists(f.resources / "Project.orvana" / "media" / "private.png"), agree);
 
         f.panels.answer = f.location("Again.zelvostyle");
         f.app->setErrorMessage(std::nullopt);
