@@ -33,6 +33,7 @@
 #include <QtCore/QPointer>
 #include <QtGui/QAction>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
 #include <QtGui/QWindow>
 #include <QtGui/QScreen>
 #include <QtWidgets/QAbstractButton>
@@ -708,6 +709,59 @@ TEST_F(ShellTest, AnOpenedProjectNamesItsMissingMediaAndLocatesThem) {
     EXPECT_TRUE(state().mediaNotices().empty());
     EXPECT_EQ(state().editorState().layers()[0].source.fileURL, found);
     EXPECT_EQ(shell->rootView().errorAlert(), nullptr);
+}
+
+// Every kind of reference can be located from the notice, each file once, with the chooser of its
+// kind: the music (dropped when missing), the background image, the logo.
+TEST_F(ShellTest, TheNoticeLocatesEveryKindOfMediaWithTheChooserOfItsKind) {
+    signInAndOnboard();
+    QTemporaryDir dir;
+    const std::filesystem::path folder = dir.path().toStdString();
+    const std::string package = (folder / "Brand.orvana").string();
+    ProjectFile file;
+    file.timeline.duration = 4;
+    file.backgroundMusicURL = folder / "gone.m4a";
+    file.background.type = BackgroundSettings::BackgroundType::image;
+    file.background.imageURL = folder / "gone.png";
+    file.logoOverlay.emplace();
+    file.logoOverlay->imageURL = folder / "gone-logo.png";
+    ProjectPackageWriter(package).commit(file);
+    const std::filesystem::path tune = folder / "tune.wav";
+    fixture::writeWav(tune, 48000, 1, 0.2);
+    const std::filesystem::path picture = folder / "picture.png";
+    QImage(4, 4, QImage::Format_ARGB32).save(QString::fromStdString(picture.string()));
+
+    shell->openUrls({QUrl::fromLocalFile(QString::fromStdString(package))});
+    waitUntil([&] { return shell->rootView().errorAlert() != nullptr; });
+    settle();
+    struct Step {
+        const char* file;
+        kit::MediaKind kind;
+        std::filesystem::path answer;
+    };
+    const Step steps[] = {{"gone.m4a", kit::MediaKind::sound, tune},
+                          {"gone.png", kit::MediaKind::image, picture},
+                          {"gone-logo.png", kit::MediaKind::logo, picture}};
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(steps[i].file);
+        QMessageBox* notice = shell->rootView().errorAlert();
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(notice->windowTitle(), "Missing Media");
+        QAbstractButton* locate = nullptr;
+        for (QAbstractButton* button : notice->buttons())
+            if (button->text() == QStringLiteral("Locate \u201c%1\u201d\u2026").arg(steps[i].file)) locate = button;
+        ASSERT_NE(locate, nullptr);
+        chooser.queueAnswer(steps[i].answer);
+        locate->click();
+        settle();
+        ASSERT_EQ(chooser.questions().size(), i + 1);
+        EXPECT_EQ(chooser.questions()[i].kind, steps[i].kind);
+        ASSERT_FALSE(state().errorMessage()) << *state().errorMessage();
+    }
+    EXPECT_TRUE(state().mediaNotices().empty());
+    EXPECT_EQ(state().editorState().backgroundMusicURL(), tune);
+    EXPECT_EQ(state().editorState().background().imageURL, picture);
+    EXPECT_EQ(state().editorState().logoOverlay()->imageURL, picture);
 }
 
 // Media an opened package reads from outside itself are told, and go into the package at the next
