@@ -166,11 +166,7 @@ QCoro::Task<void> AppState::runExportStylePreset() {
 }
 
 std::vector<std::filesystem::path> AppState::ownMediaFolders() const {
-    std::vector<std::filesystem::path> own;
-    if (services_.folders) own = services_.folders->takeFolders();
-    own.push_back(preferences_.closerClipFolder());
-    own.push_back(preferences_.bundle().folder());
-    return own;
+    return ProjectService::ownMediaFolders(preferences_, services_.folders);
 }
 
 QCoro::Task<void> AppState::runImportStylePreset() {

@@ -112,14 +112,6 @@ struct ReadProject {
     std::vector<HeldReference> held;
 };
 
-// Folders whose files are the program's own: its takes, its copies of closing clips, its resources.
-std::vector<std::filesystem::path> ownFolders(const EditorPreferences& preferences, const PrivateFolders* folders) {
-    std::vector<std::filesystem::path> own = folders ? folders->takeFolders() : std::vector<std::filesystem::path>();
-    own.push_back(preferences.closerClipFolder());
-    own.push_back(preferences.bundle().folder());
-    return own;
-}
-
 ReadProject readProject(const std::string& from, const std::vector<std::filesystem::path>& own) {
     ReadProject read{readProjectPackage(from), {}, {}};
     ProjectFile& file = read.file;
@@ -258,15 +250,23 @@ void link(EditorState& editor, const std::vector<MediaNotice::Use>& uses, const 
 
 }  // namespace
 
+std::vector<std::filesystem::path> ProjectService::ownMediaFolders(const EditorPreferences& preferences,
+                                                                   const PrivateFolders* folders) {
+    std::vector<std::filesystem::path> own = folders ? folders->takeFolders() : std::vector<std::filesystem::path>();
+    own.push_back(preferences.closerClipFolder());
+    own.push_back(preferences.bundle().folder());
+    return own;
+}
+
 LoadedProject ProjectService::load(const std::string& from, const EditorPreferences& preferences,
                                    EditorServices services, const PrivateFolders* folders) {
-    return install(readProject(from, ownFolders(preferences, folders)), from, preferences, services);
+    return install(readProject(from, ProjectService::ownMediaFolders(preferences, folders)), from, preferences, services);
 }
 
 QCoro::Task<LoadedProject> ProjectService::loadInBackground(std::string from, const EditorPreferences& preferences,
                                                             EditorServices services, const PrivateFolders* folders) {
     QCoro::Task<ReadProject> reading =
-        runOnWorker([from, own = ownFolders(preferences, folders)] { return readProject(from, own); });
+        runOnWorker([from, own = ProjectService::ownMediaFolders(preferences, folders)] { return readProject(from, own); });
     ReadProject read = co_await std::move(reading);
     co_return install(std::move(read), from, preferences, services);
 }

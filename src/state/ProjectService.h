@@ -88,6 +88,11 @@ public:
                                                                    EditorServices services = {},
                                                                    const PrivateFolders* folders = nullptr);
 
+    // The folders whose files are the program's own, which a document may name without asking: the
+    // takes of `folders`, the copies of closing clips, the bundled resources.
+    static std::vector<std::filesystem::path> ownMediaFolders(const EditorPreferences& preferences,
+                                                              const PrivateFolders* folders);
+
     // "Zelvo " + local date and time "yyyy-MM-dd HH-mm" + ".orvana".
     static std::string proposedFileName(const QDateTime& localNow);
 };
