@@ -20,7 +20,8 @@ std::optional<std::filesystem::path>* find(Holder& holder, const ReferenceSite& 
 template <class Holder>
 void restore(Holder& holder, const std::vector<HeldReference>& held) {
     for (const HeldReference& reference : held)
-        if (std::optional<std::filesystem::path>* location = find(holder, reference.site); location && !*location)
+        if (std::optional<std::filesystem::path>* location = find(holder, reference.site);
+            location && !*location)
             *location = reference.location;
 }
 
@@ -40,13 +41,16 @@ std::optional<std::filesystem::path>* referenceAt(ProjectStyle& style, const Ref
 
 std::optional<ReferenceKind> kindAt(const ProjectDocument& document, const ReferenceSite& site) {
     std::optional<ReferenceKind> kind;
-    forEachReference(document, [&](const ReferenceSite& at, ReferenceKind k, const std::string&, const auto&) {
-        if (!kind && at == site) kind = k;
-    });
+    forEachReference(document,
+                     [&](const ReferenceSite& at, ReferenceKind k, const std::string&, const auto&) {
+                         if (!kind && at == site) kind = k;
+                     });
     return kind;
 }
 
-void restoreHeld(ProjectDocument& document, const std::vector<HeldReference>& held) { restore(document, held); }
+void restoreHeld(ProjectDocument& document, const std::vector<HeldReference>& held) {
+    restore(document, held);
+}
 
 void restoreHeld(ProjectStyle& style, const std::vector<HeldReference>& held) { restore(style, held); }
 

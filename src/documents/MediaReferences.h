@@ -45,8 +45,8 @@ bool isCopiedIntoPackage(ReferenceField field);
 // the user knows the reference by: the layer's or track's name, "Background Image", "Logo", ...
 template <class Style, class Visit>
 void forEachStyleReference(Style& style, Visit&& visit) {
-    visit(ReferenceSite{ReferenceField::backgroundImage, {}}, ReferenceKind::image, std::string("Background Image"),
-          style.background.imageURL);
+    visit(ReferenceSite{ReferenceField::backgroundImage, {}}, ReferenceKind::image,
+          std::string("Background Image"), style.background.imageURL);
     if (style.logoOverlay)
         visit(ReferenceSite{ReferenceField::logo, {}}, ReferenceKind::image, std::string("Logo"),
               style.logoOverlay->imageURL);
@@ -59,13 +59,14 @@ void forEachStyleReference(Style& style, Visit&& visit) {
 template <class Document, class Visit>
 void forEachReference(Document& document, Visit&& visit) {
     for (auto& layer : document.layers)
-        visit(ReferenceSite{ReferenceField::layer, layer.id}, ReferenceKind::movie, layer.name, layer.source.fileURL);
+        visit(ReferenceSite{ReferenceField::layer, layer.id}, ReferenceKind::movie, layer.name,
+              layer.source.fileURL);
     // A video track names its layer's movie, which need not hold sound.
     for (auto& track : document.timeline.tracks)
-        visit(ReferenceSite{ReferenceField::track, track.id}, track.isVideo() ? ReferenceKind::movie : ReferenceKind::sound,
-              track.name, track.sourceURL);
-    visit(ReferenceSite{ReferenceField::backgroundMusic, {}}, ReferenceKind::sound, std::string("Background Music"),
-          document.backgroundMusicURL);
+        visit(ReferenceSite{ReferenceField::track, track.id},
+              track.isVideo() ? ReferenceKind::movie : ReferenceKind::sound, track.name, track.sourceURL);
+    visit(ReferenceSite{ReferenceField::backgroundMusic, {}}, ReferenceKind::sound,
+          std::string("Background Music"), document.backgroundMusicURL);
     forEachStyleReference(document, visit);
 }
 

@@ -141,15 +141,19 @@ std::string byteSizeText(std::uint64_t bytes) {
     return text;
 }
 
-std::string readWholeFile(int fd, std::string_view nameForErrors, std::uint64_t maxBytes, std::string_view noun) {
+std::string readWholeFile(int fd, std::string_view nameForErrors, std::uint64_t maxBytes,
+                          std::string_view noun) {
     const auto tooLarge = [&](std::uint64_t size) {
         return Error(kPackageFileErrorDomain, EFBIG,
-                     "\u201c" + std::string(nameForErrors) + "\u201d is " + byteSizeText(size) + ", larger than the " +
-                         byteSizeText(maxBytes) + " a " + std::string(noun) + " may be, so it was not opened.");
+                     "\u201c" + std::string(nameForErrors) + "\u201d is " + byteSizeText(size) +
+                         ", larger than the " + byteSizeText(maxBytes) + " a " + std::string(noun) +
+                         " may be, so it was not opened.");
     };
     struct stat info {};
-    if (::fstat(fd, &info) != 0) throw fileSystemError(std::string("Cannot read ") + std::string(nameForErrors), errno);
-    if (static_cast<std::uint64_t>(info.st_size) > maxBytes) throw tooLarge(static_cast<std::uint64_t>(info.st_size));
+    if (::fstat(fd, &info) != 0)
+        throw fileSystemError(std::string("Cannot read ") + std::string(nameForErrors), errno);
+    if (static_cast<std::uint64_t>(info.st_size) > maxBytes)
+        throw tooLarge(static_cast<std::uint64_t>(info.st_size));
     std::string content;
     content.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[1 << 16];

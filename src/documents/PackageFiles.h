@@ -57,7 +57,8 @@ private:
 // The whole content of an open regular file; throws Error. A file larger than `maxBytes` is refused
 // before anything of it is read (and so is one that grows past it while it is read), with words that
 // say so; `noun` names what the file is ("project file").
-std::string readWholeFile(int fd, std::string_view nameForErrors, std::uint64_t maxBytes, std::string_view noun);
+std::string readWholeFile(int fd, std::string_view nameForErrors, std::uint64_t maxBytes,
+                          std::string_view noun);
 // "2.0 GB", "128 MB", "12 KB": sizes as the user reads them.
 std::string byteSizeText(std::uint64_t bytes);
 

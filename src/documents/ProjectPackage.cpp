@@ -54,7 +54,8 @@ ProjectFile readProjectPackage(const std::string& packagePath) {
         log("[ProjectService] Refused a package whose media folder is or holds a link out of it");
         throw ProjectError(ProjectError::Code::mediaLeadsOutside);
     }
-    return projectFileFromText(readWholeFile(file.get(), "project.json", kMaxProjectFileBytes, "project file"));
+    return projectFileFromText(
+        readWholeFile(file.get(), "project.json", kMaxProjectFileBytes, "project file"));
 }
 
 std::string uniqueFilename(const std::string& sourcePath, const MediaMap& map) {

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <utility>
 #include <system_error>
+#include <utility>
 
 #include "platform/core/Error.h"
 #include "platform/core/Log.h"
@@ -250,7 +250,8 @@ void AppState::copyOutsideMediaIntoProject() {
     std::unique_ptr<ImportedStylePreset> preset = takePendingPreset();
     setMediaNotices(std::move(left));
     if (preset) {
-        for (std::string& refusal : StylePresetService::useHeldMedia(*preset)) refusals.push_back(std::move(refusal));
+        for (std::string& refusal : StylePresetService::useHeldMedia(*preset))
+            refusals.push_back(std::move(refusal));
         applyImportedStylePreset(preset->preset);
     }
     if (!refusals.empty()) {

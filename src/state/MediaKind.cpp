@@ -34,11 +34,14 @@ bool isInside(const std::filesystem::path& location, const std::vector<std::file
     });
 }
 
-std::string notMediaOfKindText(const std::filesystem::path& file, ReferenceKind kind, const std::string& owner) {
-    const char* what = kind == ReferenceKind::image ? "picture" : kind == ReferenceKind::sound ? "sound" : "movie";
+std::string notMediaOfKindText(const std::filesystem::path& file, ReferenceKind kind,
+                               const std::string& owner) {
+    const char* what = kind == ReferenceKind::image   ? "picture"
+                       : kind == ReferenceKind::sound ? "sound"
+                                                      : "movie";
     const char* verb = kind == ReferenceKind::image ? "show" : "play";
-    return "\u201c" + file.filename().string() + "\u201d is not a " + what + " Zelvo can " + verb + ". Choose the " +
-           what + " of \u201c" + owner + "\u201d.";
+    return "\u201c" + file.filename().string() + "\u201d is not a " + what + " Zelvo can " + verb +
+           ". Choose the " + what + " of \u201c" + owner + "\u201d.";
 }
 
 }  // namespace zelvo

@@ -20,6 +20,7 @@ bool isInside(const std::filesystem::path& location, const std::vector<std::file
 
 // The user's words for a file that is not of `kind`: "“notes.txt” is not a movie Zelvo can play.
 // Choose the movie of “Display 1”."
-std::string notMediaOfKindText(const std::filesystem::path& file, ReferenceKind kind, const std::string& owner);
+std::string notMediaOfKindText(const std::filesystem::path& file, ReferenceKind kind,
+                               const std::string& owner);
 
 }  // namespace zelvo

@@ -59,9 +59,10 @@ std::string mediaNoticeText(const std::vector<MediaNotice>& notices) {
         addParagraph(text, "These media of the project are missing: " + missing +
                                ". They show as empty until you locate them.");
     if (const std::string outside = listOf(notices, MediaPlace::outside, false); !outside.empty())
-        addParagraph(text, "These media are not in the project package: " + outside +
-                               ". They are used, and copied into the package when the project is saved, only if "
-                               "you agree.");
+        addParagraph(text,
+                     "These media are not in the project package: " + outside +
+                         ". They are used, and copied into the package when the project is saved, only if "
+                         "you agree.");
     if (const std::string outside = listOf(notices, MediaPlace::outside, true); !outside.empty())
         addParagraph(text, "The style preset names media outside its package: " + outside +
                                ". They are used, and copied into what you save, only if you agree.");

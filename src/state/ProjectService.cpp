@@ -31,8 +31,9 @@ std::string withExtension(std::string location) {
     return location;
 }
 
-void writePackage(const ProjectDocument& document, const std::vector<HeldReference>& held, const std::string& to,
-                  std::optional<VideoResolution> exportResolution, const std::function<void(double)>& progress) {
+void writePackage(const ProjectDocument& document, const std::vector<HeldReference>& held,
+                  const std::string& to, std::optional<VideoResolution> exportResolution,
+                  const std::function<void(double)>& progress) {
     // Held locations are empty fields of the document: none of them is copied.
     struct Copied {
         std::filesystem::path path;
@@ -54,7 +55,8 @@ void writePackage(const ProjectDocument& document, const std::vector<HeldReferen
     }
     // Only a file that opens as its field's media goes in: a location is outside input too.
     for (const auto& file : copied)
-        writer.copyMediaPath(file.path, [kind = file.kind](const std::filesystem::path& f) { return opensAs(f, kind); });
+        writer.copyMediaPath(file.path,
+                             [kind = file.kind](const std::filesystem::path& f) { return opensAs(f, kind); });
     // The file names every held location where it was.
     ProjectDocument written = document;
     restoreHeld(written, held);
@@ -93,12 +95,11 @@ QCoro::Task<> ProjectService::saveInBackground(const EditorState& editorState, s
             postToMainThread(token, [progress, fraction] { progress(fraction); });
         };
     }
-    QCoro::Task<bool> writing =
-        runOnWorker([document = std::move(document), held = std::move(held), to = std::move(to), resolution,
-                     report = std::move(report)] {
-            writePackage(document, held, to, resolution, report);
-            return true;
-        });
+    QCoro::Task<bool> writing = runOnWorker([document = std::move(document), held = std::move(held),
+                                             to = std::move(to), resolution, report = std::move(report)] {
+        writePackage(document, held, to, resolution, report);
+        return true;
+    });
     co_await std::move(writing);
 }
 
@@ -152,7 +153,8 @@ ReadProject readProject(const std::string& from, const std::vector<std::filesyst
         log("[ProjectService] Warning: media lies outside the package: ", stored.filename().string());
         hold(S_ISREG(info.st_mode) ? MediaPlace::outside : MediaPlace::missing);
     });
-    if (unclaimedMusic && opensAs(*unclaimedMusic, ReferenceKind::sound)) file.backgroundMusicURL = unclaimedMusic;
+    if (unclaimedMusic && opensAs(*unclaimedMusic, ReferenceKind::sound))
+        file.backgroundMusicURL = unclaimedMusic;
     return read;
 }
 
@@ -240,7 +242,8 @@ void link(EditorState& editor, const std::vector<MediaNotice::Use>& uses, const 
     for (const MediaNotice::Use& use : uses) {
         std::erase_if(held, [&](const HeldReference& h) { return h.site == use.site; });
         setReference(editor, use.site, file);
-        sound = sound || use.site.field == ReferenceField::track || use.site.field == ReferenceField::backgroundMusic;
+        sound = sound || use.site.field == ReferenceField::track ||
+                use.site.field == ReferenceField::backgroundMusic;
     }
     editor.setHeldMedia(std::move(held));
     // The players were made without this file.
@@ -252,7 +255,8 @@ void link(EditorState& editor, const std::vector<MediaNotice::Use>& uses, const 
 
 std::vector<std::filesystem::path> ProjectService::ownMediaFolders(const EditorPreferences& preferences,
                                                                    const PrivateFolders* folders) {
-    std::vector<std::filesystem::path> own = folders ? folders->takeFolders() : std::vector<std::filesystem::path>();
+    std::vector<std::filesystem::path> own =
+        folders ? folders->takeFolders() : std::vector<std::filesystem::path>();
     own.push_back(preferences.closerClipFolder());
     own.push_back(preferences.bundle().folder());
     return own;
@@ -260,19 +264,24 @@ std::vector<std::filesystem::path> ProjectService::ownMediaFolders(const EditorP
 
 LoadedProject ProjectService::load(const std::string& from, const EditorPreferences& preferences,
                                    EditorServices services, const PrivateFolders* folders) {
-    return install(readProject(from, ProjectService::ownMediaFolders(preferences, folders)), from, preferences, services);
+    return install(readProject(from, ProjectService::ownMediaFolders(preferences, folders)), from,
+                   preferences, services);
 }
 
-QCoro::Task<LoadedProject> ProjectService::loadInBackground(std::string from, const EditorPreferences& preferences,
-                                                            EditorServices services, const PrivateFolders* folders) {
+QCoro::Task<LoadedProject> ProjectService::loadInBackground(std::string from,
+                                                            const EditorPreferences& preferences,
+                                                            EditorServices services,
+                                                            const PrivateFolders* folders) {
     QCoro::Task<ReadProject> reading =
-        runOnWorker([from, own = ProjectService::ownMediaFolders(preferences, folders)] { return readProject(from, own); });
+        runOnWorker([from, own = ProjectService::ownMediaFolders(preferences, folders)] {
+            return readProject(from, own);
+        });
     ReadProject read = co_await std::move(reading);
     co_return install(std::move(read), from, preferences, services);
 }
 
 std::optional<std::string> ProjectService::relinkMedia(EditorState& editorState, const MediaNotice& notice,
-                                                      const std::filesystem::path& file) {
+                                                       const std::filesystem::path& file) {
     const ProjectDocument document = editorState.document();
     std::vector<MediaNotice::Use> uses;
     for (const MediaNotice::Use& use : notice.uses) {
@@ -289,7 +298,8 @@ std::optional<std::string> ProjectService::relinkMedia(EditorState& editorState,
     return std::nullopt;
 }
 
-std::vector<std::string> ProjectService::useOutsideMedia(EditorState& editorState, std::vector<MediaNotice>& notices) {
+std::vector<std::string> ProjectService::useOutsideMedia(EditorState& editorState,
+                                                         std::vector<MediaNotice>& notices) {
     std::vector<std::string> refusals;
     const ProjectDocument document = editorState.document();
     for (auto it = notices.begin(); it != notices.end();) {

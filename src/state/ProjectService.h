@@ -75,7 +75,8 @@ public:
     // The user agreed to the project's media outside its package: each file that opens as the media
     // its references need goes into them (and into the package at the next save) and its notice
     // goes; one that does not is told as missing instead, and its reason returned.
-    static std::vector<std::string> useOutsideMedia(EditorState& editorState, std::vector<MediaNotice>& notices);
+    static std::vector<std::string> useOutsideMedia(EditorState& editorState,
+                                                    std::vector<MediaNotice>& notices);
 
     // Asks for a location, then saves there in the background; nothing when cancelled (or when the
     // editor state is gone by then). `panels` must outlive the call.

@@ -120,8 +120,8 @@ std::vector<std::string> StylePresetService::useHeldMedia(ImportedStylePreset& i
     for (const HeldReference& held : imported.held) {
         std::optional<ReferenceKind> kind;
         std::string owner;
-        forEachStyleReference(imported.preset, [&](const ReferenceSite& site, ReferenceKind k, const std::string& o,
-                                                   const auto&) {
+        forEachStyleReference(imported.preset, [&](const ReferenceSite& site, ReferenceKind k,
+                                                   const std::string& o, const auto&) {
             if (site == held.site) kind = k, owner = o;
         });
         if (!kind) continue;
@@ -160,9 +160,8 @@ QCoro::Task<std::optional<ImportedStylePreset>> StylePresetService::importWithPa
     co_return co_await std::move(importing);
 }
 
-QCoro::Task<ImportedStylePreset> StylePresetService::importInBackground(std::string from,
-                                                                        const PrivateFolders& folders,
-                                                                        std::vector<std::filesystem::path> ownFolders) {
+QCoro::Task<ImportedStylePreset> StylePresetService::importInBackground(
+    std::string from, const PrivateFolders& folders, std::vector<std::filesystem::path> ownFolders) {
     QCoro::Task<ImportedStylePreset> importing =
         runOnWorker([from = std::move(from), &folders, own = std::move(ownFolders)] {
             return importPreset(from, folders, own);

@@ -55,9 +55,10 @@ public:
         FilePanels& panels, EditorState& editorState, std::optional<ExportSettings> exportSettings);
     // The panel, then `importPreset` on a worker.
     static QCoro::Task<std::optional<ImportedStylePreset>> importWithPanel(
-        FilePanels& panels, const PrivateFolders& folders, std::vector<std::filesystem::path> ownFolders = {});
-    static QCoro::Task<ImportedStylePreset> importInBackground(std::string from, const PrivateFolders& folders,
-                                                               std::vector<std::filesystem::path> ownFolders = {});
+        FilePanels& panels, const PrivateFolders& folders,
+        std::vector<std::filesystem::path> ownFolders = {});
+    static QCoro::Task<ImportedStylePreset> importInBackground(
+        std::string from, const PrivateFolders& folders, std::vector<std::filesystem::path> ownFolders = {});
 
     // With `applyToCurrent`: one undo step, then the style through the editor's ordinary setters, the
     // preset's export resolution into `exportSettings` (preset `custom`), and the camera and screen

@@ -13,11 +13,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         zelvo::StylePreset preset = zelvo::stylePresetFromText(text);
         std::size_t named = 0;
-        zelvo::forEachStyleReference(preset, [&](const zelvo::ReferenceSite& site, zelvo::ReferenceKind,
-                                                 const std::string&, std::optional<std::filesystem::path>& location) {
-            if (location && zelvo::referenceAt(preset.style(), site) != &location) __builtin_trap();
-            named += location.has_value();
-        });
+        zelvo::forEachStyleReference(
+            preset, [&](const zelvo::ReferenceSite& site, zelvo::ReferenceKind, const std::string&,
+                        std::optional<std::filesystem::path>& location) {
+                if (location && zelvo::referenceAt(preset.style(), site) != &location) __builtin_trap();
+                named += location.has_value();
+            });
         (void)named;
         (void)zelvo::stylePresetText(preset);
     } catch (const zelvo::DecodingError&) {

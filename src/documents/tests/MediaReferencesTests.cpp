@@ -36,12 +36,15 @@ std::set<std::string> declaredLocations() {
 // Each location of a document, set to a path of its own; the records' fields that are not part of a
 // project (where an export is written) have none.
 const std::map<std::string, std::function<void(ProjectDocument&, const fs::path&)>> kSetters = {
-    {"CapturedSource.fileURL", [](ProjectDocument& d, const fs::path& p) { d.layers.at(0).source.fileURL = p; }},
+    {"CapturedSource.fileURL",
+     [](ProjectDocument& d, const fs::path& p) { d.layers.at(0).source.fileURL = p; }},
     {"Track.sourceURL", [](ProjectDocument& d, const fs::path& p) { d.timeline.tracks.at(0).sourceURL = p; }},
-    {"ProjectDocument.backgroundMusicURL", [](ProjectDocument& d, const fs::path& p) { d.backgroundMusicURL = p; }},
+    {"ProjectDocument.backgroundMusicURL",
+     [](ProjectDocument& d, const fs::path& p) { d.backgroundMusicURL = p; }},
     {"BackgroundSettings.imageURL", [](ProjectDocument& d, const fs::path& p) { d.background.imageURL = p; }},
     {"LogoOverlay.imageURL", [](ProjectDocument& d, const fs::path& p) { d.logoOverlay->imageURL = p; }},
-    {"ThumbnailSettings.videoURL", [](ProjectDocument& d, const fs::path& p) { d.thumbnailSettings.videoURL = p; }},
+    {"ThumbnailSettings.videoURL",
+     [](ProjectDocument& d, const fs::path& p) { d.thumbnailSettings.videoURL = p; }},
     {"CloserSettings.videoURL", [](ProjectDocument& d, const fs::path& p) { d.closerSettings.videoURL = p; }},
 };
 const std::set<std::string> kNotInADocument = {"ExportSettings.outputURL"};

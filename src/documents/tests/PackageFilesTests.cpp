@@ -80,9 +80,11 @@ TEST_F(PackageFilesTest, ADocumentFileLargerThanItsLimitIsRefusedBeforeItIsRead)
     };
     const Case cases[] = {
         {"project.orvana", "project.json", [](const std::string& p) { readProjectPackage(p); },
-         "\u201cproject.json\u201d is 2.1 GB, larger than the 128 MB a project file may be, so it was not opened."},
+         "\u201cproject.json\u201d is 2.1 GB, larger than the 128 MB a project file may be, so it was not "
+         "opened."},
         {"preset.zelvostyle", "preset.json", [](const std::string& p) { readStylePresetPackage(p); },
-         "\u201cpreset.json\u201d is 2.1 GB, larger than the 64 MB a style preset file may be, so it was not opened."},
+         "\u201cpreset.json\u201d is 2.1 GB, larger than the 64 MB a style preset file may be, so it was not "
+         "opened."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);

@@ -101,7 +101,8 @@ TEST(ProjectFile, ARecordReadFromAnOlderFileIsWrittenBackWithoutTheSectionsItLac
     for (const char* key : sections) EXPECT_FALSE(oldest.contains(key)) << key;
     EXPECT_EQ(oldest["version"], 1);
 
-    const Json saved = parseJson(projectFileText(projectFileOf(documentOf(projectFileFromText("{}")), {}, std::nullopt)));
+    const Json saved =
+        parseJson(projectFileText(projectFileOf(documentOf(projectFileFromText("{}")), {}, std::nullopt)));
     for (const char* key : sections) EXPECT_TRUE(saved.contains(key)) << key;
 }
 

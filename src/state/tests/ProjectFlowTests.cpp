@@ -268,8 +268,9 @@ TEST(ProjectFlow, ProjectFilesAreReadOffTheMainThreadAndOversizedOnesRefused) {
         f.settleUntil([&] { return f.app->errorMessage().has_value(); });
     }
     ASSERT_TRUE(f.app->errorMessage());
-    EXPECT_EQ(*f.app->errorMessage(), "Open failed: \u201cproject.json\u201d is 2.1 GB, larger than the 128 MB a "
-                                      "project file may be, so it was not opened.");
+    EXPECT_EQ(*f.app->errorMessage(),
+              "Open failed: \u201cproject.json\u201d is 2.1 GB, larger than the 128 MB a "
+              "project file may be, so it was not opened.");
     EXPECT_EQ(f.app->currentProjectURL(), large);
 
     // The same for a style preset handed to the program.
@@ -284,8 +285,9 @@ TEST(ProjectFlow, ProjectFilesAreReadOffTheMainThreadAndOversizedOnesRefused) {
         f.settleUntil([&] { return f.app->errorMessage().has_value(); });
     }
     ASSERT_TRUE(f.app->errorMessage());
-    EXPECT_EQ(*f.app->errorMessage(), "Import style failed: \u201cpreset.json\u201d is 2.1 GB, larger than the 64 MB "
-                                      "a style preset file may be, so it was not opened.");
+    EXPECT_EQ(*f.app->errorMessage(),
+              "Import style failed: \u201cpreset.json\u201d is 2.1 GB, larger than the 64 MB "
+              "a style preset file may be, so it was not opened.");
 }
 
 // A style preset naming files outside its package is applied only once the user has answered: with
@@ -368,7 +370,8 @@ TEST(ProjectFlow, AStylePresetsFilesOutsideItAreUsedOnlyOnceTheUserAgrees) {
         f.panels.answer = f.location("Again.zelvostyle");
         f.app->setErrorMessage(std::nullopt);
         f.app->exportStylePreset();
-        f.settleUntil([&] { return std::filesystem::exists(f.resources / "Again.zelvostyle" / "preset.json"); });
+        f.settleUntil(
+            [&] { return std::filesystem::exists(f.resources / "Again.zelvostyle" / "preset.json"); });
         EXPECT_EQ(std::filesystem::exists(f.resources / "Again.zelvostyle" / "media" / "private.png"), agree);
         EXPECT_EQ(std::filesystem::exists(f.resources / "Again.zelvostyle" / "media" / "private.mov"), agree);
         EXPECT_FALSE(std::filesystem::exists(f.resources / "Again.zelvostyle" / "media" / "notes.txt"));

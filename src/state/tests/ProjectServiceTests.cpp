@@ -222,11 +222,12 @@ TEST_F(ProjectServiceTest, MediaGoneFromThePackageIsToldAndComesBackInByConsentO
         const std::string folder = (root_ / "rec").string();
         EditorState& back = *opened.editorState;
         if (originalsKept) {
-            EXPECT_EQ(mediaNoticeText(opened.media),
-                      "These media are not in the project package: \u201cscreen.mov\u201d in " + folder +
-                          " (Display 1), \u201cvoice.m4a\u201d in " + folder +
-                          " (Microphone). They are used, and copied into the package when the project is saved, "
-                          "only if you agree.");
+            EXPECT_EQ(
+                mediaNoticeText(opened.media),
+                "These media are not in the project package: \u201cscreen.mov\u201d in " + folder +
+                    " (Display 1), \u201cvoice.m4a\u201d in " + folder +
+                    " (Microphone). They are used, and copied into the package when the project is saved, "
+                    "only if you agree.");
             // Held out of the project until the user agrees, and written back where they were.
             EXPECT_FALSE(back.layers()[0].source.fileURL);
             EXPECT_FALSE(back.timeline().tracks()[0].sourceURL);
@@ -248,7 +249,8 @@ TEST_F(ProjectServiceTest, MediaGoneFromThePackageIsToldAndComesBackInByConsentO
             EXPECT_EQ(load(package()).editorState->layers()[0].source.fileURL, screen);
             // A file of the wrong kind is refused; the movie is taken.
             EXPECT_EQ(ProjectService::relinkMedia(back, expected[0], inPackage("bg.png")),
-                      "\u201cbg.png\u201d is not a movie Zelvo can play. Choose the movie of \u201cDisplay 1\u201d.");
+                      "\u201cbg.png\u201d is not a movie Zelvo can play. Choose the movie of \u201cDisplay "
+                      "1\u201d.");
             EXPECT_EQ(back.layers()[0].source.fileURL, screen);
             const fs::path found = recorded("found again.mov", "screen");
             EXPECT_EQ(ProjectService::relinkMedia(back, expected[0], found), std::nullopt);
@@ -343,20 +345,26 @@ TEST_F(ProjectServiceTest, MissingReferencesKeepTheirLocationsAndEveryKindCanBeL
         std::function<std::optional<fs::path>(const EditorState&)> field;
     };
     const Case cases[] = {
-        {0, picture, movie, "\u201cfound.png\u201d is not a movie Zelvo can play. Choose the movie of \u201cDisplay 1\u201d.",
+        {0, picture, movie,
+         "\u201cfound.png\u201d is not a movie Zelvo can play. Choose the movie of \u201cDisplay 1\u201d.",
          [](const EditorState& e) { return e.timeline().tracks().at(0).sourceURL; }},
-        {1, picture, sound, "\u201cfound.png\u201d is not a sound Zelvo can play. Choose the sound of \u201cMicrophone\u201d.",
+        {1, picture, sound,
+         "\u201cfound.png\u201d is not a sound Zelvo can play. Choose the sound of \u201cMicrophone\u201d.",
          [](const EditorState& e) { return e.timeline().tracks().at(1).sourceURL; }},
         {2, picture, sound,
-         "\u201cfound.png\u201d is not a sound Zelvo can play. Choose the sound of \u201cBackground Music\u201d.",
+         "\u201cfound.png\u201d is not a sound Zelvo can play. Choose the sound of \u201cBackground "
+         "Music\u201d.",
          [](const EditorState& e) { return e.backgroundMusicURL(); }},
         {3, movie, picture,
-         "\u201cfound.mov\u201d is not a picture Zelvo can show. Choose the picture of \u201cBackground Image\u201d.",
+         "\u201cfound.mov\u201d is not a picture Zelvo can show. Choose the picture of \u201cBackground "
+         "Image\u201d.",
          [](const EditorState& e) { return e.background().imageURL; }},
-        {4, sound, picture, "\u201cfound.m4a\u201d is not a picture Zelvo can show. Choose the picture of \u201cLogo\u201d.",
+        {4, sound, picture,
+         "\u201cfound.m4a\u201d is not a picture Zelvo can show. Choose the picture of \u201cLogo\u201d.",
          [](const EditorState& e) { return e.logoOverlay()->imageURL; }},
         {5, picture, movie,
-         "\u201cfound.png\u201d is not a movie Zelvo can play. Choose the movie of \u201cOpening Slide\u201d.",
+         "\u201cfound.png\u201d is not a movie Zelvo can play. Choose the movie of \u201cOpening "
+         "Slide\u201d.",
          [](const EditorState& e) { return e.thumbnailSettings().videoURL; }},
         {6, picture, movie,
          "\u201cfound.png\u201d is not a movie Zelvo can play. Choose the movie of \u201cClosing Clip\u201d.",
@@ -436,8 +444,9 @@ TEST_F(ProjectServiceTest, EveryReferenceToAFileOutsideWaitsForTheUsersWord) {
         EXPECT_EQ(opened.media[i].place, MediaPlace::outside);
         EXPECT_EQ(opened.media[i].file, home / fields[i].file);
     }
-    EXPECT_NE(mediaNoticeText(opened.media).find("\u201ccloser.mov\u201d in " + home.string() + " (Closing Clip)"),
-              std::string::npos);
+    EXPECT_NE(
+        mediaNoticeText(opened.media).find("\u201ccloser.mov\u201d in " + home.string() + " (Closing Clip)"),
+        std::string::npos);
 
     ProjectService::save(editor, package(), std::nullopt);
     EXPECT_EQ(entriesOf(package() + "/media"), 0);
@@ -694,7 +703,8 @@ TEST_F(ProjectServiceTest, LocationsAreLinkedOnlyToMediaOfTheirFieldsKind) {
         EXPECT_EQ(editor.layers().at(0).source.fileURL, gone ? std::optional(original) : std::nullopt);
         EXPECT_FALSE(editor.backgroundMusicURL());
         const std::vector<std::string> refusals = ProjectService::useOutsideMedia(editor, loaded.media);
-        const auto expect = [&](const std::optional<std::filesystem::path>& location, bool linked, const char* field) {
+        const auto expect = [&](const std::optional<std::filesystem::path>& location, bool linked,
+                                const char* field) {
             if (!gone) {
                 EXPECT_EQ(location, linked ? std::optional(original) : std::nullopt) << field;
             }
