@@ -80,13 +80,21 @@ void OpenRouter::loadProject(const std::string& path) {
     quit_.askBeforeReplacingProject([this, path] { replaceWithProject(path); });
 }
 
-void OpenRouter::replaceWithProject(const std::string& path) {
+QCoro::Task<void> OpenRouter::replaceWithProject(std::string path) {
+    const QPointer<OpenRouter> self(this);
     LoadedProject loaded;
+    std::optional<std::string> failure;
     try {
-        loaded = ProjectService::load(path, state_.editorPreferences(), state_.editorServices(), &folders_);
+        QCoro::Task<LoadedProject> loading =
+            ProjectService::loadInBackground(path, state_.editorPreferences(), state_.editorServices(), &folders_);
+        loaded = co_await std::move(loading);
     } catch (const std::exception& error) {
-        state_.setErrorMessage("Failed to open project: " + userFacingText(error, error.what()));
-        return;
+        failure = "Failed to open project: " + userFacingText(error, error.what());
+    }
+    if (!self) co_return;
+    if (failure) {
+        state_.setErrorMessage(*failure);
+        co_return;
     }
     EditorState& editor = *loaded.editorState;
     state_.setEditorState(std::move(loaded.editorState));

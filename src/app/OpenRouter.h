@@ -35,7 +35,8 @@ private:
     QCoro::Task<void> completeEmailLink(std::string link);
     // Opens the package at `path` in the editor once the open project may be replaced.
     void loadProject(const std::string& path);
-    void replaceWithProject(const std::string& path);
+    // Read off the main thread; the editor state is made back on it.
+    QCoro::Task<void> replaceWithProject(std::string path);
 
     AppState& state_;
     AccountServices& accounts_;

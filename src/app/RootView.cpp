@@ -186,6 +186,7 @@ void RootView::updateAlert() {
         if (!state_.mediaNotices().empty()) showMediaNotice();
         return;
     }
+    noticeShown_ = false;
     auto* alert = new CentredMessageBox(QMessageBox::NoIcon, QStringLiteral("Error"),
                                   QString::fromStdString(*state_.errorMessage()), QMessageBox::Ok, this);
     alert->setTextFormat(Qt::PlainText);
@@ -200,13 +201,33 @@ void RootView::updateAlert() {
     alert->open();
 }
 
+namespace {
+
+kit::MediaKind chooserKind(const EditorState& editor, const MediaNotice& notice) {
+    if (notice.uses.empty()) return kit::MediaKind::movie;
+    const ReferenceSite& site = notice.uses.front().site;
+    switch (kindAt(editor.document(), site).value_or(ReferenceKind::movie)) {
+        case ReferenceKind::image:
+            return site.field == ReferenceField::logo ? kit::MediaKind::logo : kit::MediaKind::image;
+        case ReferenceKind::sound:
+            return kit::MediaKind::sound;
+        case ReferenceKind::movie:
+            break;
+    }
+    return kit::MediaKind::movie;
+}
+
+}  // namespace
+
 void RootView::showMediaNotice() {
+    // Shown over the editor that shows the project; should its window be made anew or shown
+    // only later, the notice is mapped again over it.
+    keepNoticeOverEditor();
+    if (!isEditor(screen_)) return;
     const std::vector<MediaNotice>& notices = state_.mediaNotices();
-    const auto missing = std::find_if(notices.begin(), notices.end(), [](const MediaNotice& notice) {
-        return notice.place == MediaPlace::missing && notice.layerID;
-    });
-    const bool anyMissing = std::any_of(notices.begin(), notices.end(),
-                                        [](const MediaNotice& n) { return n.place == MediaPlace::missing; });
+    const auto missing = std::find_if(notices.begin(), notices.end(),
+                                      [](const MediaNotice& notice) { return notice.place == MediaPlace::missing; });
+    const bool anyMissing = missing != notices.end();
     auto* alert = new CentredMessageBox(QMessageBox::NoIcon,
                                   anyMissing ? QStringLiteral("Missing Media") : QStringLiteral("Media Outside the Project"),
                                   QString::fromStdString(mediaNoticeText(notices)), QMessageBox::Ok, this);
@@ -221,7 +242,7 @@ void RootView::showMediaNotice() {
             QStringLiteral("Locate \u201c%1\u201d\u2026").arg(QString::fromStdString(missing->file.filename().string())),
             QMessageBox::AcceptRole);
     }
-    // Media read from outside the package go into it only when the user says so.
+    // Files outside the package are used only when the user says so.
     QPushButton* copy = nullptr;
     if (std::any_of(notices.begin(), notices.end(), [](const MediaNotice& n) { return n.place == MediaPlace::outside; })) {
         copy = alert->addButton(QStringLiteral("Copy into Project"), QMessageBox::AcceptRole);
@@ -230,26 +251,62 @@ void RootView::showMediaNotice() {
         alert->button(QMessageBox::Ok)->setIcon(QIcon());
     }
     connect(alert, &QMessageBox::buttonClicked, this, [this, locate, copy, toLocate](QAbstractButton* button) {
+        noticeShown_ = false;
         if (copy && button == copy) {
             alert_ = nullptr;  // the missing media, if any, are told next
             state_.copyOutsideMediaIntoProject();
             return;
         }
         if (button != locate || !toLocate) {
-            state_.setMediaNotices({});
+            state_.dismissMediaNotices();
             return;
         }
         if (!factory_.mediaChooser) return;
         alert_ = nullptr;  // as above: the refusal or the next notice may show at once
         // A cancelled chooser or a refused file leaves the notice to be shown again.
-        factory_.mediaChooser->choose(kit::MediaKind::movie, this,
+        factory_.mediaChooser->choose(chooserKind(state_.editorState(), *toLocate), this,
                                       [this, notice = *toLocate](std::optional<std::filesystem::path> file) {
                                           if (file) state_.locateMedia(notice, *file);
                                           updateAlert();
                                       });
     });
     alert_ = alert;
+    noticeShown_ = true;
     alert->open();
+}
+
+void RootView::keepNoticeOverEditor() {
+    if (watchedWindow_ != window()) {
+        if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+        watchedWindow_ = window();
+        if (watchedWindow_ != this) watchedWindow_->installEventFilter(this);
+    }
+    if (!alert_ || !noticeShown_ || !alert_->isVisible()) return;
+    QWindow* over = window()->windowHandle();
+    QWindow* notice = alert_->windowHandle();
+    if (over && notice && notice->transientParent() != over) {
+        // Mapped again, so the window manager keeps it over the window it belongs to.
+        notice->setTransientParent(over);
+        alert_->hide();
+        alert_->open();
+    }
+    alert_->raise();
+}
+
+bool RootView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == watchedWindow_ && (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange)) {
+        // After the window's own handling, when its native window is in place.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (alert_)
+                    keepNoticeOverEditor();
+                else
+                    updateAlert();
+            },
+            Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void RootView::paintEvent(QPaintEvent*) {

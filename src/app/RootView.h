@@ -65,6 +65,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showScreen(RootScreen screen, bool animate);
@@ -72,6 +73,9 @@ private:
     void updateToast();
     void updateAlert();
     void showMediaNotice();
+    // The media notice belongs to the editor's window: shown once that is on the screen, and
+    // mapped again over it when the window is made anew (a change of its kind recreates it).
+    void keepNoticeOverEditor();
     void placeToast();
 
     AppState& state_;
@@ -87,6 +91,8 @@ private:
     QLabel* toast_ = nullptr;
     std::unique_ptr<TimerHandle> toastTimer_;
     QPointer<QMessageBox> alert_;
+    bool noticeShown_ = false;  // `alert_` is the media notice
+    QPointer<QWidget> watchedWindow_;
 };
 
 // The plain stand-in of a view whose subsystem is not built yet: it names its phase.

@@ -127,8 +127,35 @@ std::vector<std::string> PackageFolder::regularFileNames(std::string_view folder
     return names;
 }
 
-std::string readWholeFile(int fd, std::string_view nameForErrors) {
+std::string byteSizeText(std::uint64_t bytes) {
+    constexpr std::uint64_t kKB = 1000, kMB = 1000 * kKB, kGB = 1000 * kMB;
+    char text[32];
+    if (bytes >= kGB)
+        std::snprintf(text, sizeof text, "%.1f GB", static_cast<double>(bytes) / static_cast<double>(kGB));
+    else if (bytes >= kMB)
+        std::snprintf(text, sizeof text, "%llu MB", static_cast<unsigned long long>(bytes / kMB));
+    else if (bytes >= kKB)
+        std::snprintf(text, sizeof text, "%llu KB", static_cast<unsigned long long>(bytes / kKB));
+    else
+        std::snprintf(text, sizeof text, "%llu bytes", static_cast<unsigned long long>(bytes));
+    return text;
+}
+
+std::string readWholeFile(int fd, std::string_view nameForErrors, std::uint64_t maxBytes,
+                          std::string_view noun) {
+    const auto tooLarge = [&](std::uint64_t size) {
+        return Error(kPackageFileErrorDomain, EFBIG,
+                     "\u201c" + std::string(nameForErrors) + "\u201d is " + byteSizeText(size) +
+                         ", larger than the " + byteSizeText(maxBytes) + " a " + std::string(noun) +
+                         " may be, so it was not opened.");
+    };
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        throw fileSystemError(std::string("Cannot read ") + std::string(nameForErrors), errno);
+    if (static_cast<std::uint64_t>(info.st_size) > maxBytes)
+        throw tooLarge(static_cast<std::uint64_t>(info.st_size));
     std::string content;
+    content.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[1 << 16];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -138,6 +165,7 @@ std::string readWholeFile(int fd, std::string_view nameForErrors) {
             throw fileSystemError(std::string("Cannot read ") + std::string(nameForErrors), errno);
         }
         content.append(buffer, static_cast<std::size_t>(n));
+        if (content.size() > maxBytes) throw tooLarge(content.size());
     }
 }
 

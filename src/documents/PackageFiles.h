@@ -54,8 +54,13 @@ private:
     FileDescriptor fd_;
 };
 
-// The whole content of an open regular file; throws Error.
-std::string readWholeFile(int fd, std::string_view nameForErrors);
+// The whole content of an open regular file; throws Error. A file larger than `maxBytes` is refused
+// before anything of it is read (and so is one that grows past it while it is read), with words that
+// say so; `noun` names what the file is ("project file").
+std::string readWholeFile(int fd, std::string_view nameForErrors, std::uint64_t maxBytes,
+                          std::string_view noun);
+// "2.0 GB", "128 MB", "12 KB": sizes as the user reads them.
+std::string byteSizeText(std::uint64_t bytes);
 
 // Bytes of one file copied so far; called after each piece of a copy, on the copying thread.
 using CopyProgress = std::function<void(std::uint64_t bytes)>;

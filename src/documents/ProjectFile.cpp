@@ -79,6 +79,17 @@ void readSetting(Decoder& io, ProjectFile& file, const Section<M>& section) {
 }
 
 template <class M>
+void writeSetting(Encoder& io, const ProjectFile& file, const Setting<M>& setting) {
+    io(setting.key, file.*setting.member);
+}
+
+// A section the file it was read from lacked is left out again: written back, the file keeps its form.
+template <class M>
+void writeSetting(Encoder& io, const ProjectFile& file, const Section<M>& section) {
+    if (file.holds(section.key)) io(section.key, file.*section.member);
+}
+
+template <class M>
 void keepBase(ProjectDocument&, const ProjectFile&, ProjectDocument&, const Setting<M>&) {}
 
 template <class M>
@@ -94,7 +105,7 @@ void encode(Json& out, const ProjectFile& p) {
     io("mediaFiles", p.mediaFiles);
     io("exportResolution", p.exportResolution);
     if (p.backgroundMusicURL) io(kMusicKey, p.backgroundMusicURL->string());
-    forEachSetting([&](const auto& setting) { io(setting.key, p.*setting.member); });
+    forEachSetting([&](const auto& setting) { writeSetting(io, p, setting); });
     codeAt({"timeline", {}}, [&] {
         Timeline timeline;
         timeline.assign(p.timeline);

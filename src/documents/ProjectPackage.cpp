@@ -40,7 +40,9 @@ void copyKeepingTime(int sourceFd, const std::string& sourceName, int folderFd, 
 ProjectError::ProjectError(Code code)
     : Error(kProjectErrorDomain, static_cast<int>(code),
             code == Code::missingProjectFile ? "The project file is missing or corrupt."
-                                             : "Invalid project file format.") {}
+            : code == Code::mediaLeadsOutside
+                ? "The project's media folder leads outside the project, so the project was not opened."
+                : "Invalid project file format.") {}
 
 ProjectFile readProjectPackage(const std::string& packagePath) {
     const auto package = PackageFolder::open(packagePath);
@@ -50,9 +52,10 @@ ProjectFile readProjectPackage(const std::string& packagePath) {
     // A linked media folder would let "<package>/media/<name>" reach any file of the user's.
     if (!package->keepsLinksInside("media")) {
         log("[ProjectService] Refused a package whose media folder is or holds a link out of it");
-        throw ProjectError(ProjectError::Code::missingProjectFile);
+        throw ProjectError(ProjectError::Code::mediaLeadsOutside);
     }
-    return projectFileFromText(readWholeFile(file.get(), "project.json"));
+    return projectFileFromText(
+        readWholeFile(file.get(), "project.json", kMaxProjectFileBytes, "project file"));
 }
 
 std::string uniqueFilename(const std::string& sourcePath, const MediaMap& map) {

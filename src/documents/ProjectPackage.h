@@ -18,13 +18,17 @@ inline constexpr const char* kProjectErrorDomain = "Zelvo.ProjectError";
 
 class ProjectError : public Error {
 public:
-    enum class Code { missingProjectFile = 1, invalidFormat };
+    enum class Code { missingProjectFile = 1, invalidFormat, mediaLeadsOutside };
     explicit ProjectError(Code code);
     Code errorCode() const { return static_cast<Code>(code()); }
 };
 
+// The largest "project.json" that is read: a long recording's events fit many times over.
+inline constexpr std::uint64_t kMaxProjectFileBytes = 128'000'000;
+
 // The package's "project.json", decoded. Throws ProjectError (missing, or not a regular file inside
-// the package), a read error, or the decoder's DecodingError.
+// the package; a media folder that is or holds a link out of it), a read error (a file larger than
+// kMaxProjectFileBytes among them, refused before it is read), or the decoder's DecodingError.
 ProjectFile readProjectPackage(const std::string& packagePath);
 
 // The unique media naming: the source's file name, or base_2.ext, base_3.ext, ... when the last

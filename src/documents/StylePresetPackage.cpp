@@ -19,7 +19,8 @@ StylePreset readStylePresetPackage(const std::string& packagePath) {
     if (!package) throw StylePresetError(StylePresetError::Code::missingPresetFile);
     FileDescriptor file = package->openRegularFile("preset.json");
     if (!file.isValid()) throw StylePresetError(StylePresetError::Code::missingPresetFile);
-    return stylePresetFromText(readWholeFile(file.get(), "preset.json"));
+    return stylePresetFromText(
+        readWholeFile(file.get(), "preset.json", kMaxStylePresetFileBytes, "style preset file"));
 }
 
 std::map<std::string, std::string> unpackPresetMedia(const PackageFolder& package, const MediaMap& mediaFiles,

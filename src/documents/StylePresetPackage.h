@@ -20,7 +20,11 @@ public:
     explicit StylePresetError(Code code);
 };
 
-// The package's "preset.json", decoded. Throws StylePresetError (no such regular file inside the
+// The largest "preset.json" that is read: its pictures are held to a logo's limits.
+inline constexpr std::uint64_t kMaxStylePresetFileBytes = 64'000'000;
+
+// The package's "preset.json", decoded (one larger than kMaxStylePresetFileBytes is refused before
+// it is read). Throws StylePresetError (no such regular file inside the
 // package, or the location is a plain file), a read error or the decoder's DecodingError.
 StylePreset readStylePresetPackage(const std::string& packagePath);
 

@@ -1,5 +1,6 @@
 #include "state/AppState.h"
 #include "state/ProjectService.h"
+#include "state/StylePresetService.h"
 
 #include <algorithm>
 #include <cmath>
@@ -82,22 +83,6 @@ void AppState::setToastMessage(std::optional<std::string> message) {
 }
 void AppState::setMediaNotices(std::vector<MediaNotice> notices) {
     assign(mediaNotices_, std::move(notices), &AppState::mediaNoticesChanged);
-}
-bool AppState::locateMedia(const MediaNotice& notice, const std::filesystem::path& file) {
-    if (const std::optional<std::string> refused = ProjectService::relinkLayerMedia(*editorState_, notice, file)) {
-        setErrorMessage(*refused);
-        return false;
-    }
-    std::vector<MediaNotice> left = mediaNotices_;
-    std::erase(left, notice);
-    setMediaNotices(std::move(left));
-    return true;
-}
-void AppState::copyOutsideMediaIntoProject() {
-    editorState_->setMediaKeptOutside({});
-    std::vector<MediaNotice> left = mediaNotices_;
-    std::erase_if(left, [](const MediaNotice& notice) { return notice.place == MediaPlace::outside; });
-    setMediaNotices(std::move(left));
 }
 void AppState::setCurrentProjectURL(std::optional<std::filesystem::path> url) {
     assign(currentProjectURL_, std::move(url), &AppState::currentProjectURLChanged);

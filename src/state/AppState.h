@@ -44,6 +44,7 @@ class InstantPreviewWindow;
 class RegionHighlightOverlay;
 class SystemSounds;
 struct StylePreset;
+struct ImportedStylePreset;
 
 // What the application state drives; everything but the coordinator may be absent (nothing is
 // shown, played or sent then).
@@ -117,14 +118,19 @@ public:
     }
     const std::optional<std::string>& toastMessage() const { return toastMessage_; }
     void setToastMessage(std::optional<std::string> message);
-    // What the project last opened could not read from its package; published for the notice after
-    // opening, which offers to locate each missing layer movie.
+    // What the project last opened, or the style preset being imported, could not take from its
+    // package; published for the notice shown over the editor, which offers to locate missing media
+    // and asks before any file outside is used.
     const std::vector<MediaNotice>& mediaNotices() const { return mediaNotices_; }
     void setMediaNotices(std::vector<MediaNotice> notices);
-    // Re-links the notice's layer to `file` and drops the notice; a refusal becomes `errorMessage`.
+    // Re-links the notice's references to `file` and drops the notice; a refusal becomes `errorMessage`.
     bool locateMedia(const MediaNotice& notice, const std::filesystem::path& file);
-    // The user agreed: the media read from outside the package go into it at the next save.
+    // The user agreed: the files outside are used (each checked as media of its kind) and go into
+    // the package at the next save; a style preset waiting on them is applied with them.
     void copyOutsideMediaIntoProject();
+    // The user let the notice go: files outside stay unused, and a style preset waiting on them is
+    // applied without them.
+    void dismissMediaNotices();
     // The share of the media a running save has gone through (0 to 1); none while no save runs.
     // Published for the window's save progress.
     const std::optional<double>& saveProgress() const { return saveProgress_; }
@@ -186,6 +192,9 @@ public:
     void importStylePreset();
     void importStylePreset(const std::filesystem::path& package);
     void applyImportedStylePreset(const StylePreset& preset);
+    // Applies the preset at once, or, when it names files outside its package, once the user has
+    // answered the notice about them.
+    void applyImportedStylePreset(ImportedStylePreset imported);
 
 signals:
     void changed();
@@ -236,6 +245,11 @@ private:
     QCoro::Task<void> runOpenProject();
     QCoro::Task<void> runExportStylePreset();
     QCoro::Task<void> runImportStylePreset();
+    QCoro::Task<void> runImportStylePresetFrom(std::filesystem::path package);
+    // The style preset waiting on the user's answer, while its notices are still up.
+    std::unique_ptr<ImportedStylePreset> takePendingPreset();
+    // The program's own folders, whose files a document may name without asking.
+    std::vector<std::filesystem::path> ownMediaFolders() const;
 
     EditorPreferences preferences_;
     AppStateServices services_;
@@ -254,6 +268,8 @@ private:
     std::optional<Point> pendingRecordingBarCenter_;
     std::optional<std::string> toastMessage_;
     std::vector<MediaNotice> mediaNotices_;
+    // A style preset imported and waiting for the user's answer about its files outside.
+    std::unique_ptr<ImportedStylePreset> pendingPreset_;
     std::optional<std::filesystem::path> currentProjectURL_;
     std::optional<double> saveProgress_;
     bool saveQueued_ = false;

@@ -1,9 +1,10 @@
 // The project and style-preset flows of AppState: save, save as, open, and export, import and
 // apply of style presets, with their notices and failure reports.
 
+#include <algorithm>
 #include <filesystem>
-#include <utility>
 #include <system_error>
+#include <utility>
 
 #include "platform/core/Error.h"
 #include "platform/core/Log.h"
@@ -130,6 +131,8 @@ QCoro::Task<void> AppState::runOpenProject() {
     }
     if (!opened || !opened->editorState) co_return;
 
+    // A style preset still waiting on the user's answer was meant for the outgoing project.
+    pendingPreset_.reset();
     // The outgoing project must not keep sounding, nor its players run on.
     editorState_->stopAllAudio();
     EditorState& editor = *opened->editorState;
@@ -174,13 +177,18 @@ QCoro::Task<void> AppState::runExportStylePreset() {
                                                 {"mediaCount", entryCount(package / "media")}});
 }
 
+std::vector<std::filesystem::path> AppState::ownMediaFolders() const {
+    return ProjectService::ownMediaFolders(preferences_, services_.folders);
+}
+
 QCoro::Task<void> AppState::runImportStylePreset() {
     QPointer<AppState> self(this);
     std::exception_ptr failure;
-    std::optional<StylePreset> preset;
+    std::optional<ImportedStylePreset> imported;
     try {
         const PrivateFolders& folders = *services_.folders;
-        preset = co_await StylePresetService::importWithPanel(panelsOrThrow(services_.filePanels), folders);
+        imported = co_await StylePresetService::importWithPanel(panelsOrThrow(services_.filePanels), folders,
+                                                                ownMediaFolders());
     } catch (...) {
         failure = std::current_exception();
     }
@@ -189,19 +197,86 @@ QCoro::Task<void> AppState::runImportStylePreset() {
         reportFailure("Import style failed: ", "style_import", failure);
         co_return;
     }
-    if (preset) applyImportedStylePreset(*preset);
+    if (imported) applyImportedStylePreset(std::move(*imported));
 }
 
-void AppState::importStylePreset(const std::filesystem::path& package) {
-    std::optional<StylePreset> preset;
+void AppState::importStylePreset(const std::filesystem::path& package) { runImportStylePresetFrom(package); }
+
+QCoro::Task<void> AppState::runImportStylePresetFrom(std::filesystem::path package) {
+    QPointer<AppState> self(this);
+    std::exception_ptr failure;
+    std::optional<ImportedStylePreset> imported;
     try {
-        const PrivateFolders& folders = *services_.folders;
-        preset = StylePresetService::importPreset(package.string(), folders);
+        // Read, unpacked and checked off the main thread: a package someone sent can be any size.
+        QCoro::Task<ImportedStylePreset> importing =
+            StylePresetService::importInBackground(package.string(), *services_.folders, ownMediaFolders());
+        imported = co_await std::move(importing);
     } catch (...) {
-        reportFailure("Import style failed: ", "style_import", std::current_exception());
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    if (failure) {
+        reportFailure("Import style failed: ", "style_import", failure);
+        co_return;
+    }
+    applyImportedStylePreset(std::move(*imported));
+}
+
+void AppState::applyImportedStylePreset(ImportedStylePreset imported) {
+    if (imported.held.empty()) {
+        applyImportedStylePreset(imported.preset);
         return;
     }
-    applyImportedStylePreset(*preset);
+    // Nothing of it is applied until the user has answered about the files it names outside.
+    std::vector<MediaNotice> notices = mediaNotices_;
+    std::erase_if(notices, [](const MediaNotice& notice) { return notice.ofStylePreset; });
+    notices.insert(notices.end(), imported.notices.begin(), imported.notices.end());
+    pendingPreset_ = std::make_unique<ImportedStylePreset>(std::move(imported));
+    setMediaNotices(std::move(notices));
+}
+
+bool AppState::locateMedia(const MediaNotice& notice, const std::filesystem::path& file) {
+    if (const std::optional<std::string> refused = ProjectService::relinkMedia(*editorState_, notice, file)) {
+        setErrorMessage(*refused);
+        return false;
+    }
+    std::vector<MediaNotice> left = mediaNotices_;
+    std::erase(left, notice);
+    setMediaNotices(std::move(left));
+    return true;
+}
+
+std::unique_ptr<ImportedStylePreset> AppState::takePendingPreset() {
+    // Only while its notices are up: notices replaced since (a take, another project) let it go.
+    const bool asked = std::any_of(mediaNotices_.begin(), mediaNotices_.end(),
+                                   [](const MediaNotice& notice) { return notice.ofStylePreset; });
+    std::unique_ptr<ImportedStylePreset> preset = std::move(pendingPreset_);
+    if (!asked) preset.reset();
+    return preset;
+}
+
+void AppState::copyOutsideMediaIntoProject() {
+    std::vector<MediaNotice> left = mediaNotices_;
+    std::vector<std::string> refusals = ProjectService::useOutsideMedia(*editorState_, left);
+    std::erase_if(left, [](const MediaNotice& notice) { return notice.ofStylePreset; });
+    std::unique_ptr<ImportedStylePreset> preset = takePendingPreset();
+    setMediaNotices(std::move(left));
+    if (preset) {
+        for (std::string& refusal : StylePresetService::useHeldMedia(*preset))
+            refusals.push_back(std::move(refusal));
+        applyImportedStylePreset(preset->preset);
+    }
+    if (!refusals.empty()) {
+        std::string message;
+        for (const std::string& refusal : refusals) message += (message.empty() ? "" : "\n") + refusal;
+        setErrorMessage(message);
+    }
+}
+
+void AppState::dismissMediaNotices() {
+    std::unique_ptr<ImportedStylePreset> preset = takePendingPreset();
+    setMediaNotices({});
+    if (preset) applyImportedStylePreset(preset->preset);
 }
 
 void AppState::applyImportedStylePreset(const StylePreset& preset) {

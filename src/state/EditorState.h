@@ -21,6 +21,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "documents/MediaReferences.h"
 #include "model/Layout.h"
 #include "model/ProjectDocument.h"
 #include "platform/core/Clock.h"
@@ -140,10 +141,11 @@ public:
     bool suppressPreferencePersistence() const { return suppressPreferencePersistence_; }
     void setSuppressPreferencePersistence(bool suppress) { suppressPreferencePersistence_ = suppress; }
 
-    // Media the opened package reads from outside it that the user has not agreed to copy in: a
-    // save leaves them where they are, named by their paths. Not part of the document.
-    const std::vector<std::filesystem::path>& mediaKeptOutside() const { return mediaKeptOutside_; }
-    void setMediaKeptOutside(std::vector<std::filesystem::path> media) { mediaKeptOutside_ = std::move(media); }
+    // Locations the opened package names that are not used: files outside it the user has not
+    // agreed to, and ones that are no media at all. Their fields stay empty; a save writes each
+    // location back where it was and copies nothing of it. Not part of the document.
+    const std::vector<HeldReference>& heldMedia() const { return heldMedia_; }
+    void setHeldMedia(std::vector<HeldReference> media) { heldMedia_ = std::move(media); }
 
     // Preference-backed.
     const BackgroundSettings& background() const { return document_.background; }
@@ -410,7 +412,7 @@ private:
     std::optional<TimeSpan> selectedTimeRange_;
     std::vector<Layout> savedLayouts_;
     bool suppressPreferencePersistence_ = false;
-    std::vector<std::filesystem::path> mediaKeptOutside_;
+    std::vector<HeldReference> heldMedia_;
     std::vector<float> backgroundMusicWaveform_;
     bool transcriptCorrectionMode_ = false;
     std::optional<Uuid> selectedTouchGestureID_;

@@ -1,5 +1,6 @@
 #include "state/MediaKind.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/core/Error.h"
@@ -8,15 +9,15 @@
 
 namespace zelvo {
 
-bool opensAs(const std::filesystem::path& path, MediaKind kind) {
+bool opensAs(const std::filesystem::path& path, ReferenceKind kind) {
     if (!path.is_absolute()) return false;
     try {
-        if (kind == MediaKind::image) {
+        if (kind == ReferenceKind::image) {
             decodeImageFile(path);
             return true;
         }
         const AssetRef asset = Asset::open(path);
-        if (kind == MediaKind::sound) return !asset->tracks(MediaType::Audio).empty();
+        if (kind == ReferenceKind::sound) return !asset->tracks(MediaType::Audio).empty();
         // A still image opens with one picture and no length; a layer needs a movie.
         return !asset->tracks(MediaType::Video).empty() && asset->duration() > MediaTime::zero();
     } catch (const Error&) {
@@ -24,11 +25,23 @@ bool opensAs(const std::filesystem::path& path, MediaKind kind) {
     }
 }
 
-std::filesystem::path unresolvedLocation(const std::filesystem::path& folder,
-                                         const std::filesystem::path& location) {
-    std::string name = location.filename().string();
-    if (name.empty() || name == "." || name == "..") name = "missing";
-    return folder.native() + "/" + name;
+bool isInside(const std::filesystem::path& location, const std::vector<std::filesystem::path>& folders) {
+    const std::filesystem::path normal = location.lexically_normal();
+    return std::any_of(folders.begin(), folders.end(), [&](const std::filesystem::path& folder) {
+        if (folder.empty()) return false;
+        const std::filesystem::path relative = normal.lexically_relative(folder.lexically_normal());
+        return !relative.empty() && *relative.begin() != "..";
+    });
+}
+
+std::string notMediaOfKindText(const std::filesystem::path& file, ReferenceKind kind,
+                               const std::string& owner) {
+    const char* what = kind == ReferenceKind::image   ? "picture"
+                       : kind == ReferenceKind::sound ? "sound"
+                                                      : "movie";
+    const char* verb = kind == ReferenceKind::image ? "show" : "play";
+    return "\u201c" + file.filename().string() + "\u201d is not a " + what + " Zelvo can " + verb +
+           ". Choose the " + what + " of \u201c" + owner + "\u201d.";
 }
 
 }  // namespace zelvo

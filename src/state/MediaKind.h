@@ -3,19 +3,24 @@
 // media its field needs, opened through the safe open of outside media. Any thread.
 
 #include <filesystem>
+#include <string>
+#include <vector>
+
+#include "documents/MediaReferences.h"
 
 namespace zelvo {
-
-enum class MediaKind { movie, image, sound };
 
 // Whether the file at `location` (an absolute path) is a local regular file that opens
 // as `kind`: a movie with a picture for a layer, an image for a background or logo, a file with
 // sound for music and audio tracks. Symbolic links, devices, FIFOs and anything else are refused.
-bool opensAs(const std::filesystem::path& location, MediaKind kind);
+bool opensAs(const std::filesystem::path& location, ReferenceKind kind);
 
-// Where a refused location is kept: the file's name in `folder`, the copy that was not found, so
-// nothing opens or copies the file it named and the user sees which file to re-link.
-std::filesystem::path unresolvedLocation(const std::filesystem::path& folder,
-                                         const std::filesystem::path& location);
+// Whether `location` lies in one of `folders` (the program's own), taken as written.
+bool isInside(const std::filesystem::path& location, const std::vector<std::filesystem::path>& folders);
+
+// The user's words for a file that is not of `kind`: "“notes.txt” is not a movie Zelvo can play.
+// Choose the movie of “Display 1”."
+std::string notMediaOfKindText(const std::filesystem::path& file, ReferenceKind kind,
+                               const std::string& owner);
 
 }  // namespace zelvo

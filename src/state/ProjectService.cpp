@@ -1,5 +1,7 @@
 #include "state/ProjectService.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -29,62 +31,41 @@ std::string withExtension(std::string location) {
     return location;
 }
 
-struct MediaLocation {
-    std::filesystem::path path;
-    MediaKind kind;
-};
-
-// Every location field whose file goes into the package, in the order they are copied.
-std::vector<MediaLocation> mediaLocations(const ProjectDocument& document) {
-    std::vector<MediaLocation> locations;
-    const auto add = [&](const std::optional<std::filesystem::path>& location, MediaKind kind) {
-        if (location) locations.push_back({*location, kind});
-    };
-    for (const auto& layer : document.layers) add(layer.source.fileURL, MediaKind::movie);
-    for (const auto& track : document.timeline.tracks) add(track.sourceURL, MediaKind::sound);
-    add(document.backgroundMusicURL, MediaKind::sound);
-    add(document.background.imageURL, MediaKind::image);
-    if (document.logoOverlay) add(document.logoOverlay->imageURL, MediaKind::image);
-    return locations;
-}
-
-void writePackage(const ProjectDocument& document, const std::vector<std::filesystem::path>& keptOutside,
+void writePackage(const ProjectDocument& document, const std::vector<HeldReference>& held,
                   const std::string& to, std::optional<VideoResolution> exportResolution,
                   const std::function<void(double)>& progress) {
-    std::vector<MediaLocation> locations = mediaLocations(document);
-    // Left where they are until the user agrees to copy them in; the file names them by path.
-    std::erase_if(locations, [&](const MediaLocation& location) {
-        return std::find(keptOutside.begin(), keptOutside.end(), location.path) != keptOutside.end();
+    // Held locations are empty fields of the document: none of them is copied.
+    struct Copied {
+        std::filesystem::path path;
+        ReferenceKind kind;
+    };
+    std::vector<Copied> copied;
+    forEachReference(document, [&](const ReferenceSite& site, ReferenceKind kind, const std::string&,
+                                   const std::optional<std::filesystem::path>& location) {
+        if (location && isCopiedIntoPackage(site.field)) copied.push_back({*location, kind});
     });
     ProjectPackageWriter writer(to);
     if (progress) {
         std::vector<std::filesystem::path> paths;
-        for (const auto& location : locations) paths.push_back(location.path);
+        for (const auto& file : copied) paths.push_back(file.path);
         const std::uint64_t total = ProjectPackageWriter::mediaBytes(paths);
         writer.setProgress([&progress, total](std::uint64_t done) {
             progress(total == 0 ? 1.0 : std::min(1.0, static_cast<double>(done) / static_cast<double>(total)));
         });
     }
     // Only a file that opens as its field's media goes in: a location is outside input too.
-    for (const auto& location : locations)
-        writer.copyMediaPath(location.path,
-                             [kind = location.kind](const std::filesystem::path& file) { return opensAs(file, kind); });
-    writer.commit(projectFileOf(document, writer.mediaFiles(), exportResolution));
+    for (const auto& file : copied)
+        writer.copyMediaPath(file.path,
+                             [kind = file.kind](const std::filesystem::path& f) { return opensAs(f, kind); });
+    // The file names every held location where it was.
+    ProjectDocument written = document;
+    restoreHeld(written, held);
+    writer.commit(projectFileOf(written, writer.mediaFiles(), exportResolution));
 }
 
 std::optional<VideoResolution> resolutionOf(const std::optional<ExportSettings>& exportSettings) {
     if (exportSettings) return exportSettings->resolution;
     return std::nullopt;
-}
-
-// Whether `location` lies in one of `folders`, taken as written.
-bool isInside(const std::filesystem::path& location, const std::vector<std::filesystem::path>& folders) {
-    const std::filesystem::path normal = location.lexically_normal();
-    return std::any_of(folders.begin(), folders.end(), [&](const std::filesystem::path& folder) {
-        if (folder.empty()) return false;
-        const std::filesystem::path relative = normal.lexically_relative(folder.lexically_normal());
-        return !relative.empty() && *relative.begin() != "..";
-    });
 }
 
 // Progress steps smaller than this are not worth a post to the main thread.
@@ -94,7 +75,7 @@ constexpr double kProgressStep = 0.01;
 
 void ProjectService::save(const EditorState& editor, const std::string& to,
                           const std::optional<ExportSettings>& exportSettings) {
-    writePackage(editor.document(), editor.mediaKeptOutside(), to, resolutionOf(exportSettings), {});
+    writePackage(editor.document(), editor.heldMedia(), to, resolutionOf(exportSettings), {});
 }
 
 QCoro::Task<> ProjectService::saveInBackground(const EditorState& editorState, std::string to,
@@ -102,7 +83,7 @@ QCoro::Task<> ProjectService::saveInBackground(const EditorState& editorState, s
                                                std::function<void(double)> progress) {
     // The document as it is now: edits made while the worker copies belong to the next save.
     ProjectDocument document = editorState.document();
-    std::vector<std::filesystem::path> keptOutside = editorState.mediaKeptOutside();
+    std::vector<HeldReference> held = editorState.heldMedia();
     const std::optional<VideoResolution> resolution = resolutionOf(exportSettings);
     // Progress reaches the main thread only while this save is awaited.
     auto alive = std::make_shared<const int>(0);
@@ -114,98 +95,238 @@ QCoro::Task<> ProjectService::saveInBackground(const EditorState& editorState, s
             postToMainThread(token, [progress, fraction] { progress(fraction); });
         };
     }
-    QCoro::Task<bool> writing = runOnWorker(
-        [document = std::move(document), keptOutside = std::move(keptOutside), to = std::move(to), resolution,
-         report = std::move(report)] {
-            writePackage(document, keptOutside, to, resolution, report);
-            return true;
-        });
+    QCoro::Task<bool> writing = runOnWorker([document = std::move(document), held = std::move(held),
+                                             to = std::move(to), resolution, report = std::move(report)] {
+        writePackage(document, held, to, resolution, report);
+        return true;
+    });
     co_await std::move(writing);
 }
 
-LoadedProject ProjectService::load(const std::string& from, const EditorPreferences& preferences,
-                                   EditorServices services, const PrivateFolders* folders) {
-    const std::vector<std::filesystem::path> ownFolders =
-        folders ? folders->takeFolders() : std::vector<std::filesystem::path>();
-    const ProjectFile file = readProjectPackage(from);
+namespace {
+
+// A package read and its references checked, before any editor state exists: what a worker hands
+// back to the main thread.
+struct ReadProject {
+    ProjectFile file;
+    std::vector<MediaNotice> notices;
+    std::vector<HeldReference> held;
+};
+
+ReadProject readProject(const std::string& from, const std::vector<std::filesystem::path>& own) {
+    ReadProject read{readProjectPackage(from), {}, {}};
+    ProjectFile& file = read.file;
     const auto package = PackageFolder::open(from);
     if (!package) throw ProjectError(ProjectError::Code::missingProjectFile);
     const MediaLinks links(*package, file.mediaFiles);
+    // A file without a music path takes the copy no other reference claims, as stored.
+    std::optional<std::filesystem::path> unclaimedMusic;
+    if (!file.holds("backgroundMusicPath")) unclaimedMusic = links.unclaimedMedia(file);
 
+    forEachReference(file, [&](const ReferenceSite& site, ReferenceKind kind, const std::string& owner,
+                               std::optional<std::filesystem::path>& location) {
+        if (!location) return;
+        if (auto copy = links.resolve(location); copy && opensAs(*copy, kind)) {
+            location = copy;
+            return;
+        }
+        const std::filesystem::path stored = *location;
+        const auto hold = [&](MediaPlace place) {
+            read.held.push_back({site, stored});
+            location.reset();
+            addMediaNotice(read.notices, place, stored, owner, site);
+        };
+        struct stat info {};
+        if (!stored.is_absolute()) return hold(MediaPlace::missing);
+        if (::lstat(stored.c_str(), &info) != 0) {
+            // Nothing there to read: the location stays as stored, and the music goes.
+            log("[ProjectService] Warning: media is missing: ", stored.filename().string());
+            if (site.field == ReferenceField::backgroundMusic) location.reset();
+            addMediaNotice(read.notices, MediaPlace::missing, stored, owner, site);
+            return;
+        }
+        if (isInside(stored, own)) {
+            if (opensAs(stored, kind)) return;
+            return hold(MediaPlace::missing);
+        }
+        // Nothing of a file outside the package is read before the user agrees to it.
+        log("[ProjectService] Warning: media lies outside the package: ", stored.filename().string());
+        hold(S_ISREG(info.st_mode) ? MediaPlace::outside : MediaPlace::missing);
+    });
+    if (unclaimedMusic && opensAs(*unclaimedMusic, ReferenceKind::sound))
+        file.backgroundMusicURL = unclaimedMusic;
+    return read;
+}
+
+LoadedProject install(ReadProject read, const std::string& from, const EditorPreferences& preferences,
+                      EditorServices services) {
     // Nothing reaches the stored preferences while the project's settings go in.
     auto editor = std::make_unique<EditorState>(preferences, services);
     editor->setSuppressPreferencePersistence(true);
-
-    ProjectDocument document = documentOf(file, editor->document());
-    // A location is linked to its copy, or else to the file it names, only when that opens as the
-    // media its field needs; otherwise it names the copy that is missing, so that neither the
-    // editor, the export nor a save ever reads the file a received project pointed at.
-    const std::string mediaFolder = package->path() + "/media";
-    std::vector<MediaNotice> notices;
-    std::vector<std::filesystem::path> keptOutside;
-    auto linked = [&](const std::optional<std::filesystem::path>& location, MediaKind kind, std::string owner,
-                      std::optional<Uuid> layerID) -> std::optional<std::filesystem::path> {
-        if (!location) return std::nullopt;
-        if (auto found = links.resolve(location); found && opensAs(*found, kind)) return found;
-        if (opensAs(*location, kind)) {
-            // The program's own takes are copied in at the next save as for a new recording.
-            if (isInside(*location, ownFolders)) return location;
-            log("[ProjectService] Warning: media is read from outside the package: ", location->filename().string());
-            notices.push_back({MediaPlace::outside, std::move(owner), *location, layerID});
-            if (std::find(keptOutside.begin(), keptOutside.end(), *location) == keptOutside.end())
-                keptOutside.push_back(*location);
-            return location;
-        }
-        log("[ProjectService] Warning: media is missing or not of its kind: ", location->filename().string());
-        notices.push_back({MediaPlace::missing, std::move(owner), location->filename(), layerID});
-        return unresolvedLocation(mediaFolder, *location);
-    };
-    auto relink = [&](std::optional<std::filesystem::path>& location, MediaKind kind, std::string owner,
-                      std::optional<Uuid> layerID = std::nullopt) {
-        location = linked(location, kind, std::move(owner), layerID);
-    };
-    for (auto& layer : document.layers) relink(layer.source.fileURL, MediaKind::movie, layer.name, layer.id);
-    // A video track names the layer's movie, which need not hold sound.
-    for (auto& track : document.timeline.tracks)
-        relink(track.sourceURL, track.isVideo() ? MediaKind::movie : MediaKind::sound, track.name);
-    relink(document.background.imageURL, MediaKind::image, "Background Image");
-    if (file.holds("logoOverlay") && document.logoOverlay) relink(document.logoOverlay->imageURL, MediaKind::image, "Logo");
+    ProjectDocument document = documentOf(read.file, editor->document());
     // The camera is shown as the bubble at the cursor, so its layer must not be hidden.
     if (document.cursorSettings.cameraCursorEnabled)
         for (auto& layer : document.layers)
             if (layer.source.type == CapturedSourceType::camera) layer.isVisible = true;
-
-    if (file.holds("backgroundMusicPath")) {
-        relink(document.backgroundMusicURL, MediaKind::sound, "Background Music");
-    } else {
-        document.backgroundMusicURL = links.unclaimedMedia(file);
-        if (document.backgroundMusicURL && !opensAs(*document.backgroundMusicURL, MediaKind::sound))
-            document.backgroundMusicURL.reset();
-    }
     document.originalRecordingResolution = usable(document.originalRecordingResolution);
     editor->setDocument(std::move(document));
-    editor->setMediaKeptOutside(std::move(keptOutside));
-
+    editor->setHeldMedia(std::move(read.held));
     log("[ProjectService] Loaded project from ", std::filesystem::path(from).filename().string());
     editor->setSuppressPreferencePersistence(false);
-    return {std::move(editor), usable(file.exportResolution), std::move(notices)};
+    return {std::move(editor), usable(read.file.exportResolution), std::move(read.notices)};
 }
 
-std::optional<std::string> ProjectService::relinkLayerMedia(EditorState& editorState, const MediaNotice& notice,
-                                                           const std::filesystem::path& file) {
-    if (!notice.layerID) return "Only a layer's movie can be located here.";
-    if (!opensAs(file, MediaKind::movie))
-        return "\u201c" + file.filename().string() + "\u201d is not a movie Zelvo can play. Choose the movie of \u201c" +
-               notice.owner + "\u201d.";
-    std::vector<VideoLayer> layers = editorState.layers();
-    for (VideoLayer& layer : layers) {
-        if (layer.id != *notice.layerID) continue;
-        layer.source.fileURL = file;
-        editorState.setLayers(std::move(layers));
-        log("[ProjectService] Re-linked ", notice.owner, " to ", file.filename().string());
-        return std::nullopt;
+// Puts `file` into the field at `site` through the editor's setters, without storing anything as
+// the user's preferences: the file belongs to this project only.
+void setReference(EditorState& editor, const ReferenceSite& site, const std::filesystem::path& file) {
+    const bool suppressed = editor.suppressPreferencePersistence();
+    editor.setSuppressPreferencePersistence(true);
+    switch (site.field) {
+        case ReferenceField::layer: {
+            std::vector<VideoLayer> layers = editor.layers();
+            for (VideoLayer& layer : layers)
+                if (layer.id == site.holder) layer.source.fileURL = file;
+            editor.setLayers(std::move(layers));
+            break;
+        }
+        case ReferenceField::track: {
+            std::vector<Track> tracks = editor.timeline().tracks();
+            for (Track& track : tracks)
+                if (track.id == site.holder) track.sourceURL = file;
+            editor.timeline().setTracks(std::move(tracks));
+            break;
+        }
+        case ReferenceField::backgroundMusic:
+            editor.setBackgroundMusicURL(file);
+            break;
+        case ReferenceField::backgroundImage: {
+            BackgroundSettings background = editor.background();
+            background.imageURL = file;
+            editor.setBackground(std::move(background));
+            break;
+        }
+        case ReferenceField::logo:
+            if (std::optional<LogoOverlay> logo = editor.logoOverlay()) {
+                logo->imageURL = file;
+                editor.setLogoOverlay(std::move(logo));
+            }
+            break;
+        case ReferenceField::openingSlide: {
+            ThumbnailSettings slide = editor.thumbnailSettings();
+            slide.videoURL = file;
+            editor.setThumbnailSettings(std::move(slide));
+            break;
+        }
+        case ReferenceField::closer: {
+            CloserSettings closer = editor.closerSettings();
+            closer.videoURL = file;
+            editor.setCloserSettings(std::move(closer));
+            break;
+        }
     }
-    return "The layer \u201c" + notice.owner + "\u201d is no longer in the project.";
+    editor.setSuppressPreferencePersistence(suppressed);
+}
+
+// Why `file` cannot take the use, or nothing; nothing either when the use's field is gone.
+std::optional<std::string> refusalFor(const ProjectDocument& document, const MediaNotice::Use& use,
+                                      const std::filesystem::path& file) {
+    const std::optional<ReferenceKind> kind = kindAt(document, use.site);
+    if (kind && !opensAs(file, *kind)) return notMediaOfKindText(file, *kind, use.owner);
+    return std::nullopt;
+}
+
+// Points the uses at `file` and lets go of what was held for them.
+void link(EditorState& editor, const std::vector<MediaNotice::Use>& uses, const std::filesystem::path& file) {
+    std::vector<HeldReference> held = editor.heldMedia();
+    bool sound = false;
+    for (const MediaNotice::Use& use : uses) {
+        std::erase_if(held, [&](const HeldReference& h) { return h.site == use.site; });
+        setReference(editor, use.site, file);
+        sound = sound || use.site.field == ReferenceField::track ||
+                use.site.field == ReferenceField::backgroundMusic;
+    }
+    editor.setHeldMedia(std::move(held));
+    // The players were made without this file.
+    if (sound) editor.buildAudioPlayers();
+    log("[ProjectService] Linked media to ", file.filename().string());
+}
+
+}  // namespace
+
+std::vector<std::filesystem::path> ProjectService::ownMediaFolders(const EditorPreferences& preferences,
+                                                                   const PrivateFolders* folders) {
+    std::vector<std::filesystem::path> own =
+        folders ? folders->takeFolders() : std::vector<std::filesystem::path>();
+    own.push_back(preferences.closerClipFolder());
+    own.push_back(preferences.bundle().folder());
+    return own;
+}
+
+LoadedProject ProjectService::load(const std::string& from, const EditorPreferences& preferences,
+                                   EditorServices services, const PrivateFolders* folders) {
+    return install(readProject(from, ProjectService::ownMediaFolders(preferences, folders)), from,
+                   preferences, services);
+}
+
+QCoro::Task<LoadedProject> ProjectService::loadInBackground(std::string from,
+                                                            const EditorPreferences& preferences,
+                                                            EditorServices services,
+                                                            const PrivateFolders* folders) {
+    QCoro::Task<ReadProject> reading =
+        runOnWorker([from, own = ProjectService::ownMediaFolders(preferences, folders)] {
+            return readProject(from, own);
+        });
+    ReadProject read = co_await std::move(reading);
+    co_return install(std::move(read), from, preferences, services);
+}
+
+std::optional<std::string> ProjectService::relinkMedia(EditorState& editorState, const MediaNotice& notice,
+                                                       const std::filesystem::path& file) {
+    const ProjectDocument document = editorState.document();
+    std::vector<MediaNotice::Use> uses;
+    for (const MediaNotice::Use& use : notice.uses) {
+        if (!kindAt(document, use.site)) continue;
+        if (auto refused = refusalFor(document, use, file)) return refused;
+        uses.push_back(use);
+    }
+    if (uses.empty()) {
+        const std::vector<std::string> owners = notice.owners();
+        return "\u201c" + (owners.empty() ? notice.file.filename().string() : owners.front()) +
+               "\u201d is no longer in the project.";
+    }
+    link(editorState, uses, file);
+    return std::nullopt;
+}
+
+std::vector<std::string> ProjectService::useOutsideMedia(EditorState& editorState,
+                                                         std::vector<MediaNotice>& notices) {
+    std::vector<std::string> refusals;
+    const ProjectDocument document = editorState.document();
+    for (auto it = notices.begin(); it != notices.end();) {
+        if (it->place != MediaPlace::outside || it->ofStylePreset) {
+            ++it;
+            continue;
+        }
+        // Each use takes the file when it is media of that use's kind; the others are left to locate.
+        std::vector<MediaNotice::Use> taken, refused;
+        for (const MediaNotice::Use& use : it->uses) {
+            if (auto why = refusalFor(document, use, it->file)) {
+                refusals.push_back(*why);
+                refused.push_back(use);
+            } else {
+                taken.push_back(use);
+            }
+        }
+        if (!taken.empty()) link(editorState, taken, it->file);
+        if (refused.empty()) {
+            it = notices.erase(it);
+            continue;
+        }
+        it->place = MediaPlace::missing;
+        it->uses = std::move(refused);
+        ++it;
+    }
+    return refusals;
 }
 
 QCoro::Task<std::optional<std::string>> ProjectService::saveWithPanel(FilePanels& panels,
@@ -234,7 +355,8 @@ QCoro::Task<std::optional<OpenedProject>> ProjectService::loadWithPanel(FilePane
     QCoro::Task<std::optional<std::string>> panel = panels.chooseOpenLocation(std::move(request));
     const std::optional<std::string> chosen = co_await std::move(panel);
     if (!chosen) co_return std::nullopt;
-    LoadedProject loaded = load(*chosen, preferences, services, folders);
+    QCoro::Task<LoadedProject> loading = loadInBackground(*chosen, preferences, services, folders);
+    LoadedProject loaded = co_await std::move(loading);
     co_return OpenedProject{std::move(loaded.editorState), *chosen, loaded.exportResolution, std::move(loaded.media)};
 }
 

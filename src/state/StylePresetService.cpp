@@ -1,6 +1,12 @@
 #include "state/StylePresetService.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+
 #include <QPointer>
+
+#include "capture/WorkerTask.h"
 
 #include "documents/StylePresetPackage.h"
 #include "model/LayerLook.h"
@@ -18,21 +24,6 @@ constexpr const char* kExtension = ".zelvostyle";
 std::string trimmedLocation(std::string location) {
     while (location.size() > 1 && location.back() == '/') location.pop_back();
     return location;
-}
-
-// Points a location at its unpacked copy when the package carried that file.
-// Linked to its unpacked copy, or else to the file it names, only when that opens as `kind`; else it
-// names the copy that is missing.
-void relink(std::optional<std::filesystem::path>& location, const std::map<std::string, std::string>& moved,
-            const std::string& into, MediaKind kind) {
-    if (!location) return;
-    if (auto it = moved.find(location->native()); it != moved.end()) {
-        if (const std::filesystem::path copy = it->second; opensAs(copy, kind)) {
-            location = copy;
-            return;
-        }
-    }
-    if (!opensAs(*location, kind)) location = unresolvedLocation(into, *location);
 }
 
 }  // namespace
@@ -75,18 +66,41 @@ std::filesystem::path StylePresetService::stylePresetsDirectory(const PrivateFol
     return directory;
 }
 
-StylePreset StylePresetService::importPreset(const std::string& from, const PrivateFolders& folders) {
-    StylePreset preset = readStylePresetPackage(from);
+ImportedStylePreset StylePresetService::importPreset(const std::string& from, const PrivateFolders& folders,
+                                                     const std::vector<std::filesystem::path>& ownFolders) {
+    ImportedStylePreset imported{readStylePresetPackage(from), {}, {}};
+    StylePreset& preset = imported.preset;
     const auto package = PackageFolder::open(from);
     if (!package) throw StylePresetError(StylePresetError::Code::missingPresetFile);
 
     const std::filesystem::path into =
         createPrivateFolder(ensurePrivateFolder(stylePresetsDirectory(folders)), Uuid::random().toString());
     const auto moved = unpackPresetMedia(*package, preset.mediaFiles, into.string());
-    relink(preset.background.imageURL, moved, into.string(), MediaKind::image);
-    if (preset.logoOverlay) relink(preset.logoOverlay->imageURL, moved, into.string(), MediaKind::image);
-    relink(preset.thumbnailSettings.videoURL, moved, into.string(), MediaKind::movie);
-    relink(preset.closerSettings.videoURL, moved, into.string(), MediaKind::movie);
+    std::vector<std::filesystem::path> own = ownFolders;
+    own.push_back(into);
+    forEachStyleReference(preset, [&](const ReferenceSite& site, ReferenceKind kind, const std::string& owner,
+                                      std::optional<std::filesystem::path>& location) {
+        if (!location) return;
+        if (auto it = moved.find(location->native()); it != moved.end()) {
+            if (const std::filesystem::path copy = it->second; opensAs(copy, kind)) {
+                location = copy;
+                return;
+            }
+        }
+        // Not carried by the package: the location stays as recorded unless a file is there.
+        struct stat info {};
+        if (!location->is_absolute() || ::lstat(location->c_str(), &info) != 0) return;
+        if (isInside(*location, own) && opensAs(*location, kind)) return;
+        const std::filesystem::path recorded = *location;
+        location.reset();
+        if (!S_ISREG(info.st_mode)) {
+            log("[StylePresetService] Warning: not a file, left out: ", recorded.filename().string());
+            return;
+        }
+        // Nothing of a file outside the package is read before the user agrees to it.
+        imported.held.push_back({site, recorded});
+        addMediaNotice(imported.notices, MediaPlace::outside, recorded, owner, site, /*ofStylePreset=*/true);
+    });
     // Pictures from someone else's package are held to the limits of a logo the user chose.
     if (preset.logoOverlay) preset.logoOverlay->imageData = cappedLogoPicture(preset.logoOverlay->imageData);
     for (LogoVariantSet& set : preset.logoSets) {
@@ -97,7 +111,29 @@ StylePreset StylePresetService::importPreset(const std::string& from, const Priv
 
     log("[StylePresetService] Imported style preset from ",
         std::filesystem::path(trimmedLocation(from)).filename().string());
-    return preset;
+    return imported;
+}
+
+std::vector<std::string> StylePresetService::useHeldMedia(ImportedStylePreset& imported) {
+    std::vector<std::string> refusals;
+    std::vector<HeldReference> agreed;
+    for (const HeldReference& held : imported.held) {
+        std::optional<ReferenceKind> kind;
+        std::string owner;
+        forEachStyleReference(imported.preset, [&](const ReferenceSite& site, ReferenceKind k,
+                                                   const std::string& o, const auto&) {
+            if (site == held.site) kind = k, owner = o;
+        });
+        if (!kind) continue;
+        if (opensAs(held.location, *kind))
+            agreed.push_back(held);
+        else
+            refusals.push_back(notMediaOfKindText(held.location, *kind, owner));
+    }
+    restoreHeld(imported.preset, agreed);
+    imported.held.clear();
+    imported.notices.clear();
+    return refusals;
 }
 
 QCoro::Task<std::optional<std::string>> StylePresetService::exportWithPanel(
@@ -114,13 +150,23 @@ QCoro::Task<std::optional<std::string>> StylePresetService::exportWithPanel(
     co_return location;
 }
 
-QCoro::Task<std::optional<StylePreset>> StylePresetService::importWithPanel(FilePanels& panels,
-                                                                            const PrivateFolders& folders) {
+QCoro::Task<std::optional<ImportedStylePreset>> StylePresetService::importWithPanel(
+    FilePanels& panels, const PrivateFolders& folders, std::vector<std::filesystem::path> ownFolders) {
     OpenPanelRequest request{"Import Zelvo Style", "zelvostyle"};
     QCoro::Task<std::optional<std::string>> panel = panels.chooseOpenLocation(std::move(request));
     const std::optional<std::string> chosen = co_await std::move(panel);
     if (!chosen) co_return std::nullopt;
-    co_return importPreset(*chosen, folders);
+    QCoro::Task<ImportedStylePreset> importing = importInBackground(*chosen, folders, std::move(ownFolders));
+    co_return co_await std::move(importing);
+}
+
+QCoro::Task<ImportedStylePreset> StylePresetService::importInBackground(
+    std::string from, const PrivateFolders& folders, std::vector<std::filesystem::path> ownFolders) {
+    QCoro::Task<ImportedStylePreset> importing =
+        runOnWorker([from = std::move(from), &folders, own = std::move(ownFolders)] {
+            return importPreset(from, folders, own);
+        });
+    co_return co_await std::move(importing);
 }
 
 void StylePresetService::apply(const StylePreset& preset, EditorState& to, ExportSettings& exportSettings,

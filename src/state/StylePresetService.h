@@ -14,8 +14,17 @@
 #include "platform/core/PrivateFolders.h"
 #include "state/EditorState.h"
 #include "state/FilePanels.h"
+#include "state/MediaNotice.h"
 
 namespace zelvo {
+
+// A preset read from its package, its media unpacked: the files it names outside its package are
+// held out of it (their fields empty) until the user agrees to them.
+struct ImportedStylePreset {
+    StylePreset preset;
+    std::vector<HeldReference> held;
+    std::vector<MediaNotice> notices;  // one for each held file, with its folder
+};
 
 class StylePresetService {
 public:
@@ -31,15 +40,25 @@ public:
                                      const std::string& packageLocation, MediaMap mediaFiles);
 
     // Reads the package at `from` and copies its media into a new folder under
-    // `stylePresetsDirectory`; the preset's media locations then name those copies. Throws
-    // StylePresetError, the read or decoding error, or the error of making the folder.
-    static StylePreset importPreset(const std::string& from,
-                                    const PrivateFolders& folders);
+    // `stylePresetsDirectory`; the locations of media it carries then name those copies (when they
+    // open as their field's kind). A location outside the package keeps its recorded place: a file
+    // that is not there is left as recorded, one that is (outside the program's own folders) is held
+    // and named in a notice, and nothing of it is read. Any thread. Throws StylePresetError, the read
+    // or decoding error (a file past its size limit among them), or the error of making the folder.
+    static ImportedStylePreset importPreset(const std::string& from, const PrivateFolders& folders,
+                                            const std::vector<std::filesystem::path>& ownFolders = {});
+    // The held files the user agreed to, each put back into the preset when it opens as its field's
+    // kind; the reasons for those that do not.
+    static std::vector<std::string> useHeldMedia(ImportedStylePreset& imported);
 
     static QCoro::Task<std::optional<std::string>> exportWithPanel(
         FilePanels& panels, EditorState& editorState, std::optional<ExportSettings> exportSettings);
-    static QCoro::Task<std::optional<StylePreset>> importWithPanel(
-        FilePanels& panels, const PrivateFolders& folders);
+    // The panel, then `importPreset` on a worker.
+    static QCoro::Task<std::optional<ImportedStylePreset>> importWithPanel(
+        FilePanels& panels, const PrivateFolders& folders,
+        std::vector<std::filesystem::path> ownFolders = {});
+    static QCoro::Task<ImportedStylePreset> importInBackground(
+        std::string from, const PrivateFolders& folders, std::vector<std::filesystem::path> ownFolders = {});
 
     // With `applyToCurrent`: one undo step, then the style through the editor's ordinary setters, the
     // preset's export resolution into `exportSettings` (preset `custom`), and the camera and screen

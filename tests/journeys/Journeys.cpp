@@ -487,6 +487,41 @@ TEST_F(Journey, TheRichProjectOpenedFromTheCommandLineExports) {
 }
 #endif
 
+// A project opened from the command line whose movie is gone, from its package and from where it
+// was recorded: the notice about it names the file with its folder, shows over the editor that shows
+// the project, and takes the first click a person gives it.
+TEST_F(Journey, AProjectOpenedFromTheCommandLineTellsItsMissingMediaOverTheEditor) {
+    Session session("missing-media");
+    START_SESSION(session);
+    signInAndOnboard(session, "hedy@example.com");
+    if (HasFatalFailure()) return;
+    quit(session);
+    if (HasFatalFailure()) return;
+
+    const QDir projects(session.home() + "/home/Projects");
+    QDir().mkpath(projects.path());
+    const std::filesystem::path package = projects.filePath("Trip.orvana").toStdString();
+    writeProjectPackage(package, 3);
+    std::filesystem::remove(package / "media" / "screen.mov");
+    const QString recordedIn = QString::fromStdString((package.parent_path() / "media").string());
+
+    session.start({"Trip.orvana"}, projects.path());
+    const auto isNotice = [](const Widget& w) {
+        return w.role == "label" && w.name.startsWith("These media of the project are missing");
+    };
+    const std::optional<Widget> notice = session.widgets().waitFor(isNotice, 60000);
+    ASSERT_TRUE(notice) << "no notice of the missing movie\n" << session.widgets().describe();
+    ASSERT_TRUE(session.widgets().waitFor("label", "Display 1", 30000)) << "the editor did not open the package";
+    session.shot("missing-media");
+    EXPECT_TRUE(notice->name.contains(QStringLiteral("\u201cscreen.mov\u201d in ") + recordedIn + " (Display 1")) << notice->name.toStdString();
+    // Clicked where a person sees its button: under the editor, the click would land on the editor.
+    ASSERT_TRUE(session.click("push button", "OK", 10000));
+    EXPECT_TRUE(waitUntil([&] { return !session.widgets().waitFor(isNotice, 100); }, 10000))
+        << "the notice did not take the click: it is not over the editor";
+    session.shot("notice-answered");
+    quit(session);
+}
+
 // The recording control bar: a display, the synthetic camera and the tone as microphone, in the
 // mode whose toggle is `mode` ("Edit" or "Instant").
 void Journey::chooseSources(Session& session, const QString& mode) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
 
 namespace zelvo {
 namespace {
@@ -33,6 +34,13 @@ struct OpenRouterTest : ::testing::Test {
     QUrl missingProject() const {
         return QUrl::fromLocalFile(QString::fromStdString((f.root / "Gone.").string()) + kProjectExtension);
     }
+    // Opening reads on a worker: waits a bounded while for it to be tried.
+    bool triedToOpenSoon() const {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (!triedToOpen() && elapsed.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return triedToOpen();
+    }
     bool triedToOpen() const {
         return f.state->errorMessage() && f.state->errorMessage()->rfind("Failed to open project", 0) == 0;
     }
@@ -47,8 +55,7 @@ TEST_F(OpenRouterTest, OnlyLocalPackagesOfOurKindsAreOpened) {
         EXPECT_FALSE(f.state->errorMessage());
     }
     router.openUrls({missingProject()});
-    settle();
-    EXPECT_TRUE(triedToOpen());
+    EXPECT_TRUE(triedToOpenSoon());
 }
 
 TEST_F(OpenRouterTest, ADocumentThatArrivesDuringATakeWaitsForItsEnd) {
@@ -59,8 +66,7 @@ TEST_F(OpenRouterTest, ADocumentThatArrivesDuringATakeWaitsForItsEnd) {
         settle();
         EXPECT_FALSE(triedToOpen());
         f.state->setPhase(AppPhase::setup());
-        settle();
-        EXPECT_TRUE(triedToOpen());
+        EXPECT_TRUE(triedToOpenSoon());
     }
 }
 

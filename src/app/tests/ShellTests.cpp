@@ -33,6 +33,8 @@
 #include <QtCore/QPointer>
 #include <QtGui/QAction>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
+#include <QtGui/QWindow>
 #include <QtGui/QScreen>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
@@ -698,7 +700,8 @@ TEST_F(ShellTest, DocumentsOpenByKindAndWaitForARunningTake) {
     EXPECT_EQ(state().phase(), AppPhase::recording());
 
     state().setPhase(AppPhase::setup());
-    settle();
+    // Read on a worker.
+    waitUntil([&] { return state().errorMessage().has_value(); });
     ASSERT_TRUE(state().errorMessage());
     EXPECT_EQ(state().errorMessage()->rfind("Failed to open project: ", 0), 0u) << *state().errorMessage();
     EXPECT_EQ(state().phase(), AppPhase::setup());
@@ -766,13 +769,21 @@ TEST_F(ShellTest, AnOpenedProjectNamesItsMissingMediaAndLocatesThem) {
     fixture::writeMovie(found, fixture::MovieSpec{});
 
     shell->openUrls({QUrl::fromLocalFile(QString::fromStdString(package))});
+    waitUntil([&] { return shell->rootView().errorAlert() != nullptr; });
     settle();
     ASSERT_EQ(state().currentProjectURL(), std::filesystem::path(package));
     QMessageBox* notice = shell->rootView().errorAlert();
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(notice->windowTitle(), "Missing Media");
-    EXPECT_EQ(notice->text(), "These media of the project are missing: \u201cgone.mov\u201d (Display 1). They show "
-                              "as empty until you locate them.");
+    EXPECT_EQ(notice->text().toStdString(), "These media of the project are missing: \u201cgone.mov\u201d in " +
+                                                folder.string() +
+                                                " (Display 1). They show as empty until you locate them.");
+    // Over the editor that shows the project, in its window as it is now (opening the project
+    // made that window anew).
+    EXPECT_EQ(shell->rootView().currentScreen(), RootScreen::editor);
+    EXPECT_TRUE(notice->isVisible());
+    ASSERT_NE(notice->windowHandle(), nullptr);
+    EXPECT_EQ(notice->windowHandle()->transientParent(), shell->mainWindow().windowHandle());
     const auto locateButton = [&](QMessageBox* box) -> QAbstractButton* {
         for (QAbstractButton* button : box->buttons())
             if (button->text() == "Locate \u201cgone.mov\u201d\u2026") return button;
@@ -803,6 +814,59 @@ TEST_F(ShellTest, AnOpenedProjectNamesItsMissingMediaAndLocatesThem) {
     EXPECT_EQ(shell->rootView().errorAlert(), nullptr);
 }
 
+// Every kind of reference can be located from the notice, each file once, with the chooser of its
+// kind: the music (dropped when missing), the background image, the logo.
+TEST_F(ShellTest, TheNoticeLocatesEveryKindOfMediaWithTheChooserOfItsKind) {
+    signInAndOnboard();
+    QTemporaryDir dir;
+    const std::filesystem::path folder = dir.path().toStdString();
+    const std::string package = (folder / "Brand.orvana").string();
+    ProjectFile file;
+    file.timeline.duration = 4;
+    file.backgroundMusicURL = folder / "gone.m4a";
+    file.background.type = BackgroundSettings::BackgroundType::image;
+    file.background.imageURL = folder / "gone.png";
+    file.logoOverlay.emplace();
+    file.logoOverlay->imageURL = folder / "gone-logo.png";
+    ProjectPackageWriter(package).commit(file);
+    const std::filesystem::path tune = folder / "tune.wav";
+    fixture::writeWav(tune, 48000, 1, 0.2);
+    const std::filesystem::path picture = folder / "picture.png";
+    QImage(4, 4, QImage::Format_ARGB32).save(QString::fromStdString(picture.string()));
+
+    shell->openUrls({QUrl::fromLocalFile(QString::fromStdString(package))});
+    waitUntil([&] { return shell->rootView().errorAlert() != nullptr; });
+    settle();
+    struct Step {
+        const char* file;
+        kit::MediaKind kind;
+        std::filesystem::path answer;
+    };
+    const Step steps[] = {{"gone.m4a", kit::MediaKind::sound, tune},
+                          {"gone.png", kit::MediaKind::image, picture},
+                          {"gone-logo.png", kit::MediaKind::logo, picture}};
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(steps[i].file);
+        QMessageBox* notice = shell->rootView().errorAlert();
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(notice->windowTitle(), "Missing Media");
+        QAbstractButton* locate = nullptr;
+        for (QAbstractButton* button : notice->buttons())
+            if (button->text() == QStringLiteral("Locate \u201c%1\u201d\u2026").arg(steps[i].file)) locate = button;
+        ASSERT_NE(locate, nullptr);
+        chooser.queueAnswer(steps[i].answer);
+        locate->click();
+        settle();
+        ASSERT_EQ(chooser.questions().size(), i + 1);
+        EXPECT_EQ(chooser.questions()[i].kind, steps[i].kind);
+        ASSERT_FALSE(state().errorMessage()) << *state().errorMessage();
+    }
+    EXPECT_TRUE(state().mediaNotices().empty());
+    EXPECT_EQ(state().editorState().backgroundMusicURL(), tune);
+    EXPECT_EQ(state().editorState().background().imageURL, picture);
+    EXPECT_EQ(state().editorState().logoOverlay()->imageURL, picture);
+}
+
 // Media an opened package reads from outside itself are told, and go into the package at the next
 // save only when the user chooses to copy them.
 TEST_F(ShellTest, MediaOutsideAnOpenedPackageIsCopiedInOnlyWhenTheUserAgrees) {
@@ -823,13 +887,17 @@ TEST_F(ShellTest, MediaOutsideAnOpenedPackageIsCopiedInOnlyWhenTheUserAgrees) {
     for (const bool agree : {false, true}) {
         SCOPED_TRACE(agree ? "copy" : "not now");
         shell->openUrls({QUrl::fromLocalFile(QString::fromStdString(package))});
+        waitUntil([&] { return shell->rootView().errorAlert() != nullptr; });
         settle();
         QMessageBox* notice = shell->rootView().errorAlert();
         ASSERT_NE(notice, nullptr);
         EXPECT_EQ(notice->windowTitle(), "Media Outside the Project");
-        EXPECT_EQ(notice->text(), "These media are not in the project package and are read from where they were "
-                                  "recorded: \u201cprivate.mov\u201d (Display 1). Copy them into the package when "
-                                  "the project is saved?");
+        EXPECT_EQ(notice->text().toStdString(),
+                  "These media are not in the project package: \u201cprivate.mov\u201d in " + folder.string() +
+                      " (Display 1). They are used, and copied into the package when the project is saved, only "
+                      "if you agree.");
+        // Nothing of it is used before the answer.
+        EXPECT_FALSE(state().editorState().layers().at(0).source.fileURL);
         QAbstractButton* copy = nullptr;
         for (QAbstractButton* button : notice->buttons())
             if (button->text() == "Copy into Project") copy = button;

@@ -7,8 +7,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+
+#include <sys/resource.h>
 
 #include "documents/PackageFiles.h"
+#include "documents/ProjectPackage.h"
+#include "documents/StylePresetPackage.h"
 #include "documents/tests/TempFolder.h"
 
 namespace zelvo {
@@ -56,6 +61,60 @@ TEST_F(PackageFilesTest, OpensOnlyRegularFilesWithoutFollowingSymlinks) {
 
     fs::create_directory_symlink(root_ / "pkg", root_ / "pkglink");
     EXPECT_FALSE(PackageFolder::open((root_ / "pkglink").string()));
+}
+
+long peakKilobytes() {
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// A document file past its limit is refused before it is read, in words that give both sizes:
+// a 2 GB sparse "project.json" or "preset.json" costs neither time nor memory.
+TEST_F(PackageFilesTest, ADocumentFileLargerThanItsLimitIsRefusedBeforeItIsRead) {
+    struct Case {
+        const char* kind;
+        const char* file;
+        std::function<void(const std::string&)> read;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"project.orvana", "project.json", [](const std::string& p) { readProjectPackage(p); },
+         "\u201cproject.json\u201d is 2.1 GB, larger than the 128 MB a project file may be, so it was not "
+         "opened."},
+        {"preset.zelvostyle", "preset.json", [](const std::string& p) { readStylePresetPackage(p); },
+         "\u201cpreset.json\u201d is 2.1 GB, larger than the 64 MB a style preset file may be, so it was not "
+         "opened."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const fs::path package = root_ / c.kind;
+        fs::create_directories(package);
+        writeText(package / c.file, "{");
+        ASSERT_EQ(::truncate((package / c.file).c_str(), 2ll << 30), 0);
+        const long before = peakKilobytes();
+        try {
+            c.read(package.string());
+            ADD_FAILURE() << "read";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.code(), EFBIG);
+            EXPECT_EQ(e.description(), c.expected);
+        }
+        EXPECT_LT(peakKilobytes() - before, 64 * 1024);
+    }
+
+    // One that grows past the limit while it is read (a pipe has no size to look at first) is
+    // refused too; one at the limit is read whole.
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::write(ends[1], "0123456789ab", 12), 12);
+    ::close(ends[1]);
+    EXPECT_THROW(readWholeFile(ends[0], "piped.json", 10, "test file"), Error);
+    ::close(ends[0]);
+    writeText(root_ / "ten.json", "0123456789");
+    const int ten = ::open((root_ / "ten.json").c_str(), O_RDONLY);
+    EXPECT_EQ(readWholeFile(ten, "ten.json", 10, "test file"), "0123456789");
+    ::close(ten);
 }
 
 TEST_F(PackageFilesTest, CopiesAndWritesWithoutLeavingPartFiles) {

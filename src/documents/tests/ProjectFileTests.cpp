@@ -79,6 +79,33 @@ TEST(ProjectFile, SectionsTheFileLacksKeepTheBasesValue) {
     EXPECT_FALSE(opened.backgroundMusicURL);
 }
 
+// A record read from an older file is written back in that file's form: the sections it lacked stay
+// out (not written with default values), the ones it held stay in, and a record made for a save
+// holds them all.
+TEST(ProjectFile, ARecordReadFromAnOlderFileIsWrittenBackWithoutTheSectionsItLacked) {
+    const char* const sections[] = {"thumbnailSettings", "closerSettings", "keyboardOverlaySettings",
+                                    "touchSettings"};
+    for (const char* lacked : sections) {
+        SCOPED_TRACE(lacked);
+        Json older = toJson(projectFileOf(ProjectDocument{}, {}, std::nullopt));
+        older.erase(lacked);
+        const Json back = parseJson(projectFileText(projectFileFromText(older.dump())));
+        EXPECT_FALSE(back.contains(lacked));
+        for (const char* held : sections) {
+            if (std::string_view(held) != lacked) {
+                EXPECT_TRUE(back.contains(held)) << held;
+            }
+        }
+    }
+    const Json oldest = parseJson(projectFileText(projectFileFromText(R"({"version": 1, "layers": []})")));
+    for (const char* key : sections) EXPECT_FALSE(oldest.contains(key)) << key;
+    EXPECT_EQ(oldest["version"], 1);
+
+    const Json saved =
+        parseJson(projectFileText(projectFileOf(documentOf(projectFileFromText("{}")), {}, std::nullopt)));
+    for (const char* key : sections) EXPECT_TRUE(saved.contains(key)) << key;
+}
+
 TEST(ProjectFile, MalformedValueFailsTheWholeFile) {
     for (const char* text :
          {R"({"layers": "x"})", R"({"layers": [{"name": 3}]})", R"({"timeline": 1})",

@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <fstream>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include "MainThreadStallWatchdog.h"
 
+#include "documents/ProjectPackage.h"
 #include "documents/StylePreset.h"
+#include "model/CursorEvent.h"
 #include "model/LayerLook.h"
 #include "state/ProjectService.h"
 #include "state/testing/AppFixture.h"
@@ -22,6 +27,12 @@ std::string readProjectFile(const std::string& package) {
 }
 
 struct ProjectFixture : AppFixture {
+    // Turns the event loop until `done` holds: opening and importing read on a worker.
+    template <class Done>
+    void settleUntil(Done done) {
+        const QDeadlineTimer bound(60'000);
+        while (!done() && !bound.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
     std::string location(const std::string& name) { return (resources / name).string(); }
     std::string lastError() {
         auto errors = analyticsClient.named("Error");
@@ -163,6 +174,7 @@ TEST(ProjectFlow, OpeningInstallsTheProjectWithItsRecordingResolution) {
     EditorState* before = &f.editor();
     f.panels.answer = f.location("Saved.orvana");
     f.app->openProject();
+    f.settleUntil([&] { return f.app->errorMessage() || f.app->phase() == AppPhase::editing(); });
     ASSERT_FALSE(f.app->errorMessage()) << *f.app->errorMessage();
     EXPECT_NE(&f.editor(), before);
     EXPECT_EQ(f.editor().appState(), f.app.get());
@@ -184,6 +196,7 @@ TEST(ProjectFlow, AFailedOpenLeavesTheEditorAsItWas) {
     EditorState* before = &f.editor();
     f.panels.answer = f.location("Missing.orvana");
     f.app->openProject();
+    f.settleUntil([&] { return f.app->errorMessage().has_value(); });
     EXPECT_EQ(&f.editor(), before);
     EXPECT_EQ(f.app->phase(), AppPhase::setup());
     ASSERT_TRUE(f.app->errorMessage());
@@ -222,6 +235,7 @@ TEST(ProjectFlow, AnAppliedPresetReportsWhereItWent) {
 TEST(ProjectFlow, ImportingAnUnreadablePresetReportsIt) {
     ProjectFixture f;
     f.app->importStylePreset(f.resources / "Nothing.zelvostyle");
+    f.settleUntil([&] { return f.app->errorMessage().has_value(); });
     ASSERT_TRUE(f.app->errorMessage());
     EXPECT_EQ(f.app->errorMessage()->rfind("Import style failed: ", 0), 0u);
     EXPECT_EQ(f.lastError().rfind("style_import | ", 0), 0u);
@@ -241,6 +255,148 @@ TEST(ProjectFlow, AnExportedPresetIsCountedWithItsLayers) {
     EXPECT_EQ(std::get<std::string>(exported[0].properties.at("name")), "Look");
     EXPECT_TRUE(std::get<bool>(exported[0].properties.at("hasCamera")));
     EXPECT_TRUE(std::get<bool>(exported[0].properties.at("hasScreen")));
+}
+
+// A project file is read and decoded on a worker: a large one never holds the main thread, and one
+// past the limit (a 2 GB sparse file) is refused before it is read, with words that say why.
+TEST(ProjectFlow, ProjectFilesAreReadOffTheMainThreadAndOversizedOnesRefused) {
+    ProjectFixture f;
+    const std::filesystem::path large = f.resources / "Large.orvana";
+    {
+        ProjectFile file;
+        file.timeline.duration = 10;
+        file.timeline.cursorEvents = std::make_shared<const std::vector<CursorEvent>>(120'001);
+        ProjectPackageWriter(large.string()).commit(file);
+    }
+    const std::filesystem::path huge = f.resources / "Huge.orvana";
+    std::filesystem::create_directories(huge / "media");
+    std::ofstream(huge / "project.json") << "{";
+    ASSERT_EQ(::truncate((huge / "project.json").c_str(), 2ll << 30), 0);
+
+    {
+        const test::ScopedStallCheck stallCheck(std::chrono::milliseconds(200));
+        f.panels.answer = large.string();
+        f.app->openProject();
+        f.settleUntil([&] { return f.app->errorMessage() || f.app->phase() == AppPhase::editing(); });
+    }
+    ASSERT_FALSE(f.app->errorMessage()) << *f.app->errorMessage();
+    EXPECT_EQ(f.editor().timeline().cursorEvents().size(), 120'001u);
+
+    {
+        const test::ScopedStallCheck stallCheck(std::chrono::milliseconds(200));
+        f.panels.answer = huge.string();
+        f.app->openProject();
+        f.settleUntil([&] { return f.app->errorMessage().has_value(); });
+    }
+    ASSERT_TRUE(f.app->errorMessage());
+    EXPECT_EQ(*f.app->errorMessage(),
+              "Open failed: \u201cproject.json\u201d is 2.1 GB, larger than the 128 MB a "
+              "project file may be, so it was not opened.");
+    EXPECT_EQ(f.app->currentProjectURL(), large);
+
+    // The same for a style preset handed to the program.
+    const std::filesystem::path hugePreset = f.resources / "Huge.zelvostyle";
+    std::filesystem::create_directories(hugePreset / "media");
+    std::ofstream(hugePreset / "preset.json") << "{";
+    ASSERT_EQ(::truncate((hugePreset / "preset.json").c_str(), 2ll << 30), 0);
+    f.app->setErrorMessage(std::nullopt);
+    {
+        const test::ScopedStallCheck stallCheck(std::chrono::milliseconds(200));
+        f.app->importStylePreset(hugePreset);
+        f.settleUntil([&] { return f.app->errorMessage().has_value(); });
+    }
+    ASSERT_TRUE(f.app->errorMessage());
+    EXPECT_EQ(*f.app->errorMessage(),
+              "Import style failed: \u201cpreset.json\u201d is 2.1 GB, larger than the 64 MB "
+              "a style preset file may be, so it was not opened.");
+}
+
+// A style preset naming files outside its package is applied only once the user has answered: with
+// them when they agree (each checked as media of its kind), without them otherwise; until then
+// nothing of it reaches the editor or the stored defaults, and a preset exported from an editor
+// that was refused them carries none of them.
+TEST(ProjectFlow, AStylePresetsFilesOutsideItAreUsedOnlyOnceTheUserAgrees) {
+    for (const bool agree : {false, true}) {
+        SCOPED_TRACE(agree ? "agreed" : "not now");
+        ProjectFixture f;
+        f.app->setPhase(AppPhase::editing());
+        // Not among the program's own folders (its resources, takes and clips).
+        const std::filesystem::path home = std::filesystem::path(f.dir.path().toStdString()) / "home";
+        testing::writeMedia(home / "private.png", "private picture");
+        testing::writeMedia(home / "private.mov", "private movie");
+        std::ofstream(home / "notes.txt") << "not a picture";
+        const std::filesystem::path preset = f.resources / "Received.zelvostyle";
+        std::filesystem::create_directories(preset / "media");
+        StylePreset written;
+        written.name = "Received";
+        written.background.type = BackgroundSettings::BackgroundType::image;
+        written.background.imageURL = home / "private.png";
+        written.logoOverlay.emplace();
+        written.logoOverlay->imageURL = home / "notes.txt";
+        written.closerSettings.isEnabled = true;
+        written.closerSettings.videoURL = home / "private.mov";
+        testing::writeMedia(home / "intro.mov", "private opening");
+        written.thumbnailSettings.videoURL = home / "intro.mov";
+        std::ofstream(preset / "preset.json") << stylePresetText(written);
+        const std::string storeBefore = f.storeText();
+        const BackgroundSettings backgroundBefore = f.editor().background();
+
+        // Watched: no file of the folder is opened before the user's answer.
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, home.c_str(), IN_OPEN | IN_ACCESS), 0);
+        f.app->importStylePreset(preset);
+        f.settleUntil([&] { return !f.app->mediaNotices().empty() || f.app->errorMessage(); });
+        char events[4096];
+        EXPECT_LT(::read(watch, events, sizeof events), 0) << "a file outside the preset was opened";
+        ::close(watch);
+        ASSERT_EQ(f.app->mediaNotices().size(), 4u);
+        for (const MediaNotice& notice : f.app->mediaNotices()) {
+            EXPECT_TRUE(notice.ofStylePreset);
+            EXPECT_EQ(notice.file.parent_path(), home);
+        }
+        EXPECT_NE(mediaNoticeText(f.app->mediaNotices()).find("\u201cprivate.mov\u201d in " + home.string()),
+                  std::string::npos);
+        // Nothing applied or stored while the question is open.
+        EXPECT_EQ(f.editor().background(), backgroundBefore);
+        EXPECT_EQ(f.storeText(), storeBefore);
+        EXPECT_FALSE(f.app->toastMessage());
+
+        if (agree)
+            f.app->copyOutsideMediaIntoProject();
+        else
+            f.app->dismissMediaNotices();
+        EXPECT_TRUE(f.app->mediaNotices().empty());
+        EXPECT_EQ(*f.app->toastMessage(), "Style applied and set as default");
+        const auto expected = [&](const char* name) {
+            return agree ? std::optional<std::filesystem::path>(home / name) : std::nullopt;
+        };
+        EXPECT_EQ(f.editor().background().imageURL, expected("private.png"));
+        EXPECT_EQ(f.editor().closerSettings().videoURL, expected("private.mov"));
+        ASSERT_TRUE(f.editor().logoOverlay());
+        EXPECT_FALSE(f.editor().logoOverlay()->imageURL);  // not a picture: refused even when agreed
+        EXPECT_EQ(f.app->errorMessage().has_value(), agree);
+        EXPECT_EQ(f.editor().thumbnailSettings().videoURL, expected("intro.mov"));
+        // Stored as the defaults only when agreed (the store is written soon after, not at once).
+        const auto stored = [&] { return f.storeText().find("private.png") != std::string::npos; };
+        f.settleUntil([&] { return stored() == agree; });
+        EXPECT_EQ(stored(), agree);
+
+        // A project saved now carries only what the user agreed to.
+        f.app->setCurrentProjectURL(f.location("Project.orvana"));
+        f.app->saveProject();
+        f.awaitSave();
+        EXPECT_EQ(std::filesystem::exists(f.resources / "Project.orvana" / "media" / "private.png"), agree);
+
+        f.panels.answer = f.location("Again.zelvostyle");
+        f.app->setErrorMessage(std::nullopt);
+        f.app->exportStylePreset();
+        f.settleUntil(
+            [&] { return std::filesystem::exists(f.resources / "Again.zelvostyle" / "preset.json"); });
+        EXPECT_EQ(std::filesystem::exists(f.resources / "Again.zelvostyle" / "media" / "private.png"), agree);
+        EXPECT_EQ(std::filesystem::exists(f.resources / "Again.zelvostyle" / "media" / "private.mov"), agree);
+        EXPECT_FALSE(std::filesystem::exists(f.resources / "Again.zelvostyle" / "media" / "notes.txt"));
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -196,135 +197,272 @@ TEST_F(ProjectServiceTest, SavingAnOpenedProjectBackKeepsEveryMediumOnce) {
     EXPECT_EQ(again.editorState->backgroundMusicURL(), inPackage("music.m4a"));
 }
 
-// Media gone from the package is told on opening: read from where it was recorded while that is
-// still there (and copied in by a save once the user agrees), else missing until the user locates it.
-TEST_F(ProjectServiceTest, MediaGoneFromThePackageIsToldAndComesBackInByTheNextSaveOrARelink) {
-    struct Case {
-        const char* name;
-        bool originalsKept;
-        std::vector<MediaPlace> places;  // for the screen layer and the microphone track
-    };
-    const Case cases[] = {
-        {"originals still recorded", true, {MediaPlace::outside, MediaPlace::outside}},
-        {"originals gone too", false, {MediaPlace::missing, MediaPlace::missing}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+// Media gone from the package is told on opening: a file still where it was recorded is outside the
+// package and waits for the user's word (nothing of it is read), one that is gone too keeps its
+// location, written back by a save, until the user locates it.
+TEST_F(ProjectServiceTest, MediaGoneFromThePackageIsToldAndComesBackInByConsentOrARelink) {
+    for (const bool originalsKept : {true, false}) {
+        SCOPED_TRACE(originalsKept ? "originals still recorded" : "originals gone too");
         fs::remove_all(root_);
         const auto editor = fullProject();
         ProjectService::save(*editor, package(), std::nullopt);
         fs::remove(inPackage("screen.mov"));
         fs::remove(inPackage("voice.m4a"));
-        if (!c.originalsKept) fs::remove_all(root_ / "rec");
+        if (!originalsKept) fs::remove_all(root_ / "rec");
 
-        const LoadedProject opened = load(package());
-        const fs::path screen = c.originalsKept ? root_ / "rec" / "screen.mov" : fs::path("screen.mov");
-        const fs::path voice = c.originalsKept ? root_ / "rec" / "voice.m4a" : fs::path("voice.m4a");
-        const std::vector<MediaNotice> expected{
-            {c.places[0], "Display 1", screen, editor->layers()[0].id},
-            {c.places[1], "Microphone", voice, std::nullopt},
-        };
-        if (c.originalsKept) {
-            EXPECT_EQ(opened.media, expected);
-            EXPECT_EQ(mediaNoticeText(opened.media),
-                      "These media are not in the project package and are read from where they were recorded: "
-                      "\u201cscreen.mov\u201d (Display 1), \u201cvoice.m4a\u201d (Microphone). Copy them into the "
-                      "package when the project is saved?");
-        } else {
-            // Every other medium was gone with the recording's folder too, but its copy is still there.
-            EXPECT_EQ(opened.media, expected);
-            EXPECT_EQ(mediaNoticeText(opened.media),
-                      "These media of the project are missing: \u201cscreen.mov\u201d (Display 1), "
-                      "\u201cvoice.m4a\u201d (Microphone). They show as empty until you locate them.");
-            // A file of the wrong kind is refused; the movie is taken.
-            EXPECT_EQ(ProjectService::relinkLayerMedia(*opened.editorState, expected[0], inPackage("bg.png")),
-                      "\u201cbg.png\u201d is not a movie Zelvo can play. Choose the movie of \u201cDisplay 1\u201d.");
-            EXPECT_EQ(opened.editorState->layers()[0].source.fileURL, inPackage("screen.mov"));
-            const fs::path found = recorded("found again.mov", "screen");
-            EXPECT_EQ(ProjectService::relinkLayerMedia(*opened.editorState, expected[0], found), std::nullopt);
-            EXPECT_EQ(opened.editorState->layers()[0].source.fileURL, found);
-        }
-
-        if (c.originalsKept) {
-            // Not copied in until the user agrees: the file goes on naming them where they are.
-            EXPECT_EQ(opened.editorState->mediaKeptOutside(), (std::vector<fs::path>{screen, voice}));
-            ProjectService::save(*opened.editorState, package(), std::nullopt);
+        LoadedProject opened = load(package());
+        const fs::path screen = root_ / "rec" / "screen.mov";
+        const fs::path voice = root_ / "rec" / "voice.m4a";
+        const MediaPlace place = originalsKept ? MediaPlace::outside : MediaPlace::missing;
+        const ReferenceSite screenSite{ReferenceField::layer, editor->layers()[0].id};
+        const ReferenceSite voiceSite{ReferenceField::track, editor->timeline().tracks()[0].id};
+        std::vector<MediaNotice> expected{{place, screen, {{screenSite, "Display 1"}}},
+                                          {place, voice, {{voiceSite, "Microphone"}}}};
+        EXPECT_EQ(opened.media, expected);
+        const std::string folder = (root_ / "rec").string();
+        EditorState& back = *opened.editorState;
+        if (originalsKept) {
+            EXPECT_EQ(
+                mediaNoticeText(opened.media),
+                "These media are not in the project package: \u201cscreen.mov\u201d in " + folder +
+                    " (Display 1), \u201cvoice.m4a\u201d in " + folder +
+                    " (Microphone). They are used, and copied into the package when the project is saved, "
+                    "only if you agree.");
+            // Held out of the project until the user agrees, and written back where they were.
+            EXPECT_FALSE(back.layers()[0].source.fileURL);
+            EXPECT_FALSE(back.timeline().tracks()[0].sourceURL);
+            ProjectService::save(back, package(), std::nullopt);
             EXPECT_FALSE(fs::exists(inPackage("screen.mov")));
-            EXPECT_FALSE(fs::exists(inPackage("voice.m4a")));
             EXPECT_EQ(load(package()).media, expected);
-            opened.editorState->setMediaKeptOutside({});  // agreed in the notice
+            EXPECT_TRUE(ProjectService::useOutsideMedia(back, opened.media).empty());
+            EXPECT_TRUE(opened.media.empty());
+            EXPECT_EQ(back.layers()[0].source.fileURL, screen);
+            EXPECT_EQ(back.timeline().tracks()[0].sourceURL, voice);
+        } else {
+            EXPECT_EQ(mediaNoticeText(opened.media),
+                      "These media of the project are missing: \u201cscreen.mov\u201d in " + folder +
+                          " (Display 1), \u201cvoice.m4a\u201d in " + folder +
+                          " (Microphone). They show as empty until you locate them.");
+            // The locations stay as stored, and a save keeps them.
+            EXPECT_EQ(back.layers()[0].source.fileURL, screen);
+            ProjectService::save(back, package(), std::nullopt);
+            EXPECT_EQ(load(package()).editorState->layers()[0].source.fileURL, screen);
+            // A file of the wrong kind is refused; the movie is taken.
+            EXPECT_EQ(ProjectService::relinkMedia(back, expected[0], inPackage("bg.png")),
+                      "\u201cbg.png\u201d is not a movie Zelvo can play. Choose the movie of \u201cDisplay "
+                      "1\u201d.");
+            EXPECT_EQ(back.layers()[0].source.fileURL, screen);
+            const fs::path found = recorded("found again.mov", "screen");
+            EXPECT_EQ(ProjectService::relinkMedia(back, expected[0], found), std::nullopt);
+            EXPECT_EQ(back.layers()[0].source.fileURL, found);
         }
-        // Then the next save copies what was read from outside back into the package.
-        ProjectService::save(*opened.editorState, package(), std::nullopt);
+        // Then the next save copies them into the package.
+        ProjectService::save(back, package(), std::nullopt);
         fs::remove_all(root_ / "rec");
         const LoadedProject again = load(package());
         std::vector<MediaNotice> left;
-        if (!c.originalsKept) left = {{MediaPlace::missing, "Microphone", "voice.m4a", std::nullopt}};
+        if (!originalsKept) left = {{MediaPlace::missing, voice, {{voiceSite, "Microphone"}}}};
         EXPECT_EQ(again.media, left);
         EXPECT_EQ(again.editorState->layers()[0].source.fileURL,
-                  inPackage(c.originalsKept ? "screen.mov" : "found again.mov"));
+                  inPackage(originalsKept ? "screen.mov" : "found again.mov"));
     }
 }
 
-// A private movie and picture named by absolute path outside the package are told and stay out of
-// it until the user agrees; the program's own takes are neither told nor kept out.
-TEST_F(ProjectServiceTest, MediaOutsideThePackageIsCopiedInOnlyOnceTheUserAgrees) {
-    const fs::path takes = root_ / "takes";
-    const PrivateFolders own(PrivateFolderRoots{root_ / "tmp", root_ / "support", root_ / "logs", takes});
-    const fs::path privateMovie = root_ / "home" / "private.mov";
-    const fs::path privatePicture = root_ / "home" / "private.png";
-    testing::writeMedia(privateMovie, "movie");
-    testing::writeMedia(privatePicture, "picture");
-    for (const fs::path& file : {privateMovie, privatePicture})
-        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
-    const fs::path take = takes / "session-1" / "screen.mov";
-    testing::writeMedia(take, "take");
-
+// A project whose every reference names a file that is gone: each keeps its stored location (and a
+// save writes it), the music is dropped, each file is told once with its folder, and "Locate…"
+// re-links every kind, checked as media of that kind.
+TEST_F(ProjectServiceTest, MissingReferencesKeepTheirLocationsAndEveryKindCanBeLocated) {
+    const fs::path gone = "/nowhere/gone";
+    const fs::path screenMovie = gone / "screen.mov";
     {
-        // Saved naming each file where it is, as a received project would.
         auto editor = state_.editor();
         editor->setSuppressPreferencePersistence(true);
-        VideoLayer screen;
-        screen.name = "Display";
-        screen.source.fileURL = take;
-        VideoLayer camera;
-        camera.name = "Camera";
-        camera.source.fileURL = privateMovie;
-        editor->setLayers({screen, camera});
+        VideoLayer layer;
+        layer.name = "Display 1";
+        layer.source.fileURL = screenMovie;
+        editor->setLayers({layer});
+        auto timeline = std::make_unique<Timeline>(5);
+        Track screen;
+        screen.name = "Screen";
+        screen.sourceURL = screenMovie;  // the layer's movie, told once
+        Track voice;
+        voice.name = "Microphone";
+        voice.type = Track::TrackType::voiceAudio;
+        voice.sourceURL = gone / "voice.m4a";
+        timeline->setTracks({screen, voice});
+        editor->setTimeline(std::move(timeline));
         BackgroundSettings background;
         background.type = BackgroundSettings::BackgroundType::image;
-        background.imageURL = privatePicture;
+        background.imageURL = gone / "bg.png";
         editor->setBackground(background);
-        editor->setMediaKeptOutside({take, privateMovie, privatePicture});
+        LogoOverlay logo;
+        logo.imageURL = gone / "logo.png";
+        editor->setLogoOverlay(logo);
+        editor->setBackgroundMusicURL(gone / "music.m4a");
+        ThumbnailSettings slide;
+        slide.videoURL = gone / "intro.mov";
+        editor->setThumbnailSettings(slide);
+        editor->setCloserSettings(testing::closer(true, std::nullopt, gone / "closer.mov"));
         ProjectService::save(*editor, package(), std::nullopt);
     }
-    ASSERT_EQ(entriesOf(package() + "/media"), 0);
-
-    const LoadedProject opened = ProjectService::load(package(), state_.preferences(), {}, &own);
-    ASSERT_EQ(opened.editorState->layers().at(0).source.fileURL, take);
-    ASSERT_EQ(opened.editorState->layers().at(1).source.fileURL, privateMovie);
-    ASSERT_EQ(opened.editorState->background().imageURL, privatePicture);
-    std::vector<fs::path> told;
+    LoadedProject opened = load(package());
+    EditorState& editor = *opened.editorState;
+    EXPECT_EQ(editor.layers().at(0).source.fileURL, screenMovie);
+    EXPECT_EQ(editor.timeline().tracks().at(0).sourceURL, screenMovie);
+    EXPECT_EQ(editor.timeline().tracks().at(1).sourceURL, gone / "voice.m4a");
+    EXPECT_EQ(editor.background().imageURL, gone / "bg.png");
+    EXPECT_EQ(editor.logoOverlay()->imageURL, gone / "logo.png");
+    EXPECT_EQ(editor.thumbnailSettings().videoURL, gone / "intro.mov");
+    EXPECT_EQ(editor.closerSettings().videoURL, gone / "closer.mov");
+    EXPECT_FALSE(editor.backgroundMusicURL());  // missing music is dropped
+    EXPECT_TRUE(editor.heldMedia().empty());
+    std::vector<std::string> told;
     for (const MediaNotice& notice : opened.media) {
-        EXPECT_EQ(notice.place, MediaPlace::outside);
-        told.push_back(notice.file);
+        EXPECT_EQ(notice.place, MediaPlace::missing);
+        told.push_back(notice.file.string());
     }
-    EXPECT_EQ(told, (std::vector<fs::path>{privateMovie, privatePicture}));
-    EXPECT_EQ(opened.editorState->mediaKeptOutside(), told);
+    EXPECT_EQ(told, (std::vector<std::string>{screenMovie.string(), (gone / "voice.m4a").string(),
+                                              (gone / "music.m4a").string(), (gone / "bg.png").string(),
+                                              (gone / "logo.png").string(), (gone / "intro.mov").string(),
+                                              (gone / "closer.mov").string()}));
+    EXPECT_EQ(opened.media.at(0).owners(), (std::vector<std::string>{"Display 1", "Screen"}));
 
-    ProjectService::save(*opened.editorState, package(), std::nullopt);
-    EXPECT_EQ(entriesOf(package() + "/media"), 1);
-    EXPECT_TRUE(fs::exists(inPackage("screen.mov")));  // the take went in
-    EXPECT_EQ(load(package()).media.size(), 2u);        // and the others are still told
+    // Written back as they were stored; the music has no path any more.
+    ProjectService::save(editor, package(), std::nullopt);
+    const ProjectFile written = readProjectPackage(package());
+    EXPECT_EQ(written.layers.at(0).source.fileURL, screenMovie);
+    EXPECT_EQ(written.background.imageURL, gone / "bg.png");
+    EXPECT_EQ(written.logoOverlay->imageURL, gone / "logo.png");
+    EXPECT_FALSE(written.backgroundMusicURL);
 
-    opened.editorState->setMediaKeptOutside({});  // agreed in the notice
-    ProjectService::save(*opened.editorState, package(), std::nullopt);
-    for (const char* name : {"private.mov", "private.png"}) {
-        ASSERT_TRUE(fs::exists(inPackage(name))) << name;
-        EXPECT_EQ(fs::status(inPackage(name)).permissions() & fs::perms::all,
-                  fs::perms::owner_read | fs::perms::owner_write);
+    const fs::path movie = recorded("found.mov", "movie");
+    const fs::path picture = recorded("found.png", "picture");
+    const fs::path sound = recorded("found.m4a", "sound");
+    struct Case {
+        std::size_t notice;
+        fs::path wrong, right;
+        std::string refusal;
+        std::function<std::optional<fs::path>(const EditorState&)> field;
+    };
+    const Case cases[] = {
+        {0, picture, movie,
+         "\u201cfound.png\u201d is not a movie Zelvo can play. Choose the movie of \u201cDisplay 1\u201d.",
+         [](const EditorState& e) { return e.timeline().tracks().at(0).sourceURL; }},
+        {1, picture, sound,
+         "\u201cfound.png\u201d is not a sound Zelvo can play. Choose the sound of \u201cMicrophone\u201d.",
+         [](const EditorState& e) { return e.timeline().tracks().at(1).sourceURL; }},
+        {2, picture, sound,
+         "\u201cfound.png\u201d is not a sound Zelvo can play. Choose the sound of \u201cBackground "
+         "Music\u201d.",
+         [](const EditorState& e) { return e.backgroundMusicURL(); }},
+        {3, movie, picture,
+         "\u201cfound.mov\u201d is not a picture Zelvo can show. Choose the picture of \u201cBackground "
+         "Image\u201d.",
+         [](const EditorState& e) { return e.background().imageURL; }},
+        {4, sound, picture,
+         "\u201cfound.m4a\u201d is not a picture Zelvo can show. Choose the picture of \u201cLogo\u201d.",
+         [](const EditorState& e) { return e.logoOverlay()->imageURL; }},
+        {5, picture, movie,
+         "\u201cfound.png\u201d is not a movie Zelvo can play. Choose the movie of \u201cOpening "
+         "Slide\u201d.",
+         [](const EditorState& e) { return e.thumbnailSettings().videoURL; }},
+        {6, picture, movie,
+         "\u201cfound.png\u201d is not a movie Zelvo can play. Choose the movie of \u201cClosing Clip\u201d.",
+         [](const EditorState& e) { return e.closerSettings().videoURL; }},
+    };
+    const std::string storeBefore = state_.storeText();
+    for (const Case& c : cases) {
+        const MediaNotice& notice = opened.media.at(c.notice);
+        SCOPED_TRACE(notice.file.string());
+        const std::optional<fs::path> before = c.field(editor);
+        EXPECT_EQ(ProjectService::relinkMedia(editor, notice, c.wrong), c.refusal);
+        EXPECT_EQ(c.field(editor), before);
+        EXPECT_EQ(ProjectService::relinkMedia(editor, notice, c.right), std::nullopt);
+        EXPECT_EQ(c.field(editor), c.right);
     }
-    EXPECT_TRUE(load(package()).media.empty());
+    EXPECT_EQ(editor.layers().at(0).source.fileURL, movie);  // with its video track
+    // Locating media of this project stores nothing as the user's preferences.
+    EXPECT_EQ(state_.storeText(), storeBefore);
+}
+
+// A received project naming the user's private files in every reference field: nothing of them is
+// opened or read on opening, each is told once with its folder, a save copies none of them (and
+// names them where they were), and they are used only once the user agrees.
+TEST_F(ProjectServiceTest, EveryReferenceToAFileOutsideWaitsForTheUsersWord) {
+    const fs::path home = root_ / "home";
+    struct Field {
+        const char* file;
+        std::function<void(ProjectDocument&, const fs::path&)> set;
+        std::function<std::optional<fs::path>(const EditorState&)> get;
+        bool copied;
+    };
+    const Field fields[] = {
+        {"layer.mov", [](ProjectDocument& d, const fs::path& p) { d.layers.at(0).source.fileURL = p; },
+         [](const EditorState& e) { return e.layers().at(0).source.fileURL; }, true},
+        {"voice.m4a", [](ProjectDocument& d, const fs::path& p) { d.timeline.tracks.at(0).sourceURL = p; },
+         [](const EditorState& e) { return e.timeline().tracks().at(0).sourceURL; }, true},
+        {"music.m4a", [](ProjectDocument& d, const fs::path& p) { d.backgroundMusicURL = p; },
+         [](const EditorState& e) { return e.backgroundMusicURL(); }, true},
+        {"background.png", [](ProjectDocument& d, const fs::path& p) { d.background.imageURL = p; },
+         [](const EditorState& e) { return e.background().imageURL; }, true},
+        {"logo.png", [](ProjectDocument& d, const fs::path& p) { d.logoOverlay->imageURL = p; },
+         [](const EditorState& e) { return e.logoOverlay()->imageURL; }, true},
+        {"opening.mov", [](ProjectDocument& d, const fs::path& p) { d.thumbnailSettings.videoURL = p; },
+         [](const EditorState& e) { return e.thumbnailSettings().videoURL; }, false},
+        {"closer.mov", [](ProjectDocument& d, const fs::path& p) { d.closerSettings.videoURL = p; },
+         [](const EditorState& e) { return e.closerSettings().videoURL; }, false},
+    };
+    ProjectFile file;
+    file.layers.resize(1);
+    file.timeline.duration = 4;
+    Track voice;
+    voice.type = Track::TrackType::voiceAudio;
+    file.timeline.tracks = {voice};
+    file.logoOverlay.emplace();
+    file.closerSettings.isEnabled = true;
+    for (const Field& field : fields) {
+        testing::writeMedia(home / field.file, "private");
+        fs::permissions(home / field.file, fs::perms::owner_read | fs::perms::owner_write);
+        field.set(file, home / field.file);
+    }
+    ProjectPackageWriter(package()).commit(file);
+
+    // Watched: no file of the folder is opened while the project opens.
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, home.c_str(), IN_OPEN | IN_ACCESS), 0);
+    LoadedProject opened = load(package());
+    char events[4096];
+    EXPECT_LT(::read(watch, events, sizeof events), 0) << "a file outside was opened";
+    ::close(watch);
+
+    EditorState& editor = *opened.editorState;
+    ASSERT_EQ(opened.media.size(), std::size(fields));
+    for (std::size_t i = 0; i < std::size(fields); ++i) {
+        SCOPED_TRACE(fields[i].file);
+        EXPECT_FALSE(fields[i].get(editor));
+        EXPECT_EQ(opened.media[i].place, MediaPlace::outside);
+        EXPECT_EQ(opened.media[i].file, home / fields[i].file);
+    }
+    EXPECT_NE(
+        mediaNoticeText(opened.media).find("\u201ccloser.mov\u201d in " + home.string() + " (Closing Clip)"),
+        std::string::npos);
+
+    ProjectService::save(editor, package(), std::nullopt);
+    EXPECT_EQ(entriesOf(package() + "/media"), 0);
+    const ProjectFile written = readProjectPackage(package());
+    EXPECT_EQ(written.closerSettings.videoURL, home / "closer.mov");
+    EXPECT_EQ(written.backgroundMusicURL, home / "music.m4a");
+
+    EXPECT_TRUE(ProjectService::useOutsideMedia(editor, opened.media).empty());
+    EXPECT_TRUE(opened.media.empty());
+    EXPECT_TRUE(editor.heldMedia().empty());
+    ProjectService::save(editor, package(), std::nullopt);
+    for (const Field& field : fields) {
+        SCOPED_TRACE(field.file);
+        EXPECT_EQ(field.get(editor), home / field.file);
+        EXPECT_EQ(fs::exists(inPackage(field.file)), field.copied);
+    }
 }
 
 TEST_F(ProjectServiceTest, AFailedSaveLeavesTheOldPackageAsItWas) {
@@ -454,7 +592,7 @@ TEST_F(ProjectServiceTest, AHandWrittenPackageOpensWithTheExpectedValues) {
 
     ASSERT_EQ(editor.layers().size(), 2u);
     EXPECT_EQ(editor.layers()[0].source.fileURL, copy("screen.mov"));                   // by the map
-    EXPECT_EQ(editor.layers()[1].source.fileURL, copy("gone.mov"));  // the copy that is missing
+    EXPECT_EQ(editor.layers()[1].source.fileURL, fs::path("/Users/ada/Movies/gone.mov"));  // as stored
     EXPECT_TRUE(editor.layers()[1].isVisible);  // shown as the camera cursor's bubble
     EXPECT_EQ(editor.layers()[1].mask.kind, MaskShape::Kind::circle);
     EXPECT_EQ(editor.timeline().tracks()[0].sourceURL, copy("mic.m4a"));
@@ -462,8 +600,11 @@ TEST_F(ProjectServiceTest, AHandWrittenPackageOpensWithTheExpectedValues) {
     EXPECT_DOUBLE_EQ(editor.background().contentPadding, 0.05);
     EXPECT_DOUBLE_EQ(editor.cursorSettings().scale, 1.5);
     EXPECT_EQ(editor.animationSettings(), AnimationSettings{});
-    // Music whose copy never reached the package stays where it was.
-    EXPECT_EQ(editor.backgroundMusicURL(), std::filesystem::path(musicPath));
+    // Music whose copy never reached the package waits for the user's word.
+    EXPECT_FALSE(editor.backgroundMusicURL());
+    ASSERT_EQ(loaded.media.size(), 2u);
+    EXPECT_EQ(loaded.media[1].place, MediaPlace::outside);
+    EXPECT_EQ(loaded.media[1].file, fs::path(musicPath));
     EXPECT_DOUBLE_EQ(editor.backgroundMusicVolume(), 0.6);
     EXPECT_TRUE(editor.showCaptions());
     ASSERT_EQ(editor.cachedSortedKeyframes().size(), 2u);
@@ -517,8 +658,9 @@ void writeProjectNaming(std::unique_ptr<EditorState> editor, const std::string& 
     writeFile(at + "/project.json", text);
 }
 
-// A location read from a project is linked only to a file that opens as the media its field needs;
-// anything else names the missing copy in the package, never the file the project pointed at.
+// A location read from a project is used only once it is a file that opens as the media its field
+// needs: a file outside waits for the user's word and is checked then, field by field; links, pipes
+// and the like are held as missing; a file that is gone keeps its location.
 TEST_F(ProjectServiceTest, LocationsAreLinkedOnlyToMediaOfTheirFieldsKind) {
     const fs::path outside = root_ / "outside";
     testing::writeMedia(outside / "movie.mov", "");
@@ -532,26 +674,40 @@ TEST_F(ProjectServiceTest, LocationsAreLinkedOnlyToMediaOfTheirFieldsKind) {
 
     struct Case {
         const char* file;
-        bool layer, track, videoTrack, background, logo, music;  // linked in each field
+        MediaPlace told;
+        bool layer, track, videoTrack, background, logo, music;  // linked in each field once agreed
     };
     // A video track names its layer's movie, which holds no sound here.
     const Case cases[] = {
-        {"movie.mov", true, false, true, false, false, false},    {"picture.png", false, false, false, true, true, false},
-        {"tone.wav", false, true, false, false, false, true},     {"notes.txt", false, false, false, false, false, false},
-        {"pipe.mov", false, false, false, false, false, false},   {"gone.mov", false, false, false, false, false, false},
-        {"link.mov", false, false, false, false, false, false},
+        {"movie.mov", MediaPlace::outside, true, false, true, false, false, false},
+        {"picture.png", MediaPlace::outside, false, false, false, true, true, false},
+        {"tone.wav", MediaPlace::outside, false, true, false, false, false, true},
+        {"notes.txt", MediaPlace::outside, false, false, false, false, false, false},
+        {"pipe.mov", MediaPlace::missing, false, false, false, false, false, false},
+        {"link.mov", MediaPlace::missing, false, false, false, false, false, false},
+        {"gone.mov", MediaPlace::missing, false, false, false, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const std::string at = package(std::string(c.file) + ".orvana");
-        writeProjectNaming(state_.editor(), at, outside / c.file);
-        const LoadedProject loaded = load(at);
-        const EditorState& editor = *loaded.editorState;
-        const std::filesystem::path original = outside / c.file;
-        const std::filesystem::path missing = at + "/media/" + c.file;
+        const fs::path original = outside / c.file;
+        writeProjectNaming(state_.editor(), at, original);
+        LoadedProject loaded = load(at);
+        EditorState& editor = *loaded.editorState;
+        ASSERT_EQ(loaded.media.size(), 1u);
+        EXPECT_EQ(loaded.media[0].place, c.told);
+        EXPECT_EQ(loaded.media[0].file, original);
+        EXPECT_EQ(loaded.media[0].uses.size(), 6u);
+        const bool gone = !fs::exists(fs::symlink_status(original));
+        // Nothing is used before the user agrees; what is gone keeps its location (but the music).
+        EXPECT_EQ(editor.layers().at(0).source.fileURL, gone ? std::optional(original) : std::nullopt);
+        EXPECT_FALSE(editor.backgroundMusicURL());
+        const std::vector<std::string> refusals = ProjectService::useOutsideMedia(editor, loaded.media);
         const auto expect = [&](const std::optional<std::filesystem::path>& location, bool linked,
                                 const char* field) {
-            EXPECT_EQ(location, linked ? original : missing) << field;
+            if (!gone) {
+                EXPECT_EQ(location, linked ? std::optional(original) : std::nullopt) << field;
+            }
         };
         expect(editor.layers().at(0).source.fileURL, c.layer, "layer");
         expect(editor.timeline().tracks().at(0).sourceURL, c.track, "audio track");
@@ -560,11 +716,21 @@ TEST_F(ProjectServiceTest, LocationsAreLinkedOnlyToMediaOfTheirFieldsKind) {
         ASSERT_TRUE(editor.logoOverlay());
         expect(editor.logoOverlay()->imageURL, c.logo, "logo");
         expect(editor.backgroundMusicURL(), c.music, "music");
+        const int linked = c.layer + c.track + c.videoTrack + c.background + c.logo + c.music;
+        if (c.told == MediaPlace::outside) {
+            EXPECT_EQ(refusals.size(), 6u - static_cast<std::size_t>(linked));
+        }
+        // What was refused is left for the user to locate; a save still names it where it was.
+        EXPECT_EQ(loaded.media.empty(), linked == 6);
+        ProjectService::save(editor, at, std::nullopt);
+        const ProjectFile written = readProjectPackage(at);
+        EXPECT_EQ(written.layers.at(0).source.fileURL, original);
+        EXPECT_EQ(written.background.imageURL, original);
     }
 }
 
 // A received project pointing at the user's private files: opening and saving it copies none of
-// them into the package.
+// them into the package, and nothing of them is read.
 TEST_F(ProjectServiceTest, PrivateFilesNamedByAReceivedProjectAreNeverCopiedIn) {
     const fs::path secret = root_ / "home" / "id_ed25519";
     writeFile(secret, "-----BEGIN OPENSSH PRIVATE KEY-----");
@@ -572,10 +738,24 @@ TEST_F(ProjectServiceTest, PrivateFilesNamedByAReceivedProjectAreNeverCopiedIn) 
     writeProjectNaming(state_.editor(), package(), secret);
 
     const LoadedProject opened = load(package());
-    EXPECT_NE(opened.editorState->layers().at(0).source.fileURL, secret);
+    EXPECT_FALSE(opened.editorState->layers().at(0).source.fileURL);
     ProjectService::save(*opened.editorState, package(), std::nullopt);
     EXPECT_EQ(entriesOf(package() + "/media"), 0);
-    EXPECT_EQ(readFile(package() + "/project.json").find(secret.string()), std::string::npos);
+}
+
+// The program's own takes are used as they are and copied in by the next save, without a question.
+TEST_F(ProjectServiceTest, TheProgramsOwnTakesAreUsedWithoutAsking) {
+    const fs::path takes = root_ / "takes";
+    const PrivateFolders own(PrivateFolderRoots{root_ / "tmp", root_ / "support", root_ / "logs", takes});
+    const fs::path take = takes / "session-1" / "screen.mov";
+    testing::writeMedia(take, "take");
+    writeProjectNaming(state_.editor(), package(), take);
+    const LoadedProject opened = ProjectService::load(package(), state_.preferences(), {}, &own);
+    EXPECT_EQ(opened.editorState->layers().at(0).source.fileURL, take);
+    ASSERT_EQ(opened.media.size(), 1u);  // a movie is no picture, sound or music: those are told
+    EXPECT_EQ(opened.media[0].place, MediaPlace::missing);
+    ProjectService::save(*opened.editorState, package(), std::nullopt);
+    EXPECT_TRUE(fs::exists(inPackage("screen.mov")));
 }
 
 // A package whose media folder is, or holds, a link out of it is damaged: it is refused on open,
@@ -630,7 +810,9 @@ TEST_F(ProjectServiceTest, APackageWhoseMediaLeadOutOfItIsRefused) {
             load(at.string());
             ADD_FAILURE() << "opened";
         } catch (const ProjectError& e) {
-            EXPECT_EQ(e.description(), "The project file is missing or corrupt.");
+            // project.json is there and sound: the words say what is wrong with the package.
+            EXPECT_EQ(e.description(),
+                      "The project's media folder leads outside the project, so the project was not opened.");
         }
     }
 }

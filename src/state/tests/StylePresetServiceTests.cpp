@@ -97,7 +97,7 @@ TEST_F(StylePresetServiceTest, ExportsTheLookWithItsMediaAndImportsItIntoThePres
     fs::remove_all(root_ / "pictures");
     fs::remove_all(root_ / "a");
     fs::remove_all(root_ / "b");
-    const StylePreset imported = StylePresetService::importPreset(package(), folders_);
+    const StylePreset imported = StylePresetService::importPreset(package(), folders_).preset;
     ASSERT_EQ(entriesOf(presets()), 1);
     const fs::path folder = fs::directory_iterator(presets())->path();
     EXPECT_EQ(imported.background.imageURL, folder / "bg.png");
@@ -108,7 +108,7 @@ TEST_F(StylePresetServiceTest, ExportsTheLookWithItsMediaAndImportsItIntoThePres
     EXPECT_EQ(imported.mediaFiles, written.mediaFiles);
 
     // Imported twice: a folder of its own each time.
-    StylePresetService::importPreset(package(), folders_);
+    StylePresetService::importPreset(package(), folders_).preset;
     EXPECT_EQ(entriesOf(presets()), 2);
 }
 
@@ -144,14 +144,14 @@ TEST_F(StylePresetServiceTest, AHandWrittenPackageImportsOnlyWhatLiesInsideIt) {
   "mediaFiles": {"/A/bg.png": "media/bg.png", "/home/ada/closer.mov": "media/../../secret.mov"},
   "instantContainerShadow": false
 })");
-    const StylePreset imported = StylePresetService::importPreset(package(), folders_);
+    const StylePreset imported = StylePresetService::importPreset(package(), folders_).preset;
     const fs::path folder = fs::directory_iterator(presets())->path();
     EXPECT_EQ(imported.name, "Hand");
     EXPECT_EQ(imported.background.imageURL, folder / "bg.png");
     EXPECT_DOUBLE_EQ(imported.background.contentPadding, 0.04);
-    // What is not linked names the copy that is missing, not the file the preset named.
-    EXPECT_EQ(imported.closerSettings.videoURL, folder / "closer.mov");
-    EXPECT_EQ(imported.thumbnailSettings.videoURL, folder / "unlisted.mov");
+    // What the package does not carry keeps the location it was recorded with.
+    EXPECT_EQ(imported.closerSettings.videoURL, fs::path("/Users/ada/closer.mov"));
+    EXPECT_EQ(imported.thumbnailSettings.videoURL, fs::path("/Users/ada/unlisted.mov"));
     EXPECT_FALSE(imported.instantContainerShadow);
     EXPECT_EQ(entriesOf(folder), 1);
 }
@@ -186,7 +186,7 @@ TEST_F(StylePresetServiceTest, ApplyingToTheOpenProjectIsOneUndoStepThatReplaces
     ExportSettings portrait;
     portrait.resolution = {1080, 1920};
     StylePresetService::exportPreset(*source, package(), portrait);
-    const StylePreset preset = StylePresetService::importPreset(package(), folders_);
+    const StylePreset preset = StylePresetService::importPreset(package(), folders_).preset;
 
     auto editor = state_.editor();
     VideoLayer cameraA = layer("Cam A", CapturedSourceType::camera);
@@ -255,7 +255,7 @@ TEST_F(StylePresetServiceTest, ApplyingOutsideTheEditorOnlyStoresTheDefaults) {
     ExportSettings small;
     small.resolution = {640, 480};
     StylePresetService::exportPreset(*source, package(), small);
-    const StylePreset preset = StylePresetService::importPreset(package(), folders_);
+    const StylePreset preset = StylePresetService::importPreset(package(), folders_).preset;
 
     auto editor = state_.editor();
     editor->setLayers({layer("Display", CapturedSourceType::screen)});
@@ -288,7 +288,7 @@ TEST_F(StylePresetServiceTest, PanelsAskForTheirLocationAndCancellingDoesNothing
     panels.answer = package();
     const auto preset = finish(StylePresetService::importWithPanel(panels, folders_));
     ASSERT_TRUE(preset);
-    EXPECT_EQ(preset->name, "Brand");
+    EXPECT_EQ(preset->preset.name, "Brand");
     EXPECT_EQ(panels.openRequests.at(0).title, "Import Zelvo Style");
     panels.answer.reset();
     EXPECT_FALSE(finish(StylePresetService::importWithPanel(panels, folders_)));
