@@ -1,6 +1,7 @@
 #include "editor/controls/PanelSlider.h"
 
 #include "editor/controls/ControlFonts.h"
+#include "editor/controls/PanelWheel.h"
 #include "ui/Theme.h"
 
 #include <QtGui/QMouseEvent>
@@ -42,6 +43,7 @@ QString formatReadout(const QString& format, double value) {
 PanelSlider::PanelSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
     setFixedHeight(16);
     setCursor(Qt::PointingHandCursor);
+    passWheelUnlessFocused(this);
 }
 
 void PanelSlider::mousePressEvent(QMouseEvent* event) {
