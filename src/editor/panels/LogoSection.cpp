@@ -321,7 +321,7 @@ Binding<T> overlayField(EditorState& editor, T LogoOverlay::*member) {
             (*overlay).*member = value;
             e.setLogoOverlay(std::move(overlay));
         },
-        whole.notices(), EditorState::UndoExtent::style);
+        whole.notices(), noUndoStep);
 }
 
 // The sets and the overlay as one value: a set operation is one step, and only what it changed
@@ -333,7 +333,7 @@ Binding<LogoBrand> brandBinding(EditorState& editor) {
             if (!(brand.sets == e.logoSets())) e.setLogoSets(brand.sets);
             if (!(brand.overlay == e.logoOverlay())) e.setLogoOverlay(brand.overlay);
         },
-        {&EditorState::logoSetsChanged, &EditorState::logoOverlayChanged}, EditorState::UndoExtent::style);
+        {&EditorState::logoSetsChanged, &EditorState::logoOverlayChanged}, noUndoStep);
 }
 
 }  // namespace

@@ -55,11 +55,6 @@ SavedLayoutsSection::SavedLayoutsSection(EditorState& editor, PanelBindings& bin
     groupColumn->addLayout(rowColumn_);
     column->addWidget(group_);
 
-    notice_ = controls::captionLabel({}, this);
-    notice_->setWordWrap(true);
-    column->addWidget(insetRow(notice_, 0, 8, this));
-    showNotice({});
-
     save_ = symbolButton(QStringLiteral("Save Current Layout"), QStringLiteral("plus"), 11, Theme::textPrimary(), this);
     styleBorderedButton(save_);
     column->addWidget(insetRow(save_, 0, 16, this));
@@ -80,6 +75,8 @@ void SavedLayoutsSection::refresh() {
     std::vector<std::pair<Uuid, std::string>> listed;
     const std::vector<Layout> offered = offeredSavedLayouts(editor_);
     for (const Layout& layout : offered) listed.emplace_back(layout.id, layout.name);
+    // The group, divider and header included, shows only over rows.
+    group_->setHidden(offered.empty());
     if (listed == shown_) return;
     shown_ = std::move(listed);
     for (const Row& row : rows_) {
@@ -89,8 +86,6 @@ void SavedLayoutsSection::refresh() {
     }
     rows_.clear();
     for (const Layout& layout : offered) addRow(layout);
-    group_->setHidden(rows_.empty());
-    showNotice({});
 }
 
 void SavedLayoutsSection::addRow(const Layout& layout) {
@@ -107,27 +102,19 @@ void SavedLayoutsSection::addRow(const Layout& layout) {
     rowColumn_->addWidget(row);
     rows_.push_back({layout.id, apply, keyframe, remove});
 
+    // A layout that matches no layer changes nothing, silently.
     const auto withLayout = [this, id = layout.id](auto action) {
         return [this, id, action] {
-            for (const Layout& saved : editor_.savedLayouts()) {
-                if (saved.id != id) continue;
-                showNotice(action(editor_, saved) ? QString()
-                                                  : QStringLiteral("No layer of this recording matches \u201c%1\u201d.")
-                                                        .arg(QString::fromStdString(saved.name)));
-                return;
-            }
+            for (const Layout& saved : editor_.savedLayouts())
+                if (saved.id == id) {
+                    action(editor_, saved);
+                    return;
+                }
         };
     };
     connect(apply, &QPushButton::clicked, this, withLayout(&applySavedLayout));
     connect(keyframe, &QPushButton::clicked, this, withLayout(&addLayoutKeyframe));
     connect(remove, &QPushButton::clicked, this, [this, id = layout.id] { deleteSavedLayout(editor_, id); });
-}
-
-void SavedLayoutsSection::showNotice(const QString& text) {
-    notice_->setText(text);
-    // The inset box goes with it, so no gap is left while it is hidden.
-    notice_->parentWidget()->setHidden(text.isEmpty());
-    notice_->setHidden(text.isEmpty());
 }
 
 void SavedLayoutsSection::buildPopover() {

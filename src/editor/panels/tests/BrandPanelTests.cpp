@@ -105,14 +105,8 @@ TEST(BrandPanel, LogoOnStartsFromTheFirstSetOrTheProductLogo) {
         EXPECT_DOUBLE_EQ(overlay->opacity, 1.0);
         EXPECT_TRUE(overlay->autoSwitch);
         EXPECT_TRUE(p.panel.logoSection());
-        EXPECT_EQ(f.editor().undoDepth(), steps + 1);
+        EXPECT_EQ(f.editor().undoDepth(), steps);  // the logo is kept out of the history
         EXPECT_TRUE(f.analyticsClient.events.empty());
-
-        f.editor().undo();
-        settle();
-        EXPECT_FALSE(f.editor().logoOverlay());
-        EXPECT_FALSE(p.panel.logoSection());
-        EXPECT_FALSE(p.panel.logoRow()->toggle()->isChecked());
     }
 }
 
@@ -207,7 +201,7 @@ TEST(BrandPanel, CloserOnTakesTheBundledClipOnlyWhenItHasNone) {
         else
             EXPECT_EQ(f.editor().closerSettings().videoURL, c.before);
         EXPECT_EQ(assignments.count(), 1);  // one assignment per switch
-        EXPECT_EQ(f.editor().undoDepth(), steps + 1);
+        EXPECT_EQ(f.editor().undoDepth(), steps);
         ASSERT_TRUE(p.panel.closerSection());
         EXPECT_EQ(p.panel.closerSection()->fileName().isEmpty(), !f.editor().closerSettings().videoURL);
     }
@@ -334,7 +328,7 @@ TEST(LogoSection, ClickingAVariantDrawsItAndTurnsTheAutomaticChoiceOff) {
         EXPECT_FALSE(f.editor().logoOverlay()->autoSwitch);
         EXPECT_TRUE(p.section->isVariantTileActive(1));
         EXPECT_FALSE(p.section->autoSwitch()->isChecked());
-        EXPECT_EQ(f.editor().undoDepth(), steps + 1);
+        EXPECT_EQ(f.editor().undoDepth(), steps);
         // On again: only the automatic choice changes, the picture stays.
         click(p.section->autoSwitch());
         EXPECT_TRUE(f.editor().logoOverlay()->autoSwitch);
@@ -372,7 +366,7 @@ TEST(LogoSection, SlidersKeepTheirRangeAndADragIsOneStep) {
         settle();
         EXPECT_DOUBLE_EQ((*f.editor().logoOverlay()).*c.field, c.upper);
         EXPECT_EQ(row->readoutText(), c.highText);
-        EXPECT_EQ(f.editor().undoDepth(), steps + 1);
+        EXPECT_EQ(f.editor().undoDepth(), steps);
     }
 }
 
@@ -435,7 +429,7 @@ TEST(LogoSection, PickerSelectsAndDeletesSets) {
         EXPECT_EQ(f.editor().logoOverlay()->activeSetID, c.sets[std::size_t(*c.activeAfter)].id);
         EXPECT_EQ(f.editor().logoOverlay()->imageData, c.drawn(c.sets));
         EXPECT_EQ(overlayWrites.count() > 0, c.overlayRewritten);
-        EXPECT_EQ(f.editor().undoDepth(), steps + 1);
+        EXPECT_EQ(f.editor().undoDepth(), steps);
         EXPECT_EQ(p.section->pickerTitle(), QString::fromStdString(c.sets[std::size_t(*c.activeAfter)].name));
     }
 }
@@ -450,6 +444,7 @@ TEST(LogoSection, DeletingTheOnlySetLeavesALogoThatCanStillBeChanged) {
         const Data product = pngOf(64, 64, Qt::yellow);
         if (c.productLogo) testing::writeBytes(f.resources / "Logo.png", product);
         LogoPanel p(f, {variants("Only", kDark, kLight, {})});
+        const std::size_t steps = f.editor().undoDepth();
         item(item(p.section->setMenu(), "Only")->menu(), "Delete")->trigger();
         settle();
         EXPECT_TRUE(f.editor().logoSets().empty());
@@ -460,10 +455,7 @@ TEST(LogoSection, DeletingTheOnlySetLeavesALogoThatCanStillBeChanged) {
         EXPECT_TRUE(p.section->pickerBlock()->isVisible());
         EXPECT_EQ(p.section->pickerTitle(), "Select set");
         EXPECT_TRUE(item(p.section->setMenu(), "New Set..."));
-        f.editor().undo();
-        settle();
-        ASSERT_EQ(f.editor().logoSets().size(), 1u);
-        EXPECT_EQ(f.editor().logoOverlay()->imageData, kLight);
+        EXPECT_EQ(f.editor().undoDepth(), steps);
     }
 }
 
@@ -538,7 +530,7 @@ TEST(LogoSection, AddingASetAppendsItAndDrawsIt) {
     EXPECT_FALSE(added.lightImageData);
     EXPECT_EQ(f.editor().logoOverlay()->activeSetID, added.id);
     EXPECT_EQ(f.editor().logoOverlay()->imageData, kDark);
-    EXPECT_EQ(f.editor().undoDepth(), steps + 1);
+    EXPECT_EQ(f.editor().undoDepth(), steps);
     EXPECT_FALSE(p.section->isAddingSet());
     EXPECT_TRUE(p.section->variantBlock()->isVisible());
     EXPECT_TRUE(item(p.section->setMenu(), "First")->menu()->icon().isNull());

@@ -100,7 +100,7 @@ TEST(KeyboardOverlayPanel, TitlesAndOrderNameTheKeysAsLinuxDoes) {
     EXPECT_GT(p[2]->y(), p[0]->y());
 }
 
-TEST(KeyboardOverlayPanel, EachControlWritesItsOneFieldAsOneUndoStep) {
+TEST(KeyboardOverlayPanel, EachControlWritesItsOneFieldWithoutAnUndoStep) {
     struct Case {
         const char* name;
         std::function<void(KeysFixture&)> act;
@@ -138,15 +138,16 @@ TEST(KeyboardOverlayPanel, EachControlWritesItsOneFieldAsOneUndoStep) {
         f.set([](Settings& s) { s.isEnabled = true; });
         Settings expected = f.overlay();
         c.expected(expected);
+        f.editor->pushUndo();  // an earlier edit
         const std::size_t depth = f.editor->undoDepth();
         const std::size_t events = f.analyticsClient.events.size();
         c.act(f);
         f.settle();
         EXPECT_EQ(f.overlay(), expected) << c.name;
-        EXPECT_EQ(f.editor->undoDepth(), depth + 1) << c.name;
+        EXPECT_EQ(f.editor->undoDepth(), depth) << c.name;  // kept out of the history
         EXPECT_EQ(f.analyticsClient.events.size(), events) << c.name;  // no usage event
         f.editor->undo();
-        EXPECT_NE(f.overlay(), expected) << c.name;
+        EXPECT_EQ(f.overlay(), expected) << c.name;
     }
 }
 

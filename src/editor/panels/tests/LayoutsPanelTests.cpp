@@ -213,7 +213,7 @@ TEST(LayoutsPanel, FiftyFiftyPutsTwoScreensIntoTheLeftHalf) {
 
 // ---- Saved layouts ----
 
-TEST(LayoutsPanel, ASavedLayoutFindsItsLayersByIdThenByKindAndOrder) {
+TEST(LayoutsPanel, ASavedLayoutFindsItsLayersByIdAlone) {
     const Rect screenPlace{0.3, 0.4, 0.6, 0.6};
     const Rect cameraPlace{0.8, 0.8, 0.2, 0.2};
     enum class Saved { fromTheseLayers, fromAnotherRecording, oldLayoutOfOtherIds };
@@ -224,7 +224,7 @@ TEST(LayoutsPanel, ASavedLayoutFindsItsLayersByIdThenByKindAndOrder) {
     };
     const Case cases[] = {
         {"the same layers, by id", Saved::fromTheseLayers, true},
-        {"a later recording, by kind and order", Saved::fromAnotherRecording, true},
+        {"a later recording: other ids, though of the same kinds", Saved::fromAnotherRecording, false},
         {"entries naming neither these ids nor a kind", Saved::oldLayoutOfOtherIds, false},
     };
     for (const Case& c : cases) {
@@ -265,16 +265,15 @@ TEST(LayoutsPanel, ASavedLayoutFindsItsLayersByIdThenByKindAndOrder) {
             EXPECT_EQ(f.editor().undoDepth(), 1u);
             const auto applied = f.analyticsClient.named("Layout Applied");
             ASSERT_EQ(applied.size(), 1u);
-            EXPECT_FALSE(applied[0].properties.contains("name"));  // the user's own text stays here
-            EXPECT_TRUE(f.saved().notice()->isHidden());
+            ASSERT_TRUE(applied[0].properties.contains("name"));
+            EXPECT_EQ(applied[0].properties.at("name"), AnalyticsValue(std::string("Mine")));
             f.editor().undo();
             EXPECT_EQ(geometry(f.editor().layers()), before);
         } else {
             EXPECT_EQ(geometry(layers), before);
             EXPECT_EQ(f.editor().undoDepth(), 0u);
+            // Silent: no step, no event, nothing shown.
             EXPECT_EQ(f.eventCount("Layout Applied"), 0u);
-            EXPECT_FALSE(f.saved().notice()->isHidden());
-            EXPECT_TRUE(f.saved().notice()->text().contains("Mine"));
         }
     }
 }
@@ -301,14 +300,16 @@ TEST(LayoutsPanel, SavedLayoutsAreListedByTheirLayerCount) {
     }
 }
 
-TEST(LayoutsPanel, AViewKeyframeFromALayoutIsUndoneWithTheArrangement) {
+TEST(LayoutsPanel, OneUndoAfterAViewKeyframeFromALayoutTakesBackOnlyTheKeyframe) {
     LayoutsFixture f;
     f.editor().setPlayhead(4);
-    f.editor().setSavedLayouts(
-        {f.savedFromAnotherRecording("Talk", {{Type::screen, {0.3, 0.5, 0.6, 1}}, {Type::camera, {0.8, 0.5, 0.4, 1}}})});
+    std::vector<VideoLayer> placed = f.editor().layers();
+    placed[0].position = {0.3, 0.5};
+    placed[1].position = {0.8, 0.5};
+    f.editor().setSavedLayouts({captureLayout("Talk", placed)});
     settle();
-    const auto before = geometry(f.editor().layers());
     f.click(f.saved().rows()[0].keyframe);
+    const auto arranged = geometry(f.editor().layers());
 
     ASSERT_EQ(f.editor().viewKeyframes().size(), 1u);
     EXPECT_EQ(f.editor().viewKeyframes()[0].name, "Talk");
@@ -318,7 +319,8 @@ TEST(LayoutsPanel, AViewKeyframeFromALayoutIsUndoneWithTheArrangement) {
     EXPECT_TRUE(f.analyticsClient.events.empty());
     f.editor().undo();
     EXPECT_TRUE(f.editor().viewKeyframes().empty());
-    EXPECT_EQ(geometry(f.editor().layers()), before);
+    EXPECT_EQ(geometry(f.editor().layers()), arranged);
+    EXPECT_EQ(f.editor().undoDepth(), 0u);
 
     // A layout that matches nothing adds no keyframe and takes no step.
     Layout stale;
@@ -329,7 +331,12 @@ TEST(LayoutsPanel, AViewKeyframeFromALayoutIsUndoneWithTheArrangement) {
     f.click(f.saved().rows()[0].keyframe);
     EXPECT_TRUE(f.editor().viewKeyframes().empty());
     EXPECT_EQ(f.editor().undoDepth(), 0u);
-    EXPECT_FALSE(f.saved().notice()->isHidden());
+}
+
+TEST(LayoutsPanel, WithNoSavedLayoutTheSavedPresetsGroupDoesNotShow) {
+    LayoutsFixture f;
+    ASSERT_TRUE(f.editor().savedLayouts().empty());
+    EXPECT_TRUE(f.saved().group()->isHidden());
 }
 
 TEST(LayoutsPanel, DeletingASavedLayoutStoresTheListWithoutAnUndoStep) {
