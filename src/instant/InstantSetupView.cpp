@@ -6,6 +6,7 @@
 #include "compositor/RenderModel.h"
 #include "compositor/MaskShapes.h"
 #include "editor/controls/PanelControls.h"
+#include "editor/controls/PanelSlider.h"
 #include "editor/controls/ToggleSwitch.h"
 #include "platform/core/Error.h"
 #include "platform/core/Log.h"
@@ -293,7 +294,7 @@ InstantSetupView::InstantSetupView(AppState& state, InstantSetupServices service
     controls->addWidget(options_);
 
     padding_ = new controls::ValueSlider(QStringLiteral("Padding"), 0, 0.15, layout_.background.contentPadding, 150,
-                                         {}, controlsHost);
+                                         controls::percentText, controlsHost);
     connect(padding_, &controls::ValueSlider::valueChanged, this, &InstantSetupView::setPadding);
     controls->addWidget(padding_);
     containerShadow_ = new controls::PanelToggleRow(QStringLiteral("Container shadow"), layout_.containerShadow,

@@ -40,6 +40,8 @@ QString formatReadout(const QString& format, double value) {
     return QString::asprintf(format.toUtf8().constData(), value);
 }
 
+QString percentText(double fraction) { return formatReadout(kPercentFormat, fraction * 100); }
+
 PanelSlider::PanelSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
     setFixedHeight(16);
     setCursor(Qt::PointingHandCursor);

@@ -3,6 +3,7 @@
 #include "editor/controls/AlphaColorWell.h"
 #include "editor/controls/ControlFonts.h"
 #include "editor/controls/PanelSectionHeader.h"
+#include "editor/controls/PanelSlider.h"
 #include "editor/controls/SliderRow.h"
 #include "editor/controls/StepSlider.h"
 #include "editor/controls/ToggleSwitch.h"
@@ -90,8 +91,12 @@ QWidget* stepRow(controls::StepSlider*& slider, QPushButton*& reset, double lowe
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    // Laid out as the opacity row is, so the three tracks and their numbers line up.
+    layout->setSpacing(6);
     slider = new controls::StepSlider(lower, upper, step, format, row);
+    slider->setReadout([format](double v) { return controls::formatReadout(format, v); },
+                       controls::SliderRow::kReadoutWidth);
+    slider->setReadoutColor(Theme::textSecondary());
     layout->addWidget(slider, 1);
     reset = resetButton(row);
     layout->addWidget(reset);

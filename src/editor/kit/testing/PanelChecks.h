@@ -119,6 +119,7 @@ inline bool textFits(const QLabel* label) {
 // What is wrong with the panel's layout in a host `width` px wide, one line per fault; empty when
 // nothing is.
 inline QStringList layoutFaults(QWidget* panel, int width) {
+    constexpr int kInset = 12;  // the rows' 16 px, less a little
     QStringList faults;
     if (panel->width() > width)
         faults << QStringLiteral("the panel is %1 px wide in a host of %2 px").arg(panel->width()).arg(width);
@@ -128,17 +129,32 @@ inline QStringList layoutFaults(QWidget* panel, int width) {
         // A scroll area's content is measured against the area, which is measured here.
         if (insideScrolledContent(widget, panel)) continue;
         const QRect rect = rectIn(widget, panel);
-        if (rect.left() < 0 || rect.right() >= width)
+        const QWidget* parent = widget->parentWidget();
+        const bool parentOutside = parent != panel && parent != nullptr &&
+                                   (rectIn(parent, panel).left() < 0 || rectIn(parent, panel).right() >= width);
+        if (parentOutside) {
+            // Said of the outermost box alone.
+        } else if (rect.left() < 0 || rect.right() >= width)
             faults << QStringLiteral("%1 spans %2..%3, outside the host's %4 px")
                           .arg(describe(widget))
                           .arg(rect.left())
                           .arg(rect.right())
                           .arg(width);
-        else if (const QWidget* parent = widget->parentWidget(); parent != panel && parent != nullptr &&
-                                                                 !parent->rect().contains(widget->geometry()))
+        else if (parent != panel && parent != nullptr && !parent->rect().contains(widget->geometry()))
             faults << QStringLiteral("%1 is cut by its row %2").arg(describe(widget), describe(parent));
+        // A list that scrolls inside the scrolling panel: the wheel and the eye lose their place.
+        if (const auto* area = qobject_cast<const QAbstractScrollArea*>(widget);
+            area && area->verticalScrollBar()->maximum() > 0 && area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+            faults << QStringLiteral("%1 scrolls inside the panel").arg(describe(widget));
         if (const auto* label = qobject_cast<const QLabel*>(widget); label && !textFits(label))
             faults << QStringLiteral("%1 does not fit its %2 x %3 px").arg(describe(widget)).arg(label->width()).arg(label->height());
+        // A control inset from the left keeps as much room on the right.
+        if (!parentOutside && rect.left() >= kInset && rect.right() >= width - kInset && isControl(widget))
+            faults << QStringLiteral("%1 reaches into the right inset (%2..%3 of %4 px)")
+                          .arg(describe(widget))
+                          .arg(rect.left())
+                          .arg(rect.right())
+                          .arg(width);
         if (isControl(widget)) controls.push_back(widget);
     }
     for (std::size_t i = 0; i < controls.size(); ++i)

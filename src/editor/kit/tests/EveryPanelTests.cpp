@@ -1,6 +1,6 @@
 // Every registered panel and inspector, mounted as the right panel shows it: the wheel over any of
 // its controls scrolls and edits nothing, and in its widest states no control leaves the host, no
-// label is cut and no two controls overlap.
+// label is cut, no two controls overlap and nothing scrolls inside the scrolling panel.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QSlider>
+#include <QtWidgets/QVBoxLayout>
 
 #include <functional>
 
@@ -108,7 +109,7 @@ void widest(testing::PanelFixture& f, bool wallpaper) {
 }
 
 // Mounts one panel in a fresh fixture in the widest state and gives it to `check`.
-void forEveryPanel(bool wallpaper, const std::function<void(const Mounted&, testing::PanelFixture&, testing::ScrollingHost&)>& check) {
+void forEveryPanel(bool wallpaper, int hostHeight, const std::function<void(const Mounted&, testing::PanelFixture&, testing::ScrollingHost&)>& check) {
     const PanelRegistry registry = everyPanel();
     ASSERT_TRUE(registry.missing().empty());
     for (const Mounted& mounted : everyMount(registry)) {
@@ -120,16 +121,21 @@ void forEveryPanel(bool wallpaper, const std::function<void(const Mounted&, test
             layer = f.layer(*mounted.layer).id;
             f.editor->setSelectedLayerID(layer);
         }
-        testing::ScrollingHost host;
-        QWidget* panel = mounted.descriptor->factory(PanelContext{*f.editor, f.services, layer}, nullptr);
-        ASSERT_NE(panel, nullptr);
+        testing::ScrollingHost host(hostHeight);
+        // An inspector sits 12 px inside its tab, as the layer inspector holds it.
+        QWidget* panel = new QWidget;
+        auto* inset = new QVBoxLayout(panel);
+        inset->setContentsMargins(mounted.layer ? QMargins(12, 12, 12, 12) : QMargins());
+        QWidget* view = mounted.descriptor->factory(PanelContext{*f.editor, f.services, layer}, panel);
+        ASSERT_NE(view, nullptr);
+        inset->addWidget(view);
         host.hold(panel);
         check(mounted, f, host);
     }
 }
 
 TEST(EveryPanel, TheWheelOverAnyControlScrollsThePanelAndChangesNothing) {
-    forEveryPanel(false, [](const Mounted&, testing::PanelFixture& f, testing::ScrollingHost& host) {
+    forEveryPanel(false, 640, [](const Mounted&, testing::PanelFixture& f, testing::ScrollingHost& host) {
         const std::string before = fingerprint(f);
         const std::size_t undoDepth = f.editor->undoDepth();
         QWidget* panel = host.panel();
@@ -180,6 +186,19 @@ TEST(EveryPanel, TheWheelOverASliderScrollsThePanelAndAFocusedSliderTakesIt) {
     ASSERT_TRUE(slider->hasFocus());
     testing::wheelOver(slider, slider->value() > slider->minimum() ? -1 : 1);
     EXPECT_NE(slider->value(), position);
+}
+
+TEST(EveryPanel, NoControlLeavesTheHostNoLabelIsCutAndNoneOverlap) {
+    for (const bool wallpaper : {false, true})
+        // With the scroll bar and without it (a host taller than any panel).
+        for (const int height : {640, 4000}) {
+            SCOPED_TRACE(wallpaper ? "wallpaper, one saved layout" : "eight gradient colours, none saved");
+            SCOPED_TRACE(height);
+            forEveryPanel(wallpaper, height, [](const Mounted&, testing::PanelFixture&, testing::ScrollingHost& host) {
+                const QStringList faults = testing::layoutFaults(host.panel(), host.width());
+                EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+            });
+        }
 }
 
 }  // namespace

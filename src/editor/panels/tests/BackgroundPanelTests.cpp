@@ -351,12 +351,17 @@ TEST(PresentationSliders, APaddingDragIsOneUndoStepAndResetStoresTheDefault) {
         b.contentCornerRadius = 40;
         b.backgroundBlur = 7;
     });
-    EXPECT_EQ(f.panel->sliders()->cornerRadiusValue()->text(), "40");
+    EXPECT_EQ(f.panel->sliders()->cornerRadius()->readoutText(), "40");
+    // Read once, in its row.
+    int shown = 0;
+    for (const QLabel* label : f.panel->sliders()->findChildren<QLabel*>())
+        if (label->isVisibleTo(f.panel.get()) && label->text() == "40") ++shown;
+    EXPECT_EQ(shown, 1);
     for (const Case& c : resets) {
         f.click(c.row->resetButton());
         EXPECT_DOUBLE_EQ(f.background().*c.field, c.reset);
     }
-    EXPECT_EQ(f.panel->sliders()->cornerRadiusValue()->text(), "12");
+    EXPECT_EQ(f.panel->sliders()->cornerRadius()->readoutText(), "12");
 }
 
 struct ShadowFixture : BackgroundPanelFixture {

@@ -151,6 +151,31 @@ TEST(KeyboardOverlayPanel, EachControlWritesItsOneFieldWithoutAnUndoStep) {
     }
 }
 
+TEST(KeyboardOverlayPanel, TheThreeSliderRowsLineUp) {
+    KeysFixture f;
+    f.set([](Settings& s) { s.isEnabled = true; });
+    f.host.resize(296, 1400);
+    testing::settle();
+    const auto span = [&f](const QWidget* w) {
+        const QPoint at = w->mapTo(&f.host, QPoint(0, 0));
+        return std::pair{at.x(), at.x() + w->width()};
+    };
+    const auto readout = [](const QWidget* row) {
+        const QLabel* last = nullptr;
+        for (const QLabel* label : row->findChildren<QLabel*>())
+            if (!label->text().isEmpty() && qobject_cast<const QPushButton*>(label->parentWidget()) == nullptr) last = label;
+        return last;
+    };
+    const QWidget* opacityTrack = f.panel->opacityRow()->slider();
+    for (const controls::StepSlider* stepped : {f.panel->fontSizeSlider(), f.panel->durationSlider()}) {
+        SCOPED_TRACE(readout(stepped)->text().toStdString());
+        EXPECT_EQ(span(stepped->slider()), span(opacityTrack));
+        EXPECT_EQ(span(readout(stepped)), span(readout(f.panel->opacityRow())));
+        EXPECT_EQ(readout(stepped)->palette().color(QPalette::WindowText),
+                  readout(f.panel->opacityRow())->palette().color(QPalette::WindowText));
+    }
+}
+
 TEST(KeyboardOverlayPanel, ResetWritesOnlyItsOwnField) {
     struct Case {
         const char* name;

@@ -6,10 +6,12 @@
 #include "editor/kit/PanelBindings.h"
 #include "editor/kit/ThumbnailLoader.h"
 #include "editor/kit/testing/FakeMediaChooser.h"
+#include "editor/kit/testing/PanelChecks.h"
 #include "editor/panels/CanvasSizeSection.h"
 #include "editor/panels/LayoutsPanel.h"
 #include "editor/panels/QuickLayoutsSection.h"
 #include "editor/panels/SavedLayoutsSection.h"
+#include "editor/panels/WallpaperGrid.h"
 #include "editor/panels/tests/LayoutsPanelFixture.h"
 #include "state/WallpaperLoader.h"
 #include "state/testing/AppFixture.h"
@@ -331,6 +333,35 @@ TEST(LayoutsPanel, OneUndoAfterAViewKeyframeFromALayoutTakesBackOnlyTheKeyframe)
     f.click(f.saved().rows()[0].keyframe);
     EXPECT_TRUE(f.editor().viewKeyframes().empty());
     EXPECT_EQ(f.editor().undoDepth(), 0u);
+}
+
+// The wallpaper tiles keep the panel's insets with the host's scroll bar and without it.
+TEST(LayoutsPanel, WallpaperTilesKeepTheInsetsWithOrWithoutAScrollBar) {
+    for (const int height : {400, 4000}) {
+        SCOPED_TRACE(height);
+        testing::LayoutsPanelFixture f;
+        f.picture("Red.png", QColor(200, 20, 20));
+        f.picture("Grey.png", QColor(90, 90, 90));
+        f.wallpapers = std::make_unique<WallpaperLoader>(std::vector<std::filesystem::path>{f.pictures},
+                                                         std::vector<std::filesystem::path>{});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.wallpapers->isLoaded(); }, 5000));
+        testing::ScrollingHost host(height);
+        host.hold(new LayoutsPanel(*f.editor, f.services, *f.wallpapers));
+        settle();
+        host.settleLayout();
+        EXPECT_EQ(host.scroll->verticalScrollBar()->isVisible(), height == 400);
+        std::vector<const WallpaperTile*> tiles;
+        for (const WallpaperTile* tile : host.panel()->findChildren<WallpaperTile*>())
+            if (testing::shownIn(tile, host.panel())) tiles.push_back(tile);
+        ASSERT_GE(tiles.size(), 4u);
+        for (const WallpaperTile* tile : tiles) {
+            const QRect at = testing::rectIn(tile, host.panel());
+            EXPECT_GE(at.left(), 16);
+            EXPECT_LE(at.right(), host.width() - 16 - 1) << tile->toolTip().toStdString();
+        }
+        const QStringList faults = testing::layoutFaults(host.panel(), host.width());
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 TEST(LayoutsPanel, WithNoSavedLayoutTheSavedPresetsGroupDoesNotShow) {
