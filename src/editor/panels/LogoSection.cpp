@@ -489,8 +489,9 @@ void LogoSection::refresh() {
     const std::optional<LogoOverlay>& overlay = editor_.logoOverlay();
     const std::vector<LogoVariantSet>& sets = editor_.logoSets();
     const LogoVariantSet* set = presentedSet(overlay, sets);
-    // While there is a logo the picker stays, also with no set left, so a set can always be added.
-    pickerBlock_->setVisible(overlay.has_value());
+    // Offered over sets, or while one is being added; with neither, the section shows only where
+    // the logo stands.
+    pickerBlock_->setVisible(overlay && (!sets.empty() || adding_));
     picker_->setText(set ? QString::fromStdString(set->name) : QStringLiteral("Select set"));
     picker_->update();
     variantBlock_->setVisible(overlay && set && !adding_);
@@ -540,7 +541,7 @@ QMenu* LogoSection::setMenu() {
         });
     }
     menu_->addSeparator();
-    menu_->addAction(QStringLiteral("New Set..."), this, &LogoSection::openNewSetForm);
+    menu_->addAction(icon("plus"), QStringLiteral("New Set..."), this, &LogoSection::openNewSetForm);
     return menu_;
 }
 

@@ -103,6 +103,27 @@ TEST(BackgroundPanel, ChoosingAWallpaperWritesItsFileAndTypeInOneUndoStep) {
     EXPECT_FALSE(tiles[1]->isSelected());
 }
 
+// A chosen tile is ringed in the accent, the palette's highlight, not the brand colour.
+TEST(BackgroundPanel, AChosenTilesRingIsTheAccent) {
+    const QColor accent(30, 200, 90);
+    SwatchTile swatch({QColor(20, 20, 20)}, QStringLiteral("Dark"));
+    swatch.setMarked(true);
+    WallpaperTile wallpaper({}, nullptr);
+    wallpaper.setSelected(true);
+    for (QWidget* tile : std::initializer_list<QWidget*>{&swatch, &wallpaper}) {
+        SCOPED_TRACE(tile->metaObject()->className());
+        QPalette palette = tile->palette();
+        palette.setColor(QPalette::Highlight, accent);
+        tile->setPalette(palette);
+        tile->resize(60, 40);
+        const QImage drawn = tile->grab().toImage();
+        const QColor ring = drawn.pixelColor(drawn.width() / 2, 0);
+        EXPECT_NEAR(ring.red(), accent.red(), 12);
+        EXPECT_NEAR(ring.green(), accent.green(), 12);
+        EXPECT_NEAR(ring.blue(), accent.blue(), 12);
+    }
+}
+
 TEST(BackgroundPanel, AnEmptyLibraryShowsItsNote) {
     BackgroundPanelFixture f;
     f.panel.reset();

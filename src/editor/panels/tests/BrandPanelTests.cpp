@@ -452,11 +452,20 @@ TEST(LogoSection, DeletingTheOnlySetLeavesALogoThatCanStillBeChanged) {
         EXPECT_FALSE(f.editor().logoOverlay()->activeSetID);
         // Never the deleted set's picture.
         EXPECT_EQ(f.editor().logoOverlay()->imageData, c.productLogo ? std::optional(product) : std::nullopt);
-        EXPECT_TRUE(p.section->pickerBlock()->isVisible());
-        EXPECT_EQ(p.section->pickerTitle(), "Select set");
-        EXPECT_TRUE(item(p.section->setMenu(), "New Set..."));
+        // No set and no form: the picker is not offered; the logo's place, size and opacity are.
+        EXPECT_FALSE(p.section->pickerBlock()->isVisible());
+        EXPECT_TRUE(p.section->placementBlock()->isVisible());
         EXPECT_EQ(f.editor().undoDepth(), steps);
     }
+}
+
+TEST(LogoSection, NewSetCarriesThePlusSymbol) {
+    BrandFixture f;
+    LogoPanel p(f, {variants("Only", kDark, kLight, {})});
+    QAction* added = item(p.section->setMenu(), "New Set...");
+    ASSERT_TRUE(added);
+    EXPECT_FALSE(added->icon().isNull());
+    EXPECT_TRUE(p.section->pickerBlock()->isVisible());
 }
 
 TEST(LogoSection, BundledSetsCanOnlyBeSelected) {
