@@ -104,7 +104,7 @@ QWidget* stepRow(controls::StepSlider*& slider, QPushButton*& reset, double lowe
                        controls::SliderRow::kReadoutWidth);
     slider->setReadoutColor(Theme::textSecondary());
     layout->addWidget(slider, 1);
-    reset = resetButton(row);
+    reset = controls::resetButton(row);
     layout->addWidget(reset);
     bindings.bindSlider(slider, binding);
     QObject::connect(reset, &QPushButton::clicked, &bindings, [binding, resetValue] { binding.write(resetValue); });
