@@ -11,20 +11,45 @@
 #include "state/EditorState.h"
 #include "ui/Theme.h"
 
+#include <QtGui/QResizeEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+
 namespace zelvo {
 namespace {
 
 constexpr int kPopoverWidth = 240;
 
+// A layout's name as long as its row allows, cut with an ellipsis beyond; the whole name is the
+// button's tooltip.
+class NameButton final : public QPushButton {
+public:
+    NameButton(const QString& name, QWidget* parent) : QPushButton(name, parent), name_(name) {
+        setToolTip(name);
+        setAccessibleName(name);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QPushButton::resizeEvent(event);
+        const int room = width() - iconSize().width() - 8;
+        setText(fontMetrics().elidedText(name_, Qt::ElideRight, std::max(room, 0)));
+    }
+
+private:
+    QString name_;
+};
+
 QPushButton* applyButton(const QString& name, QWidget* parent) {
     const QColor accent = parent->palette().color(QPalette::Highlight);
-    QPushButton* button = symbolButton(name, QStringLiteral("rectangle.3.group"), 12, accent, parent);
+    QPushButton* button = new NameButton(name, parent);
+    button->setIcon(QIcon(uiSymbolPixmap(QStringLiteral("rectangle.3.group"), 12, accent, button->devicePixelRatioF())));
+    button->setCursor(Qt::PointingHandCursor);
     button->setFlat(true);
     button->setFont(controls::subheadlineFont());
     button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; "

@@ -146,6 +146,10 @@ inline QStringList layoutFaults(QWidget* panel, int width) {
         if (const auto* area = qobject_cast<const QAbstractScrollArea*>(widget);
             area && area->verticalScrollBar()->maximum() > 0 && area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
             faults << QStringLiteral("%1 scrolls inside the panel").arg(describe(widget));
+        if (const auto* button = qobject_cast<const QAbstractButton*>(widget);
+            button && !button->text().isEmpty() &&
+            QFontMetrics(button->font()).horizontalAdvance(QString(button->text()).remove(QLatin1Char('&'))) > button->width())
+            faults << QStringLiteral("%1 does not fit its %2 px").arg(describe(widget)).arg(button->width());
         if (const auto* label = qobject_cast<const QLabel*>(widget); label && !textFits(label))
             faults << QStringLiteral("%1 does not fit its %2 x %3 px").arg(describe(widget)).arg(label->width()).arg(label->height());
         // A control inset from the left keeps as much room on the right.
