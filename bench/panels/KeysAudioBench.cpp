@@ -1,6 +1,6 @@
 // The Keys and Audio panels under a drag. Keys: 200 changes of the overlay's style and colours
-// through the panel, each to the repainted style sample (the overlay's key row drawn at panel
-// size), against the peer: the compositor drawing the same three keys into a 1080p frame and
+// through the panel, each to the repainted style sample (three keys drawn at panel size), against
+// the peer: the compositor drawing the same three keys into a 1080p frame and
 // evaluating its pixels, as the canvas does for every frame. Audio: 1,000 moves of the microphone
 // level slider through the panel (track list published, players synced, debounced usage event),
 // against the same track-list changes through the timeline's setter. Prints medians and 95th
@@ -90,11 +90,10 @@ int main(int argc, char** argv) {
             settle();
             panel.preview()->repaint();
         });
-        const std::vector<KeyToken> keys = KeysStylePreview::sampleKeys();
         std::vector<KeyEvent> events;
-        for (const KeyToken& key : keys) {
+        for (const std::string& key : KeysStylePreview::sampleKeys()) {
             KeyEvent e;
-            e.characters = key.text;
+            e.characters = key;
             e.timestamp = 0.5;
             events.push_back(e);
         }

@@ -65,7 +65,9 @@ void CommandDispatcher::run(AppCommand command) {
                 {AppCommand::cut, "cut"},     {AppCommand::copy, "copy"},
                 {AppCommand::paste, "paste"}, {AppCommand::selectAll, "selectAll"}};
             QWidget* focus = QApplication::focusWidget();
-            if (focus != nullptr && QMetaObject::invokeMethod(focus, kSlots.at(command))) break;
+            if (focus != nullptr && focus->metaObject()->indexOfMethod(QByteArray(kSlots.at(command)) + "()") >= 0 &&
+                QMetaObject::invokeMethod(focus, kSlots.at(command)))
+                break;
             // No text control took it: undo and redo are the editor's.
             const AppPhase::Kind phase = state.phase().kind;
             if (phase == AppPhase::Kind::editing && command == AppCommand::undo) undoInEditor(state);

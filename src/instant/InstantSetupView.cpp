@@ -4,6 +4,7 @@
 #include "capture/CameraService.h"
 #include "compositor/MaskShapes.h"
 #include "editor/controls/PanelControls.h"
+#include "editor/controls/PanelSlider.h"
 #include "editor/controls/ToggleSwitch.h"
 #include "platform/core/Error.h"
 #include "platform/core/Log.h"
@@ -330,7 +331,7 @@ void InstantSetupView::buildBackgroundControls(QVBoxLayout& controls, QWidget& h
     controls.addWidget(options_);
 
     padding_ = new controls::ValueSlider(QStringLiteral("Padding"), 0, 0.15, layout_.background.contentPadding, 150,
-                                         {}, &host);
+                                         controls::percentText, &host);
     connect(padding_, &controls::ValueSlider::valueChanged, this, &InstantSetupView::setPadding);
     controls.addWidget(padding_);
     containerShadow_ = new controls::PanelToggleRow(QStringLiteral("Container shadow"), layout_.containerShadow,

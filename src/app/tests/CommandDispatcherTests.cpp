@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QSlider>
 #include <QtWidgets/QWidget>
 
 namespace zelvo {
@@ -85,6 +87,29 @@ TEST_F(CommandDispatcherTest, RecordingTheOwnWindowHandsItToTheRecorder) {
     settle();
     ASSERT_EQ(recorded.size(), 1u);
     EXPECT_EQ(recorded.front().windowID, 7u);
+}
+
+
+TEST_F(CommandDispatcherTest, UndoWithAControlFocusedThatHasNoUndoIsTheEditorsAndLogsNothing) {
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        warnings << text;
+    });
+    f.state->setPhase(AppPhase::editing());
+    EditorState& editor = f.state->editorState();
+    editor.pushUndo();
+    auto* slider = new QSlider(Qt::Horizontal, &window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    slider->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), slider);
+    commands.run(AppCommand::undo);
+    settle();
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(editor.undoDepth(), 0u);
+    EXPECT_TRUE(warnings.filter(QStringLiteral("No such method")).isEmpty()) << warnings.join('\n').toStdString();
+    f.state->setPhase(AppPhase::setup());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "editor/canvas/TouchGestureEditing.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zelvo::editor {
@@ -52,9 +53,12 @@ std::vector<GestureHandle> gestureHandles(const TouchGesture& gesture, const Rec
 }
 
 std::optional<GestureHandleKind> gestureHandleAt(const std::vector<GestureHandle>& handles, Point point) {
-    for (auto it = handles.rbegin(); it != handles.rend(); ++it) {
-        if (std::hypot(point.x - it->center.x, point.y - it->center.y) <= it->diameter / 2) return it->kind;
-    }
+    // A drawn circle wins over a neighbour's wider hit area.
+    for (const bool drawn : {true, false})
+        for (auto it = handles.rbegin(); it != handles.rend(); ++it) {
+            const double reach = drawn ? it->diameter : std::max(it->diameter, kGestureHandleHitDiameter);
+            if (std::hypot(point.x - it->center.x, point.y - it->center.y) <= reach / 2) return it->kind;
+        }
     return std::nullopt;
 }
 

@@ -36,7 +36,10 @@ inline constexpr double kGestureHandleDragMinimum = 1;
 
 // The handles of `gesture`, back to front, on a canvas `canvasHeight` points high.
 std::vector<GestureHandle> gestureHandles(const TouchGesture& gesture, const Rect& content, double canvasHeight);
-// The frontmost handle whose circle holds `point`.
+// However small a handle is drawn, a press this close to its centre takes it (canvas points).
+inline constexpr double kGestureHandleHitDiameter = 24;
+// The frontmost handle whose circle holds `point`; else the frontmost whose hit area, at least
+// `kGestureHandleHitDiameter` across, holds it.
 std::optional<GestureHandleKind> gestureHandleAt(const std::vector<GestureHandle>& handles, Point point);
 
 // What a drag of `handle` to the canvas point `pointer` makes of `gesture`, as the timeline holds it

@@ -1,6 +1,7 @@
 #include "editor/controls/MenuPicker.h"
 
 #include "editor/controls/ControlFonts.h"
+#include "editor/controls/PanelWheel.h"
 #include "editor/controls/PanelControls.h"
 #include "platform/ui/UiSymbols.h"
 #include "ui/Theme.h"
@@ -19,7 +20,7 @@ QString css(const QColor& color) { return color.name(QColor::HexArgb); }
 // The button with the theme's chevron at its trailing edge in place of the style's arrow.
 class MenuButton final : public QComboBox {
 public:
-    explicit MenuButton(QWidget* parent) : QComboBox(parent) {}
+    explicit MenuButton(QWidget* parent) : QComboBox(parent) { passWheelUnlessFocused(this); }
 
 protected:
     void paintEvent(QPaintEvent* event) override {

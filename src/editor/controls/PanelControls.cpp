@@ -1,6 +1,7 @@
 #include "editor/controls/PanelControls.h"
 
 #include "editor/controls/ControlFonts.h"
+#include "editor/controls/PanelWheel.h"
 #include "platform/ui/UiSymbols.h"
 #include "ui/Theme.h"
 
@@ -102,6 +103,7 @@ ValueSlider::ValueSlider(const QString& label, double minimum, double maximum, d
     setTextColor(title, Theme::textPrimary());
     layout->addWidget(title);
     slider_->setRange(0, steps_);
+    passWheelUnlessFocused(slider_);
     layout->addWidget(slider_, 1);
     value_->setFont(monospacedFont(10));
     value_->setMinimumWidth(36);

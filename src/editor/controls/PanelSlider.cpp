@@ -1,6 +1,7 @@
 #include "editor/controls/PanelSlider.h"
 
 #include "editor/controls/ControlFonts.h"
+#include "editor/controls/PanelWheel.h"
 #include "ui/Theme.h"
 
 #include <QtGui/QMouseEvent>
@@ -39,9 +40,12 @@ QString formatReadout(const QString& format, double value) {
     return QString::asprintf(format.toUtf8().constData(), value);
 }
 
+QString percentText(double fraction) { return formatReadout(kPercentFormat, fraction * 100); }
+
 PanelSlider::PanelSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
     setFixedHeight(16);
     setCursor(Qt::PointingHandCursor);
+    passWheelUnlessFocused(this);
 }
 
 void PanelSlider::mousePressEvent(QMouseEvent* event) {

@@ -12,6 +12,9 @@ namespace zelvo::controls {
 // ("%.2f", "%.0f%%", "%.2fs"). A format with any other conversion, or none, or more than one, is not
 // handed to printf: the number is then written with two decimals.
 QString formatReadout(const QString& format, double value);
+// A fraction read as a whole percentage ("6%" for 0.06), as every panel reads one.
+inline const QString kPercentFormat = QStringLiteral("%.0f%%");
+QString percentText(double fraction);
 
 // A press on the track moves the knob there and goes on as a drag, as a press on the knob does;
 // the press is reported (sliderPressed) before the value moves.

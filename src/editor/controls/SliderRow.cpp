@@ -15,6 +15,20 @@
 
 namespace zelvo::controls {
 
+QPushButton* resetButton(QWidget* parent) {
+    auto* button = new QPushButton(QStringLiteral("Reset"), parent);
+    button->setFlat(true);
+    button->setFont(captionFont());
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::TabFocus);
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 0 2px; }"
+                                         "QPushButton:hover { color: %2; }"
+                                         "QPushButton:pressed { color: %3; }")
+                              .arg(Theme::textSecondary().name(), Theme::textPrimary().name(),
+                                   Theme::textTertiary().name()));
+    return button;
+}
+
 SliderRow::SliderRow(const QString& label, double lower, double upper, const QString& format,
                      double displayMultiplier, QWidget* parent)
     : QWidget(parent),
@@ -26,7 +40,7 @@ SliderRow::SliderRow(const QString& label, double lower, double upper, const QSt
       label_(new QLabel(label, this)),
       slider_(new PanelSlider(this)),
       readout_(new SliderReadout(kReadoutWidth, Theme::textSecondary(), this)),
-      reset_(new QPushButton(QStringLiteral("Reset"), this)) {
+      reset_(controls::resetButton(this)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -46,15 +60,6 @@ SliderRow::SliderRow(const QString& label, double lower, double upper, const QSt
     slider_->setPageStep(kResolution / 10);
     row->addWidget(slider_, 1);
     row->addWidget(readout_);
-    reset_->setFlat(true);
-    reset_->setFont(captionFont());
-    reset_->setCursor(Qt::PointingHandCursor);
-    reset_->setFocusPolicy(Qt::TabFocus);
-    reset_->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 0 2px; }"
-                                         "QPushButton:hover { color: %2; }"
-                                         "QPushButton:pressed { color: %3; }")
-                              .arg(Theme::textSecondary().name(), Theme::textPrimary().name(),
-                                   Theme::textTertiary().name()));
     row->addWidget(reset_);
     column->addLayout(row);
 

@@ -56,6 +56,9 @@ private:
     QPushButton* reset_;
 };
 
+// The borderless "Reset" of a slider row, for rows of other sliders that sit beside one.
+QPushButton* resetButton(QWidget* parent);
+
 // `row` with a caption of `captionWidth` px on its left, as short rows under a group's header have.
 QWidget* captionedSliderRow(const QString& caption, int captionWidth, SliderRow* row, QWidget* parent);
 

@@ -76,6 +76,12 @@ void StepSlider::setReadout(std::function<QString(double)> text, int width) {
     showReadout();
 }
 
+void StepSlider::setReadoutColor(const QColor& color) {
+    QPalette text = readout_->palette();
+    text.setColor(QPalette::WindowText, color);
+    readout_->setPalette(text);
+}
+
 void StepSlider::showReadout() {
     const double shown = displayValue_.value_or(value_);
     readout_->setText(readoutFormat_ ? readoutFormat_(shown) : formatReadout(format_, shown));

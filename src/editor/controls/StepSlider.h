@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+class QColor;
 class QSlider;
 
 namespace zelvo::controls {
@@ -30,6 +31,8 @@ public:
     // The readout written by `text` in a box `width` px wide instead of the format; a width of 0
     // shows none.
     void setReadout(std::function<QString(double)> text, int width);
+    // The readout's text colour; the primary text colour unless set.
+    void setReadoutColor(const QColor& color);
     QString readoutText() const;
     QSlider* slider() const;
     bool isEditing() const;

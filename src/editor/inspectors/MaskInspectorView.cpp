@@ -191,11 +191,14 @@ MaskInspectorView::MaskInspectorView(EditorState& editor, const PanelServices& s
         auto* pick = new QPushButton(QString::number(count), picks);
         pick->setFont(controls::captionFont());
         pick->setCheckable(true);
+        // The picks share the row's width; the style's wide minimum for a push button would push
+        // the row past the panel.
+        pick->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        pick->setMinimumWidth(pick->fontMetrics().horizontalAdvance(pick->text()) + 16);
         connect(pick, &QPushButton::clicked, this, [mask, count] { mask.write(MaskShape::star(count)); });
-        picksLayout->addWidget(pick);
+        picksLayout->addWidget(pick, 1);
         quickPicks_.push_back(pick);
     }
-    picksLayout->addStretch(1);
     starBox_->layout()->addWidget(picks);
     stack->addWidget(starBox_);
 

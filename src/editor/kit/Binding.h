@@ -2,8 +2,8 @@
 // How a panel control reads and writes one field of the open project: a `Binding` reads the field
 // afresh on every call and writes it through the editor state's setter, which publishes one change
 // notice. The binding carries the undo rule: a discrete change takes one undo step, a drag takes
-// one step at its first change and none for the moves within it; writing the value the field
-// already holds changes nothing. A layer's field is addressed by the layer's id, taken when the
+// one step at its first change and none for the moves within it, and a field kept out of the
+// history takes none; writing the value the field already holds changes nothing. A layer's field is addressed by the layer's id, taken when the
 // binding was made, so a later selection never redirects a write. Main thread.
 
 #include "model/VideoLayer.h"
@@ -21,13 +21,18 @@ namespace zelvo {
 // The editor state's change signal that announces a field may have changed.
 using EditorNotice = void (EditorState::*)();
 
+// The undo step a write takes, or none for a setting kept out of the history. Only a field the
+// history does not bring back may take none: a later undo would otherwise put back its old value.
+using UndoRule = std::optional<EditorState::UndoExtent>;
+inline constexpr UndoRule noUndoStep{};
+
 // One settings record of the document with its setter, its notice and the undo step that covers it.
 template <class Record>
 struct DocumentRecord {
     const Record& (EditorState::*get)() const;
     void (EditorState::*set)(Record);
     EditorNotice notice;
-    EditorState::UndoExtent extent;
+    UndoRule extent;
 };
 
 template <class T>
@@ -37,7 +42,7 @@ public:
     using Applier = std::function<void(EditorState&, const T&)>;
 
     Binding(EditorState& editor, Reader read, Applier apply, std::vector<EditorNotice> notices,
-            EditorState::UndoExtent extent = EditorState::UndoExtent::editing)
+            UndoRule extent = EditorState::UndoExtent::editing)
         : editor_(&editor),
           read_(std::move(read)),
           apply_(std::move(apply)),
@@ -56,7 +61,7 @@ public:
         if (!current) return;
         if constexpr (std::equality_comparable<T>)
             if (*current == value) return;
-        if (!drag_->open || !drag_->stepTaken) editor_->pushUndo(extent_);
+        if (extent_ && (!drag_->open || !drag_->stepTaken)) editor_->pushUndo(*extent_);
         if (drag_->open) drag_->stepTaken = true;
         apply_(*editor_, value);
     }
@@ -113,12 +118,13 @@ private:
     Reader read_;
     Applier apply_;
     std::vector<EditorNotice> notices_;
-    EditorState::UndoExtent extent_;
+    UndoRule extent_;
     std::shared_ptr<DragState> drag_;
 };
 
-// The document's settings records. The brand look's records take a step that captures the whole
-// style; the rest take an ordinary editing step.
+// The document's settings records. The ones the history holds (background, cursor, touch style)
+// take an editing step; the rest of the look (animation, audio switches, closer, opening slide, key
+// overlay, logo and its sets) is kept out of the history and takes none.
 namespace records {
 using Extent = EditorState::UndoExtent;
 inline const DocumentRecord<BackgroundSettings> background{&EditorState::background, &EditorState::setBackground,
@@ -130,21 +136,21 @@ inline const DocumentRecord<TouchVisualizationSettings> touch{&EditorState::touc
                                                               &EditorState::touchSettingsChanged, Extent::editing};
 inline const DocumentRecord<AnimationSettings> animation{&EditorState::animationSettings,
                                                          &EditorState::setAnimationSettings,
-                                                         &EditorState::animationSettingsChanged, Extent::style};
+                                                         &EditorState::animationSettingsChanged, noUndoStep};
 inline const DocumentRecord<AudioPanelSettings> audio{&EditorState::audioSettings, &EditorState::setAudioSettings,
-                                                      &EditorState::audioSettingsChanged, Extent::style};
+                                                      &EditorState::audioSettingsChanged, noUndoStep};
 inline const DocumentRecord<CloserSettings> closer{&EditorState::closerSettings, &EditorState::setCloserSettings,
-                                                   &EditorState::closerSettingsChanged, Extent::style};
+                                                   &EditorState::closerSettingsChanged, noUndoStep};
 inline const DocumentRecord<ThumbnailSettings> openingSlide{&EditorState::thumbnailSettings,
                                                             &EditorState::setThumbnailSettings,
-                                                            &EditorState::thumbnailSettingsChanged, Extent::style};
+                                                            &EditorState::thumbnailSettingsChanged, noUndoStep};
 inline const DocumentRecord<KeyboardOverlaySettings> keyboardOverlay{
     &EditorState::keyboardOverlaySettings, &EditorState::setKeyboardOverlaySettings,
-    &EditorState::keyboardOverlaySettingsChanged, Extent::style};
+    &EditorState::keyboardOverlaySettingsChanged, noUndoStep};
 inline const DocumentRecord<std::optional<LogoOverlay>> logo{&EditorState::logoOverlay, &EditorState::setLogoOverlay,
-                                                             &EditorState::logoOverlayChanged, Extent::style};
+                                                             &EditorState::logoOverlayChanged, noUndoStep};
 inline const DocumentRecord<std::vector<LogoVariantSet>> logoSets{
-    &EditorState::logoSets, &EditorState::setLogoSets, &EditorState::logoSetsChanged, Extent::style};
+    &EditorState::logoSets, &EditorState::setLogoSets, &EditorState::logoSetsChanged, noUndoStep};
 }  // namespace records
 
 namespace bind {
@@ -176,7 +182,7 @@ Binding<T> layerField(EditorState& editor, const Uuid& layerID, T Owner::*member
 // A value of the editor state with a setter and a notice of its own (captions shown, music volume).
 template <class T>
 Binding<T> property(EditorState& editor, T (EditorState::*get)() const, void (EditorState::*set)(T),
-                    EditorNotice notice, EditorState::UndoExtent extent = EditorState::UndoExtent::editing) {
+                    EditorNotice notice, UndoRule extent = EditorState::UndoExtent::editing) {
     return Binding<T>(
         editor, [get](const EditorState& e) -> std::optional<T> { return (e.*get)(); },
         [set](EditorState& e, const T& value) { (e.*set)(value); }, {notice}, extent);

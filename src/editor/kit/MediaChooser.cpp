@@ -1,6 +1,7 @@
 #include "editor/kit/MediaChooser.h"
 
 #include "platform/image/ImageDecoder.h"
+#include "platform/media/MediaInput.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -34,6 +35,23 @@ QStringList picturePatterns(const std::vector<std::string>& formats) {
     return patterns;
 }
 
+// The file name endings of the sound containers platform/media opens, by demuxer name; movies
+// with sound are chosen as movies, but an MPEG-4 file of sound alone is music.
+QStringList soundPatterns() {
+    static const std::map<std::string, QStringList> endings{
+        {"wav", {"wav"}},   {"mp3", {"mp3"}}, {"aac", {"aac"}},
+        {"flac", {"flac"}}, {"ogg", {"ogg", "oga", "opus"}},
+    };
+    QStringList patterns{QStringLiteral("*.m4a")};
+    const QString opened = QString::fromStdString(mediaFormatWhitelist(MediaKinds::Audio));
+    for (const QString& demuxer : opened.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const auto found = endings.find(demuxer.toStdString());
+        if (found == endings.end()) continue;
+        for (const QString& ending : found->second) patterns << QStringLiteral("*.") + ending;
+    }
+    return patterns;
+}
+
 QString filter(const QString& label, const QStringList& patterns) {
     return label + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
@@ -49,9 +67,8 @@ std::vector<MediaChoice> makeChoices() {
         {MediaKind::cursorImage, QStringLiteral("Choose Cursor Image"), {filter(images, stills)}},
         {MediaKind::logo, QStringLiteral("Choose Logo"), {filter(images, pictures + QStringList{"*.svg"})}},
         {MediaKind::movie, QStringLiteral("Choose Video"), {filter(QStringLiteral("Movies"), {"*.mp4", "*.mov", "*.m4v"})}},
-        // What platform/media opens as sound: the MPEG-4 family, MP3, WAV and AAC.
-        {MediaKind::sound, QStringLiteral("Choose Audio"),
-         {filter(QStringLiteral("Audio"), {"*.m4a", "*.mp3", "*.wav", "*.aac"})}},
+        // What platform/media opens as sound.
+        {MediaKind::sound, QStringLiteral("Choose Audio"), {filter(QStringLiteral("Audio"), soundPatterns())}},
     };
 }
 

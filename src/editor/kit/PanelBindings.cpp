@@ -2,6 +2,7 @@
 
 #include "editor/controls/AlphaColorWell.h"
 #include "editor/controls/PanelControls.h"
+#include "editor/kit/UndoPreferences.h"
 
 #include <QtCore/QSignalBlocker>
 #include <QtCore/QTimer>
@@ -11,7 +12,9 @@
 
 namespace zelvo {
 
-PanelBindings::PanelBindings(EditorState& editor, QObject* panel) : QObject(panel), editor_(editor) {}
+PanelBindings::PanelBindings(EditorState& editor, QObject* panel) : QObject(panel), editor_(editor) {
+    kit::followUndoInPreferences(editor);
+}
 
 void PanelBindings::bind(QAbstractButton* button, const Binding<bool>& binding) {
     watch(binding);

@@ -19,6 +19,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
 #include <QtCore/QThreadPool>
+#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -36,6 +37,8 @@ using Type = BackgroundSettings::BackgroundType;
 using Style = BackgroundSettings::AnimatedGradientStyle;
 
 const std::vector<Type> kTypes{Type::wallpaper, Type::gradient, Type::color, Type::image};
+// Wells of 36 px, 10 px apart, in the panel's 250 px between its insets.
+constexpr std::size_t kWellsPerLine = 5;
 
 QWidget* tabColumn(int spacing, QWidget* parent) {
     auto* tab = new QWidget(parent);
@@ -203,16 +206,13 @@ QWidget* BackgroundPanel::buildGradientTab() {
     }
     tab->layout()->addWidget(insetRow(animated, 0, 0, tab));
 
-    auto* colors = new QWidget;
-    auto* colorsLayout = new QHBoxLayout(colors);
-    colorsLayout->setContentsMargins(0, 0, 0, 0);
-    colorsLayout->setSpacing(10);
-    gradientWellRow_ = new QWidget(colors);
-    auto* wells = new QHBoxLayout(gradientWellRow_);
+    // The wells, then "+", in lines that wrap within the panel's width.
+    gradientWellRow_ = new QWidget;
+    auto* wells = new QGridLayout(gradientWellRow_);
     wells->setContentsMargins(0, 0, 0, 0);
     wells->setSpacing(10);
-    colorsLayout->addWidget(gradientWellRow_);
-    addGradientColor_ = symbolButton({}, QStringLiteral("plus"), 12, Theme::textSecondary(), colors);
+    wells->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    addGradientColor_ = symbolButton({}, QStringLiteral("plus"), 12, Theme::textSecondary(), gradientWellRow_);
     addGradientColor_->setFlat(true);
     addGradientColor_->setAccessibleName(QStringLiteral("Add gradient color"));
     connect(addGradientColor_, &QPushButton::clicked, this, [this, background] {
@@ -221,9 +221,8 @@ QWidget* BackgroundPanel::buildGradientTab() {
         background.write(next);
         backgroundChanged(editor_, {{"type", std::string("gradient_color_added")}});
     });
-    colorsLayout->addWidget(addGradientColor_);
-    colorsLayout->addStretch(1);
-    tab->layout()->addWidget(insetRow(colors, 0, 0, tab));
+    wells->addWidget(addGradientColor_, 0, 0);
+    tab->layout()->addWidget(insetRow(gradientWellRow_, 0, 0, tab));
     return tab;
 }
 
@@ -234,11 +233,17 @@ void BackgroundPanel::rebuildGradientWells(std::size_t count) {
         well->deleteLater();
     }
     gradientWells_.clear();
+    auto* grid = static_cast<QGridLayout*>(gradientWellRow_->layout());
+    const auto place = [grid](QWidget* widget, std::size_t at) {
+        grid->addWidget(widget, static_cast<int>(at / kWellsPerLine), static_cast<int>(at % kWellsPerLine));
+    };
+    grid->removeWidget(addGradientColor_);
+    place(addGradientColor_, count);
     for (std::size_t i = 0; i < count; ++i) {
         auto* well = new controls::ColorWell(Qt::white, gradientWellRow_);
         well->setFixedWidth(36);
         well->setAccessibleName(QStringLiteral("Gradient color %1").arg(i + 1));
-        gradientWellRow_->layout()->addWidget(well);
+        place(well, i);
         const Binding<CodableColor> element(
             editor_,
             [i](const EditorState& e) -> std::optional<CodableColor> {

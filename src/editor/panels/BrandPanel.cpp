@@ -77,7 +77,7 @@ BrandPanel::BrandPanel(EditorState& editor, PanelServices services, SectionFacto
             if (!on) return e.setLogoOverlay(std::nullopt);
             e.setLogoOverlay(newLogoOverlay(e.logoSets(), productLogoPicture(e.preferences().bundle())));
         },
-        {&EditorState::logoOverlayChanged}, EditorState::UndoExtent::style);
+        {&EditorState::logoOverlayChanged}, noUndoStep);
     bindings_->bind(logo_->toggle(), logoOn);
 
     bindings_->bind(opener_->toggle(), bind::field(editor, records::openingSlide, &ThumbnailSettings::isEnabled));
@@ -95,7 +95,7 @@ BrandPanel::BrandPanel(EditorState& editor, PanelServices services, SectionFacto
             if (on && !closer.videoURL && !closer.videoData) closer.videoURL = e.preferences().bundle().bundledCloserURL();
             e.setCloserSettings(std::move(closer));
         },
-        {&EditorState::closerSettingsChanged}, EditorState::UndoExtent::style);
+        {&EditorState::closerSettingsChanged}, noUndoStep);
     bindings_->bind(closer_->toggle(), closerOn);
     bindings_->bind(fade_->toggle(), bind::field(editor, records::closer, &CloserSettings::fadeToBlack));
 

@@ -3,6 +3,7 @@
 #include "editor/controls/AlphaColorWell.h"
 #include "editor/controls/ControlFonts.h"
 #include "editor/controls/PanelSectionHeader.h"
+#include "editor/controls/PanelSlider.h"
 #include "editor/controls/SliderRow.h"
 #include "editor/controls/StepSlider.h"
 #include "editor/controls/ToggleSwitch.h"
@@ -13,11 +14,15 @@
 #include "model/KeyNames.h"
 #include "ui/Theme.h"
 
+#include <QtCore/QVariantAnimation>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace zelvo {
 namespace {
@@ -29,6 +34,8 @@ using Position = Settings::OverlayPosition;
 constexpr double kDefaultFontSize = 18;
 constexpr double kDefaultOpacity = 1.0;
 constexpr double kDefaultDuration = 2.0;
+// Below the switch while the overlay is off.
+constexpr int kOffSpace = 24;
 
 template <class T>
 Binding<T> overlayField(EditorState& editor, T Settings::*member) {
@@ -90,10 +97,14 @@ QWidget* stepRow(controls::StepSlider*& slider, QPushButton*& reset, double lowe
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    // Laid out as the opacity row is, so the three tracks and their numbers line up.
+    layout->setSpacing(6);
     slider = new controls::StepSlider(lower, upper, step, format, row);
+    slider->setReadout([format](double v) { return controls::formatReadout(format, v); },
+                       controls::SliderRow::kReadoutWidth);
+    slider->setReadoutColor(Theme::textSecondary());
     layout->addWidget(slider, 1);
-    reset = resetButton(row);
+    reset = controls::resetButton(row);
     layout->addWidget(reset);
     bindings.bindSlider(slider, binding);
     QObject::connect(reset, &QPushButton::clicked, &bindings, [binding, resetValue] { binding.write(resetValue); });
@@ -120,7 +131,7 @@ KeyboardOverlayPanel::KeyboardOverlayPanel(EditorState& editor, QWidget* parent)
     details->setSpacing(0);
     column->addWidget(details_);
     offSpace_ = new QWidget(this);
-    offSpace_->setFixedHeight(24);
+    offSpace_->setFixedHeight(kOffSpace);
     column->addWidget(offSpace_);
     column->addStretch(1);
 
@@ -198,13 +209,44 @@ KeyboardOverlayPanel::KeyboardOverlayPanel(EditorState& editor, QWidget* parent)
                                         *bindings_, details_),
                                 0, 24, details_));
 
-    // The details and the space below the switch follow the switch alone.
+    // The details and the space below the switch follow the switch alone; a change of the switch
+    // opens or closes them over 0.2 s, the first showing at once.
+    reveal_ = new QVariantAnimation(this);
+    reveal_->setDuration(kRevealMilliseconds);
+    reveal_->setEasingCurve(QEasingCurve::InOutQuad);
+    reveal_->setStartValue(0.0);
+    reveal_->setEndValue(1.0);
+    connect(reveal_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        if (reveal_->state() == QAbstractAnimation::Running) showOpen(value.toDouble());
+    });
+    connect(reveal_, &QVariantAnimation::finished, this, [this] { showOpen(shownOn_.value_or(false) ? 1.0 : 0.0); });
     bindings_->onRefresh([this, enabled] {
         const bool on = enabled.valueOr(false);
-        details_->setVisible(on);
-        offSpace_->setVisible(!on);
+        if (shownOn_ == on) return;
+        const bool first = !shownOn_.has_value();
+        shownOn_ = on;
+        if (first) {
+            showOpen(on ? 1.0 : 0.0);
+            return;
+        }
+        // From where the details stand now, which an unfinished reveal leaves part of the way.
+        const double from = reveal_->state() == QAbstractAnimation::Running ? reveal_->currentValue().toDouble() : (on ? 0.0 : 1.0);
+        reveal_->stop();
+        reveal_->setDirection(on ? QAbstractAnimation::Forward : QAbstractAnimation::Backward);
+        showOpen(from);
+        reveal_->start();
+        reveal_->setCurrentTime(int(std::round(from * kRevealMilliseconds)));
     });
     bindings_->refresh();
+}
+
+void KeyboardOverlayPanel::showOpen(double open) {
+    open = std::clamp(open, 0.0, 1.0);
+    // Shown from the start of an opening, hidden at the end of a closing.
+    details_->setVisible(open > 0 || shownOn_.value_or(false));
+    details_->setMaximumHeight(open >= 1 ? QWIDGETSIZE_MAX : int(std::round(open * details_->sizeHint().height())));
+    offSpace_->setVisible(open < 1);
+    offSpace_->setFixedHeight(int(std::round((1 - open) * kOffSpace)));
 }
 
 }  // namespace zelvo

@@ -6,9 +6,11 @@
 
 #include <QtWidgets/QWidget>
 
+#include <optional>
 #include <vector>
 
 class QAbstractButton;
+class QVariantAnimation;
 class QPushButton;
 
 namespace zelvo {
@@ -44,11 +46,19 @@ public:
     controls::SliderRow* opacityRow() const { return opacity_; }
     controls::StepSlider* durationSlider() const { return duration_; }
     QPushButton* durationReset() const { return durationReset_; }
-    // Everything below "Show key overlay", shown while the overlay is on.
+    // Everything below "Show key overlay", shown while the overlay is on, and the space below the
+    // switch while it is off.
     QWidget* details() const { return details_; }
+    QWidget* offSpace() const { return offSpace_; }
+    // Opens or closes the details when the switch changes.
+    static constexpr int kRevealMilliseconds = 200;
+    QVariantAnimation* revealAnimation() const { return reveal_; }
     PanelBindings* bindings() const { return bindings_; }
 
 private:
+    // 0 closed, 1 open.
+    void showOpen(double open);
+
     PanelBindings* bindings_;
     controls::PanelToggleRow* enabled_;
     std::vector<controls::PanelToggleRow*> capture_;
@@ -64,6 +74,8 @@ private:
     QPushButton* durationReset_;
     QWidget* details_;
     QWidget* offSpace_;
+    QVariantAnimation* reveal_;
+    std::optional<bool> shownOn_;
 };
 
 }  // namespace zelvo

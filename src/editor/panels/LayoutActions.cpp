@@ -7,10 +7,15 @@
 namespace zelvo {
 namespace {
 
-// The layers as the layout places them, or none when it places none.
+// The layers as the layout places them, matched by layer id alone, or none when it places none.
 std::optional<std::vector<VideoLayer>> arranged(const EditorState& editor, const Layout& layout) {
+    Layout byID = layout;
+    for (auto& entry : byID.layerProperties) {
+        entry.second.sourceType.reset();
+        entry.second.order.reset();
+    }
     std::vector<VideoLayer> layers = editor.layers();
-    if (arrangeLayers(layout, layers) == 0) return std::nullopt;
+    if (arrangeLayers(byID, layers) == 0) return std::nullopt;
     return layers;
 }
 
@@ -51,16 +56,16 @@ bool applySavedLayout(EditorState& editor, const Layout& layout) {
     if (!layers) return false;
     editor.pushUndo();
     editor.setLayers(std::move(*layers));
-    // The name is the user's own text and stays on the machine.
-    trackUsage(editor, AnalyticsEvent::layoutApplied);
+    trackUsage(editor, AnalyticsEvent::layoutApplied, {{"name", layout.name}});
     return true;
 }
 
 bool addLayoutKeyframe(EditorState& editor, const Layout& layout) {
     std::optional<std::vector<VideoLayer>> layers = arranged(editor, layout);
     if (!layers) return false;
-    editor.pushUndo();
     editor.setLayers(std::move(*layers));
+    // The step comes after the arrangement: one Undo takes back the keyframe alone.
+    editor.pushUndo();
     editor.addViewKeyframe(editor.playhead(), layout.name);
     return true;
 }

@@ -23,12 +23,12 @@ std::vector<Layout> offeredSavedLayouts(const EditorState& editor);
 
 // One undo step, then the arrangement with the layer list assigned once (one change notice).
 void tapStandardLayout(EditorState& editor, const StandardLayout& layout);
-// One undo step, the layout's places (by layer id, else by source kind and order) and "Layout
-// Applied". False, with nothing done, when it matches no layer of the editor.
+// One undo step, the layout's places for the layers of the same id and "Layout Applied" with its
+// name. False, with nothing done, no step and no event, when it matches no layer of the editor.
 bool applySavedLayout(EditorState& editor, const Layout& layout);
-// One undo step first, so one Undo takes back both the arrangement and the keyframe; then the
-// layout's places and a view keyframe of them at the playhead, named after the layout. False,
-// with nothing done, when it matches no layer.
+// The layout's places, then one undo step and a view keyframe of them at the playhead, named after
+// the layout: one Undo takes back the keyframe and keeps the arrangement. False, with nothing
+// done, when it matches no layer.
 bool addLayoutKeyframe(EditorState& editor, const Layout& layout);
 // Removes every saved layout with the id, stores the list and sends "Layout Deleted"; no undo.
 void deleteSavedLayout(EditorState& editor, const Uuid& id);

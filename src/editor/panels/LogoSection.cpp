@@ -321,7 +321,7 @@ Binding<T> overlayField(EditorState& editor, T LogoOverlay::*member) {
             (*overlay).*member = value;
             e.setLogoOverlay(std::move(overlay));
         },
-        whole.notices(), EditorState::UndoExtent::style);
+        whole.notices(), noUndoStep);
 }
 
 // The sets and the overlay as one value: a set operation is one step, and only what it changed
@@ -333,7 +333,7 @@ Binding<LogoBrand> brandBinding(EditorState& editor) {
             if (!(brand.sets == e.logoSets())) e.setLogoSets(brand.sets);
             if (!(brand.overlay == e.logoOverlay())) e.setLogoOverlay(brand.overlay);
         },
-        {&EditorState::logoSetsChanged, &EditorState::logoOverlayChanged}, EditorState::UndoExtent::style);
+        {&EditorState::logoSetsChanged, &EditorState::logoOverlayChanged}, noUndoStep);
 }
 
 }  // namespace
@@ -489,8 +489,9 @@ void LogoSection::refresh() {
     const std::optional<LogoOverlay>& overlay = editor_.logoOverlay();
     const std::vector<LogoVariantSet>& sets = editor_.logoSets();
     const LogoVariantSet* set = presentedSet(overlay, sets);
-    // While there is a logo the picker stays, also with no set left, so a set can always be added.
-    pickerBlock_->setVisible(overlay.has_value());
+    // Offered over sets, or while one is being added; with neither, the section shows only where
+    // the logo stands.
+    pickerBlock_->setVisible(overlay && (!sets.empty() || adding_));
     picker_->setText(set ? QString::fromStdString(set->name) : QStringLiteral("Select set"));
     picker_->update();
     variantBlock_->setVisible(overlay && set && !adding_);
@@ -540,7 +541,7 @@ QMenu* LogoSection::setMenu() {
         });
     }
     menu_->addSeparator();
-    menu_->addAction(QStringLiteral("New Set..."), this, &LogoSection::openNewSetForm);
+    menu_->addAction(icon("plus"), QStringLiteral("New Set..."), this, &LogoSection::openNewSetForm);
     return menu_;
 }
 

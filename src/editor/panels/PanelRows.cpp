@@ -32,19 +32,6 @@ QWidget* spacedDivider(int top, int bottom, int inset, QWidget* parent) {
     return box;
 }
 
-QPushButton* resetButton(QWidget* parent) {
-    auto* button = new QPushButton(QStringLiteral("Reset"), parent);
-    button->setFlat(true);
-    button->setFont(controls::captionFont());
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFocusPolicy(Qt::TabFocus);
-    // As the slider rows' own "Reset" looks.
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 0 2px; }"
-                                         "QPushButton:hover { color: %2; }")
-                              .arg(Theme::textSecondary().name(), Theme::textPrimary().name()));
-    return button;
-}
-
 void addDivider(QVBoxLayout* column, QWidget* parent, int spacing) {
     column->addSpacing(spacing);
     column->addWidget(controls::divider(parent));

@@ -22,8 +22,6 @@ inline constexpr int kRowInset = 16;
 QWidget* insetRow(QWidget* content, int top, int bottom, QWidget* parent);
 // A divider across the width less `inset` px on each side, `top` and `bottom` px of space around it.
 QWidget* spacedDivider(int top, int bottom, int inset, QWidget* parent);
-// A borderless "Reset" in the caption font and the secondary colour.
-QPushButton* resetButton(QWidget* parent);
 // A divider across the column with `spacing` px above and below it.
 void addDivider(QVBoxLayout* column, QWidget* parent, int spacing = 4);
 // Medium weight for a row's title, regular in the secondary colour for a side note.

@@ -3,6 +3,7 @@
 #include "editor/controls/AlphaColorWell.h"
 #include "editor/controls/ControlFonts.h"
 #include "editor/controls/PanelControls.h"
+#include "editor/controls/PanelSlider.h"
 #include "editor/controls/SliderRow.h"
 #include "editor/controls/ToggleSwitch.h"
 #include "editor/kit/PanelBindings.h"
@@ -66,27 +67,13 @@ PresentationSliders::PresentationSliders(EditorState& editor, PanelBindings& bin
         return bind::field(editor, records::background, member);
     };
 
-    padding_ = slider(QStringLiteral("Padding"), kPadding, QStringLiteral("%.0f%%"), 100,
+    padding_ = slider(QStringLiteral("Padding"), kPadding, controls::kPercentFormat, 100,
                       background(&BackgroundSettings::contentPadding));
     column->addWidget(insetRow(padding_, 0, 14, this));
 
-    // The corner radius is read twice: in the row and once more after it.
-    auto* corners = new QWidget(this);
-    auto* cornersLayout = new QHBoxLayout(corners);
-    cornersLayout->setContentsMargins(0, 0, 0, 0);
-    cornersLayout->setSpacing(6);
-    const Binding<double> radius = background(&BackgroundSettings::contentCornerRadius);
-    cornerRadius_ =
-        slider(QStringLiteral("Rounded corners"), kCornerRadius, QStringLiteral("%.0f"), 1, radius);
-    cornersLayout->addWidget(cornerRadius_, 1);
-    cornerValue_ = controls::captionLabel({}, corners);
-    cornerValue_->setFont(controls::monospacedFont(10));
-    cornerValue_->setFixedWidth(26);
-    cornerValue_->setAlignment(Qt::AlignRight | Qt::AlignBottom);
-    cornersLayout->addWidget(cornerValue_, 0, Qt::AlignBottom);
-    bindings_.onRefresh(
-        [this, radius] { cornerValue_->setText(QString::asprintf("%.0f", radius.valueOr(0))); });
-    column->addWidget(insetRow(corners, 0, 14, this));
+    cornerRadius_ = slider(QStringLiteral("Rounded corners"), kCornerRadius, QStringLiteral("%.0f"), 1,
+                           background(&BackgroundSettings::contentCornerRadius));
+    column->addWidget(insetRow(cornerRadius_, 0, 14, this));
 
     auto* switchLine = new QWidget(this);
     auto* switchLayout = new QHBoxLayout(switchLine);

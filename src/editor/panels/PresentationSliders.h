@@ -67,7 +67,6 @@ public:
 
     controls::SliderRow* padding() const { return padding_; }
     controls::SliderRow* cornerRadius() const { return cornerRadius_; }
-    QLabel* cornerRadiusValue() const { return cornerValue_; }
     controls::ToggleSwitch* shadowSwitch() const { return shadowSwitch_; }
     QWidget* shadowControls() const { return shadowRows_; }
     controls::SegmentedPicker* shadowStyle() const { return style_; }
@@ -93,7 +92,6 @@ private:
     PanelBindings& bindings_;
     controls::SliderRow* padding_;
     controls::SliderRow* cornerRadius_;
-    QLabel* cornerValue_;
     QWidget* switchRow_;
     controls::ToggleSwitch* shadowSwitch_;
     QWidget* shadowRows_;

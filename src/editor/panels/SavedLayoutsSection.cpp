@@ -11,20 +11,45 @@
 #include "state/EditorState.h"
 #include "ui/Theme.h"
 
+#include <QtGui/QResizeEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+
 namespace zelvo {
 namespace {
 
 constexpr int kPopoverWidth = 240;
 
+// A layout's name as long as its row allows, cut with an ellipsis beyond; the whole name is the
+// button's tooltip.
+class NameButton final : public QPushButton {
+public:
+    NameButton(const QString& name, QWidget* parent) : QPushButton(name, parent), name_(name) {
+        setToolTip(name);
+        setAccessibleName(name);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QPushButton::resizeEvent(event);
+        const int room = width() - iconSize().width() - 8;
+        setText(fontMetrics().elidedText(name_, Qt::ElideRight, std::max(room, 0)));
+    }
+
+private:
+    QString name_;
+};
+
 QPushButton* applyButton(const QString& name, QWidget* parent) {
     const QColor accent = parent->palette().color(QPalette::Highlight);
-    QPushButton* button = symbolButton(name, QStringLiteral("rectangle.3.group"), 12, accent, parent);
+    QPushButton* button = new NameButton(name, parent);
+    button->setIcon(QIcon(uiSymbolPixmap(QStringLiteral("rectangle.3.group"), 12, accent, button->devicePixelRatioF())));
+    button->setCursor(Qt::PointingHandCursor);
     button->setFlat(true);
     button->setFont(controls::subheadlineFont());
     button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; "
@@ -55,11 +80,6 @@ SavedLayoutsSection::SavedLayoutsSection(EditorState& editor, PanelBindings& bin
     groupColumn->addLayout(rowColumn_);
     column->addWidget(group_);
 
-    notice_ = controls::captionLabel({}, this);
-    notice_->setWordWrap(true);
-    column->addWidget(insetRow(notice_, 0, 8, this));
-    showNotice({});
-
     save_ = symbolButton(QStringLiteral("Save Current Layout"), QStringLiteral("plus"), 11, Theme::textPrimary(), this);
     styleBorderedButton(save_);
     column->addWidget(insetRow(save_, 0, 16, this));
@@ -80,6 +100,8 @@ void SavedLayoutsSection::refresh() {
     std::vector<std::pair<Uuid, std::string>> listed;
     const std::vector<Layout> offered = offeredSavedLayouts(editor_);
     for (const Layout& layout : offered) listed.emplace_back(layout.id, layout.name);
+    // The group, divider and header included, shows only over rows.
+    group_->setHidden(offered.empty());
     if (listed == shown_) return;
     shown_ = std::move(listed);
     for (const Row& row : rows_) {
@@ -89,8 +111,6 @@ void SavedLayoutsSection::refresh() {
     }
     rows_.clear();
     for (const Layout& layout : offered) addRow(layout);
-    group_->setHidden(rows_.empty());
-    showNotice({});
 }
 
 void SavedLayoutsSection::addRow(const Layout& layout) {
@@ -107,27 +127,19 @@ void SavedLayoutsSection::addRow(const Layout& layout) {
     rowColumn_->addWidget(row);
     rows_.push_back({layout.id, apply, keyframe, remove});
 
+    // A layout that matches no layer changes nothing, silently.
     const auto withLayout = [this, id = layout.id](auto action) {
         return [this, id, action] {
-            for (const Layout& saved : editor_.savedLayouts()) {
-                if (saved.id != id) continue;
-                showNotice(action(editor_, saved) ? QString()
-                                                  : QStringLiteral("No layer of this recording matches \u201c%1\u201d.")
-                                                        .arg(QString::fromStdString(saved.name)));
-                return;
-            }
+            for (const Layout& saved : editor_.savedLayouts())
+                if (saved.id == id) {
+                    action(editor_, saved);
+                    return;
+                }
         };
     };
     connect(apply, &QPushButton::clicked, this, withLayout(&applySavedLayout));
     connect(keyframe, &QPushButton::clicked, this, withLayout(&addLayoutKeyframe));
     connect(remove, &QPushButton::clicked, this, [this, id = layout.id] { deleteSavedLayout(editor_, id); });
-}
-
-void SavedLayoutsSection::showNotice(const QString& text) {
-    notice_->setText(text);
-    // The inset box goes with it, so no gap is left while it is hidden.
-    notice_->parentWidget()->setHidden(text.isEmpty());
-    notice_->setHidden(text.isEmpty());
 }
 
 void SavedLayoutsSection::buildPopover() {

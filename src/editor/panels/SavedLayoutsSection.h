@@ -1,7 +1,7 @@
 #pragma once
 // The Layouts panel's saved layouts: the "Saved Presets" rows that apply a layout, make a view
 // keyframe of it or delete it, and "Save Current Layout" with its name popover. A layout that
-// matches no layer says so instead of taking an undo step. Main thread.
+// matches no layer changes nothing, silently. Main thread.
 
 #include "platform/core/Uuid.h"
 
@@ -39,8 +39,6 @@ public:
     // The divider, the "Saved Presets" header and the rows; hidden while no layout is listed.
     QWidget* group() const { return group_; }
     const std::vector<Row>& rows() const { return rows_; }
-    // Says which layout matched no layer; hidden otherwise.
-    QLabel* notice() const { return notice_; }
     QPushButton* saveButton() const { return save_; }
     controls::Popover* savePopover() const { return popover_; }
     QLineEdit* nameField() const { return name_; }
@@ -50,7 +48,6 @@ public:
 private:
     void refresh();
     void addRow(const Layout& layout);
-    void showNotice(const QString& text);
     void buildPopover();
 
     EditorState& editor_;
@@ -58,7 +55,6 @@ private:
     QVBoxLayout* rowColumn_;
     std::vector<Row> rows_;
     std::vector<std::pair<Uuid, std::string>> shown_;
-    QLabel* notice_;
     QPushButton* save_;
     controls::Popover* popover_ = nullptr;
     QLineEdit* name_ = nullptr;

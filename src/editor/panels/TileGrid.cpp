@@ -115,8 +115,8 @@ void SwatchTile::paintEvent(QPaintEvent*) {
             QRectF(sign.rect()));
     }
     if (marked_) {
-        // Clipped to the tile, the inner half of the 2 px stroke stays: a 1 px ring.
-        painter.setPen(QPen(Theme::brandPrimary(), 2));
+        // The accent; clipped to the tile, the inner half of the 2 px stroke stays: a 1 px ring.
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(shape);
     } else if (outlined_) {

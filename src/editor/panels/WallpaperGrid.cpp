@@ -87,7 +87,7 @@ void WallpaperTile::paintEvent(QPaintEvent*) {
         painter.drawImage(QRectF(box.center() - QPointF(drawn.width(), drawn.height()) / 2, drawn), picture_);
     }
     if (selected_) {
-        painter.setPen(QPen(Theme::brandPrimary(), 2));
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(shape);
     }

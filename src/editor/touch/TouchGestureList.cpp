@@ -7,7 +7,7 @@
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
-#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QStyledItemDelegate>
 
 #include <algorithm>
@@ -174,9 +174,7 @@ TouchGestureListView::TouchGestureListView(QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    verticalScrollBar()->setSingleStep(rowHeight() / 2);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_Hover);
     viewport()->setAutoFillBackground(false);
@@ -202,10 +200,15 @@ void TouchGestureListView::show(const std::vector<TouchGesture>& gestures, const
     const std::optional<int> wasSelected = model_->selectedRow();
     const std::optional<Uuid> wasSelectedID = wasSelected ? std::optional(model_->row(*wasSelected).id) : std::nullopt;
     model_->show(gestures, selected);
-    const int shown = std::min(model_->rowCount(), kMaxShownRows);
-    setFixedHeight(shown * rowHeight());
+    setFixedHeight(model_->rowCount() * rowHeight());
     const std::optional<int> now = model_->selectedRow();
-    if (now && (!wasSelectedID || *wasSelectedID != *selected)) scrollTo(model_->index(*now));
+    if (!now || (wasSelectedID && *wasSelectedID == *selected)) return;
+    for (QWidget* above = parentWidget(); above != nullptr; above = above->parentWidget())
+        if (auto* panel = qobject_cast<QScrollArea*>(above); panel && panel->widget() != nullptr) {
+            const int top = mapTo(panel->widget(), QPoint(0, *now * rowHeight())).y();
+            panel->ensureVisible(0, top + rowHeight() / 2, 0, rowHeight());
+            return;
+        }
 }
 
 void TouchGestureListView::mousePressEvent(QMouseEvent* event) {

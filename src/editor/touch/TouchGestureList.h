@@ -2,7 +2,7 @@
 // The Touch panel's list of gestures: a list view over a model of rows (the kind's symbol, the
 // gesture's label and timing line, a trash button), earliest start first, the selected row tinted.
 // Only the rows in sight are painted, so thousands of gestures cost no more widgets than ten; the
-// list grows with its rows up to `kMaxShownRows` and scrolls inside beyond that. A press on a row
+// list is as tall as its rows and the panel around it scrolls, never the list. A press on a row
 // asks to select its gesture, a press on its trash to delete it. Main thread.
 
 #include "model/TouchGesture.h"
@@ -50,12 +50,11 @@ private:
 class TouchGestureListView final : public QListView {
     Q_OBJECT
 public:
-    static constexpr int kMaxShownRows = 8;
     static constexpr int kTrashWidth = 24;  // the trash's hit area at the row's trailing edge
 
     explicit TouchGestureListView(QWidget* parent = nullptr);
     TouchGestureListModel* gestures() const { return model_; }
-    // Shows the rows, fits the height to them and keeps the selected row in sight.
+    // Shows the rows, fits the height to them and has the panel keep a newly selected row in sight.
     void show(const std::vector<TouchGesture>& gestures, const std::optional<Uuid>& selected);
     int rowHeight() const;
     // Where a row's trash button lies, in the viewport.

@@ -41,7 +41,7 @@ struct FormatFamily {
 // network descriptions, raw streams) is refused.
 constexpr FormatFamily kFormatFamilies[] = {
     {MediaKinds::Movies, "mov,mp4,m4a,3gp,3g2,mj2"},
-    {MediaKinds::Audio, "wav,mp3,aac"},
+    {MediaKinds::Audio, "wav,mp3,aac,flac,ogg"},
     {MediaKinds::Images, "gif,png_pipe,jpeg_pipe"},
 };
 

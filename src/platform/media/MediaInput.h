@@ -25,7 +25,7 @@ struct MediaSizeLimits {
 
 enum class MediaKinds : unsigned {
     Movies = 1u << 0,  // QuickTime / MPEG-4 family
-    Audio = 1u << 1,   // WAV, MP3, AAC (ADTS)
+    Audio = 1u << 1,   // WAV, MP3, AAC (ADTS), FLAC, Ogg (Vorbis, Opus)
     Images = 1u << 2,  // GIF, PNG, JPEG
     All = 7u,
 };

@@ -16,6 +16,7 @@
 #include "editor/controls/AlphaColorWell.h"
 #include "editor/controls/ControlFonts.h"
 #include "editor/controls/PanelControls.h"
+#include "editor/controls/PanelWheel.h"
 #include "editor/controls/ToggleSwitch.h"
 #include "model/Coding.h"
 #include "platform/ui/UiSymbols.h"
@@ -113,6 +114,7 @@ protected:
 
 QSlider* smallSlider(int minimum, int maximum, QWidget* parent) {
     auto* slider = new QSlider(Qt::Horizontal, parent);
+    controls::passWheelUnlessFocused(slider);
     useBrandAccent(slider);
     slider->setRange(minimum, maximum);
     slider->setSingleStep(1);

@@ -13,6 +13,7 @@
 #include "editor/controls/ControlFonts.h"
 #include "editor/controls/PanelControls.h"
 #include "editor/controls/PanelSectionHeader.h"
+#include "editor/controls/PanelWheel.h"
 #include "editor/controls/ToggleSwitch.h"
 #include "editor/kit/PanelBindings.h"
 #include "platform/core/Log.h"
@@ -64,6 +65,7 @@ CaptionsPanel::CaptionsPanel(EditorState& editor, QWidget* parent) : QWidget(par
     column->addSpacing(10);
     column->addWidget(new controls::PanelSectionHeader(QStringLiteral("Language"), this));
     languages_ = new QComboBox(this);
+    controls::passWheelUnlessFocused(languages_);
     for (const auto& language : supportedLanguages())
         languages_->addItem(QString::fromUtf8(language.name.data(), static_cast<qsizetype>(language.name.size())),
                             QString::fromUtf8(language.code.data(), static_cast<qsizetype>(language.code.size())));

@@ -18,6 +18,7 @@
 
 #include "accounts/AnalyticsService.h"
 #include "editor/controls/PanelControls.h"
+#include "editor/controls/PanelWheel.h"
 #include "state/AppState.h"
 #include "state/EditorState.h"
 #include "state/TranscriptActions.h"
@@ -194,6 +195,7 @@ QFrame* TranscriptionPanel::makeFillerPopover() {
     row->addWidget(level_);
     block->addLayout(row);
     slider_ = new QSlider(Qt::Horizontal, popover);
+    controls::passWheelUnlessFocused(slider_);
     slider_->setRange(0, 1000);
     connect(slider_, &QSlider::valueChanged, this, [this](int v) { setFillerAggressiveness(v / 1000.0); });
     block->addWidget(slider_);
@@ -237,6 +239,7 @@ QFrame* TranscriptionPanel::makeRetranscribePopover() {
     block->setSpacing(4);
     block->addWidget(controls::captionLabel(QStringLiteral("Language"), popover));
     languages_ = new QComboBox(popover);
+    controls::passWheelUnlessFocused(languages_);
     for (const auto& language : supportedLanguages())
         languages_->addItem(QString::fromUtf8(language.name.data(), static_cast<qsizetype>(language.name.size())),
                             QString::fromUtf8(language.code.data(), static_cast<qsizetype>(language.code.size())));

@@ -118,5 +118,36 @@ TEST(TouchGestureEditing, HandlesByKindScaledWithTheCanvas) {
     EXPECT_EQ(gestureHandleAt(handles, {480, 290}), std::nullopt);
 }
 
+// Handles drawn 9 to 12 points across on a small canvas are hit within 12 points of their centre;
+// where a drawn circle and a neighbour's hit area meet, the circle wins.
+TEST(TouchGestureEditing, SmallHandlesAreHitWithinTwentyFourPoints) {
+    const Rect content{0, 0, 888, 500};
+    const TouchFinger line = finger({{0.25, 0.5}, {0.75, 0.5}});
+    const auto handles = gestureHandles(gesture(TouchGestureKind::drag, {line}), content, 500);
+    ASSERT_EQ(handles.size(), 3u);
+    ASSERT_LT(handles[0].diameter, 13);  // drawn as the scale gives
+    ASSERT_LT(handles[1].diameter, 10);
+    struct Case {
+        Point at;
+        std::optional<GestureHandleKind> hit;
+    };
+    const Point move = handles[0].center;
+    const Point start = handles[1].center;
+    for (const Case& c : {Case{{move.x + 11.5, move.y}, GestureHandleKind::move},
+                          Case{{move.x, move.y - 11.5}, GestureHandleKind::move},
+                          Case{{move.x + 8, move.y + 8}, GestureHandleKind::move},
+                          Case{{move.x + 12.5, move.y}, std::nullopt},
+                          Case{{start.x - 11.5, start.y}, GestureHandleKind::start},
+                          Case{{start.x, start.y + 12.5}, std::nullopt}}) {
+        SCOPED_TRACE(c.at.x - move.x);
+        EXPECT_EQ(gestureHandleAt(handles, c.at), c.hit);
+    }
+    // An end handle drawn over the move handle's hit area keeps its drawn circle.
+    std::vector<GestureHandle> close{{GestureHandleKind::move, {100, 100}, 10}, {GestureHandleKind::end, {112, 100}, 8}};
+    EXPECT_EQ(gestureHandleAt(close, {104, 100}), GestureHandleKind::move);
+    EXPECT_EQ(gestureHandleAt(close, {109, 100}), GestureHandleKind::end);
+    EXPECT_EQ(gestureHandleAt(close, {106.5, 100}), GestureHandleKind::end);  // both hit areas: the front one
+}
+
 }  // namespace
 }  // namespace zelvo::editor

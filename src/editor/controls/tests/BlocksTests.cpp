@@ -268,6 +268,20 @@ TEST(FormatReadout, PrintsOneFloatingConversionAndNothingElse) {
         EXPECT_EQ(formatReadout(QString::fromUtf8(c.format), c.value), QString::fromUtf8(c.text)) << c.format;
 }
 
+// One fraction reads the same in every slider that shows it as a percentage: the Layouts
+// panel's padding row and the Instant setup's padding slider.
+TEST(PercentText, AFractionReadsAlikeInASliderRowAndAValueSlider) {
+    for (const double fraction : {0.06, 0.055, 0.149, 0.0, 0.15}) {
+        SCOPED_TRACE(fraction);
+        SliderRow row(QString(), 0, 0.15, kPercentFormat, 100);
+        row.setValue(fraction);
+        ValueSlider slider(QStringLiteral("Padding"), 0, 0.15, fraction, 150, percentText);
+        EXPECT_EQ(slider.valueText(), row.readoutText());
+        EXPECT_TRUE(slider.valueText().endsWith(QLatin1Char('%')));
+    }
+    EXPECT_EQ(percentText(0.06), "6%");
+}
+
 // ---- slider row ------------------------------------------------------------------------------
 
 TEST(SliderRow, StoresTheSlidersFractionUnroundedAndPrintsItScaled) {

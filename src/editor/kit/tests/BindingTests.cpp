@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QtTest/QTest>
+#include <QtWidgets/QWidget>
 #include <QtWidgets/QSlider>
 
 #include "editor/controls/PanelControls.h"
 #include "editor/controls/ToggleSwitch.h"
 #include "editor/kit/PanelBindings.h"
 #include "state/testing/StateFixture.h"
+
+#include <functional>
 
 namespace zelvo {
 namespace {
@@ -85,19 +88,84 @@ TEST(Binding, UndoAfterAPanelEditRestoresTheStateBeforeIt) {
     EXPECT_EQ(f.editor->background().contentPadding, 0.02);
 }
 
-TEST(Binding, StyleFieldsAndTheirUndoComeBackWhole) {
+// What the history brings back takes a step, so a later undo never puts back an old value
+// silently; the rest of the look is kept out of the history and a later undo leaves it.
+TEST(Binding, OnlyTheFieldsTheHistoryHoldsTakeAnUndoStep) {
+    struct Case {
+        const char* name;
+        std::function<void(EditorState&)> change;
+        std::function<bool(const EditorState&)> changed;
+        bool step;
+    };
+    const auto toggled = [](auto record, auto member) {
+        return [record, member](EditorState& e) {
+            const Binding<bool> b = bind::field(e, *record, member);
+            b.write(!b.valueOr(false));
+        };
+    };
+    const Case cases[] = {
+        {"background", [](EditorState& e) { bind::field(e, records::background, &BackgroundSettings::contentPadding).write(0.3); },
+         [](const EditorState& e) { return e.background().contentPadding == 0.3; }, true},
+        {"cursor", toggled(&records::cursor, &CursorSettings::isVisible),
+         [](const EditorState& e) { return e.cursorSettings().isVisible != CursorSettings{}.isVisible; }, true},
+        {"touch style", toggled(&records::touch, &TouchVisualizationSettings::isVisible),
+         [](const EditorState& e) { return e.touchSettings().isVisible != TouchVisualizationSettings{}.isVisible; }, true},
+        {"captions shown",
+         [](EditorState& e) {
+             bind::property(e, &EditorState::showCaptions, &EditorState::setShowCaptions, &EditorState::showCaptionsChanged)
+                 .write(false);
+         },
+         [](const EditorState& e) { return !e.showCaptions(); }, true},
+        {"key overlay", toggled(&records::keyboardOverlay, &KeyboardOverlaySettings::isEnabled),
+         [](const EditorState& e) { return e.keyboardOverlaySettings().isEnabled; }, false},
+        {"opening slide", toggled(&records::openingSlide, &ThumbnailSettings::isEnabled),
+         [](const EditorState& e) { return e.thumbnailSettings().isEnabled != ThumbnailSettings{}.isEnabled; }, false},
+        {"animation", [](EditorState& e) { bind::field(e, records::animation, &AnimationSettings::cursorSmoothingLevel).write(0.11); },
+         [](const EditorState& e) { return e.animationSettings().cursorSmoothingLevel == 0.11; }, false},
+        {"audio switches", toggled(&records::audio, &AudioPanelSettings::muteMicrophone),
+         [](const EditorState& e) { return e.audioSettings().muteMicrophone; }, false},
+        {"closer", toggled(&records::closer, &CloserSettings::fadeToBlack),
+         [](const EditorState& e) { return e.closerSettings().fadeToBlack != CloserSettings{}.fadeToBlack; }, false},
+        {"logo", [](EditorState& e) { bind::record(e, records::logo).write(LogoOverlay{}); },
+         [](const EditorState& e) { return e.logoOverlay().has_value(); }, false},
+        {"logo sets", [](EditorState& e) { bind::record(e, records::logoSets).write({LogoVariantSet{}}); },
+         [](const EditorState& e) { return e.logoSets().size() == 1; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BindingFixture f;
+        f.editor->pushUndo();  // an earlier edit
+        c.change(*f.editor);
+        ASSERT_TRUE(c.changed(*f.editor));
+        EXPECT_EQ(f.editor->undoDepth(), c.step ? 2u : 1u);
+        if (c.step) f.editor->undo();
+        EXPECT_EQ(c.changed(*f.editor), !c.step);  // its own step takes it back
+        f.editor->undo();  // the earlier edit
+        EXPECT_EQ(c.changed(*f.editor), !c.step);  // a field out of the history stays
+    }
+}
+
+TEST(Binding, UndoingAChangeOfAStoredLookPutsBackTheStoredLook) {
     BindingFixture f;
-    const KeyboardOverlaySettings before = f.editor->keyboardOverlaySettings();
-    bind::field(*f.editor, records::keyboardOverlay, &KeyboardOverlaySettings::isEnabled).write(!before.isEnabled);
-    bind::field(*f.editor, records::touch, &TouchVisualizationSettings::isVisible)
-        .write(!f.editor->touchSettings().isVisible);
-    bind::property(*f.editor, &EditorState::showCaptions, &EditorState::setShowCaptions, &EditorState::showCaptionsChanged)
-        .write(false);
-    EXPECT_EQ(f.editor->undoDepth(), 3u);
-    while (f.editor->canUndo()) f.editor->undo();
-    EXPECT_EQ(f.editor->keyboardOverlaySettings(), before);
-    EXPECT_TRUE(f.editor->touchSettings().isVisible);
-    EXPECT_TRUE(f.editor->showCaptions());
+    QWidget panel;
+    new PanelBindings(*f.editor, &panel);  // a panel is open
+    const EditorPreferences stored = f.preferences();
+    const double padding = f.editor->background().contentPadding;
+    bind::field(*f.editor, records::background, &BackgroundSettings::contentPadding).write(0.31);
+    ASSERT_EQ(stored.loadPreferredBackground().contentPadding, 0.31);
+    f.editor->undo();
+    EXPECT_EQ(f.editor->background().contentPadding, padding);
+    EXPECT_EQ(stored.loadPreferredBackground().contentPadding, padding);
+    f.editor->redo();
+    EXPECT_EQ(stored.loadPreferredBackground().contentPadding, 0.31);
+
+    // A stored look that other work has changed since is left alone.
+    BackgroundSettings elsewhere = stored.loadPreferredBackground();
+    elsewhere.contentPadding = 0.05;
+    stored.persistBackground(elsewhere);
+    f.editor->undo();
+    EXPECT_EQ(f.editor->background().contentPadding, padding);
+    EXPECT_EQ(stored.loadPreferredBackground().contentPadding, 0.05);
 }
 
 TEST(Binding, WritesTheLayerItWasMadeForWhateverIsSelectedLater) {

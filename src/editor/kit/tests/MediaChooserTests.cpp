@@ -2,6 +2,8 @@
 #include "editor/kit/testing/FakeMediaChooser.h"
 
 #include "platform/image/ImageDecoder.h"
+#include "platform/media/AudioFileReader.h"
+#include "state/MediaKind.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QWidget>
 
+#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -48,7 +51,56 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{MediaKind::cursorImage, {"*.png", "*.jpg", "*.jpeg", "*.tif", "*.tiff", "*.heic"}, {"*.svg"}},
         KindCase{MediaKind::logo, {"*.png", "*.jpg", "*.tiff", "*.svg", "*.heic"}, {"*.mov"}},
         KindCase{MediaKind::movie, {"*.mp4", "*.mov", "*.m4v"}, {"*.mkv", "*.png"}},
-        KindCase{MediaKind::sound, {"*.m4a", "*.mp3", "*.wav", "*.aac"}, {"*.flac", "*.aiff", "*.mp4"}}));
+        KindCase{MediaKind::sound, {"*.m4a", "*.mp3", "*.wav", "*.aac", "*.flac", "*.ogg", "*.oga", "*.opus"},
+                 {"*.aiff", "*.mp4", "*.mkv"}}));
+
+// A FLAC file of one frame of 16 mono samples stored verbatim: what the smallest lossless music is.
+std::vector<std::uint8_t> tinyFlac() {
+    std::vector<std::uint8_t> out{'f', 'L', 'a', 'C', 0x80, 0, 0, 34};  // the last block: stream info
+    const auto put = [&out](std::uint64_t value, int bytes) {
+        for (int i = bytes - 1; i >= 0; --i) out.push_back(std::uint8_t(value >> (8 * i)));
+    };
+    put(16, 2);  // smallest and largest block
+    put(16, 2);
+    put(0, 3);  // frame sizes unknown
+    put(0, 3);
+    // 44100 Hz (20 bits), one channel (3 bits: 0), 16 bits a sample (5 bits: 15), 16 samples (36 bits).
+    put((std::uint64_t(44100) << 44) | (std::uint64_t(0) << 41) | (std::uint64_t(15) << 36) | 16, 8);
+    for (int i = 0; i < 16; ++i) out.push_back(0);  // no MD5
+    const std::size_t frame = out.size();
+    // Sync, fixed blocks; block size from the byte after the header, 44.1 kHz; mono, 16 bits; frame 0.
+    for (std::uint8_t b : {0xFF, 0xF8, 0x69, 0x08, 0x00, 0x0F}) out.push_back(b);
+    std::uint8_t crc8 = 0;
+    for (std::size_t i = frame; i < out.size(); ++i) {
+        crc8 ^= out[i];
+        for (int bit = 0; bit < 8; ++bit) crc8 = std::uint8_t((crc8 & 0x80) ? (crc8 << 1) ^ 0x07 : crc8 << 1);
+    }
+    out.push_back(crc8);
+    out.push_back(0x02);  // a verbatim subframe
+    for (int i = 0; i < 16; ++i) put(std::uint16_t(std::int16_t(i % 2 == 0 ? 1200 : -1200)), 2);
+    std::uint16_t crc16 = 0;
+    for (std::size_t i = frame; i < out.size(); ++i) {
+        crc16 ^= std::uint16_t(out[i] << 8);
+        for (int bit = 0; bit < 8; ++bit) crc16 = std::uint16_t((crc16 & 0x8000) ? (crc16 << 1) ^ 0x8005 : crc16 << 1);
+    }
+    put(crc16, 2);
+    return out;
+}
+
+// The music chooser offers what the media layer opens as sound: a FLAC file is both.
+TEST(MediaKindTable, AFlacFileIsOfferedAsMusicAndOpensAsSound) {
+    QTemporaryDir dir;
+    const fs::path flac = fs::path(dir.path().toStdString()) / "take.flac";
+    const std::vector<std::uint8_t> bytes = tinyFlac();
+    std::ofstream(flac, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    EXPECT_TRUE(::zelvo::opensAs(flac, ::zelvo::MediaKind::sound));
+    // And its sound decodes, as the music's player and the export read it.
+    const AudioSamples sound = AudioFileReader::readAll(flac, {.sampleRate = 44100, .channels = 1});
+    ASSERT_EQ(sound.frameCount(), 16);
+    EXPECT_NEAR(sound.samples[0], 1200.0 / 32768, 1e-3);
+    EXPECT_NEAR(sound.samples[1], -1200.0 / 32768, 1e-3);
+    EXPECT_TRUE(mediaChoice(MediaKind::sound).nameFilters.join(QLatin1Char(';')).contains("*.flac"));
+}
 
 TEST(MediaKindTable, ListsEveryKindInOrderAndEveryDecodablePictureFormatForImages) {
     const auto choices = mediaChoices();

@@ -216,17 +216,17 @@ TEST(AudioPanel, AFailedJobIsShownAndTheSwitchGoesBackOff) {
     EXPECT_EQ(f.app->toastMessage(), std::string(EditorState::kAudioProcessingFailed));
 }
 
-TEST(AudioPanel, SwitchesAreOneUndoStepEachAndUndoBringsTheTrackBack) {
+TEST(AudioPanel, SwitchesTakeNoUndoStepAndAnEarlierUndoLeavesThem) {
     AudioPanelFixture f;
+    f.editor().pushUndo();  // an earlier edit
     const std::size_t depth = f.editor().undoDepth();
     f.click(f.panel->improveRow()->toggle());
-    EXPECT_EQ(f.editor().undoDepth(), depth + 1);
+    EXPECT_EQ(f.editor().undoDepth(), depth);
     EXPECT_TRUE(f.editor().appliedImprove());
     f.editor().undo();
     f.settle();
-    EXPECT_FALSE(f.editor().audioSettings().improveAudio);
-    EXPECT_FALSE(f.editor().appliedImprove());
-    EXPECT_FALSE(f.panel->improveRow()->toggle()->isChecked());
+    EXPECT_TRUE(f.editor().audioSettings().improveAudio);
+    EXPECT_TRUE(f.panel->improveRow()->toggle()->isChecked());
 }
 
 TEST(AudioPanel, ChoosingMusicLoadsItWholeAndSaysSo) {

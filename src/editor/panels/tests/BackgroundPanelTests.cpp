@@ -104,6 +104,27 @@ TEST(BackgroundPanel, ChoosingAWallpaperWritesItsFileAndTypeInOneUndoStep) {
     EXPECT_FALSE(tiles[1]->isSelected());
 }
 
+// A chosen tile is ringed in the accent, the palette's highlight, not the brand colour.
+TEST(BackgroundPanel, AChosenTilesRingIsTheAccent) {
+    const QColor accent(30, 200, 90);
+    SwatchTile swatch({QColor(20, 20, 20)}, QStringLiteral("Dark"));
+    swatch.setMarked(true);
+    WallpaperTile wallpaper({}, nullptr);
+    wallpaper.setSelected(true);
+    for (QWidget* tile : std::initializer_list<QWidget*>{&swatch, &wallpaper}) {
+        SCOPED_TRACE(tile->metaObject()->className());
+        QPalette palette = tile->palette();
+        palette.setColor(QPalette::Highlight, accent);
+        tile->setPalette(palette);
+        tile->resize(60, 40);
+        const QImage drawn = tile->grab().toImage();
+        const QColor ring = drawn.pixelColor(drawn.width() / 2, 0);
+        EXPECT_NEAR(ring.red(), accent.red(), 12);
+        EXPECT_NEAR(ring.green(), accent.green(), 12);
+        EXPECT_NEAR(ring.blue(), accent.blue(), 12);
+    }
+}
+
 TEST(BackgroundPanel, AnEmptyLibraryShowsItsNote) {
     BackgroundPanelFixture f;
     f.panel.reset();
@@ -406,12 +427,17 @@ TEST(PresentationSliders, APaddingDragIsOneUndoStepAndResetStoresTheDefault) {
         b.contentCornerRadius = 40;
         b.backgroundBlur = 7;
     });
-    EXPECT_EQ(f.panel->sliders()->cornerRadiusValue()->text(), "40");
+    EXPECT_EQ(f.panel->sliders()->cornerRadius()->readoutText(), "40");
+    // Read once, in its row.
+    int shown = 0;
+    for (const QLabel* label : f.panel->sliders()->findChildren<QLabel*>())
+        if (label->isVisibleTo(f.panel.get()) && label->text() == "40") ++shown;
+    EXPECT_EQ(shown, 1);
     for (const Case& c : resets) {
         f.click(c.row->resetButton());
         EXPECT_DOUBLE_EQ(f.background().*c.field, c.reset);
     }
-    EXPECT_EQ(f.panel->sliders()->cornerRadiusValue()->text(), "12");
+    EXPECT_EQ(f.panel->sliders()->cornerRadius()->readoutText(), "12");
 }
 
 struct ShadowFixture : BackgroundPanelFixture {

@@ -122,14 +122,8 @@ TEST(BrandPanel, LogoOnStartsFromTheFirstSetOrTheProductLogo) {
         EXPECT_DOUBLE_EQ(overlay->opacity, 1.0);
         EXPECT_TRUE(overlay->autoSwitch);
         EXPECT_TRUE(p.panel.logoSection());
-        EXPECT_EQ(f.editor().undoDepth(), steps + 1);
+        EXPECT_EQ(f.editor().undoDepth(), steps);  // the logo is kept out of the history
         EXPECT_TRUE(f.analyticsClient.events.empty());
-
-        f.editor().undo();
-        settle();
-        EXPECT_FALSE(f.editor().logoOverlay());
-        EXPECT_FALSE(p.panel.logoSection());
-        EXPECT_FALSE(p.panel.logoRow()->toggle()->isChecked());
     }
 }
 
@@ -224,7 +218,7 @@ TEST(BrandPanel, CloserOnTakesTheBundledClipOnlyWhenItHasNone) {
         else
             EXPECT_EQ(f.editor().closerSettings().videoURL, c.before);
         EXPECT_EQ(assignments.count(), 1);  // one assignment per switch
-        EXPECT_EQ(f.editor().undoDepth(), steps + 1);
+        EXPECT_EQ(f.editor().undoDepth(), steps);
         ASSERT_TRUE(p.panel.closerSection());
         EXPECT_EQ(p.panel.closerSection()->fileName().isEmpty(), !f.editor().closerSettings().videoURL);
     }
@@ -352,7 +346,7 @@ TEST(LogoSection, ClickingAVariantDrawsItAndTurnsTheAutomaticChoiceOff) {
         EXPECT_FALSE(f.editor().logoOverlay()->autoSwitch);
         EXPECT_TRUE(p.section->isVariantTileActive(1));
         EXPECT_FALSE(p.section->autoSwitch()->isChecked());
-        EXPECT_EQ(f.editor().undoDepth(), steps + 1);
+        EXPECT_EQ(f.editor().undoDepth(), steps);
         // On again: only the automatic choice changes, the picture stays.
         click(p.section->autoSwitch());
         EXPECT_TRUE(f.editor().logoOverlay()->autoSwitch);
@@ -390,7 +384,7 @@ TEST(LogoSection, SlidersKeepTheirRangeAndADragIsOneStep) {
         settle();
         EXPECT_DOUBLE_EQ((*f.editor().logoOverlay()).*c.field, c.upper);
         EXPECT_EQ(row->readoutText(), c.highText);
-        EXPECT_EQ(f.editor().undoDepth(), steps + 1);
+        EXPECT_EQ(f.editor().undoDepth(), steps);
     }
 }
 
@@ -453,7 +447,7 @@ TEST(LogoSection, PickerSelectsAndDeletesSets) {
         EXPECT_EQ(f.editor().logoOverlay()->activeSetID, c.sets[std::size_t(*c.activeAfter)].id);
         EXPECT_EQ(f.editor().logoOverlay()->imageData, c.drawn(c.sets));
         EXPECT_EQ(overlayWrites.count() > 0, c.overlayRewritten);
-        EXPECT_EQ(f.editor().undoDepth(), steps + 1);
+        EXPECT_EQ(f.editor().undoDepth(), steps);
         EXPECT_EQ(p.section->pickerTitle(), QString::fromStdString(c.sets[std::size_t(*c.activeAfter)].name));
     }
 }
@@ -468,6 +462,7 @@ TEST(LogoSection, DeletingTheOnlySetLeavesALogoThatCanStillBeChanged) {
         const Data product = installedLogo();
         if (c.productLogo) useInstalledResources(f);
         LogoPanel p(f, {variants("Only", kDark, kLight, {})});
+        const std::size_t steps = f.editor().undoDepth();
         item(item(p.section->setMenu(), "Only")->menu(), "Delete")->trigger();
         settle();
         EXPECT_TRUE(f.editor().logoSets().empty());
@@ -475,14 +470,20 @@ TEST(LogoSection, DeletingTheOnlySetLeavesALogoThatCanStillBeChanged) {
         EXPECT_FALSE(f.editor().logoOverlay()->activeSetID);
         // Never the deleted set's picture.
         EXPECT_EQ(f.editor().logoOverlay()->imageData, c.productLogo ? std::optional(product) : std::nullopt);
-        EXPECT_TRUE(p.section->pickerBlock()->isVisible());
-        EXPECT_EQ(p.section->pickerTitle(), "Select set");
-        EXPECT_TRUE(item(p.section->setMenu(), "New Set..."));
-        f.editor().undo();
-        settle();
-        ASSERT_EQ(f.editor().logoSets().size(), 1u);
-        EXPECT_EQ(f.editor().logoOverlay()->imageData, kLight);
+        // No set and no form: the picker is not offered; the logo's place, size and opacity are.
+        EXPECT_FALSE(p.section->pickerBlock()->isVisible());
+        EXPECT_TRUE(p.section->placementBlock()->isVisible());
+        EXPECT_EQ(f.editor().undoDepth(), steps);
     }
+}
+
+TEST(LogoSection, NewSetCarriesThePlusSymbol) {
+    BrandFixture f;
+    LogoPanel p(f, {variants("Only", kDark, kLight, {})});
+    QAction* added = item(p.section->setMenu(), "New Set...");
+    ASSERT_TRUE(added);
+    EXPECT_FALSE(added->icon().isNull());
+    EXPECT_TRUE(p.section->pickerBlock()->isVisible());
 }
 
 TEST(LogoSection, BundledSetsCanOnlyBeSelected) {
@@ -556,7 +557,7 @@ TEST(LogoSection, AddingASetAppendsItAndDrawsIt) {
     EXPECT_FALSE(added.lightImageData);
     EXPECT_EQ(f.editor().logoOverlay()->activeSetID, added.id);
     EXPECT_EQ(f.editor().logoOverlay()->imageData, kDark);
-    EXPECT_EQ(f.editor().undoDepth(), steps + 1);
+    EXPECT_EQ(f.editor().undoDepth(), steps);
     EXPECT_FALSE(p.section->isAddingSet());
     EXPECT_TRUE(p.section->variantBlock()->isVisible());
     EXPECT_TRUE(item(p.section->setMenu(), "First")->menu()->icon().isNull());

@@ -1,9 +1,10 @@
 // The Keys panel as a person uses it, offscreen over an editor with known values: what shows while
 // the overlay is off and on, what each control writes (and leaves alone), the read-outs, the undo
-// steps, and the style sample drawn by the overlay's own key row.
+// steps, and the style sample in each of its looks.
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QVariantAnimation>
 #include <QtGui/QPainter>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
@@ -13,7 +14,6 @@
 
 #include <functional>
 
-#include "compositor/KeyboardOverlayRenderer.h"
 #include "editor/controls/AlphaColorWell.h"
 #include "editor/controls/SliderRow.h"
 #include "editor/controls/StepSlider.h"
@@ -23,6 +23,7 @@
 #include "editor/panels/KeyboardOverlayPanel.h"
 #include "editor/panels/KeysStylePreview.h"
 #include "editor/panels/tests/PanelInput.h"
+#include "ui/Theme.h"
 
 namespace zelvo {
 namespace {
@@ -46,8 +47,17 @@ struct KeysFixture : testing::PanelFixture {
         editor->setKeyboardOverlaySettings(s);
         settle();
     }
-    static void settle() { testing::settle(); }
-    static void click(QAbstractButton* button) { testing::click(button); }
+    // Settles, with the details opened or closed all the way.
+    void settle() const {
+        testing::settle();
+        QVariantAnimation* reveal = panel->revealAnimation();
+        if (reveal->state() == QAbstractAnimation::Running) reveal->setCurrentTime(reveal->duration());
+        testing::settle();
+    }
+    void click(QAbstractButton* button) const {
+        testing::click(button);
+        settle();
+    }
 };
 
 void drag(QSlider* slider, const std::vector<int>& positions) { testing::dragTo(slider, positions); }
@@ -79,6 +89,40 @@ TEST(KeyboardOverlayPanel, OffShowsOnlyTheSwitchAndOnShowsTheDefaults) {
     EXPECT_EQ(f.panel->durationSlider()->readoutText(), "2.0s");
 }
 
+TEST(KeyboardOverlayPanel, TheSwitchRevealsAndHidesTheDetailsOverAFifthOfASecond) {
+    KeysFixture f;
+    f.host.resize(296, 1400);
+    testing::settle();
+    QVariantAnimation* reveal = f.panel->revealAnimation();
+    EXPECT_EQ(reveal->duration(), 200);
+    EXPECT_EQ(reveal->easingCurve().type(), QEasingCurve::InOutQuad);
+    EXPECT_EQ(f.panel->offSpace()->height(), 24);
+
+    testing::click(f.panel->enabledRow()->toggle());  // not settled: the reveal runs
+    ASSERT_EQ(reveal->state(), QAbstractAnimation::Running);
+    EXPECT_TRUE(f.panel->details()->isVisible());
+    const int full = f.panel->details()->sizeHint().height();
+    reveal->setCurrentTime(100);
+    testing::settle();
+    EXPECT_GT(f.panel->details()->maximumHeight(), 0);
+    EXPECT_LT(f.panel->details()->maximumHeight(), full);
+    EXPECT_GT(f.panel->offSpace()->height(), 0);
+    EXPECT_LT(f.panel->offSpace()->height(), 24);
+    reveal->setCurrentTime(200);
+    testing::settle();
+    EXPECT_EQ(reveal->state(), QAbstractAnimation::Stopped);
+    EXPECT_GE(f.panel->details()->height(), full);
+    EXPECT_FALSE(f.panel->offSpace()->isVisible());
+
+    testing::click(f.panel->enabledRow()->toggle());
+    ASSERT_EQ(reveal->state(), QAbstractAnimation::Running);
+    EXPECT_TRUE(f.panel->details()->isVisible());  // still closing
+    reveal->setCurrentTime(0);  // the closing runs backward, to its start
+    testing::settle();
+    EXPECT_FALSE(f.panel->details()->isVisible());
+    EXPECT_EQ(f.panel->offSpace()->height(), 24);
+}
+
 TEST(KeyboardOverlayPanel, TitlesAndOrderNameTheKeysAsLinuxDoes) {
     KeysFixture f;
     std::vector<QString> capture, styles, positions;
@@ -100,7 +144,7 @@ TEST(KeyboardOverlayPanel, TitlesAndOrderNameTheKeysAsLinuxDoes) {
     EXPECT_GT(p[2]->y(), p[0]->y());
 }
 
-TEST(KeyboardOverlayPanel, EachControlWritesItsOneFieldAsOneUndoStep) {
+TEST(KeyboardOverlayPanel, EachControlWritesItsOneFieldWithoutAnUndoStep) {
     struct Case {
         const char* name;
         std::function<void(KeysFixture&)> act;
@@ -138,15 +182,41 @@ TEST(KeyboardOverlayPanel, EachControlWritesItsOneFieldAsOneUndoStep) {
         f.set([](Settings& s) { s.isEnabled = true; });
         Settings expected = f.overlay();
         c.expected(expected);
+        f.editor->pushUndo();  // an earlier edit
         const std::size_t depth = f.editor->undoDepth();
         const std::size_t events = f.analyticsClient.events.size();
         c.act(f);
         f.settle();
         EXPECT_EQ(f.overlay(), expected) << c.name;
-        EXPECT_EQ(f.editor->undoDepth(), depth + 1) << c.name;
+        EXPECT_EQ(f.editor->undoDepth(), depth) << c.name;  // kept out of the history
         EXPECT_EQ(f.analyticsClient.events.size(), events) << c.name;  // no usage event
         f.editor->undo();
-        EXPECT_NE(f.overlay(), expected) << c.name;
+        EXPECT_EQ(f.overlay(), expected) << c.name;
+    }
+}
+
+TEST(KeyboardOverlayPanel, TheThreeSliderRowsLineUp) {
+    KeysFixture f;
+    f.set([](Settings& s) { s.isEnabled = true; });
+    f.host.resize(296, 1400);
+    testing::settle();
+    const auto span = [&f](const QWidget* w) {
+        const QPoint at = w->mapTo(&f.host, QPoint(0, 0));
+        return std::pair{at.x(), at.x() + w->width()};
+    };
+    const auto readout = [](const QWidget* row) {
+        const QLabel* last = nullptr;
+        for (const QLabel* label : row->findChildren<QLabel*>())
+            if (!label->text().isEmpty() && qobject_cast<const QPushButton*>(label->parentWidget()) == nullptr) last = label;
+        return last;
+    };
+    const QWidget* opacityTrack = f.panel->opacityRow()->slider();
+    for (const controls::StepSlider* stepped : {f.panel->fontSizeSlider(), f.panel->durationSlider()}) {
+        SCOPED_TRACE(readout(stepped)->text().toStdString());
+        EXPECT_EQ(span(stepped->slider()), span(opacityTrack));
+        EXPECT_EQ(span(readout(stepped)), span(readout(f.panel->opacityRow())));
+        EXPECT_EQ(readout(stepped)->palette().color(QPalette::WindowText),
+                  readout(f.panel->opacityRow())->palette().color(QPalette::WindowText));
     }
 }
 
@@ -235,55 +305,110 @@ TEST(KeyboardOverlayPanel, TheSampleFollowsStyleAndColoursAlone) {
 }
 
 TEST(KeysStylePreview, ShowsTheOldGlyphKeysByTheirLinuxNames) {
-    std::vector<std::string> texts;
-    for (const KeyToken& key : KeysStylePreview::sampleKeys()) texts.push_back(key.text);
-    EXPECT_EQ(texts, (std::vector<std::string>{"Super", "Shift", "S"}));
+    EXPECT_EQ(KeysStylePreview::sampleKeys(), (std::vector<std::string>{"Super", "Shift", "S"}));
 }
 
-// The sample is the overlay's key row, pixel for pixel, in every style.
-TEST(KeysStylePreview, DrawsTheCompositorsKeyRow) {
-    for (Style style : {Style::floating, Style::pill, Style::minimal}) {
+// The sample drawn over black, as premultiplied pixels.
+QImage drawn(Style style, CodableColor text, CodableColor key) {
+    KeysStylePreview preview;
+    preview.setLook(style, text, key);
+    preview.setAutoFillBackground(true);
+    QPalette palette = preview.palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    preview.setPalette(palette);
+    preview.resize(preview.sizeHint());
+    return preview.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+TEST(KeysStylePreview, LaysOutThreeKeysFourApartInsideTheRowsSpace) {
+    const QFontMetricsF metrics(KeysStylePreview::keyFont());
+    struct Case {
+        Style style;
+        double padX, padY;
+    };
+    for (const Case& c : {Case{Style::floating, 8, 5}, Case{Style::pill, 8, 5}, Case{Style::minimal, 0, 0}}) {
+        SCOPED_TRACE(int(c.style));
         KeysStylePreview preview;
-        preview.setLook(style, {1, 1, 0.5, 1}, {0.1, 0.3, 0.2, 0.8});
-        preview.setAutoFillBackground(true);
-        QPalette palette = preview.palette();
-        palette.setColor(QPalette::Window, Qt::black);
-        preview.setPalette(palette);
-        preview.resize(preview.sizeHint() + QSize(7, 3));
-        const QImage shown = preview.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-
-        const QImage row = KeysStylePreview::sampleRow(preview.look(), 1).toQImage();
-        ASSERT_FALSE(row.isNull());
-        QImage expected(shown.size(), QImage::Format_ARGB32_Premultiplied);
-        expected.fill(Qt::black);
-        QPainter painter(&expected);
-        painter.drawImage(preview.rowRect().topLeft(), row);
-        painter.end();
-        EXPECT_EQ(shown, expected) << int(style);
-
-        const QRectF at = preview.rowRect();
-        EXPECT_GE(at.left(), KeysStylePreview::kPaddingX);
-        EXPECT_GE(at.top(), KeysStylePreview::kPaddingY);
-        EXPECT_EQ(QSizeF(row.size()), at.size());
+        preview.setLook(c.style, {1, 1, 1, 1}, {0, 0, 0, 1});
+        preview.resize(preview.sizeHint());
+        const std::vector<QRectF> keys = preview.keyRects();
+        ASSERT_EQ(keys.size(), 3u);
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            const QString text = QString::fromStdString(KeysStylePreview::sampleKeys()[i]);
+            EXPECT_NEAR(keys[i].width(), metrics.horizontalAdvance(text) + 2 * c.padX, 1e-6);
+            EXPECT_NEAR(keys[i].height(), metrics.height() + 2 * c.padY, 1e-6);
+            if (i > 0) {
+                EXPECT_NEAR(keys[i].left() - keys[i - 1].right(), 4, 1e-6);
+            }
+        }
+        EXPECT_NEAR(keys.front().left(), KeysStylePreview::kPaddingX, 1);
+        EXPECT_NEAR(keys.front().top(), KeysStylePreview::kPaddingY, 1);
+        EXPECT_NEAR(preview.width() - keys.back().right(), KeysStylePreview::kPaddingX, 1);
     }
 }
 
-// The overlay on the video places that same row.
-TEST(KeysStylePreview, TheOverlayPlacesTheSameRow) {
-    KeyboardOverlaySettings look;
-    look.isEnabled = true;
-    look.style = Style::floating;
-    const std::vector<KeyToken> keys{{"Ctrl+Shift+S", 0, true}, {"x", 0, false}};
-    const Image row = renderKeyRow(keys, look, 1080);
-    std::vector<KeyEvent> events(2);
-    events[0].characters = "Ctrl+Shift+S";
-    events[0].isShortcut = true;
-    events[0].timestamp = 0;
-    events[1].characters = "x";
-    events[1].timestamp = 0;
-    const Image placed = renderKeyboardOverlay(events, look, false, 0, {1920, 1080});
-    EXPECT_NEAR(placed.extent().width(), row.extent().width(), 1e-9);
-    EXPECT_NEAR(placed.extent().height(), row.extent().height(), 1e-9);
+TEST(KeysStylePreview, TheKeyColourDrawsOnlyFloatingKeysAndTheTextColourEveryKey) {
+    const CodableColor white{1, 1, 1, 1};
+    const CodableColor red{1, 0, 0, 1};
+    const CodableColor blue{0, 0, 1, 1};
+    struct Case {
+        const char* what;
+        Style style;
+        CodableColor textA, keyA, textB, keyB;
+        bool differs;
+    };
+    const Case cases[] = {
+        {"pill: another key colour", Style::pill, white, red, white, blue, false},
+        {"pill: another text colour", Style::pill, white, red, red, red, true},
+        {"minimal: another key colour", Style::minimal, white, red, white, blue, false},
+        {"floating: another key colour", Style::floating, white, red, white, blue, true},
+        {"floating: another text colour", Style::floating, white, red, blue, red, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(drawn(c.style, c.textA, c.keyA) != drawn(c.style, c.textB, c.keyB), c.differs);
+    }
+}
+
+TEST(KeysStylePreview, EachStyleDrawsItsOwnBackground) {
+    const CodableColor noText{1, 1, 1, 0};
+    // Between two keys: the pill's capsule shows there, nothing else does.
+    const auto gap = [](const QImage& image, Style style) {
+        KeysStylePreview preview;
+        preview.setLook(style, {1, 1, 1, 1}, {0, 0, 0, 1});
+        preview.resize(preview.sizeHint());
+        const std::vector<QRectF> keys = preview.keyRects();
+        return image.pixelColor(int(keys[0].right() + 2), int(keys[0].center().y()));
+    };
+    const QImage pill = drawn(Style::pill, noText, {1, 0, 0, 1});
+    QColor capsule = Theme::surfaceTertiary();
+    const QColor between = gap(pill, Style::pill);
+    EXPECT_NEAR(between.redF(), capsule.redF() * 0.9, 0.02);
+    EXPECT_NEAR(between.greenF(), capsule.greenF() * 0.9, 0.02);
+    EXPECT_NEAR(between.blueF(), capsule.blueF() * 0.9, 0.02);
+    EXPECT_EQ(gap(drawn(Style::floating, noText, {1, 0, 0, 1}), Style::floating), QColor(Qt::black));
+
+    // A floating key of red at alpha 0.82 shows it at 0.9 of that; with alpha 0 only its outline.
+    KeysStylePreview preview;
+    preview.setLook(Style::floating, noText, {1, 0, 0, 0.82});
+    preview.resize(preview.sizeHint());
+    const QPointF middle = preview.keyRects()[0].center();
+    const QColor fill = drawn(Style::floating, noText, {1, 0, 0, 0.82}).pixelColor(middle.toPoint());
+    EXPECT_NEAR(fill.redF(), 0.82 * 0.9, 0.02);
+    EXPECT_EQ(fill.green(), 0);
+    const QImage clear = drawn(Style::floating, noText, {1, 0, 0, 0});
+    EXPECT_EQ(clear.pixelColor(middle.toPoint()), QColor(Qt::black));
+    const QRectF key = preview.keyRects()[0];
+    const QColor outline = clear.pixelColor(int(key.center().x()), int(key.top()));
+    EXPECT_GT(outline.red(), 0);
+    EXPECT_EQ(outline.red(), outline.blue());  // white, faint
+
+    // A text colour of alpha 0 hides the keys' text: a minimal sample is then empty.
+    const QImage bare = drawn(Style::minimal, noText, {1, 0, 0, 1});
+    QImage black(bare.size(), bare.format());
+    black.fill(Qt::black);
+    EXPECT_EQ(bare, black);
+    EXPECT_NE(drawn(Style::minimal, {1, 1, 1, 1}, {1, 0, 0, 1}), black);
 }
 
 }  // namespace

@@ -6,10 +6,12 @@
 #include "editor/kit/PanelBindings.h"
 #include "editor/kit/ThumbnailLoader.h"
 #include "editor/kit/testing/FakeMediaChooser.h"
+#include "editor/kit/testing/PanelChecks.h"
 #include "editor/panels/CanvasSizeSection.h"
 #include "editor/panels/LayoutsPanel.h"
 #include "editor/panels/QuickLayoutsSection.h"
 #include "editor/panels/SavedLayoutsSection.h"
+#include "editor/panels/WallpaperGrid.h"
 #include "editor/panels/tests/LayoutsPanelFixture.h"
 #include "state/WallpaperLoader.h"
 #include "state/testing/AppFixture.h"
@@ -213,7 +215,7 @@ TEST(LayoutsPanel, FiftyFiftyPutsTwoScreensIntoTheLeftHalf) {
 
 // ---- Saved layouts ----
 
-TEST(LayoutsPanel, ASavedLayoutFindsItsLayersByIdThenByKindAndOrder) {
+TEST(LayoutsPanel, ASavedLayoutFindsItsLayersByIdAlone) {
     const Rect screenPlace{0.3, 0.4, 0.6, 0.6};
     const Rect cameraPlace{0.8, 0.8, 0.2, 0.2};
     enum class Saved { fromTheseLayers, fromAnotherRecording, oldLayoutOfOtherIds };
@@ -224,7 +226,7 @@ TEST(LayoutsPanel, ASavedLayoutFindsItsLayersByIdThenByKindAndOrder) {
     };
     const Case cases[] = {
         {"the same layers, by id", Saved::fromTheseLayers, true},
-        {"a later recording, by kind and order", Saved::fromAnotherRecording, true},
+        {"a later recording: other ids, though of the same kinds", Saved::fromAnotherRecording, false},
         {"entries naming neither these ids nor a kind", Saved::oldLayoutOfOtherIds, false},
     };
     for (const Case& c : cases) {
@@ -265,16 +267,15 @@ TEST(LayoutsPanel, ASavedLayoutFindsItsLayersByIdThenByKindAndOrder) {
             EXPECT_EQ(f.editor().undoDepth(), 1u);
             const auto applied = f.analyticsClient.named("Layout Applied");
             ASSERT_EQ(applied.size(), 1u);
-            EXPECT_FALSE(applied[0].properties.contains("name"));  // the user's own text stays here
-            EXPECT_TRUE(f.saved().notice()->isHidden());
+            ASSERT_TRUE(applied[0].properties.contains("name"));
+            EXPECT_EQ(applied[0].properties.at("name"), AnalyticsValue(std::string("Mine")));
             f.editor().undo();
             EXPECT_EQ(geometry(f.editor().layers()), before);
         } else {
             EXPECT_EQ(geometry(layers), before);
             EXPECT_EQ(f.editor().undoDepth(), 0u);
+            // Silent: no step, no event, nothing shown.
             EXPECT_EQ(f.eventCount("Layout Applied"), 0u);
-            EXPECT_FALSE(f.saved().notice()->isHidden());
-            EXPECT_TRUE(f.saved().notice()->text().contains("Mine"));
         }
     }
 }
@@ -301,14 +302,16 @@ TEST(LayoutsPanel, SavedLayoutsAreListedByTheirLayerCount) {
     }
 }
 
-TEST(LayoutsPanel, AViewKeyframeFromALayoutIsUndoneWithTheArrangement) {
+TEST(LayoutsPanel, OneUndoAfterAViewKeyframeFromALayoutTakesBackOnlyTheKeyframe) {
     LayoutsFixture f;
     f.editor().setPlayhead(4);
-    f.editor().setSavedLayouts(
-        {f.savedFromAnotherRecording("Talk", {{Type::screen, {0.3, 0.5, 0.6, 1}}, {Type::camera, {0.8, 0.5, 0.4, 1}}})});
+    std::vector<VideoLayer> placed = f.editor().layers();
+    placed[0].position = {0.3, 0.5};
+    placed[1].position = {0.8, 0.5};
+    f.editor().setSavedLayouts({captureLayout("Talk", placed)});
     settle();
-    const auto before = geometry(f.editor().layers());
     f.click(f.saved().rows()[0].keyframe);
+    const auto arranged = geometry(f.editor().layers());
 
     ASSERT_EQ(f.editor().viewKeyframes().size(), 1u);
     EXPECT_EQ(f.editor().viewKeyframes()[0].name, "Talk");
@@ -318,7 +321,8 @@ TEST(LayoutsPanel, AViewKeyframeFromALayoutIsUndoneWithTheArrangement) {
     EXPECT_TRUE(f.analyticsClient.events.empty());
     f.editor().undo();
     EXPECT_TRUE(f.editor().viewKeyframes().empty());
-    EXPECT_EQ(geometry(f.editor().layers()), before);
+    EXPECT_EQ(geometry(f.editor().layers()), arranged);
+    EXPECT_EQ(f.editor().undoDepth(), 0u);
 
     // A layout that matches nothing adds no keyframe and takes no step.
     Layout stale;
@@ -329,7 +333,41 @@ TEST(LayoutsPanel, AViewKeyframeFromALayoutIsUndoneWithTheArrangement) {
     f.click(f.saved().rows()[0].keyframe);
     EXPECT_TRUE(f.editor().viewKeyframes().empty());
     EXPECT_EQ(f.editor().undoDepth(), 0u);
-    EXPECT_FALSE(f.saved().notice()->isHidden());
+}
+
+// The wallpaper tiles keep the panel's insets with the host's scroll bar and without it.
+TEST(LayoutsPanel, WallpaperTilesKeepTheInsetsWithOrWithoutAScrollBar) {
+    for (const int height : {400, 4000}) {
+        SCOPED_TRACE(height);
+        testing::LayoutsPanelFixture f;
+        f.picture("Red.png", QColor(200, 20, 20));
+        f.picture("Grey.png", QColor(90, 90, 90));
+        f.wallpapers = std::make_unique<WallpaperLoader>(std::vector<std::filesystem::path>{f.pictures},
+                                                         std::vector<std::filesystem::path>{});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.wallpapers->isLoaded(); }, 5000));
+        testing::ScrollingHost host(height);
+        host.hold(new LayoutsPanel(*f.editor, f.services, *f.wallpapers));
+        settle();
+        host.settleLayout();
+        EXPECT_EQ(host.scroll->verticalScrollBar()->isVisible(), height == 400);
+        std::vector<const WallpaperTile*> tiles;
+        for (const WallpaperTile* tile : host.panel()->findChildren<WallpaperTile*>())
+            if (testing::shownIn(tile, host.panel())) tiles.push_back(tile);
+        ASSERT_GE(tiles.size(), 4u);
+        for (const WallpaperTile* tile : tiles) {
+            const QRect at = testing::rectIn(tile, host.panel());
+            EXPECT_GE(at.left(), 16);
+            EXPECT_LE(at.right(), host.width() - 16 - 1) << tile->toolTip().toStdString();
+        }
+        const QStringList faults = testing::layoutFaults(host.panel(), host.width());
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+TEST(LayoutsPanel, WithNoSavedLayoutTheSavedPresetsGroupDoesNotShow) {
+    LayoutsFixture f;
+    ASSERT_TRUE(f.editor().savedLayouts().empty());
+    EXPECT_TRUE(f.saved().group()->isHidden());
 }
 
 TEST(LayoutsPanel, DeletingASavedLayoutStoresTheListWithoutAnUndoStep) {

@@ -104,7 +104,7 @@ TEST(OpeningSlideSection, ModeChangesWriteTheModeAndReportIt) {
             Slide expected = before;
             expected.mode = c.mode;
             EXPECT_EQ(f.editor().thumbnailSettings(), expected);  // every other mode's fields kept
-            EXPECT_EQ(f.editor().undoDepth(), depth + 1);
+            EXPECT_EQ(f.editor().undoDepth(), depth);
             const auto events = f.analyticsClient.named("Thumbnail Mode Changed");
             if (optedOut) {
                 EXPECT_TRUE(events.empty());
@@ -113,10 +113,6 @@ TEST(OpeningSlideSection, ModeChangesWriteTheModeAndReportIt) {
                 EXPECT_EQ(events.back().properties.at("mode"), AnalyticsValue(std::string(c.title)));
             }
         }
-        f.editor().undo();
-        settle();
-        EXPECT_EQ(f.editor().thumbnailSettings().mode, Mode::video);
-        EXPECT_EQ(s.section.modePicker()->currentIndex(), 3);
     }
 }
 
@@ -235,7 +231,7 @@ TEST(OpeningSlideSection, CapturePlayheadTakesTheSourceFrameUnderThePlayhead) {
     ASSERT_TRUE(waitUntil([&] { return f.editor().thumbnailSettings().frameImageData.has_value(); }));
     settle();
     EXPECT_NEAR(frameIndexOf(f.editor().thumbnailSettings().frameImageData), 36, 3);
-    EXPECT_EQ(f.editor().undoDepth(), depth + 1);  // the time and the frame are one step
+    EXPECT_EQ(f.editor().undoDepth(), depth);
     EXPECT_FALSE(s.section.framePreview().isNull());
     EXPECT_EQ(s.section.frameTimeReadout()->text(), "2.5s");
 
@@ -245,12 +241,6 @@ TEST(OpeningSlideSection, CapturePlayheadTakesTheSourceFrameUnderThePlayhead) {
         later.show();
         ASSERT_TRUE(waitUntil([&] { return !later.framePreview().isNull(); }));
     }
-
-    f.editor().undo();
-    settle();
-    EXPECT_FALSE(f.editor().thumbnailSettings().frameImageData);
-    EXPECT_DOUBLE_EQ(f.editor().thumbnailSettings().frameTime, 0);
-    EXPECT_TRUE(s.section.framePreview().isNull());
 }
 
 TEST(OpeningSlideSection, CapturePlayheadWithoutASourceSetsOnlyTheTime) {
@@ -366,7 +356,7 @@ TEST(OpeningSlideSection, ChosenPicturesAreCheckedAndStoredAsTheyAre) {
         if (c.stored) {
             ASSERT_TRUE(waitUntil([&] { return f.editor().thumbnailSettings().imageData.has_value(); }));
             EXPECT_EQ(*f.editor().thumbnailSettings().imageData, *c.file);  // byte for byte
-            EXPECT_EQ(f.editor().undoDepth(), depth + 1);
+            EXPECT_EQ(f.editor().undoDepth(), depth);
             settle();
             EXPECT_TRUE(s.section.imageLoaded()->isVisible());
             ASSERT_TRUE(waitUntil([&] { return !s.section.imagePreview().isNull(); }));
@@ -384,7 +374,7 @@ TEST(OpeningSlideSection, ChosenPicturesAreCheckedAndStoredAsTheyAre) {
     }
 }
 
-TEST(OpeningSlideSection, AChosenMovieIsStoredWithItsLengthInOneStep) {
+TEST(OpeningSlideSection, AChosenMovieIsStoredWithItsLength) {
     BrandFixture f;
     setMode(f, Mode::video);
     Section s(f);
@@ -397,7 +387,7 @@ TEST(OpeningSlideSection, AChosenMovieIsStoredWithItsLengthInOneStep) {
     settle();
     EXPECT_EQ(*f.editor().thumbnailSettings().videoURL, movie);
     EXPECT_NEAR(f.editor().thumbnailSettings().videoDuration, 3.0, 0.05);
-    EXPECT_EQ(f.editor().undoDepth(), depth + 1);
+    EXPECT_EQ(f.editor().undoDepth(), depth);
     EXPECT_EQ(s.section.videoName()->toolTip(), "intro.mp4");
     EXPECT_EQ(s.section.videoDurationLabel()->text(), "Duration: 3.0s");
 
@@ -410,14 +400,9 @@ TEST(OpeningSlideSection, AChosenMovieIsStoredWithItsLengthInOneStep) {
     EXPECT_TRUE(s.section.problem().startsWith("The movie could not be used."));
     EXPECT_EQ(*f.editor().thumbnailSettings().videoURL, movie);
     EXPECT_NEAR(f.editor().thumbnailSettings().videoDuration, 3.0, 0.05);
-
-    f.editor().undo();
-    settle();
-    EXPECT_FALSE(f.editor().thumbnailSettings().videoURL);
-    EXPECT_EQ(f.editor().thumbnailSettings().videoDuration, 0);
 }
 
-TEST(OpeningSlideSection, AStyleIsOneAssignmentAndOneUndoStep) {
+TEST(OpeningSlideSection, AStyleIsOneAssignmentWithoutAnUndoStep) {
     BrandFixture f;
     Slide start = f.editor().thumbnailSettings();
     start.overlayText = "Hello\nworld";
@@ -452,18 +437,17 @@ TEST(OpeningSlideSection, AStyleIsOneAssignmentAndOneUndoStep) {
         expected.backgroundBlur = preset.backgroundBlur;
         EXPECT_EQ(after, expected);
         EXPECT_EQ(slideChanges.count(), before == expected ? 0 : 1);
-        EXPECT_EQ(f.editor().undoDepth(), depth + (before == expected ? 0 : 1));
+        EXPECT_EQ(f.editor().undoDepth(), depth);
         for (std::size_t t = 0; t < text->presetTiles().size(); ++t)
             EXPECT_EQ(text->presetTiles()[t]->isChecked(), t == i);
     }
     EXPECT_TRUE(f.analyticsClient.events.empty());
 
     const Slide beforeUndo = f.editor().thumbnailSettings();
+    // Styles are kept out of the history: an undo leaves the slide as it is.
     f.editor().undo();
     settle();
-    EXPECT_NE(f.editor().thumbnailSettings(), beforeUndo);
-    EXPECT_EQ(f.editor().thumbnailSettings().textPreset, TextPreset::all()[order[order.size() - 2]].name);
-    EXPECT_EQ(f.editor().thumbnailSettings().overlayText, start.overlayText);
+    EXPECT_EQ(f.editor().thumbnailSettings(), beforeUndo);
 }
 
 TEST(OpeningSlideSection, PointingAtAFontShowsItWithoutWritingIt) {
@@ -497,14 +481,14 @@ TEST(OpeningSlideSection, PointingAtAFontShowsItWithoutWritingIt) {
     settle();
     EXPECT_EQ(f.editor().thumbnailSettings().textFontName, "DejaVu Serif");
     EXPECT_EQ(f.editor().openingSlideFontPreview(), std::nullopt);
-    EXPECT_EQ(f.editor().undoDepth(), depth + 1);
+    EXPECT_EQ(f.editor().undoDepth(), depth);
     const auto events = f.analyticsClient.named("Opening Slide Font Changed");
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].properties.at("font"), AnalyticsValue(std::string("DejaVu Serif")));
     EXPECT_EQ(f.editor().thumbnailSettings().textPreset, Slide{}.textPreset);  // a hand edit keeps the style
 }
 
-TEST(OpeningSlideSection, ARunOfTypingIsOneUndoStep) {
+TEST(OpeningSlideSection, TypingTakesNoUndoStep) {
     BrandFixture f;
     Slide slide = f.editor().thumbnailSettings();
     slide.overlayText.clear();
@@ -521,7 +505,7 @@ TEST(OpeningSlideSection, ARunOfTypingIsOneUndoStep) {
     EXPECT_FALSE(s.section.textControls()->placeholder()->isVisible());
     loseKeyboard(editor);
     settle();
-    EXPECT_EQ(f.editor().undoDepth(), depth + 1);
+    EXPECT_EQ(f.editor().undoDepth(), depth);
     EXPECT_FALSE(f.editor().isDraggingControl());
 
     editor->selectAll();
@@ -531,15 +515,7 @@ TEST(OpeningSlideSection, ARunOfTypingIsOneUndoStep) {
     EXPECT_FALSE(s.section.textControls()->placeholder()->isVisible());  // spaces are a text
     loseKeyboard(editor);
     settle();
-    EXPECT_EQ(f.editor().undoDepth(), depth + 2);
-
-    f.editor().undo();
-    settle();
-    EXPECT_EQ(editor->toPlainText(), "Big\nnews");
-    f.editor().undo();
-    settle();
-    EXPECT_EQ(editor->toPlainText(), "");
-    EXPECT_TRUE(s.section.textControls()->placeholder()->isVisible());
+    EXPECT_EQ(f.editor().undoDepth(), depth);
 }
 
 TEST(OpeningSlideSection, TextControlsWriteTheirOneField) {
@@ -607,7 +583,7 @@ TEST(OpeningSlideSection, TextControlsWriteTheirOneField) {
         Slide expected = start;
         c.expect(expected);
         EXPECT_EQ(f.editor().thumbnailSettings(), expected);
-        EXPECT_EQ(f.editor().undoDepth(), depth + 1);
+        EXPECT_EQ(f.editor().undoDepth(), depth);
         EXPECT_TRUE(f.analyticsClient.events.empty());
     }
 }

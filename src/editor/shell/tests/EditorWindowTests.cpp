@@ -163,7 +163,7 @@ TEST_F(EditorWindowTest, APanelAddedThroughOneDescriptorAppearsInTheRailAndTheHo
             panel->setObjectName("ownPanel");
             return panel;
         },
-        HeaderSwitch{[](EditorState& e) { return bind::field(e, records::keyboardOverlay, &KeyboardOverlaySettings::isEnabled); },
+        HeaderSwitch{[](EditorState& e) { return bind::field(e, records::cursor, &CursorSettings::isVisible); },
                      {}}));
     EditorShellServices s = services();
     s.panels = &own;
@@ -179,13 +179,14 @@ TEST_F(EditorWindowTest, APanelAddedThroughOneDescriptorAppearsInTheRailAndTheHo
     EXPECT_EQ(builtFor, std::nullopt);
     controls::ToggleSwitch* toggle = view.rightPanel()->headerSwitch();
     ASSERT_FALSE(toggle->isHidden());
-    EXPECT_EQ(toggle->isChecked(), editor().keyboardOverlaySettings().isEnabled);
-    const bool before = editor().keyboardOverlaySettings().isEnabled;
+    EXPECT_EQ(toggle->isChecked(), editor().cursorSettings().isVisible);
+    const bool before = editor().cursorSettings().isVisible;
     QTest::mouseClick(toggle, Qt::LeftButton);
-    EXPECT_EQ(editor().keyboardOverlaySettings().isEnabled, !before);
-    // The header's write is one undo step that brings the field back.
+    EXPECT_EQ(editor().cursorSettings().isVisible, !before);
+    // The header's write takes its binding's undo step (a field the history holds), which brings
+    // the field back.
     editor().undo();
-    EXPECT_EQ(editor().keyboardOverlaySettings().isEnabled, before);
+    EXPECT_EQ(editor().cursorSettings().isVisible, before);
     QCoreApplication::processEvents();
     EXPECT_EQ(toggle->isChecked(), before);
 }
