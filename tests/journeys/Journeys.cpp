@@ -474,6 +474,8 @@ TEST_F(Journey, TheRichProjectOpenedFromTheCommandLineExports) {
 
     session.start({"Rich.orvana"}, projects.path());
     ASSERT_TRUE(session.widgets().waitFor("label", "Display", 60000)) << "the editor did not open the package";
+    // Its opening and closing movies lie beside the package: they are used once the user agrees.
+    ASSERT_TRUE(session.click("push button", "Copy into Project", 30000)) << "no notice of the movies beside it";
     ASSERT_TRUE(timelineClock(session, 30000) > 0) << "the timeline did not show";
     session.shot("editor-opened");
 

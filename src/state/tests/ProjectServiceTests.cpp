@@ -592,7 +592,7 @@ TEST_F(ProjectServiceTest, AHandWrittenPackageOpensWithTheExpectedValues) {
 
     ASSERT_EQ(editor.layers().size(), 2u);
     EXPECT_EQ(editor.layers()[0].source.fileURL, copy("screen.mov"));                   // by the map
-    EXPECT_EQ(editor.layers()[1].source.fileURL, fs::path("/Users/ada/Movies/gone.mov"));  // as stored
+    EXPECT_EQ(editor.layers()[1].source.fileURL, fs::path("/home/ada/Videos/gone.mov"));  // as stored
     EXPECT_TRUE(editor.layers()[1].isVisible);  // shown as the camera cursor's bubble
     EXPECT_EQ(editor.layers()[1].mask.kind, MaskShape::Kind::circle);
     EXPECT_EQ(editor.timeline().tracks()[0].sourceURL, copy("mic.m4a"));

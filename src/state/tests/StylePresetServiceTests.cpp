@@ -150,8 +150,8 @@ TEST_F(StylePresetServiceTest, AHandWrittenPackageImportsOnlyWhatLiesInsideIt) {
     EXPECT_EQ(imported.background.imageURL, folder / "bg.png");
     EXPECT_DOUBLE_EQ(imported.background.contentPadding, 0.04);
     // What the package does not carry keeps the location it was recorded with.
-    EXPECT_EQ(imported.closerSettings.videoURL, fs::path("/Users/ada/closer.mov"));
-    EXPECT_EQ(imported.thumbnailSettings.videoURL, fs::path("/Users/ada/unlisted.mov"));
+    EXPECT_EQ(imported.closerSettings.videoURL, fs::path("/home/ada/closer.mov"));
+    EXPECT_EQ(imported.thumbnailSettings.videoURL, fs::path("/home/ada/unlisted.mov"));
     EXPECT_FALSE(imported.instantContainerShadow);
     EXPECT_EQ(entriesOf(folder), 1);
 }
