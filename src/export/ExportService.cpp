@@ -9,7 +9,6 @@
 #include "platform/core/MainThread.h"
 #include "platform/core/PrivateFolders.h"
 #include "platform/core/ThreadReaper.h"
-#include "platform/media/ThreadPriority.h"
 #include "platform/media/WriterError.h"
 
 #include <pthread.h>
@@ -27,10 +26,6 @@ struct ExportService::Run {
 namespace {
 
 constexpr double kGifConversionStart = 0.9;
-// The render thread and every thread it starts (the readers', the writer's, the encoder's) run this
-// much below the main thread: an export keeps every core busy, and the window drawn on the main
-// thread must still get a core within a frame.
-constexpr int kExportNiceness = 5;
 
 // The intermediate movie goes on every outcome; it holds the user's screen.
 struct RemovedAtEnd {
@@ -115,9 +110,6 @@ void ExportService::exportProject(ExportSnapshot snapshot, ExportSettings settin
     const std::weak_ptr<const void> alive = alive_;
     worker_ = std::thread([this, alive, run, id, output, environment, snapshot = std::move(snapshot),
                            settings = std::move(settings)] {
-        // Lowered before it is named, so no thread under the export's names runs at the main
-        // thread's priority.
-        lowerCallingThreadPriority(kExportNiceness);
         pthread_setname_np(pthread_self(), "export.render");
         const auto progress = [this, alive, id](double p) {
             postToMainThread(alive, [this, id, p] {

@@ -29,7 +29,6 @@
 #include "MainThreadStallWatchdog.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -570,44 +569,6 @@ TEST_F(ExportServiceTest, CancelBeforeThePumpKeepsTheOldFileAndSaysNothing) {
         }
     }
     EXPECT_EQ(fileCount(folder.file("out")), 2U);
-}
-
-// The nice value of each thread of the process with one of `names` (threads take their starter's
-// name, so the writer's and the encoder's threads answer to the render thread's).
-std::vector<int> nicenessOfThreads(const std::vector<std::string>& names) {
-    std::vector<int> found;
-    std::error_code ignored;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ignored)) {
-        std::ifstream comm(task.path() / "comm");
-        std::string name;
-        std::getline(comm, name);
-        if (std::find(names.begin(), names.end(), name) == names.end()) continue;
-        errno = 0;
-        const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(std::stoi(task.path().filename().string())));
-        if (errno == 0) found.push_back(nice);
-    }
-    return found;
-}
-
-// The window on the main thread must get a core within a frame while the export keeps every core
-// busy: every thread of the export runs below the main thread.
-TEST_F(ExportServiceTest, TheExportsThreadsRunBelowTheMainThread) {
-    const auto movie = screenMovie(folder, 90);
-    ExportService service(environment);
-    std::optional<ExportService::Outcome> outcome;
-    QObject::connect(&service, &ExportService::exportEnded, [&](ExportService::Outcome o) { outcome = o; });
-    const int mainNiceness = ::getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
-    service.exportProject(snapshotOf(movie, 3.0), settingsFor(folder.file("out") / "movie.mp4", VideoFormat::mp4));
-    std::vector<int> seen;
-    const QDeadlineTimer bound(60'000);
-    while (!outcome && !bound.hasExpired()) {
-        const std::vector<int> now = nicenessOfThreads({"export.render", "export.video", "export.audio"});
-        seen.insert(seen.end(), now.begin(), now.end());
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    ASSERT_EQ(outcome, ExportService::Outcome::finished) << service.error().value_or("");
-    ASSERT_FALSE(seen.empty());
-    for (const int niceness : seen) EXPECT_GE(niceness, std::min(mainNiceness + 5, 19));
 }
 
 TEST_F(ExportServiceTest, FailureGivesItsTextAndTheReportOnlyWithDiagnostics) {

@@ -13,7 +13,6 @@ list(APPEND ZELVO_MEDIA_SOURCES
   MediaError.cpp
   MediaInput.cpp
   OutsideFile.cpp
-  ThreadPriority.cpp
   VideoCompositionReader.cpp
   VideoTrackDecoder.cpp)
 # libyuv turns 8-bit 4:2:0, 4:2:2 and 4:4:4 pictures into BGRA about ten times faster than swscale's

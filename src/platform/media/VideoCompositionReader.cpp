@@ -2,10 +2,13 @@
 
 #include "platform/core/InnerParallelism.h"
 #include "platform/media/MediaError.h"
-#include "platform/media/ThreadPriority.h"
 #include "platform/media/VideoTrackDecoder.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -20,6 +23,15 @@
 namespace zelvo {
 
 namespace {
+
+// Raises the calling thread's nice value by `steps`; a failure leaves it as it was.
+void lowerPriority(int steps) {
+    if (steps <= 0) return;
+    errno = 0;
+    const int current = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    if (current == -1 && errno != 0) return;
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), std::min(current + steps, 19));
+}
 
 // Open decoders beyond this are closed, least recently used first, so a composition of many files
 // keeps a bounded number of demuxers and decoders.
@@ -297,12 +309,12 @@ bool VideoCompositionReader::startReading() {
     const std::shared_ptr<State> state = state_;
     const int niceness = s.options.threadNiceness;
     s.threads.emplace_back([state, niceness] {
-        lowerCallingThreadPriority(niceness);  // the decoder's own threads inherit it
+        lowerPriority(niceness);  // the decoder's own threads inherit it
         state->decodeLoop();
     });
     for (int i = 0; i < workers; ++i) {
         s.threads.emplace_back([state, niceness, workers] {
-            lowerCallingThreadPriority(niceness);
+            lowerPriority(niceness);
             state->composeLoop(workers > 1);
         });
     }
