@@ -35,6 +35,8 @@
 #include "model/Coding.h"
 #include "platform/core/ProcessMemory.h"
 
+#include "MainThreadStallWatchdog.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QApplication>
@@ -53,6 +55,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -270,6 +273,30 @@ private:
     std::vector<std::pair<double, qint64>> late_;
 };
 
+// With ZELVO_STALL_TRACE=<ms> set, the stall watchdog's account (on standard error) of each stall of
+// the main thread over that long, less the time it waited for a processor, with the stack that held
+// it: a stall it does not list was the machine's load, not the program's work.
+class StallTrace {
+public:
+    StallTrace() {
+        if (const int ms = qEnvironmentVariableIntValue("ZELVO_STALL_TRACE"); ms > 0)
+            watchdog_.emplace(std::chrono::milliseconds(ms));
+    }
+    void arm() {
+        if (watchdog_) watchdog_->arm();
+    }
+    void print() {
+        if (!watchdog_) return;
+        watchdog_->disarm();
+        const auto stalls = watchdog_->stalls();
+        std::fprintf(stderr, "stall watchdog: %zu stalls\n%s\n", stalls.size(),
+                     test::MainThreadStallWatchdog::describe(stalls).c_str());
+    }
+
+private:
+    std::optional<test::MainThreadStallWatchdog> watchdog_;
+};
+
 int exportOne(int argc, char** argv, const std::string& package, const std::string& output) {
     QGuiApplication app(argc, argv);
     ExportSnapshot snapshot;
@@ -297,10 +324,13 @@ int exportOne(int argc, char** argv, const std::string& package, const std::stri
         QCoreApplication::quit();
     });
     StallMeter meter;
+    StallTrace trace;
     meter.start();
+    trace.arm();
     service.exportProject(std::move(snapshot), settings);
     QCoreApplication::exec();
     meter.print();
+    trace.print();
     return code;
 }
 
@@ -365,8 +395,10 @@ int exportFromWindow(int argc, char** argv, const std::string& package, const st
     while (canvas != nullptr && !canvas->isIdle() && ready.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     StallMeter meter;
+    StallTrace trace;
     qint64 start = 0;
     QTimer::singleShot(0, [&] {
+        trace.arm();
         // The click's own turn (snapshot, closing the dialog) is timed apart from the running export.
         QElapsedTimer click;
         click.start();
@@ -377,6 +409,7 @@ int exportFromWindow(int argc, char** argv, const std::string& package, const st
     });
     QCoreApplication::exec();
     meter.print();
+    trace.print();
     std::printf("start %lld\n", static_cast<long long>(start));
     return code;
 }

@@ -14,7 +14,8 @@
 //           while the take is paused; peer: a plain QPainter fill of the panel
 //           pointer to screen: a pointer move every 8 ms drawing a new stroke while the others fade
 //           (the refresh ticks falling among the moves, as they do), from the move to the panel
-//           showing the layer that holds it (goal <= 16.7 ms, the median and the slowest), for 1,000
+//           showing the layer that holds it (goal <= 16.7 ms, the median and the slowest), apart from
+//           the time until the worker has also painted the rest of a refresh, for 1,000
 //           strokes, 1,000 after 10,000 faded ones and 100; peer: a plain QPainter fill of the panel
 // The screen is 3840 x 2160 (or --screen's) through the offscreen platform's screen description. For
 // the costs on a real window system run it on an X server of that size (QT_QPA_PLATFORM=xcb, e.g.
@@ -201,6 +202,7 @@ void hover() {
 struct DrawTiming {
     double main = 0, request = 0, layer = 0, shown = 0;  // request: the main thread's part before the wait
     double slowestShown = 0, slowestLayer = 0, slowestMain = 0;
+    double idle = 0, slowestIdle = 0;  // to the worker at rest, where the step counted as shown before
     int repainted = 0, steps = 0;
 };
 
@@ -239,9 +241,13 @@ struct DrawingBench {
         overlay.panels().at(0)->installEventFilter(&paints);
     }
 
+    // How a step counts as shown: every layer composed, or the stroke in progress shown (the rest of
+    // a refresh may still be painted behind it).
+    enum class Until { idle, strokeShown };
+
     template <typename Step>
-    DrawTiming measured(int steps, Step step) {
-        std::vector<double> main, request, layer, shown;
+    DrawTiming measured(int steps, Step step, Until until = Until::idle) {
+        std::vector<double> main, request, layer, shown, idle;
         DrawTiming out;
         for (int i = 0; i < steps; ++i) {
             const int paintsBefore = paints.count;
@@ -249,10 +255,21 @@ struct DrawingBench {
             step(i);
             flush();
             const auto t1 = Steady::now();
-            overlay.waitForLayers();
+            if (until == Until::idle) {
+                overlay.waitForLayers();
+            } else {
+                overlay.waitForStrokeInProgress();
+            }
             const auto t2 = Steady::now();
             flush();  // the layer handed over and the panel repainted
             const auto t3 = Steady::now();
+            if (until == Until::strokeShown) {
+                // The rest of a refresh, apart: the next move starts on a worker at rest, as the
+                // figures of the whole refresh do.
+                overlay.waitForLayers();
+                idle.push_back(ms(Steady::now() - t0));
+                flush();
+            }
             main.push_back(ms(t1 - t0) + ms(t3 - t2));
             request.push_back(ms(t1 - t0));
             shown.push_back(ms(t3 - t0));
@@ -266,6 +283,10 @@ struct DrawingBench {
         out.slowestShown = *std::max_element(shown.begin(), shown.end());
         out.slowestLayer = *std::max_element(layer.begin(), layer.end());
         out.slowestMain = *std::max_element(main.begin(), main.end());
+        if (!idle.empty()) {
+            out.idle = median(idle);
+            out.slowestIdle = *std::max_element(idle.begin(), idle.end());
+        }
         out.steps = steps;
         return out;
     }
@@ -280,10 +301,10 @@ struct DrawingBench {
 
     // A pointer move every 8 ms of a new stroke while the others fade: the clock runs on between the
     // moves, and the refresh ticks due on the way fire before the move, as they do on screen.
-    DrawTiming fadingMoves() { return strokeMoves(std::chrono::milliseconds(8)); }
+    DrawTiming fadingMoves() { return strokeMoves(std::chrono::milliseconds(8), Until::strokeShown); }
 
     // Moves of a new stroke, the clock moved on by `between` before each.
-    DrawTiming strokeMoves(std::chrono::milliseconds between) {
+    DrawTiming strokeMoves(std::chrono::milliseconds between, Until until = Until::idle) {
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         Point p{screen.center().x() + 0.0, screen.center().y() + 0.0};
         overlay.beginStroke(p);
@@ -294,7 +315,7 @@ struct DrawingBench {
             p.x += (i % 2) ? 3 : -2;
             p.y += 1;
             overlay.continueStroke(p);
-        });
+        }, until);
         overlay.finishCurrentStroke();
         overlay.waitForLayers();
         flush();
@@ -368,9 +389,10 @@ void pointerToScreen() {
         DrawingBench bench(m.faded, m.visible);
         const DrawTiming t = bench.fadingMoves();
         std::printf("       %-26s median %.3f ms, slowest %.3f ms (ratio to the peer %.2f / %.2f); worker median %.3f "
-                    "ms, slowest %.3f ms a layer; main thread median %.3f ms, slowest %.3f ms; repainted %d / %d\n",
+                    "ms, slowest %.3f ms a layer; main thread median %.3f ms, slowest %.3f ms; repainted %d / %d; "
+                    "the worker at rest after median %.3f ms, slowest %.3f ms\n",
                     m.what, t.shown, t.slowestShown, t.shown / peer, t.slowestShown / peer, t.layer, t.slowestLayer,
-                    t.main, t.slowestMain, t.repainted, t.steps);
+                    t.main, t.slowestMain, t.repainted, t.steps, t.idle, t.slowestIdle);
     }
 }
 

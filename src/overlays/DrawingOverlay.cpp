@@ -87,6 +87,7 @@ public:
     bool presentsOnWorker() const { return worker_.presents(); }
 
     void waitForLayer() { worker_.waitIdle(); }
+    void waitForStroke() { worker_.waitShown(); }
     double lastLayerSeconds() const { return worker_.lastComposeSeconds(); }
 
 private:
@@ -232,6 +233,10 @@ void DrawingOverlay::waitForLayers() {
 void DrawingOverlay::finishLayers() {
     waitForLayers();
     for (const auto& panel : panels_) panel->takeLayer();
+}
+
+void DrawingOverlay::waitForStrokeInProgress() {
+    for (const auto& panel : panels_) panel->waitForStroke();
 }
 
 bool DrawingOverlay::presentsOnWorkers() const {

@@ -86,6 +86,9 @@ public:
     // finishLayers also hands the layers to the panels at once rather than through the event loop.
     void waitForLayers();
     void finishLayers();
+    // Blocks until each panel's worker has a layer showing the stroke in progress as last changed
+    // (presented, or waiting to be taken), though a refresh's rest may still be painted.
+    void waitForStrokeInProgress();
     // Whether every panel's worker puts its layers onto the panel's window itself (X11), so that a
     // refresh paints nothing on the main thread.
     bool presentsOnWorkers() const;

@@ -187,10 +187,15 @@ LiveStrokePainter::Picture& LiveStrokePainter::picture(const VisibleStroke& v, c
 }
 
 QRegion LiveStrokePainter::changes(std::span<const VisibleStroke> visible, std::size_t finishedCount,
-                                   std::uint64_t currentRevision, const QRectF& area, const QRect& panel, qreal ratio) {
+                                   std::uint64_t currentRevision, const QRectF& area, const QRect& panel, qreal ratio,
+                                   QRegion* inProgress) {
     // On a new layout all of the panel is painted again, from pictures made anew here.
     const bool same = sameLayout(area, panel, ratio);
-    TileMarks marks(panel);
+    TileMarks marks(panel), current(panel);
+    const auto markCurrent = [&](const QRectF& r) {
+        marks.mark(r);
+        current.mark(r);
+    };
     for (auto& [index, picture] : cache_) picture.used = false;
     bool currentVisible = false;
     for (const VisibleStroke& v : visible) {
@@ -198,8 +203,8 @@ QRegion LiveStrokePainter::changes(std::span<const VisibleStroke> visible, std::
         if (v.index >= finishedCount) {
             currentVisible = true;
             if (!current_.shown || current_.revision != currentRevision) {
-                if (current_.shown) marks.mark(current_.bounds);
-                marks.mark(liveStrokeBounds(*v.stroke, area).intersected(area));
+                if (current_.shown) markCurrent(current_.bounds);
+                markCurrent(liveStrokeBounds(*v.stroke, area).intersected(area));
             }
             continue;
         }
@@ -207,13 +212,14 @@ QRegion LiveStrokePainter::changes(std::span<const VisibleStroke> visible, std::
         p.used = true;
         if (p.shownOpacity != v.opacity) marks.mark(p.bounds);
     }
-    if (!currentVisible && current_.shown) marks.mark(current_.bounds);
+    if (!currentVisible && current_.shown) markCurrent(current_.bounds);
     // Strokes no longer shown: their place is cleared, their pictures go.
     std::erase_if(cache_, [&](const auto& entry) {
         if (entry.second.used) return false;
         if (entry.second.shownOpacity >= 0) marks.mark(entry.second.bounds);
         return true;
     });
+    if (inProgress) *inProgress = same ? current.region() : QRegion(panel);
     return same ? marks.region() : QRegion(panel);
 }
 

@@ -34,9 +34,10 @@ class LiveStrokePainter {
 public:
     // The part of the panel to paint again for `visible` (entries with an index of `finishedCount` or
     // more are the stroke in progress, in its state `currentRevision`). `area` is the drawn-on area
-    // and `panel` the panel's rectangle, both in the panel's coordinates.
+    // and `panel` the panel's rectangle, both in the panel's coordinates. `inProgress`, when given,
+    // gets the part of it the stroke in progress changed.
     QRegion changes(std::span<const VisibleStroke> visible, std::size_t finishedCount, std::uint64_t currentRevision,
-                    const QRectF& area, const QRect& panel, qreal devicePixelRatio);
+                    const QRectF& area, const QRect& panel, qreal devicePixelRatio, QRegion* inProgress = nullptr);
     // Paints the strokes of `visible` that reach into `region`, the part being painted, from the
     // pictures the last `changes` made. It only reads, so parts of one layer may be painted at once.
     void draw(QPainter& painter, const QRegion& region, std::span<const VisibleStroke> visible,

@@ -21,6 +21,11 @@ QRegion pixelsOf(const QRegion& points, qreal ratio) {
     return pixels;
 }
 
+// A large change is painted in at most this many slabs of rows, each of at least kSlabRows, and a
+// newer request waits for one slab at most.
+constexpr int kSlabs = 8;
+constexpr int kSlabRows = 64;
+
 // Copies `region` (pixels) of `from` into `to`, of the same size, in bands of rows at once when large.
 void copyPixels(QImage& to, const QImage& from, const QRegion& region) {
     if (region.isEmpty()) return;
@@ -62,8 +67,14 @@ void StrokeLayerWorker::request(LayerRequest request) {
         // A forgotten list stays forgotten though a newer request replaces the one that said so.
         if (core_->pending && core_->pending->forget) request.forget = true;
         core_->pending = std::move(request);
+        ++core_->requested;
     }
     core_->wake.notify_one();
+}
+
+void StrokeLayerWorker::setSlabHook(std::function<void()> hook) {
+    std::lock_guard lock(core_->mutex);
+    core_->slabHook = std::move(hook);
 }
 
 void StrokeLayerWorker::setSurface(std::unique_ptr<LayerSurface> surface) {
@@ -104,6 +115,13 @@ void StrokeLayerWorker::waitIdle() {
     core_->idle.wait(lock, [&] { return !core_->pending && core_->again.isEmpty() && !core_->busy; });
 }
 
+void StrokeLayerWorker::waitShown() {
+    std::unique_lock lock(core_->mutex);
+    core_->idle.wait(lock, [&] {
+        return core_->shown >= core_->requested || (!core_->pending && core_->again.isEmpty() && !core_->busy);
+    });
+}
+
 double StrokeLayerWorker::lastComposeSeconds() const {
     std::lock_guard lock(core_->mutex);
     return core_->composeSeconds;
@@ -117,11 +135,12 @@ void StrokeLayerWorker::Core::run() {
         if (handedSurface) surface = std::move(handedSurface);
         std::optional<LayerRequest> request = std::move(pending);
         pending.reset();
+        const std::uint64_t id = requested;
         const QRegion region = std::exchange(again, QRegion());
         busy = true;
         lock.unlock();
         if (request) {
-            compose(*request, region);
+            compose(*request, region, id);
         } else if (!layer.isNull()) {
             present(region);
         }
@@ -170,7 +189,58 @@ void StrokeLayerWorker::Core::publish(const QRegion& toPaint) {
     announced = true;
 }
 
-void StrokeLayerWorker::Core::compose(const LayerRequest& r, const QRegion& again) {
+bool StrokeLayerWorker::Core::newerRequestWaits() const {
+    std::lock_guard lock(mutex);
+    return pending.has_value() || stop;
+}
+
+void StrokeLayerWorker::Core::paint(const LayerRequest& r, const std::vector<VisibleStroke>& visible,
+                                    const QRegion& target) {
+    if (target.isEmpty()) return;
+    // Painted in bands of rows at once, each by a painter of its own over the layer's pixels and
+    // clipped to its rows: the same pixels as painted whole, since each is painted from the same
+    // strokes and only the clip differs.
+    uchar* const bits = layer.bits();
+    const QRect box = target.boundingRect();
+    pixels::parallelRows(box.height(), long(std::ceil(box.width() * r.ratio * r.ratio)), [&](int begin, int end) {
+        const QRegion part = target.intersected(QRect(box.left(), box.top() + begin, box.width(), end - begin));
+        if (part.isEmpty()) return;
+        QImage view(bits, layer.width(), layer.height(), layer.bytesPerLine(), layer.format());
+        view.setDevicePixelRatio(r.ratio);
+        QPainter p(&view);
+        p.translate(-r.panel.topLeft());
+        p.setClipRegion(part);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect& rect : part) p.fillRect(rect, Qt::transparent);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.draw(p, part, visible, r.finishedCount, r.area);
+    });
+}
+
+void StrokeLayerWorker::Core::markPainted(const QRegion& points, qreal ratio) {
+    const QRegion painted = pixelsOf(points, ratio).intersected(QRect(QPoint(0, 0), layer.size()));
+    for (Spare& s : spares) {
+        s.stale |= painted;
+        // A region of many pieces costs more to walk than the few pixels it spares.
+        if (s.stale.rectCount() > 64) s.stale = s.stale.boundingRect();
+    }
+}
+
+void StrokeLayerWorker::Core::show(const QRegion& painted, const QRegion& again, std::uint64_t id) {
+    const QRegion changed = painted | std::exchange(unshown, QRegion());
+    // Presented here, the changes are not painted on the main thread, which still takes the layer
+    // for what the window system asks to be painted again.
+    if (surface && present(changed | again)) {
+        if (!changed.isEmpty()) publish({});
+    } else if (!changed.isEmpty()) {
+        publish(changed);
+    }
+    std::lock_guard lock(mutex);
+    shown = std::max(shown, id);
+    idle.notify_all();
+}
+
+void StrokeLayerWorker::Core::compose(const LayerRequest& r, QRegion alsoShow, std::uint64_t id) {
     const auto t0 = std::chrono::steady_clock::now();
     if (r.forget) painter.clear();
     std::vector<VisibleStroke> visible;
@@ -191,53 +261,68 @@ void StrokeLayerWorker::Core::compose(const LayerRequest& r, const QRegion& agai
             spares.push_back({std::move(spare), {}});
         }
         painter.clear();
+        owed = {};
+        unshown = {};
     }
-    QRegion changed = painter.changes(visible, r.finishedCount, r.currentRevision, r.area, r.panel, r.ratio)
+    QRegion inProgress;
+    QRegion changed = painter.changes(visible, r.finishedCount, r.currentRevision, r.area, r.panel, r.ratio, &inProgress)
                           .translated(-r.panel.topLeft());
+    inProgress.translate(-r.panel.topLeft());
     // What was drawn before is no longer known by its strokes: all of it goes.
     if (r.forget) changed = QRegion(QRect(QPoint(0, 0), r.panel.size()));
     if (cancelled) return;
+    // What an earlier change left unpainted is painted from these strokes.
+    changed |= std::exchange(owed, QRegion());
+    QRegion painted;  // panel coordinates
     if (!changed.isEmpty()) {
-        takeFreshLayer();
-        const QRegion target = changed.translated(r.panel.topLeft());
-        // A large part (a tick fades every stroke) is painted in bands of rows at once, each by a
-        // painter of its own over the layer's pixels and clipped to its rows: the same pixels as
-        // painted whole, since each is painted from the same strokes and only the clip differs.
-        uchar* const bits = layer.bits();
-        const QRect box = target.boundingRect();
-        pixels::parallelRows(box.height(), long(std::ceil(box.width() * r.ratio * r.ratio)), [&](int begin, int end) {
-            const QRegion part = target.intersected(QRect(box.left(), box.top() + begin, box.width(), end - begin));
-            if (part.isEmpty()) return;
-            QImage view(bits, layer.width(), layer.height(), layer.bytesPerLine(), layer.format());
-            view.setDevicePixelRatio(r.ratio);
-            QPainter p(&view);
-            p.translate(-r.panel.topLeft());
-            p.setClipRegion(part);
-            p.setCompositionMode(QPainter::CompositionMode_Source);
-            for (const QRect& rect : part) p.fillRect(rect, Qt::transparent);
-            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            painter.draw(p, part, visible, r.finishedCount, r.area);
-        });
-        painter.noteShown(target, visible, r.finishedCount, r.currentRevision, r.area);
-        const QRegion painted = pixelsOf(changed, r.ratio).intersected(QRect(QPoint(0, 0), layer.size()));
-        for (Spare& s : spares) {
-            s.stale |= painted;
-            // A region of many pieces costs more to walk than the few pixels it spares.
-            if (s.stale.rectCount() > 64) s.stale = s.stale.boundingRect();
+        // A layer the main thread may hold is not drawn on; one left by a change cut short is.
+        if (!layer.isDetached()) takeFreshLayer();
+        painter.noteShown(changed.translated(r.panel.topLeft()), visible, r.finishedCount, r.currentRevision, r.area);
+        // The stroke in progress first, shown at once where more is to be painted after it.
+        const QRegion first = inProgress.intersected(changed);
+        QRegion rest = changed.subtracted(first);
+        paint(r, visible, first.translated(r.panel.topLeft()));
+        painted = first;
+        if (!first.isEmpty() && !rest.isEmpty()) {
+            markPainted(painted, r.ratio);
+            show(std::exchange(painted, QRegion()), std::exchange(alsoShow, QRegion()), id);
+            takeFreshLayer();
         }
+        // The rest in slabs of rows; a newer request takes over at the next slab.
+        const QRect box = rest.boundingRect();
+        const int slab = std::max(kSlabRows, (box.height() + kSlabs - 1) / kSlabs);
+        for (int top = box.top(); !rest.isEmpty() && top <= box.bottom(); top += slab) {
+            if (cancelled) return;
+            const QRegion part = rest.intersected(QRect(box.left(), top, box.width(), slab));
+            paint(r, visible, part.translated(r.panel.topLeft()));
+            painted |= part;
+            rest -= part;
+            std::function<void()> hook;
+            {
+                std::lock_guard lock(mutex);
+                hook = slabHook;
+            }
+            if (hook) hook();
+            if (!rest.isEmpty() && newerRequestWaits()) {
+                owed = rest;
+                break;
+            }
+        }
+        markPainted(painted, r.ratio);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     {
         std::lock_guard lock(mutex);
         composeSeconds = seconds;
     }
-    // Presented here, the changes are not painted on the main thread, which still takes the layer
-    // for what the window system asks to be painted again.
-    if (surface && present(changed | again)) {
-        if (!changed.isEmpty()) publish({});
-    } else if (!changed.isEmpty()) {
-        publish(changed);
+    if (!owed.isEmpty()) {
+        // Shown with the newer request's layer, which also paints what is left.
+        unshown |= painted;
+        std::lock_guard lock(mutex);
+        again |= alsoShow;
+        return;
     }
+    show(painted, alsoShow, id);
 }
 
 }  // namespace zelvo::overlays

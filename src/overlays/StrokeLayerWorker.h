@@ -3,8 +3,11 @@
 // only lays the finished layer on: every finished stroke fades on every tick, and blending them all
 // again costs far more than a tick may take. One request at a time; a newer one replaces a request
 // not yet begun. With a surface the worker also puts each layer's changes onto the panel's window
-// itself. Thread: request, take and wait on the main thread; composing and presenting on the worker,
-// which paints a large change in bands of rows on the image library's threads.
+// itself. A large change (a tick fades every stroke) is painted in slabs of rows, each in bands on
+// the image library's threads; a newer request that comes meanwhile is taken up at the next slab,
+// its stroke in progress painted and shown first and the rest of the change after it, so a pointer
+// move never waits for a refresh. Thread: request, take and wait on the main thread; composing and
+// presenting on the worker.
 
 #include "overlays/DrawingStore.h"
 #include "overlays/LayerSurface.h"
@@ -68,6 +71,11 @@ public:
     Taken take();
     // Blocks until no request is waiting or being composed or presented.
     void waitIdle();
+    // Blocks until a layer holding the latest request's stroke in progress is shown (presented, or
+    // waiting to be taken), though the rest of a large change may still be painted.
+    void waitShown();
+    // For tests: called on the worker after each slab of a large change.
+    void setSlabHook(std::function<void()> hook);
     // How long the last layer took to compose, in seconds.
     double lastComposeSeconds() const;
 
@@ -77,7 +85,15 @@ private:
     // thread ends, and is joined, on the reaper's thread.
     struct Core {
         void run();
-        void compose(const LayerRequest& request, const QRegion& again);
+        void compose(const LayerRequest& request, QRegion alsoShow, std::uint64_t id);
+        // Paints `part` (panel coordinates) of the layer from the request's strokes.
+        void paint(const LayerRequest& request, const std::vector<VisibleStroke>& visible, const QRegion& part);
+        // Notes `painted` (panel coordinates) as changed in the layer, for the spares behind it.
+        void markPainted(const QRegion& painted, qreal ratio);
+        // Shows `painted` and what was painted before but not shown yet (panel coordinates), and
+        // presents `alsoShow` again; the request `id` is then shown.
+        void show(const QRegion& painted, const QRegion& alsoShow, std::uint64_t id);
+        bool newerRequestWaits() const;
         // Presents `region` (panel coordinates) of the layer; false when the surface failed, which
         // is then let go.
         bool present(const QRegion& region);
@@ -90,6 +106,8 @@ private:
         mutable std::mutex mutex;
         std::condition_variable wake, idle;
         std::optional<LayerRequest> pending;
+        std::uint64_t requested = 0, shown = 0;  // requests made, the latest whose stroke in progress shows
+        std::function<void()> slabHook;
         QRegion again;                            // to present again
         std::unique_ptr<LayerSurface> handedSurface;  // until the worker takes it
         bool presenting = false;                  // a surface is given and has not failed
@@ -102,6 +120,9 @@ private:
         // The thread's own.
         LiveStrokePainter painter;
         QImage layer;
+        // Of a large change left for a newer request: the part still to paint (though the painter
+        // counts it as shown) and the painted part not yet shown, both in panel coordinates.
+        QRegion owed, unshown;
         // Layers before, kept so that the main thread never lets the last hold of a layer go (a large
         // free) and reused once it has, each behind `layer` by `stale` (pixels). Two, since the main
         // thread may still show the one before the last when the next is drawn (a tick's layer not yet

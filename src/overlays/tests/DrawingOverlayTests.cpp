@@ -350,6 +350,21 @@ int largestDifference(const QImage& a, const QImage& b) {
     return most;
 }
 
+// `visible` drawn by one painter over the whole panel, not on a worker.
+QImage layerDrawnWhole(const std::vector<VisibleStroke>& visible, const DrawingStore& store, const QRectF& area,
+                       const QRect& panel, qreal ratio) {
+    LiveStrokePainter strokes;
+    strokes.changes(visible, store.strokes().size(), store.currentRevision(), area, panel, ratio);
+    QImage layer(QSize(int(std::ceil(panel.width() * ratio)), int(std::ceil(panel.height() * ratio))),
+                 QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(ratio);
+    layer.fill(Qt::transparent);
+    QPainter p(&layer);
+    p.translate(-panel.topLeft());
+    strokes.draw(p, QRegion(panel), visible, store.strokes().size(), area);
+    return layer;
+}
+
 QImage composed(StrokeLayerWorker& worker, LayerRequest request) {
     worker.request(std::move(request));
     worker.waitIdle();
@@ -386,24 +401,12 @@ TEST(StrokeLayer, EachLayerDrawnOnFromTheOneBeforeIsTheLayerDrawnWholeFromTheSam
             }
             return composed(w, std::move(r));
         };
-        // By one painter over the whole panel, not on a worker.
         const auto drawnWhole = [&](double time, std::optional<double> held) {
             std::vector<VisibleStroke> visible = store.visibleStrokes(time);
             for (VisibleStroke& v : visible)
                 if (held && v.index < store.strokes().size())
                     v.opacity = v.stroke->opacity(std::max(*held, v.stroke->lastPointTime()));
-            LiveStrokePainter strokes;
-            strokes.changes(visible, store.strokes().size(), store.currentRevision(), layout.area, layout.panel,
-                            layout.ratio);
-            QImage layer(QSize(int(std::ceil(layout.panel.width() * layout.ratio)),
-                               int(std::ceil(layout.panel.height() * layout.ratio))),
-                         QImage::Format_ARGB32_Premultiplied);
-            layer.setDevicePixelRatio(layout.ratio);
-            layer.fill(Qt::transparent);
-            QPainter p(&layer);
-            p.translate(-layout.panel.topLeft());
-            strokes.draw(p, QRegion(layout.panel), visible, store.strokes().size(), layout.area);
-            return layer;
+            return layerDrawnWhole(visible, store, layout.area, layout.panel, layout.ratio);
         };
         const auto scribble = [&](double t, double y, DrawingPalette palette, int points) {
             store.begin({0.1, y}, t, palette);
@@ -434,6 +437,61 @@ TEST(StrokeLayer, EachLayerDrawnOnFromTheOneBeforeIsTheLayerDrawnWholeFromTheSam
             EXPECT_EQ(largestDifference(layerAt(worker, later, std::nullopt), drawnWhole(later, std::nullopt)), 0) << later;
         }
     }
+}
+
+// A pointer move that comes while a tick's fade of every stroke is being painted is shown once the
+// slab under way is done, before the rest of the fade; the rest follows, and the layer ends as the
+// one drawn whole from the move's strokes.
+TEST(StrokeLayer, AMoveDuringARefreshIsShownBeforeTheRestOfTheRefresh) {
+    const QRectF area(0, 0, 320, 640);
+    const QRect panel(0, 0, 320, 640);
+    DrawingStore store;
+    // Strokes from the top of the panel to its bottom, so the fade is painted in several slabs.
+    for (int i = 0; i < 12; ++i) {
+        const double y = 0.08 + 0.075 * i;
+        store.begin({0.05, y}, 0.01 * i, DrawingPalette::warm);
+        store.extend({0.95, y}, 0.01 * i + 0.005, DrawingPalette::warm);
+        store.finish(0.01 * i + 0.01);
+    }
+    store.begin({0.1, 0.02}, 1, DrawingPalette::cool);
+    store.extend({0.3, 0.02}, 1, DrawingPalette::cool);
+    const auto request = [&](double fadeTime) {
+        LayerRequest r;
+        r.finishedCount = store.strokes().size();
+        r.currentRevision = store.currentRevision();
+        r.area = area;
+        r.panel = panel;
+        for (const VisibleStroke& v : store.visibleStrokes(fadeTime))
+            r.visible.push_back({std::make_shared<const DrawingStroke>(*v.stroke), v.opacity, v.index});
+        return r;
+    };
+    StrokeLayerWorker worker([] {});
+    const QImage before = composed(worker, request(2.5));
+
+    // The tick fades every stroke; the move extends the stroke in progress, with the tick's fade.
+    const LayerRequest tick = request(3.2);
+    store.extend({0.6, 0.02}, 3.2, DrawingPalette::cool);
+    const LayerRequest move = request(3.2);
+    int slabs = 0;
+    worker.setSlabHook([&] {
+        if (slabs++ == 0) worker.request(move);
+    });
+    worker.request(tick);
+    worker.waitShown();
+    const QImage shownFirst = worker.take().layer;
+    worker.waitIdle();
+    worker.setSlabHook({});
+    const QImage last = worker.take().layer;
+
+    const QPoint newPart(160, 13), bottomStroke(160, int(640 * (0.08 + 0.075 * 11)));
+    ASSERT_EQ(qAlpha(before.pixel(newPart)), 0);
+    ASSERT_NE(before.pixel(bottomStroke), last.pixel(bottomStroke));  // the fade changed it
+    EXPECT_GT(qAlpha(shownFirst.pixel(newPart)), 0);
+    EXPECT_EQ(shownFirst.pixel(bottomStroke), before.pixel(bottomStroke));
+    EXPECT_GT(slabs, 2);
+    std::vector<VisibleStroke> visible;
+    for (const LayerRequest::Entry& e : move.visible) visible.push_back({e.stroke.get(), e.opacity, e.index});
+    EXPECT_EQ(largestDifference(last, layerDrawnWhole(visible, store, area, panel, 1)), 0);
 }
 
 TEST(StrokeLayer, TheStrokeInProgressShowsInFullWhileTheFinishedOnesFade) {

@@ -235,7 +235,17 @@ struct MovieWriter::Impl {
     int encodedHeight = 0;
 
     mutable std::mutex mutex;
+    // The callers waiting for an input to take more or for the end. The writer's own threads have
+    // one each, so a frame's steps wake only the thread that does the next; wakeEveryone() is for
+    // the rest (a cancel, a finish, the end).
     mutable std::condition_variable changed;
+    std::condition_variable converterWake, soundWake, encoderWake;
+    void wakeEveryone() {
+        changed.notify_all();
+        converterWake.notify_all();
+        soundWake.notify_all();
+        encoderWake.notify_all();
+    }
     Status status = Status::Unknown;
     std::optional<Error> error;
     bool sessionStarted = false;
@@ -314,7 +324,7 @@ struct MovieWriter::Impl {
         if (!sessionStarted || !canAppend(kind)) return false;
         queue.push_back(std::move(command));
         ++(kind == MediaKind::Video ? videoPending : audioPending);
-        changed.notify_all();
+        converterWake.notify_one();
         return true;
     }
 
@@ -459,7 +469,7 @@ struct MovieWriter::Impl {
     bool handOn(Command command) {
         if (cancelRequested || stopConverter) return false;
         converted.push_back(std::move(command));
-        changed.notify_all();
+        encoderWake.notify_one();
         return true;
     }
 
@@ -469,7 +479,7 @@ struct MovieWriter::Impl {
     void convert() {
         for (;;) {
             std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return cancelRequested || stopConverter || !queue.empty(); });
+            converterWake.wait(lock, [&] { return cancelRequested || stopConverter || !queue.empty(); });
             if (cancelRequested || stopConverter) return;
             Command command = std::move(queue.front());
             queue.pop_front();
@@ -478,7 +488,7 @@ struct MovieWriter::Impl {
                 // The finish follows the sound queued before it, so nothing is left behind it.
                 const bool last = command.type == Command::Type::Finish;
                 soundQueue.push_back(std::move(command));
-                changed.notify_all();
+                soundWake.notify_one();
                 if (last) return;
                 continue;
             }
@@ -511,7 +521,7 @@ struct MovieWriter::Impl {
     void encodeSound() {
         for (;;) {
             std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return cancelRequested || stopConverter || !soundQueue.empty(); });
+            soundWake.wait(lock, [&] { return cancelRequested || stopConverter || !soundQueue.empty(); });
             if (cancelRequested || stopConverter) return;
             Command command = std::move(soundQueue.front());
             soundQueue.pop_front();
@@ -539,8 +549,8 @@ struct MovieWriter::Impl {
             std::unique_lock lock(mutex);
             const auto ready = [&] { return cancelRequested || !converted.empty(); };
             if (!fragmentOpen) {
-                changed.wait(lock, ready);
-            } else if (!changed.wait_for(lock, kIdleFragmentCut, ready)) {
+                encoderWake.wait(lock, ready);
+            } else if (!encoderWake.wait_for(lock, kIdleFragmentCut, ready)) {
                 lock.unlock();
                 try {
                     cutFragment();
@@ -557,7 +567,6 @@ struct MovieWriter::Impl {
             }
             Command command = std::move(converted.front());
             converted.pop_front();
-            changed.notify_all();
             lock.unlock();
             try {
                 if (command.failure) throw *command.failure;
@@ -594,7 +603,7 @@ struct MovieWriter::Impl {
             std::lock_guard lock(mutex);
             stopConverter = true;
             failing = final == Status::Failed && status == Status::Writing;
-            changed.notify_all();
+            wakeEveryone();
         }
         if (converter.joinable()) converter.join();
         if (sound.joinable()) sound.join();
@@ -626,13 +635,13 @@ struct MovieWriter::Impl {
             callback = std::move(completion);
             final = status;
             failure = error;
-            changed.notify_all();
+            wakeEveryone();
         }
         if (tell) tell(*failure);
         if (callback) callback(final);
         std::lock_guard lock(mutex);
         done = true;
-        changed.notify_all();
+        wakeEveryone();
     }
 
     void releaseEncoders() {
@@ -1054,7 +1063,7 @@ bool MovieWriter::startWriting() {
         d.status = Status::Failed;
         d.error = e;
         d.done = true;
-        d.changed.notify_all();
+        d.wakeEveryone();
         return false;
     }
     std::lock_guard lock(d.mutex);
@@ -1125,7 +1134,7 @@ bool MovieWriter::appendAudio(const std::int16_t* interleaved, int frameCount,
 void MovieWriter::markAsFinished(MediaKind kind) {
     std::lock_guard lock(impl_->mutex);
     (kind == MediaKind::Video ? impl_->videoFinished : impl_->audioFinished) = true;
-    impl_->changed.notify_all();
+    impl_->wakeEveryone();
 }
 
 void MovieWriter::finishWriting(Completion completion) {
@@ -1138,7 +1147,7 @@ void MovieWriter::finishWriting(Completion completion) {
             impl_->completion = std::move(completion);
             impl_->queue.push_back(Command{
                 Command::Type::Finish, nullptr, {}, 0, MediaTime::invalid(), nullptr, std::nullopt, {}});
-            impl_->changed.notify_all();
+            impl_->wakeEveryone();
             return;
         }
     }
@@ -1158,7 +1167,7 @@ void MovieWriter::cancelWriting() {
         d.queue.clear();
         d.videoPending = d.audioPending = 0;
     }
-    d.changed.notify_all();
+    d.wakeEveryone();
 }
 
 MovieWriter::Status MovieWriter::waitUntilDone() const {

@@ -74,7 +74,16 @@ struct VideoCompositionReader::State {
     std::shared_ptr<FramePool> outputPool;
 
     mutable std::mutex mutex;
-    std::condition_variable changed;
+    // Each waiter has its own, so a frame's steps wake only the thread that waits for them.
+    std::condition_variable roomFreed;   // the decoder: a frame was taken
+    std::condition_variable jobReady;    // the compositing threads: a frame's pictures are decoded
+    std::condition_variable frameReady;  // the puller: a frame is composed
+    // Under the lock, after `stopping` or the status changed.
+    void wakeAll() {
+        roomFreed.notify_all();
+        jobReady.notify_all();
+        frameReady.notify_all();
+    }
     ReaderStatus status = ReaderStatus::Unknown;
     std::optional<Error> error;
     bool stopping = false;
@@ -95,7 +104,7 @@ struct VideoCompositionReader::State {
             error = std::move(e);
         }
         stopping = true;
-        changed.notify_all();
+        wakeAll();
     }
 
     VideoCompositionInstructionRef instructionAt(const MediaTime& t) const {
@@ -147,7 +156,7 @@ struct VideoCompositionReader::State {
             for (std::int64_t k = 0; k < count; ++k) {
                 {
                     std::unique_lock lock(mutex);
-                    changed.wait(lock,
+                    roomFreed.wait(lock,
                                  [&] { return stopping || produced - consumed < options.framesInFlight; });
                     if (stopping) return;
                 }
@@ -186,7 +195,7 @@ struct VideoCompositionReader::State {
                 if (stopping) return;
                 jobs.push_back(std::move(job));
                 ++produced;
-                changed.notify_all();
+                jobReady.notify_one();
             }
         } catch (const std::exception& e) {
             fail(errorOf(e));
@@ -203,7 +212,7 @@ struct VideoCompositionReader::State {
             Job job;
             {
                 std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return stopping || !jobs.empty(); });
+                jobReady.wait(lock, [&] { return stopping || !jobs.empty(); });
                 if (stopping) return;
                 job = std::move(jobs.front());
                 jobs.pop_front();
@@ -226,7 +235,7 @@ struct VideoCompositionReader::State {
                                      "The compositor gave a frame of the wrong size.");
                 std::lock_guard lock(mutex);
                 composed[job.index] = std::move(frame);
-                changed.notify_all();
+                frameReady.notify_one();
             } catch (const std::exception& e) {
                 fail(errorOf(e));
                 return;
@@ -317,7 +326,7 @@ std::optional<VideoFrame> VideoCompositionReader::copyNextFrame() {
     std::unique_lock lock(s.mutex);
     if (s.status != ReaderStatus::Reading) return std::nullopt;
     const std::int64_t index = s.consumed;
-    s.changed.wait(lock, [&] { return s.status != ReaderStatus::Reading || s.composed.count(index) != 0; });
+    s.frameReady.wait(lock, [&] { return s.status != ReaderStatus::Reading || s.composed.count(index) != 0; });
     if (s.status != ReaderStatus::Reading) return std::nullopt;
     VideoFrame frame{s.timeOf(index), s.video.frameDuration, std::move(s.composed[index])};
     s.composed.erase(index);
@@ -325,8 +334,10 @@ std::optional<VideoFrame> VideoCompositionReader::copyNextFrame() {
     if (s.consumed == s.count) {
         s.status = ReaderStatus::Completed;
         s.stopping = true;
+        s.wakeAll();
+    } else {
+        s.roomFreed.notify_one();
     }
-    s.changed.notify_all();
     return frame;
 }
 
@@ -340,7 +351,7 @@ void VideoCompositionReader::cancelReading() {
             s.status = ReaderStatus::Cancelled;
         }
         s.stopping = true;
-        s.changed.notify_all();
+        s.wakeAll();
     }
     if (notifyCompositor && s.video.compositor)
         s.video.compositor->cancelAllPendingVideoCompositionRequests();
