@@ -3,6 +3,7 @@
 #include "compositor/BackgroundRenderer.h"
 #include "compositor/ClosingClip.h"
 #include "compositor/MaskShapes.h"
+#include "compositor/OpeningSlide.h"
 #include "compositor/TarnwickInstruction.h"
 #include "editor/player/PlayerCoordinator.h"
 #include "editor/player/PreviewPlayer.h"
@@ -198,9 +199,16 @@ void CanvasView::observeEditor() {
                         &EditorState::closerSettingsChanged, &EditorState::cursorSettingsChanged,
                         &EditorState::touchSettingsChanged, &EditorState::animationSettingsChanged,
                         &EditorState::transcriptionSegmentsChanged, &EditorState::showCaptionsChanged,
-                        &EditorState::thumbnailSettingsChanged, &EditorState::keyboardOverlaySettingsChanged,
-                        &EditorState::viewKeyframesChanged, &EditorState::openingSlideFontPreviewChanged})
+                        &EditorState::keyboardOverlaySettingsChanged, &EditorState::viewKeyframesChanged})
         connect(e, signal, this, &CanvasView::scheduleRebuild);
+    for (auto signal : {&EditorState::thumbnailSettingsChanged, &EditorState::openingSlideFontPreviewChanged}) {
+        connect(e, signal, this, [this] {
+            const bool alone = pending_ == Refresh::none &&
+                               sameUnderText(editor_.thumbnailSettings(), document_.thumbnailSettings);
+            scheduleRebuild();
+            slideTextAlone_ = alone;
+        });
+    }
     connect(e, &EditorState::timelinePropertyChanged, this, [this](Timeline::Property property) {
         using P = Timeline::Property;
         switch (property) {
@@ -316,6 +324,7 @@ bool CanvasView::event(QEvent* event) {
 }
 
 void CanvasView::scheduleRefresh(Refresh what) {
+    slideTextAlone_ = false;
     const bool posted = pending_ != Refresh::none;
     pending_ = std::max(pending_, what);
     if (!posted) QCoreApplication::postEvent(this, new QEvent(kRebuildEvent), Qt::HighEventPriority);
@@ -399,6 +408,7 @@ std::int32_t CanvasView::trackIDFor(const Uuid& layerID) {
 
 void CanvasView::rebuild() {
     ++generation_;
+    if (!std::exchange(slideTextAlone_, false)) ++underSlide_;
     document_ = editor_.document();
     if (const auto& family = editor_.openingSlideFontPreview()) document_.thumbnailSettings.textFontName = *family;
     loadBackground();
@@ -485,6 +495,7 @@ void CanvasView::retrack() {
     const std::vector<Track>& tracks = editor_.timeline().tracks();
     if (!instruction_ || hiddenRangesChanged(tracks)) return rebuild();
     ++generation_;
+    ++underSlide_;
     document_.timeline.tracks = tracks;
     updatePlayers();
     requestFrame();
@@ -654,6 +665,7 @@ void CanvasView::requestFrame(bool backdropOnly) {
         request.backdrop->time = editor_.isPlaying() ? request.time : pausedEffectTime();
     }
     request.generation = generation_;
+    request.underSlide = underSlide_;
     const bool playing = editor_.isPlaying();
     std::vector<std::shared_ptr<const Image>> pictures;
     for (const VideoLayer& layer : document_.layers) {
@@ -693,7 +705,7 @@ void CanvasView::requestFrame(bool backdropOnly) {
     if (playing) {
         const double interval =
             1 / (screen() && screen()->refreshRate() > 1 ? screen()->refreshRate() : 60.0);
-        PlayingFrame asked{generation_, request.size, request.time, std::move(pictures)};
+        PlayingFrame asked{generation_, request.size, request.time, pictures};
         if (lastPlaying_ && lastPlaying_->generation == asked.generation &&
             lastPlaying_->size == asked.size && lastPlaying_->pictures == asked.pictures &&
             std::abs(asked.time - lastPlaying_->time) < interval)
@@ -706,6 +718,7 @@ void CanvasView::requestFrame(bool backdropOnly) {
         request.effectTime = pausedEffectTime();
         effectSteps_ = effectSteps(*request.effectTime);
     }
+    request.pictures = std::move(pictures);
     requestedAt_ = hostNow();
     lastRequest_ = renderer_->request(std::move(request));
 }
