@@ -94,6 +94,7 @@ CanvasFrame CanvasRenderer::Composer::compose(CanvasFrameRequest& request, std::
             underSlide = {};
         }
         const bool keptUnderSlide = !underSlide.image.isEmpty();
+        frame.underSlideKept = keptUnderSlide;
         // A new model makes its masks, borders, shadows and background side by side first, unless
         // only the slide's text changed.
         if (request.instruction != lastInstruction && !keptUnderSlide)

@@ -59,6 +59,7 @@ struct CanvasFrame {
     std::map<Uuid, double> pictureTimes;
     std::optional<double> closingPictureTime;
     std::optional<double> effectTime;
+    bool underSlideKept = false;  // drawn over the frame under the slide's text kept from before
 };
 
 class CanvasRenderer : public QObject {

@@ -203,7 +203,7 @@ void CanvasView::observeEditor() {
         connect(e, signal, this, &CanvasView::scheduleRebuild);
     for (auto signal : {&EditorState::thumbnailSettingsChanged, &EditorState::openingSlideFontPreviewChanged}) {
         connect(e, signal, this, [this] {
-            const bool alone = pending_ == Refresh::none &&
+            const bool alone = pending_ != Refresh::all &&
                                sameUnderText(editor_.thumbnailSettings(), document_.thumbnailSettings);
             scheduleRebuild();
             slideTextAlone_ = alone;
@@ -324,7 +324,8 @@ bool CanvasView::event(QEvent* event) {
 }
 
 void CanvasView::scheduleRefresh(Refresh what) {
-    slideTextAlone_ = false;
+    // The slide's overlays track follows its changes; the tracks are looked at when the model is built.
+    if (what == Refresh::all) slideTextAlone_ = false;
     const bool posted = pending_ != Refresh::none;
     pending_ = std::max(pending_, what);
     if (!posted) QCoreApplication::postEvent(this, new QEvent(kRebuildEvent), Qt::HighEventPriority);
@@ -408,7 +409,9 @@ std::int32_t CanvasView::trackIDFor(const Uuid& layerID) {
 
 void CanvasView::rebuild() {
     ++generation_;
-    if (!std::exchange(slideTextAlone_, false)) ++underSlide_;
+    const bool textAlone =
+        std::exchange(slideTextAlone_, false) && instruction_ && !hiddenRangesChanged(editor_.timeline().tracks());
+    if (!textAlone) ++underSlide_;
     document_ = editor_.document();
     if (const auto& family = editor_.openingSlideFontPreview()) document_.thumbnailSettings.textFontName = *family;
     loadBackground();

@@ -575,8 +575,8 @@ TEST_F(CanvasViewTest, TheOpeningSlideShowsAFamilyPointedAtWithoutTheProjectTaki
     EXPECT_GE(psnr(pointed, shot(), whole), 45.0);
 }
 
-// Typing in the slide's text keeps the frame under it; each other change while the text shows
-// draws that frame anew, and every frame is drawn as the export draws it.
+// Typing in the slide's text, or changing its look, keeps the frame under it; each other change
+// while the text shows draws that frame anew, and every frame is drawn as the export draws it.
 TEST_F(CanvasViewTest, TypingInTheOpeningSlideKeepsNothingStaleUnderTheText) {
     showTextSlide("L", 2, 4);
     zelvo::testing::ManualClock clock(100);
@@ -589,39 +589,44 @@ TEST_F(CanvasViewTest, TypingInTheOpeningSlideKeepsNothingStaleUnderTheText) {
     struct Case {
         const char* what;
         std::function<void()> change;
+        bool textAlone;
     };
     const Case cases[] = {
-        {"a letter", [] {}},
+        {"a letter", [&] { type('.'); }, true},
         {"the blur", [&] {
              ThumbnailSettings s = editor_->thumbnailSettings();
              s.backgroundBlur = 6;
              editor_->setThumbnailSettings(s);
-         }},
+         }, false},
         {"the text's colour", [&] {
              ThumbnailSettings s = editor_->thumbnailSettings();
              s.textColor = {1, 0.8, 0, 1};
              editor_->setThumbnailSettings(s);
-         }},
+         }, true},
         {"the background", [&] {
              BackgroundSettings background = editor_->background();
              background.type = BackgroundSettings::BackgroundType::color;
              background.color = {0.8, 0.1, 0.4, 1};
              editor_->setBackground(background);
-         }},
+         }, false},
         {"the screen layer", [&] {
              std::vector<VideoLayer> layers = editor_->layers();
              layers[0].position = {0.4, 0.45};
              editor_->setLayers(layers);
-         }},
-        {"the playhead", [&] { editor_->setPlayhead(1.5); }},
+         }, false},
+        {"the playhead", [&] { editor_->setPlayhead(1.5); }, false},
     };
     char letter = 'a';
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.change();
         ASSERT_TRUE(settle(*view));
+        if (c.textAlone) {
+            EXPECT_TRUE(view->composedFrame().underSlideKept);
+        }
         type(letter++);
         ASSERT_TRUE(settle(*view));
+        EXPECT_TRUE(view->composedFrame().underSlideKept);
         const QImage shot = view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
         EXPECT_GE(psnr(shot.copy(40, 40, 1280, 720), exportedFrame(view->paintedFrame()), QRect(2, 2, 1276, 716)),
                   35.0);
