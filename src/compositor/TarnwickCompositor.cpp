@@ -287,7 +287,8 @@ void TarnwickCompositor::compositeFrameInto(const TarnwickInstruction& ins, cons
                         replaceWith(frame, blurred);
                         if (underlay) underlay->image = blurred;
                     } else if (!reused && underlay) {
-                        underlay->image = Image::fromPixels(frameImage(frame).render(frameImage(frame).pixelBounds()));
+                        const Image under = frameImage(frame);
+                        underlay->image = Image::fromPixels(under.render(under.pixelBounds()));  // a copy
                     }
                     renderThumbnailText(slide, f, size).drawOnto(frame, 0, 0);
                 }

@@ -251,7 +251,8 @@ TEST(OpeningSlide, TheFrameUnderTheTextIsKeptWhileOnlyTheTextChanges) {
         return std::make_shared<const TarnwickInstruction>(in);
     };
     const SourceFrames sources{{1, Image::solid({1, 0, 0, 1}, {0, 0, 96, 54})}};
-    const auto composed = [&](const TarnwickInstruction& ins, double t, TarnwickCompositor::SlideUnderlay* under) {
+    const auto composed = [&](const TarnwickInstruction& ins, double t,
+                              TarnwickCompositor::SlideUnderlay* under) {
         std::shared_ptr<PixelBuffer> frame = Image::acquireBuffer(192, 108);
         TarnwickCompositor::compositeFrameInto(ins, sources, kFrame, t, *frame, std::nullopt, under);
         return Image::fromPixels(std::move(frame)).toQImage().copy();
@@ -305,7 +306,8 @@ TEST(OpeningSlide, TheFrameUnderTheTextDependsOnAllButTheTextAndItsLook) {
          true},
         {"blur", [](ThumbnailSettings& s) { s.backgroundBlur = 0.5; }, false},
         {"fade", [](ThumbnailSettings& s) { s.fadeDuration = 4; }, false},
-        {"mode", [](ThumbnailSettings& s) { s.mode = ThumbnailSettings::ThumbnailMode::uploadedImage; }, false},
+        {"mode", [](ThumbnailSettings& s) { s.mode = ThumbnailSettings::ThumbnailMode::uploadedImage; },
+         false},
         {"switched on", [](ThumbnailSettings& s) { s.isEnabled = true; }, false},
     };
     for (const Case& c : cases) {

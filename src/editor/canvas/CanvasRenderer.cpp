@@ -106,7 +106,8 @@ CanvasFrame CanvasRenderer::Composer::compose(CanvasFrameRequest& request, std::
             std::shared_ptr<PixelBuffer> pixels = Image::acquireBuffer(w, h);
             if (pixels) {
                 TarnwickCompositor::compositeFrameInto(*request.instruction, request.sources, request.size,
-                                                       request.time, *pixels, request.effectTime, &underSlide);
+                                                       request.time, *pixels, request.effectTime,
+                                                       &underSlide);
                 frame.image = Image::fromPixels(std::move(pixels));
             }
             return frame;

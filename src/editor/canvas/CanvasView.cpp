@@ -409,8 +409,8 @@ std::int32_t CanvasView::trackIDFor(const Uuid& layerID) {
 
 void CanvasView::rebuild() {
     ++generation_;
-    const bool textAlone =
-        std::exchange(slideTextAlone_, false) && instruction_ && !hiddenRangesChanged(editor_.timeline().tracks());
+    const bool textAlone = std::exchange(slideTextAlone_, false) && instruction_ &&
+                           !hiddenRangesChanged(editor_.timeline().tracks());
     if (!textAlone) ++underSlide_;
     document_ = editor_.document();
     if (const auto& family = editor_.openingSlideFontPreview()) document_.thumbnailSettings.textFontName = *family;

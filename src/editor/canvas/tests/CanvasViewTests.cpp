@@ -593,27 +593,35 @@ TEST_F(CanvasViewTest, TypingInTheOpeningSlideKeepsNothingStaleUnderTheText) {
     };
     const Case cases[] = {
         {"a letter", [&] { type('.'); }, true},
-        {"the blur", [&] {
+        {"the blur",
+         [&] {
              ThumbnailSettings s = editor_->thumbnailSettings();
              s.backgroundBlur = 6;
              editor_->setThumbnailSettings(s);
-         }, false},
-        {"the text's colour", [&] {
+         },
+         false},
+        {"the text's colour",
+         [&] {
              ThumbnailSettings s = editor_->thumbnailSettings();
              s.textColor = {1, 0.8, 0, 1};
              editor_->setThumbnailSettings(s);
-         }, true},
-        {"the background", [&] {
+         },
+         true},
+        {"the background",
+         [&] {
              BackgroundSettings background = editor_->background();
              background.type = BackgroundSettings::BackgroundType::color;
              background.color = {0.8, 0.1, 0.4, 1};
              editor_->setBackground(background);
-         }, false},
-        {"the screen layer", [&] {
+         },
+         false},
+        {"the screen layer",
+         [&] {
              std::vector<VideoLayer> layers = editor_->layers();
              layers[0].position = {0.4, 0.45};
              editor_->setLayers(layers);
-         }, false},
+         },
+         false},
         {"the playhead", [&] { editor_->setPlayhead(1.5); }, false},
     };
     char letter = 'a';
@@ -628,8 +636,9 @@ TEST_F(CanvasViewTest, TypingInTheOpeningSlideKeepsNothingStaleUnderTheText) {
         ASSERT_TRUE(settle(*view));
         EXPECT_TRUE(view->composedFrame().underSlideKept);
         const QImage shot = view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-        EXPECT_GE(psnr(shot.copy(40, 40, 1280, 720), exportedFrame(view->paintedFrame()), QRect(2, 2, 1276, 716)),
-                  35.0);
+        EXPECT_GE(
+            psnr(shot.copy(40, 40, 1280, 720), exportedFrame(view->paintedFrame()), QRect(2, 2, 1276, 716)),
+            35.0);
     }
 }
 

@@ -213,13 +213,16 @@ TEST_F(PreviewPlayerTest, AFastScrubDecodesItsExactPictureOnlyOnceTheHandRests) 
     };
     constexpr double kTolerance = 0.15;
     // The picture a seek to `target` answers with: the first one at most the tolerance before it.
-    const auto exactIndex = [&](double target) { return int(std::ceil((target - kTolerance) * kFps - 1e-9)); };
+    const auto exactIndex = [&](double target) {
+        return int(std::ceil((target - kTolerance) * kFps - 1e-9));
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hand);
         PreviewPlayer player(path, clock_);
         player.setDrawnSize({32, 18});
         std::vector<int> shown;
-        QObject::connect(&player, &PreviewPlayer::pictureChanged, [&] { shown.push_back(shownIndex(player)); });
+        QObject::connect(&player, &PreviewPlayer::pictureChanged,
+                         [&] { shown.push_back(shownIndex(player)); });
         // The first two seeks come while the movie opens, so that the second overtakes the first;
         // each later one comes once the one before has a picture on show.
         for (std::size_t i = 0; i < c.targets.size(); ++i) {
