@@ -39,6 +39,24 @@ TextAlignment alignmentOf(CaptionAlignment a) {
 
 }  // namespace
 
+bool showsSlideText(const ThumbnailSettings& slide, double t) {
+    return slide.isEnabled && slide.mode == ThumbnailSettings::ThumbnailMode::textOverlay &&
+           !slide.overlayText.empty() && t < slide.fadeDuration;
+}
+
+bool sameUnderText(const ThumbnailSettings& a, const ThumbnailSettings& b) {
+    ThumbnailSettings text = b;
+    text.overlayText = a.overlayText;
+    text.textFontSize = a.textFontSize;
+    text.textFontName = a.textFontName;
+    text.textFontWeight = a.textFontWeight;
+    text.textColor = a.textColor;
+    text.textPreset = a.textPreset;
+    text.textPosition = a.textPosition;
+    text.textAlignment = a.textAlignment;
+    return text == a;
+}
+
 Point thumbnailTextOrigin(Point position, double h, Size size) {
     const double bw = 0.8 * size.width;
     const double x = std::min(std::max(size.width * position.x - 0.4 * size.width, 0.0), size.width - bw);

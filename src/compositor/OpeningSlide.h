@@ -7,6 +7,12 @@
 
 namespace zelvo {
 
+// The text slide's text shows at `time` (and the frame under it is blurred).
+bool showsSlideText(const ThumbnailSettings& slide, double time);
+
+// The two slides differ at most in their text and its look: the frame under the text is the same.
+bool sameUnderText(const ThumbnailSettings& a, const ThumbnailSettings& b);
+
 // A transparent frame of `renderSize` with the slide's text at `opacity`.
 Image renderThumbnailText(const ThumbnailSettings& slide, double opacity, Size renderSize);
 

@@ -147,9 +147,11 @@ void TarnwickCompositor::prepareFrame(const TarnwickInstruction& ins, Size size,
     }
 }
 
-void TarnwickCompositor::compositeFrameInto(const TarnwickInstruction& ins, const SourceFrames& sources,
-                                            Size size, double t, PixelBuffer& frame,
-                                            std::optional<double> effectTime) {
+namespace {
+
+// Everything under the opening slide: background, layers, cursor and the overlays.
+void drawUnderSlide(const TarnwickInstruction& ins, const SourceFrames& sources, Size size, double t,
+                    PixelBuffer& frame, std::optional<double> effectTime) {
     const double W = size.width, H = size.height;
     const Rect frameRect{0, 0, W, H};
     const bool fitsFrame = frame.width() == std::lround(W) && frame.height() == std::lround(H);
@@ -247,9 +249,23 @@ void TarnwickCompositor::compositeFrameInto(const TarnwickInstruction& ins, cons
     }
 
     ins.drawOverlays(frame, t, size);
+}
+
+}  // namespace
+
+void TarnwickCompositor::compositeFrameInto(const TarnwickInstruction& ins, const SourceFrames& sources,
+                                            Size size, double t, PixelBuffer& frame,
+                                            std::optional<double> effectTime, SlideUnderlay* underlay) {
+    const double W = size.width, H = size.height;
+    const Rect frameRect{0, 0, W, H};
+    const auto& slide = ins.thumbnailSettings;
+    const bool reused = underlay && !underlay->image.isEmpty() && showsSlideText(slide, t);
+    if (reused)
+        replaceWith(frame, underlay->image);
+    else
+        drawUnderSlide(ins, sources, size, t, frame, effectTime);
 
     // Opening slide.
-    const auto& slide = ins.thumbnailSettings;
     if (slide.isEnabled) {
         using Mode = ThumbnailSettings::ThumbnailMode;
         switch (slide.mode) {
@@ -270,15 +286,19 @@ void TarnwickCompositor::compositeFrameInto(const TarnwickInstruction& ins, cons
                 }
                 break;
             case Mode::textOverlay:
-                if (!slide.overlayText.empty() && t < slide.fadeDuration) {
+                if (showsSlideText(slide, t)) {
                     const double f = std::max(1 - t / slide.fadeDuration, 0.0);
-                    if (slide.backgroundBlur > 0) {
+                    if (!reused && slide.backgroundBlur > 0) {
                         const Image blurred = frameImage(frame)
                                                   .clampedToExtent()
                                                   .gaussianBlurred(H / 1080 * f * slide.backgroundBlur * 8)
                                                   .cropped(frameRect)
                                                   .rendered();
                         replaceWith(frame, blurred);
+                        if (underlay) underlay->image = blurred;
+                    } else if (!reused && underlay) {
+                        const Image under = frameImage(frame);
+                        underlay->image = Image::fromPixels(under.render(under.pixelBounds()));  // a copy
                     }
                     renderThumbnailText(slide, f, size).drawOnto(frame, 0, 0);
                 }

@@ -2,9 +2,16 @@
 #include "compositor/KeyboardOverlayRenderer.h"
 #include "compositor/LogoOverlayRenderer.h"
 #include "compositor/OpeningSlide.h"
+#include "compositor/TarnwickCompositor.h"
 #include "compositor/TarnwickInstruction.h"
 
+#include <QtGui/QImage>
+
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
 
 namespace zelvo {
 namespace {
@@ -217,6 +224,97 @@ TEST(OpeningSlide, TextBoxGeometryAndOpacity) {
     for (int x = 0; x < 192; ++x) strongest = std::max(strongest, text.pixelAt(x, 54) >> 24);
     EXPECT_EQ(strongest, 255u);  // the caller's opacity, not the colour's alpha
     EXPECT_TRUE(renderThumbnailText(slide, 1, {0.5, 10}).isEmpty());
+}
+
+// Frames that differ in the slide's text alone are drawn over the frame under the text kept from
+// the first, pixel for pixel as a frame drawn whole; the kept frame stands for everything under the
+// text. Where the text does not show, nothing is kept or used.
+TEST(OpeningSlide, TheFrameUnderTheTextIsKeptWhileOnlyTheTextChanges) {
+    const auto model = [](const std::string& text, double blur) {
+        TarnwickInstructionInputs in;
+        in.timeRange = {MediaTime::zero(), MediaTime::fromSeconds(10)};
+        in.background.type = BackgroundSettings::BackgroundType::color;
+        in.background.color = {0, 1, 0, 1};
+        in.cursorSettings.isVisible = false;
+        ExportLayerInfo screen;
+        screen.trackID = 1;
+        screen.isScreen = true;
+        screen.layer.position = {0.5, 0.5};
+        screen.layer.size = {0.5, 0.5};
+        in.layerInfos = {screen};
+        in.thumbnailSettings.isEnabled = true;
+        in.thumbnailSettings.mode = ThumbnailSettings::ThumbnailMode::textOverlay;
+        in.thumbnailSettings.overlayText = text;
+        in.thumbnailSettings.textFontSize = 200;
+        in.thumbnailSettings.fadeDuration = 2;
+        in.thumbnailSettings.backgroundBlur = blur;
+        return std::make_shared<const TarnwickInstruction>(in);
+    };
+    const SourceFrames sources{{1, Image::solid({1, 0, 0, 1}, {0, 0, 96, 54})}};
+    const auto composed = [&](const TarnwickInstruction& ins, double t,
+                              TarnwickCompositor::SlideUnderlay* under) {
+        std::shared_ptr<PixelBuffer> frame = Image::acquireBuffer(192, 108);
+        TarnwickCompositor::compositeFrameInto(ins, sources, kFrame, t, *frame, std::nullopt, under);
+        return Image::fromPixels(std::move(frame)).toQImage().copy();
+    };
+    struct Case {
+        const char* what;
+        double blur;
+        double time;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"blurred", 10, 0.5, true},
+        {"not blurred", 0, 0.5, true},
+        {"after the fade", 10, 2.5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TarnwickCompositor::SlideUnderlay under;
+        (void)composed(*model("W", c.blur), c.time, &under);
+        EXPECT_EQ(under.image.isEmpty(), !c.kept);
+        const auto typed = model("Wg", c.blur);
+        EXPECT_EQ(composed(*typed, c.time, &under), composed(*typed, c.time, nullptr));
+        if (!c.kept) continue;
+        under.image = Image::solid({0, 0, 1, 1}, {0, 0, 192, 108}).rendered();
+        EXPECT_EQ(composed(*typed, c.time, &under).pixel(1, 1), 0xff0000ffu);
+    }
+}
+
+TEST(OpeningSlide, TheFrameUnderTheTextDependsOnAllButTheTextAndItsLook) {
+    const ThumbnailSettings slide;
+    struct Case {
+        const char* what;
+        std::function<void(ThumbnailSettings&)> change;
+        bool same;
+    };
+    const Case cases[] = {
+        {"text", [](ThumbnailSettings& s) { s.overlayText += "!"; }, true},
+        {"font, size, weight and colour",
+         [](ThumbnailSettings& s) {
+             s.textFontName = "DejaVu Serif";
+             s.textFontSize = 90;
+             s.textFontWeight = "bold";
+             s.textColor = {1, 0, 0, 1};
+         },
+         true},
+        {"place and alignment",
+         [](ThumbnailSettings& s) {
+             s.textPosition = {0.2, 0.8};
+             s.textAlignment = CaptionAlignment::leading;
+         },
+         true},
+        {"blur", [](ThumbnailSettings& s) { s.backgroundBlur = 0.5; }, false},
+        {"fade", [](ThumbnailSettings& s) { s.fadeDuration = 4; }, false},
+        {"mode", [](ThumbnailSettings& s) { s.mode = ThumbnailSettings::ThumbnailMode::uploadedImage; },
+         false},
+        {"switched on", [](ThumbnailSettings& s) { s.isEnabled = true; }, false},
+    };
+    for (const Case& c : cases) {
+        ThumbnailSettings changed = slide;
+        c.change(changed);
+        EXPECT_EQ(sameUnderText(slide, changed), c.same) << c.what;
+    }
 }
 
 TEST(Overlays, InstructionDrawsLogoCaptionAndKeysInOrder) {

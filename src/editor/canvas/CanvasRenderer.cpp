@@ -1,6 +1,7 @@
 #include "editor/canvas/CanvasRenderer.h"
 
 #include "compositor/AnimatedGradientRenderer.h"
+#include "compositor/OpeningSlide.h"
 #include "platform/core/Log.h"
 #include "platform/core/ThreadReaper.h"
 
@@ -83,8 +84,21 @@ CanvasFrame CanvasRenderer::Composer::compose(CanvasFrameRequest& request, std::
     try {
         const int w = int(request.size.width), h = int(request.size.height);
         if (!request.instruction || w < 1 || h < 1) return frame;
-        // A new model makes its masks, borders, shadows and background side by side first.
-        if (request.instruction != lastInstruction)
+        // The frame under the slide's text is kept only while the text shows, for the same inputs.
+        UnderSlide under{request.underSlide, request.size, request.time, request.effectTime,
+                         std::move(request.pictures)};
+        if (!showsSlideText(request.instruction->thumbnailSettings, request.time)) {
+            underSlideKey.reset();
+            underSlide = {};
+        } else if (underSlideKey != under) {
+            underSlideKey = std::move(under);
+            underSlide = {};
+        }
+        const bool keptUnderSlide = !underSlide.image.isEmpty();
+        frame.underSlideKept = keptUnderSlide;
+        // A new model makes its masks, borders, shadows and background side by side first, unless
+        // only the slide's text changed.
+        if (request.instruction != lastInstruction && !keptUnderSlide)
             TarnwickCompositor::prepareFrame(*request.instruction, request.size, request.time);
         lastInstruction = request.instruction;
         if (!request.backdrop) {
@@ -93,7 +107,8 @@ CanvasFrame CanvasRenderer::Composer::compose(CanvasFrameRequest& request, std::
             std::shared_ptr<PixelBuffer> pixels = Image::acquireBuffer(w, h);
             if (pixels) {
                 TarnwickCompositor::compositeFrameInto(*request.instruction, request.sources, request.size,
-                                                       request.time, *pixels, request.effectTime);
+                                                       request.time, *pixels, request.effectTime,
+                                                       &underSlide);
                 frame.image = Image::fromPixels(std::move(pixels));
             }
             return frame;
@@ -104,7 +119,7 @@ CanvasFrame CanvasRenderer::Composer::compose(CanvasFrameRequest& request, std::
             std::shared_ptr<PixelBuffer> scene = Image::acquireBuffer(w, h);
             if (scene) {
                 TarnwickCompositor::compositeFrameInto(*request.instruction, request.sources, request.size,
-                                                       request.time, *scene, request.effectTime);
+                                                       request.time, *scene, request.effectTime, &underSlide);
                 sceneImage = Image::fromPixels(std::move(scene));
                 lastScene = request.scene;
             }

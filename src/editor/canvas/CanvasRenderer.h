@@ -20,6 +20,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace zelvo::editor {
 
@@ -44,6 +45,10 @@ struct CanvasFrameRequest {
     std::optional<CanvasBackdrop> backdrop;
     // Requests of one scene serial differ in their backdrop alone: its composed scene is reused.
     std::uint64_t scene = 0;
+    // Requests of one under-slide serial, size, times and pictures differ at most in the opening
+    // slide's text: the frame under the text is kept from one to the next.
+    std::uint64_t underSlide = 0;
+    std::vector<std::shared_ptr<const Image>> pictures;  // the players' pictures in `sources`
 };
 
 struct CanvasFrame {
@@ -56,6 +61,7 @@ struct CanvasFrame {
     std::optional<double> closingPictureTime;
     std::optional<double> openingPictureTime;
     std::optional<double> effectTime;
+    bool underSlideKept = false;  // drawn over the frame under the slide's text kept from before
 };
 
 class CanvasRenderer : public QObject {
@@ -87,6 +93,17 @@ private:
         std::shared_ptr<const TarnwickInstruction> lastInstruction;
         std::optional<std::uint64_t> lastScene;
         Image sceneImage;
+        // What the kept frame under the opening slide's text was drawn from.
+        struct UnderSlide {
+            std::uint64_t serial = 0;
+            Size size;
+            double time = 0;
+            std::optional<double> effectTime;
+            std::vector<std::shared_ptr<const Image>> pictures;
+            bool operator==(const UnderSlide&) const = default;
+        };
+        std::optional<UnderSlide> underSlideKey;
+        TarnwickCompositor::SlideUnderlay underSlide;
         CanvasFrame compose(CanvasFrameRequest& request, std::uint64_t serial);
     };
     // The composing thread holds what it uses, so it may end after the renderer.

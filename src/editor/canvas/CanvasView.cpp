@@ -3,6 +3,7 @@
 #include "compositor/BackgroundRenderer.h"
 #include "compositor/ClosingClip.h"
 #include "compositor/MaskShapes.h"
+#include "compositor/OpeningSlide.h"
 #include "compositor/TarnwickInstruction.h"
 #include "editor/player/PlayerCoordinator.h"
 #include "editor/player/PreviewPlayer.h"
@@ -200,9 +201,16 @@ void CanvasView::observeEditor() {
                         &EditorState::closerSettingsChanged, &EditorState::cursorSettingsChanged,
                         &EditorState::touchSettingsChanged, &EditorState::animationSettingsChanged,
                         &EditorState::transcriptionSegmentsChanged, &EditorState::showCaptionsChanged,
-                        &EditorState::thumbnailSettingsChanged, &EditorState::keyboardOverlaySettingsChanged,
-                        &EditorState::viewKeyframesChanged, &EditorState::openingSlideFontPreviewChanged})
+                        &EditorState::keyboardOverlaySettingsChanged, &EditorState::viewKeyframesChanged})
         connect(e, signal, this, &CanvasView::scheduleRebuild);
+    for (auto signal : {&EditorState::thumbnailSettingsChanged, &EditorState::openingSlideFontPreviewChanged}) {
+        connect(e, signal, this, [this] {
+            const bool alone = pending_ != Refresh::all &&
+                               sameUnderText(editor_.thumbnailSettings(), document_.thumbnailSettings);
+            scheduleRebuild();
+            slideTextAlone_ = alone;
+        });
+    }
     connect(e, &EditorState::timelinePropertyChanged, this, [this](Timeline::Property property) {
         using P = Timeline::Property;
         switch (property) {
@@ -318,6 +326,8 @@ bool CanvasView::event(QEvent* event) {
 }
 
 void CanvasView::scheduleRefresh(Refresh what) {
+    // The slide's overlays track follows its changes; the tracks are looked at when the model is built.
+    if (what == Refresh::all) slideTextAlone_ = false;
     const bool posted = pending_ != Refresh::none;
     pending_ = std::max(pending_, what);
     if (!posted) QCoreApplication::postEvent(this, new QEvent(kRebuildEvent), Qt::HighEventPriority);
@@ -452,6 +462,9 @@ std::int32_t CanvasView::trackIDFor(const Uuid& layerID) {
 
 void CanvasView::rebuild() {
     ++generation_;
+    const bool textAlone = std::exchange(slideTextAlone_, false) && instruction_ &&
+                           !hiddenRangesChanged(editor_.timeline().tracks());
+    if (!textAlone) ++underSlide_;
     document_ = editor_.document();
     if (const auto& family = editor_.openingSlideFontPreview()) document_.thumbnailSettings.textFontName = *family;
     loadBackground();
@@ -558,6 +571,7 @@ void CanvasView::retrack() {
     const std::vector<Track>& tracks = editor_.timeline().tracks();
     if (!instruction_ || hiddenRangesChanged(tracks)) return rebuild();
     ++generation_;
+    ++underSlide_;
     document_.timeline.tracks = tracks;
     updatePlayers();
     requestFrame();
@@ -733,6 +747,7 @@ void CanvasView::requestFrame(bool backdropOnly) {
         request.backdrop->time = editor_.isPlaying() ? request.time : pausedEffectTime();
     }
     request.generation = generation_;
+    request.underSlide = underSlide_;
     const bool playing = editor_.isPlaying();
     std::vector<std::shared_ptr<const Image>> pictures;
     for (const VideoLayer& layer : document_.layers) {
@@ -782,7 +797,7 @@ void CanvasView::requestFrame(bool backdropOnly) {
     if (playing) {
         const double interval =
             1 / (screen() && screen()->refreshRate() > 1 ? screen()->refreshRate() : 60.0);
-        PlayingFrame asked{generation_, request.size, request.time, std::move(pictures)};
+        PlayingFrame asked{generation_, request.size, request.time, pictures};
         if (lastPlaying_ && lastPlaying_->generation == asked.generation &&
             lastPlaying_->size == asked.size && lastPlaying_->pictures == asked.pictures &&
             std::abs(asked.time - lastPlaying_->time) < interval)
@@ -795,6 +810,7 @@ void CanvasView::requestFrame(bool backdropOnly) {
         request.effectTime = pausedEffectTime();
         effectSteps_ = effectSteps(*request.effectTime);
     }
+    request.pictures = std::move(pictures);
     requestedAt_ = hostNow();
     lastRequest_ = renderer_->request(std::move(request));
 }

@@ -176,6 +176,10 @@ private:
     std::shared_ptr<TarnwickInstruction> instruction_;
     std::uint64_t generation_ = 0;
     Refresh pending_ = Refresh::none;
+    // Changes with every rebuild but one for a change of the opening slide's text alone, so that
+    // the frame under the text is kept while it is typed.
+    std::uint64_t underSlide_ = 0;
+    bool slideTextAlone_ = false;  // the pending rebuild is for that change alone
     bool framePending_ = false;
     std::uint64_t lastRequest_ = 0;
     double requestedAt_ = 0;  // host seconds of the last request

@@ -56,6 +56,13 @@ constexpr double kLongestLead = 0.1;
 constexpr double kLeadStep = 0.002;
 // The share of the scrub's pace so far kept at each step; the rest is the newest step's.
 constexpr double kStepSmoothing = 0.6;
+// A scrub moving fast from key frame to key frame decodes its exact picture only once the hand
+// rests: no newer seek within this share of its usual time between seeks (which the next seek
+// would otherwise abandon), bounded below for a hand that sends seeks in bursts and above for a
+// slow one. Host clock seconds.
+constexpr double kRestShareOfGap = 1.2;
+constexpr double kShortestRest = 0.008;
+constexpr double kLongestRest = 0.1;
 
 bool isMissingFile(const Error& error) {
     if (error.domain() != kMediaErrorDomain) return false;
@@ -81,6 +88,10 @@ struct PreviewRequest {
     // Paused: how far a seek moves on from the one before, smoothed over the last few, as a
     // scrub's hand moves (its steps wobble around its pace).
     double seekStep = 0;
+    double lastStep = 0;  // the newest of them as it is
+    // Paused: when the seek was asked (host clock) and the time between seeks, smoothed likewise.
+    double seekAskedAt = 0;
+    double seekGap = 0;
     bool playing = false;
     double anchorSource = 0;  // while playing: source time = anchorSource + (host now - anchorHost)
     double anchorHost = 0;
@@ -158,6 +169,8 @@ private:
     MediaTime nearestKey(const MediaTime& wanted) const;
     void prefetchAlong(const PreviewRequest& r, double target);
     bool newerSeekTakesOver() const;
+    bool movesOnFast(const PreviewRequest& r, double target) const;
+    bool newerSeekBeforeRest(const PreviewRequest& r);
     void playOn(const PreviewRequest& r);
     void present(const PreviewRequest& r);
     void show(const PreviewRequest& r, std::shared_ptr<const Image> image, const MediaTime& stamp, bool answers);
@@ -348,8 +361,10 @@ void Decoding::seek(const PreviewRequest& r) {
     if (!r.playing && overtook && lastTarget) prefetchAlong(r, target + r.seekStep);
     if (!r.playing && preview(r, wanted, tolerance, overtook)) return;
     if (!r.playing && !previewed_ && overtook && s_->latestSeek.load() != seekTaken_) return;
-    // After its key frame a scrub in motion decodes on to the exact picture at once: when the hand
-    // rests it is on its way, and when the hand moves on, the next seek abandons it.
+    // After its key frame a scrub in motion decodes on to the exact picture at once while the hand
+    // moves slowly enough for the next seek to keep it. One whose next step lands by another key
+    // frame, which would abandon it, waits for the hand to rest.
+    if (!r.playing && previewed_ && overtook && movesOnFast(r, target) && newerSeekBeforeRest(r)) return;
     decoder_->moveTo(wanted, tolerance);
     present(r);
     if (decoder_->atEnd()) checkEnd();
@@ -525,6 +540,34 @@ bool Decoding::newerSeekTakesOver() const {
     return !previewed_ || nearestKey(MediaTime::fromSeconds(target, kTimescale)) != previewKey_;
 }
 
+// The scrub's pace, and its newest step as well, carry the next seek to another key frame than the
+// one on show. A hand that slows takes a shorter step before the pace shows it.
+bool Decoding::movesOnFast(const PreviewRequest& r, double target) const {
+    const auto leaves = [&](double step) {
+        const MediaTime next = MediaTime::fromSeconds(std::max(target + step, 0.0), kTimescale);
+        return nearestKey(next) != previewKey_;
+    };
+    return leaves(r.seekStep) && leaves(r.lastStep);
+}
+
+// Waits until a newer seek is asked (true) or the hand has rested (false): no seek for a little
+// longer than the scrub's usual time between seeks, on the player's clock. Playing, a new drawn
+// size or the end of the player end the wait too.
+bool Decoding::newerSeekBeforeRest(const PreviewRequest& r) {
+    const double rest = std::clamp(kRestShareOfGap * r.seekGap, kShortestRest, kLongestRest);
+    const double restsAt = r.seekAskedAt + rest;
+    std::unique_lock lock(s_->mutex);
+    const PreviewRequest& q = s_->request;
+    for (;;) {
+        if (q.seekGeneration != seekTaken_) return true;
+        if (s_->stopping || q.playing || q.sizeGeneration != sizeTaken_) return false;
+        const double left = restsAt - s_->clock.nowSeconds();
+        if (left <= 0) return false;
+        const auto wait = std::chrono::nanoseconds(static_cast<std::int64_t>(left * 1e9));
+        s_->wake.wait_for(lock, std::min<std::chrono::nanoseconds>(wait, kLongestWait));
+    }
+}
+
 void Decoding::playOn(const PreviewRequest& r) {
     work_ = Work::play;
     decoder_->moveTo(MediaTime::fromSeconds(r.runningTime(s_->clock) + r.lead, kTimescale));
@@ -687,6 +730,15 @@ void PreviewPlayer::seek(double sourceSeconds, double toleranceSeconds) {
     ask([&](PreviewRequest& q) {
         const double step = sourceSeconds - q.seekTarget;
         q.seekStep = q.playing ? 0 : kStepSmoothing * q.seekStep + (1 - kStepSmoothing) * step;
+        q.lastStep = q.playing ? 0 : step;
+        // A gap longer than the longest rest begins a new scrub (0: its pace is not known yet).
+        const double now = shared_->clock.nowSeconds();
+        const double gap = now - q.seekAskedAt;
+        if (q.playing || !(gap <= kLongestRest))
+            q.seekGap = 0;
+        else
+            q.seekGap = q.seekGap > 0 ? kStepSmoothing * q.seekGap + (1 - kStepSmoothing) * gap : gap;
+        q.seekAskedAt = now;
         q.seekTarget = sourceSeconds;
         q.seekTolerance = std::isfinite(toleranceSeconds) ? std::max(0.0, toleranceSeconds) : 0;
         if (q.playing) {

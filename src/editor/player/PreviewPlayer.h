@@ -6,7 +6,8 @@
 // rate, so it follows the editor's playback clock, which counts from the same clock. Paused, a seek
 // that overtakes another (a scrub in motion) and has far to decode shows the key frame nearest its
 // target at once (kept from earlier seeks, or decoded on its own), then decodes on to the exact
-// picture unless a newer seek overtakes it.
+// picture unless a newer seek overtakes it; where each step lands by another key frame, only once
+// the hand rests (no seek for a little longer than the scrub's pace, on the player's clock).
 // Thread: main-thread object; opening and decoding run on its own thread.
 
 #include "editor/player/PlayerCoordinator.h"

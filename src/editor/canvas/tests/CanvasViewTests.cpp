@@ -137,6 +137,20 @@ protected:
             .convertToFormat(QImage::Format_ARGB32);
     }
 
+    // The text slide over the scene, the playhead inside its fade.
+    ThumbnailSettings showTextSlide(const std::string& text, double blur, double fade) {
+        ThumbnailSettings slide = editor_->thumbnailSettings();
+        slide.isEnabled = true;
+        slide.mode = ThumbnailSettings::ThumbnailMode::textOverlay;
+        slide.overlayText = text;
+        slide.textFontName = "DejaVu Sans";
+        slide.backgroundBlur = blur;
+        slide.fadeDuration = fade;
+        editor_->setThumbnailSettings(slide);
+        editor_->setPlayhead(0.5);
+        return slide;
+    }
+
     VideoLayer layer(std::size_t i) const { return editor_->layers().at(i); }
     // The middle of a layer's frame in the widget.
     QPointF centreOf(const CanvasView& view, std::size_t i) const {
@@ -553,15 +567,7 @@ TEST_F(CanvasViewTest, APlayheadChangeRedrawsWithoutRebuildingTheModel) {
 // A family pointed at in the opening slide's font list is drawn on the slide at once, as it would
 // be drawn once chosen, while the project keeps its own; with the pointer gone the slide is as before.
 TEST_F(CanvasViewTest, TheOpeningSlideShowsAFamilyPointedAtWithoutTheProjectTakingIt) {
-    ThumbnailSettings slide = editor_->thumbnailSettings();
-    slide.isEnabled = true;
-    slide.mode = ThumbnailSettings::ThumbnailMode::textOverlay;
-    slide.overlayText = "Wg Mx";
-    slide.textFontName = "DejaVu Sans";
-    slide.backgroundBlur = 0;
-    slide.fadeDuration = 5;
-    editor_->setThumbnailSettings(slide);
-    editor_->setPlayhead(0.5);
+    ThumbnailSettings slide = showTextSlide("Wg Mx", 0, 5);
     auto view = show();
     const auto shot = [&] {
         return view->grab().toImage().convertToFormat(QImage::Format_ARGB32).copy(40, 40, 1280, 720);
@@ -583,6 +589,73 @@ TEST_F(CanvasViewTest, TheOpeningSlideShowsAFamilyPointedAtWithoutTheProjectTaki
     editor_->setThumbnailSettings(slide);
     ASSERT_TRUE(settle(*view));
     EXPECT_GE(psnr(pointed, shot(), whole), 45.0);
+}
+
+// Typing in the slide's text, or changing its look, keeps the frame under it; each other change
+// while the text shows draws that frame anew, and every frame is drawn as the export draws it.
+TEST_F(CanvasViewTest, TypingInTheOpeningSlideKeepsNothingStaleUnderTheText) {
+    showTextSlide("L", 2, 4);
+    zelvo::testing::ManualClock clock(100);
+    auto view = show({nullptr, &clock});
+    const auto type = [&](char letter) {
+        ThumbnailSettings typed = editor_->thumbnailSettings();
+        typed.overlayText.push_back(letter);
+        editor_->setThumbnailSettings(typed);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool textAlone;
+    };
+    const Case cases[] = {
+        {"a letter", [&] { type('.'); }, true},
+        {"the blur",
+         [&] {
+             ThumbnailSettings s = editor_->thumbnailSettings();
+             s.backgroundBlur = 6;
+             editor_->setThumbnailSettings(s);
+         },
+         false},
+        {"the text's colour",
+         [&] {
+             ThumbnailSettings s = editor_->thumbnailSettings();
+             s.textColor = {1, 0.8, 0, 1};
+             editor_->setThumbnailSettings(s);
+         },
+         true},
+        {"the background",
+         [&] {
+             BackgroundSettings background = editor_->background();
+             background.type = BackgroundSettings::BackgroundType::color;
+             background.color = {0.8, 0.1, 0.4, 1};
+             editor_->setBackground(background);
+         },
+         false},
+        {"the screen layer",
+         [&] {
+             std::vector<VideoLayer> layers = editor_->layers();
+             layers[0].position = {0.4, 0.45};
+             editor_->setLayers(layers);
+         },
+         false},
+        {"the playhead", [&] { editor_->setPlayhead(1.5); }, false},
+    };
+    char letter = 'a';
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        ASSERT_TRUE(settle(*view));
+        if (c.textAlone) {
+            EXPECT_TRUE(view->composedFrame().underSlideKept);
+        }
+        type(letter++);
+        ASSERT_TRUE(settle(*view));
+        EXPECT_TRUE(view->composedFrame().underSlideKept);
+        const QImage shot = view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_GE(
+            psnr(shot.copy(40, 40, 1280, 720), exportedFrame(view->paintedFrame()), QRect(2, 2, 1276, 716)),
+            35.0);
+    }
 }
 
 // While playing, a frame is composed with the picture of its own time, which the player has ready

@@ -186,10 +186,64 @@ TEST_F(PreviewPlayerTest, AScrubInStepsKeepsToTheDrawnSizeAndEndsOnItsExactPictu
     player.setDrawnSize({20, 20});
     for (int i = 5; i <= 8; ++i) player.seek(i + 0.4, 0.15);
     player.seek(8.5, 0);
+    clock_.advance(1s);  // the hand rests
     ASSERT_TRUE(showsTime(player, 8.5));
     EXPECT_EQ(player.latestPicture()->pixelBounds().width, 20);
     const auto firstNew = std::find(widths.begin(), widths.end(), 20);
     EXPECT_TRUE(std::all_of(firstNew, widths.end(), [](int w) { return w == 20; }));
+}
+
+// A scrub in motion at 30 seeks a second: where each step carries it to another key frame, only the
+// key frames show while the hand moves, and the exact picture is decoded once no seek has come for
+// a little longer than that; where the steps stay by one key frame, each is decoded at once.
+TEST_F(PreviewPlayerTest, AFastScrubDecodesItsExactPictureOnlyOnceTheHandRests) {
+    fixture::MovieSpec spec;
+    spec.frameCount = 300;
+    spec.fps = kFps;
+    spec.keyInterval = 30;  // a key frame every second
+    const auto path = movie("scrub.mov", spec);
+    struct Case {
+        const char* hand;
+        std::vector<double> targets;
+        bool exactWhileMoving;
+    };
+    const Case cases[] = {
+        {"a key frame a step", {1.45, 2.45, 3.45, 4.45, 5.45}, false},
+        {"a tenth of a second a step, by the key frame at 4 s", {3.6, 3.7, 3.8, 3.9}, true},
+    };
+    constexpr double kTolerance = 0.15;
+    // The picture a seek to `target` answers with: the first one at most the tolerance before it.
+    const auto exactIndex = [&](double target) {
+        return int(std::ceil((target - kTolerance) * kFps - 1e-9));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hand);
+        PreviewPlayer player(path, clock_);
+        player.setDrawnSize({32, 18});
+        std::vector<int> shown;
+        QObject::connect(&player, &PreviewPlayer::pictureChanged,
+                         [&] { shown.push_back(shownIndex(player)); });
+        // The first two seeks come while the movie opens, so that the second overtakes the first;
+        // each later one comes once the one before has a picture on show.
+        for (std::size_t i = 0; i < c.targets.size(); ++i) {
+            clock_.advance(33ms);
+            player.seek(c.targets[i], kTolerance);
+            if (i == 0) continue;
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return std::abs(player.pictureTime() - c.targets[i]) <= 0.5 + 1e-6; }, kWaitMs))
+                << "no picture near " << c.targets[i];
+        }
+        const int last = exactIndex(c.targets.back());
+        if (c.exactWhileMoving) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return shownIndex(player) == last; }, kWaitMs));
+            continue;
+        }
+        // Nothing but key frames while the hand moved.
+        for (const int index : shown) EXPECT_EQ(index % 30, 0) << "frame " << index << " shown while moving";
+        clock_.advance(50ms);  // no seek for a time and a half of the hand's pace
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shownIndex(player) == last; }, kWaitMs))
+            << "showing " << shownIndex(player) << ", not " << last;
+    }
 }
 
 // While playing, the picture after the one on show is ready before its time, for a frame composed
@@ -222,6 +276,7 @@ TEST_F(PreviewPlayerTest, ANewerSeekWinsOverOnesStillOnTheirWay) {
     player.seek(1.5, 0);
     // While on its way, the player reports where it is going.
     EXPECT_DOUBLE_EQ(player.currentTime(), 1.5);
+    clock_.advance(1s);  // the hand rests
     ASSERT_TRUE(showsTime(player, 1.5));
     EXPECT_EQ(shownIndex(player), 45);
 }
