@@ -85,57 +85,6 @@ SectionHeader::SectionHeader(const QString& symbol, const QString& label, QWidge
 
 QString SectionHeader::text() const { return label_->text(); }
 
-ValueSlider::ValueSlider(const QString& label, double minimum, double maximum, double value, int steps,
-                         std::function<QString(double)> format, QWidget* parent)
-    : QWidget(parent),
-      minimum_(minimum),
-      maximum_(std::max(maximum, minimum)),
-      steps_(std::max(1, steps)),
-      format_(format ? std::move(format) : [](double v) { return QString::number(v, 'f', 2); }),
-      slider_(new QSlider(Qt::Horizontal, this)),
-      value_(new QLabel(this)) {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    auto* title = new QLabel(label, this);
-    title->setTextFormat(Qt::PlainText);
-    title->setFont(captionFont());
-    setTextColor(title, Theme::textPrimary());
-    layout->addWidget(title);
-    slider_->setRange(0, steps_);
-    passWheelUnlessFocused(slider_);
-    layout->addWidget(slider_, 1);
-    value_->setFont(monospacedFont(10));
-    value_->setMinimumWidth(36);
-    value_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setTextColor(value_, Theme::textSecondary());
-    layout->addWidget(value_);
-    setValue(value);
-    connect(slider_, &QSlider::valueChanged, this, [this](int position) {
-        showValue();
-        emit valueChanged(fromPosition(position));
-    });
-}
-
-double ValueSlider::fromPosition(int position) const {
-    return minimum_ + (maximum_ - minimum_) * double(position) / double(steps_);
-}
-
-double ValueSlider::value() const { return fromPosition(slider_->value()); }
-
-void ValueSlider::setValue(double value) {
-    const double span = maximum_ - minimum_;
-    const int position =
-        span <= 0 ? 0 : static_cast<int>(std::lround(std::clamp((value - minimum_) / span, 0.0, 1.0) * steps_));
-    const QSignalBlocker quiet(slider_);
-    slider_->setValue(position);
-    showValue();
-}
-
-QString ValueSlider::valueText() const { return value_->text(); }
-
-void ValueSlider::showValue() { value_->setText(format_(value())); }
-
 ColorWell::ColorWell(const QColor& color, QWidget* parent) : QAbstractButton(parent), color_(color) {
     setCursor(Qt::PointingHandCursor);
     chooser_ = [](const QColor& current, QWidget* owner) { return QColorDialog::getColor(current, owner); };

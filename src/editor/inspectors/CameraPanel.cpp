@@ -10,7 +10,7 @@
 #include "editor/controls/DisclosureGroup.h"
 #include "editor/controls/PanelControls.h"
 #include "editor/controls/PanelSectionHeader.h"
-#include "editor/controls/SliderRow.h"
+#include "editor/controls/ValueSlider.h"
 #include "editor/controls/ToggleSwitch.h"
 #include "editor/inspectors/CameraPositionGrid.h"
 #include "editor/inspectors/InspectorParts.h"
@@ -30,7 +30,8 @@
 namespace zelvo {
 namespace {
 
-using controls::SliderRow;
+using controls::SliderOptions;
+using controls::ValueSlider;
 using BorderStyle = BorderSettings::BorderStyle;
 
 constexpr int kInset = kPanelInset;
@@ -80,10 +81,11 @@ void sendEvent(EditorState& editor, AnalyticsEvent event, const AnalyticsPropert
     if (AnalyticsService* analytics = editor.services().analytics) analytics->track(event, properties);
 }
 
-// A slider row with a short caption on its left and no reset, as the border's rows have.
-QWidget* captionedRow(const QString& caption, SliderRow* slider, QWidget* parent) {
-    slider->resetButton()->hide();
-    return controls::captionedSliderRow(caption, 40, slider, parent);
+// A slider with a short caption on its left and no reset, as the border's rows have.
+ValueSlider* captionedRow(const QString& caption, double lower, double upper, const QString& format, double multiplier,
+                          QWidget* parent) {
+    return new ValueSlider(SliderOptions::continuous(lower, upper, format, multiplier).withoutReset().captioned(caption, 40),
+                           parent);
 }
 
 // The full-width "More settings" button on the tertiary surface.
@@ -223,20 +225,20 @@ QWidget* CameraPanel::buildControls() {
     connect(positionGrid_, &CameraPositionGrid::pointChosen, this, [position](Point cell) { position.write(cell); });
 
     // Camera size: the slider pins the anchor; the reset goes back to a quarter of the canvas.
-    size_ = new SliderRow(QStringLiteral("Camera size"), 0.08, 0.6, QStringLiteral("%.0f%%"), 100, c);
-    bindings_->bindSlider(size_, cameraBinding<double>(
+    size_ = new ValueSlider(SliderOptions::continuous(0.08, 0.6, QStringLiteral("%.0f%%"), 100).titled(QStringLiteral("Camera size")), c);
+    bindings_->bind(size_, cameraBinding<double>(
                                      editor_, [](const VideoLayer& l) { return l.size.width; },
                                      [](VideoLayer& l, const double& v) { setCameraSize(l, v); }));
     const Binding<VideoLayer> sizeReset = cameraActionBinding(editor_);
-    connect(size_, &SliderRow::resetRequested, this, [sizeReset] { press(sizeReset, resetCameraSize); });
+    connect(size_, &ValueSlider::resetRequested, this, [sizeReset] { press(sizeReset, resetCameraSize); });
     column->addWidget(panelInset(size_, c, 18));
 
-    roundness_ = new SliderRow(QStringLiteral("Roundness"), 0, 1, QStringLiteral("%.0f%%"), 100, c);
-    bindings_->bindSlider(roundness_, cameraBinding<double>(
+    roundness_ = new ValueSlider(SliderOptions::continuous(0, 1, QStringLiteral("%.0f%%"), 100).titled(QStringLiteral("Roundness")), c);
+    bindings_->bind(roundness_, cameraBinding<double>(
                                           editor_, [](const VideoLayer& l) { return l.cornerRadius; },
                                           [](VideoLayer& l, const double& v) { setCameraRoundness(l, v); }));
     const Binding<VideoLayer> roundnessReset = cameraActionBinding(editor_);
-    connect(roundness_, &SliderRow::resetRequested, this,
+    connect(roundness_, &ValueSlider::resetRequested, this,
             [roundnessReset] { press(roundnessReset, resetCameraRoundness); });
     column->addWidget(panelInset(roundness_, c, 18));
 
@@ -276,9 +278,9 @@ QWidget* CameraPanel::buildControls() {
     }
     column->addWidget(shapeRow);
 
-    opacity_ = new SliderRow(QStringLiteral("Opacity"), 0, 1, QStringLiteral("%.0f%%"), 100, c);
-    opacity_->resetButton()->hide();
-    bindings_->bindSlider(opacity_, cameraBinding<double>(
+    opacity_ = new ValueSlider(
+        SliderOptions::continuous(0, 1, QStringLiteral("%.0f%%"), 100).withoutReset().titled(QStringLiteral("Opacity")), c);
+    bindings_->bind(opacity_, cameraBinding<double>(
                                         editor_, [](const VideoLayer& l) { return l.opacity; },
                                         [](VideoLayer& l, const double& v) { setCameraOpacity(l, v); }));
     column->addWidget(panelInset(opacity_, c, 18));
@@ -380,17 +382,17 @@ QWidget* CameraPanel::buildBorderSection(QWidget* parent) {
                           kBorderStyles);
     column->addWidget(panelInset(borderStyle_, s, 8));
 
-    borderWidth_ = new SliderRow(QString(), 1, 20, QStringLiteral("%.0f"), 1, s);
-    bindings_->bindSlider(borderWidth_, cameraBinding<double>(
+    borderWidth_ = captionedRow(QStringLiteral("Width"), 1, 20, QStringLiteral("%.0f"), 1, s);
+    bindings_->bind(borderWidth_, cameraBinding<double>(
                                             editor_, [](const VideoLayer& l) { return l.border.width; },
                                             [](VideoLayer& l, const double& v) { setCameraBorderWidth(l, v); }));
-    column->addWidget(panelInset(captionedRow(QStringLiteral("Width"), borderWidth_, s), s, 4));
-    borderOpacity_ = new SliderRow(QString(), 0, 1, QStringLiteral("%.0f%%"), 100, s);
-    bindings_->bindSlider(borderOpacity_,
+    column->addWidget(panelInset(borderWidth_, s, 4));
+    borderOpacity_ = captionedRow(QStringLiteral("Opacity"), 0, 1, QStringLiteral("%.0f%%"), 100, s);
+    bindings_->bind(borderOpacity_,
                           cameraBinding<double>(
                               editor_, [](const VideoLayer& l) { return l.border.opacity; },
                               [](VideoLayer& l, const double& v) { setCameraBorderOpacity(l, v); }));
-    column->addWidget(panelInset(captionedRow(QStringLiteral("Opacity"), borderOpacity_, s), s, 8));
+    column->addWidget(panelInset(borderOpacity_, s, 8));
 
     // Solid: one colour.
     colorRow_ = new QWidget(s);
@@ -429,12 +431,12 @@ QWidget* CameraPanel::buildBorderSection(QWidget* parent) {
     connect(add, &QAbstractButton::clicked, this, [addColor] { press(addColor, addCameraBorderGradientColor); });
     gradientColumn->addWidget(panelInset(add, gradientSection_, 8, 6));
 
-    auto* speedSlider = new SliderRow(QString(), 0.05, 2.0, QStringLiteral("%.1f"), 1, gradientSection_);
-    bindings_->bindSlider(speedSlider,
+    auto* speedSlider = captionedRow(QStringLiteral("Speed"), 0.05, 2.0, QStringLiteral("%.1f"), 1, gradientSection_);
+    bindings_->bind(speedSlider,
                           cameraBinding<double>(
                               editor_, [](const VideoLayer& l) { return l.border.animationSpeed; },
                               [](VideoLayer& l, const double& v) { setCameraBorderSpeed(l, v); }));
-    speed_ = panelInset(captionedRow(QStringLiteral("Speed"), speedSlider, gradientSection_), gradientSection_, 8);
+    speed_ = panelInset(speedSlider, gradientSection_, 8);
     gradientColumn->addWidget(speed_);
     column->addWidget(gradientSection_);
     return borderSection_;

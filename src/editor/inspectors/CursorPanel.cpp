@@ -6,7 +6,7 @@
 #include "editor/controls/MenuPicker.h"
 #include "editor/controls/PanelControls.h"
 #include "editor/controls/PanelSectionHeader.h"
-#include "editor/controls/SliderRow.h"
+#include "editor/controls/ValueSlider.h"
 #include "editor/controls/ToggleSwitch.h"
 #include "editor/inspectors/CursorSetViews.h"
 #include "editor/inspectors/InspectorParts.h"
@@ -30,7 +30,8 @@ namespace zelvo {
 namespace {
 
 using controls::PanelToggleRow;
-using controls::SliderRow;
+using controls::SliderOptions;
+using controls::ValueSlider;
 
 constexpr double kDefaultScale = 1.2;
 
@@ -86,11 +87,13 @@ QLabel* note(const QString& text, const QColor& color, QWidget* parent) {
     return label;
 }
 
-// A slider row with no reset; a caption of `captionWidth` on its left when given.
-SliderRow* valueRow(const char* format, double lower, double upper, double multiplier, QWidget* parent) {
-    auto* row = new SliderRow(QString(), lower, upper, QString::fromUtf8(format), multiplier, parent);
-    row->resetButton()->hide();
-    return row;
+// A slider row with no reset and a caption of `captionWidth` on its left.
+ValueSlider* valueRow(const QString& caption, int captionWidth, const char* format, double lower, double upper,
+                      double multiplier, QWidget* parent) {
+    return new ValueSlider(SliderOptions::continuous(lower, upper, QString::fromUtf8(format), multiplier)
+                               .withoutReset()
+                               .captioned(caption, captionWidth),
+                           parent);
 }
 
 QStringList titlesOf(std::span<const std::string_view> choices) {
@@ -169,14 +172,14 @@ CursorPanel::CursorPanel(EditorState& editor, const PanelServices& services, QWi
     auto* cameraColumn = new QVBoxLayout(cameraGroup_);
     cameraColumn->setContentsMargins(0, 0, 0, 0);
     cameraColumn->setSpacing(0);
-    cameraSize_ = valueRow("%.0f%%", 0.5, 4.0, 100, cameraGroup_);
-    bindings_->bindSlider(cameraSize_, cursorField(editor_, &CursorSettings::cameraCursorSize));
+    cameraSize_ = valueRow(QStringLiteral("Size"), 50, "%.0f%%", 0.5, 4.0, 100, cameraGroup_);
+    bindings_->bind(cameraSize_, cursorField(editor_, &CursorSettings::cameraCursorSize));
     cameraColumn->addWidget(
-        panelInset(controls::captionedSliderRow(QStringLiteral("Size"), 50, cameraSize_, cameraGroup_), cameraGroup_, 4));
-    cameraDistance_ = valueRow("%.1f", 0.5, 3.0, 1, cameraGroup_);
-    bindings_->bindSlider(cameraDistance_, cursorField(editor_, &CursorSettings::cameraCursorDistance));
+        panelInset(cameraSize_, cameraGroup_, 4));
+    cameraDistance_ = valueRow(QStringLiteral("Distance"), 50, "%.1f", 0.5, 3.0, 1, cameraGroup_);
+    bindings_->bind(cameraDistance_, cursorField(editor_, &CursorSettings::cameraCursorDistance));
     cameraColumn->addWidget(panelInset(
-        controls::captionedSliderRow(QStringLiteral("Distance"), 50, cameraDistance_, cameraGroup_), cameraGroup_, 8));
+        cameraDistance_, cameraGroup_, 8));
     hideOnExit_ = new PanelToggleRow(QStringLiteral("Hide when cursor leaves"), false, cameraGroup_);
     bindings_->bind(hideOnExit_->toggle(), cursorField(editor_, &CursorSettings::cameraCursorHideOnExit));
     cameraColumn->addWidget(hideOnExit_);
@@ -185,10 +188,10 @@ CursorPanel::CursorPanel(EditorState& editor, const PanelServices& services, QWi
 
     // Cursor size, with its reset.
     column->addWidget(new controls::PanelSectionHeader(QStringLiteral("Cursor size"), c));
-    scale_ = new SliderRow(QString(), 0.5, 3.0, QStringLiteral("%.0f%%"), 100, c);
+    scale_ = new ValueSlider(SliderOptions::continuous(0.5, 3.0, QStringLiteral("%.0f%%"), 100), c);
     const Binding<double> scale = cursorField(editor_, &CursorSettings::scale);
-    bindings_->bindSlider(scale_, scale);
-    connect(scale_, &SliderRow::resetRequested, this, [this, scale] {
+    bindings_->bind(scale_, scale);
+    connect(scale_, &ValueSlider::resetRequested, this, [this, scale] {
         // At the default already, the settings are still stored again, as any reset stores them.
         if (scale.valueOr(0) == kDefaultScale)
             editor_.setCursorSettings(editor_.cursorSettings());
@@ -229,13 +232,13 @@ CursorPanel::CursorPanel(EditorState& editor, const PanelServices& services, QWi
     zoomDefaults->setSpacing(0);
     QWidget* z = zoomGroup_;
     const int captionWidth = QFontMetrics(controls::captionFont()).horizontalAdvance(QStringLiteral("Default duration")) + 2;
-    zoomScale_ = valueRow("%.1f×", 1.1, 8.0, 1, z);
-    bindings_->bindSlider(zoomScale_, cursorField(editor_, &CursorSettings::clickZoomScale));
-    zoomDefaults->addWidget(panelInset(controls::captionedSliderRow(QStringLiteral("Scale"), captionWidth, zoomScale_, z), z, 8));
-    zoomDuration_ = valueRow("%.1fs", 1.0, 6.0, 1, z);
-    bindings_->bindSlider(zoomDuration_, cursorField(editor_, &CursorSettings::clickZoomDuration));
+    zoomScale_ = valueRow(QStringLiteral("Scale"), captionWidth, "%.1f×", 1.1, 8.0, 1, z);
+    bindings_->bind(zoomScale_, cursorField(editor_, &CursorSettings::clickZoomScale));
+    zoomDefaults->addWidget(panelInset(zoomScale_, z, 8));
+    zoomDuration_ = valueRow(QStringLiteral("Default duration"), captionWidth, "%.1fs", 1.0, 6.0, 1, z);
+    bindings_->bind(zoomDuration_, cursorField(editor_, &CursorSettings::clickZoomDuration));
     zoomDefaults->addWidget(panelInset(
-        controls::captionedSliderRow(QStringLiteral("Default duration"), captionWidth, zoomDuration_, z), z, 2));
+        zoomDuration_, z, 2));
     QColor noteColor = Theme::textSecondary();
     noteColor.setAlphaF(0.8f);
     zoomDefaults->addWidget(panelInset(note(QStringLiteral("Applies to zooms you haven't resized on the timeline. "
@@ -248,10 +251,10 @@ CursorPanel::CursorPanel(EditorState& editor, const PanelServices& services, QWi
     shrinkCamera_ = new PanelToggleRow(QStringLiteral("Shrink camera on zoom"), false, z);
     bindings_->bind(shrinkCamera_->toggle(), cursorField(editor_, &CursorSettings::clickZoomShrinkCamera));
     zoomDefaults->addWidget(shrinkCamera_);
-    shrinkScale_ = valueRow("%.0f%%", 0.1, 0.9, 100, z);
-    bindings_->bindSlider(shrinkScale_, cursorField(editor_, &CursorSettings::clickZoomCameraShrinkScale));
+    shrinkScale_ = valueRow(QStringLiteral("Camera size"), captionWidth, "%.0f%%", 0.1, 0.9, 100, z);
+    bindings_->bind(shrinkScale_, cursorField(editor_, &CursorSettings::clickZoomCameraShrinkScale));
     shrinkScaleBox_ =
-        panelInset(controls::captionedSliderRow(QStringLiteral("Camera size"), captionWidth, shrinkScale_, z), z, 8);
+        panelInset(shrinkScale_, z, 8);
     zoomDefaults->addWidget(shrinkScaleBox_);
     column->addWidget(zoomGroup_);
 

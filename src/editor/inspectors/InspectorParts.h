@@ -19,7 +19,7 @@ class QVBoxLayout;
 namespace zelvo {
 
 namespace controls {
-class StepSlider;
+class ValueSlider;
 }
 
 // One slider row: its label, range, step and readout format; a display scale prints the value
@@ -33,9 +33,9 @@ struct StepRowSpec {
     std::optional<double> displayScale = std::nullopt;
 };
 
-// An InspectorRow holding a StepSlider bound to `binding` through `bindings`.
+// An InspectorRow holding a ValueSlider bound to `binding` through `bindings`.
 QWidget* stepRow(const StepRowSpec& spec, PanelBindings& bindings, const Binding<double>& binding, QWidget* parent);
-controls::StepSlider* stepSliderOf(QWidget* row);
+controls::ValueSlider* stepSliderOf(QWidget* row);
 
 // A part of the layer `layerID` that may be absent: `get` gives none when it is (the effect has
 // gone, the mask is another case), and then a write changes nothing and takes no undo step. `set`

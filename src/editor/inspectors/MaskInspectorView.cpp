@@ -3,7 +3,7 @@
 #include "compositor/MaskShapes.h"
 #include "editor/controls/ControlFonts.h"
 #include "editor/controls/PanelControls.h"
-#include "editor/controls/StepSlider.h"
+#include "editor/controls/ValueSlider.h"
 #include "editor/inspectors/InspectorParts.h"
 #include "editor/kit/MediaChooser.h"
 #include "editor/kit/PanelRegistry.h"
@@ -170,8 +170,8 @@ MaskInspectorView::MaskInspectorView(EditorState& editor, const PanelServices& s
     radiusBox_ = column(this, 6);
     radiusBox_->layout()->addWidget(controls::divider(radiusBox_));
     radiusBox_->layout()->addWidget(panelHeader(QStringLiteral("Corner Radius"), radiusBox_));
-    radius_ = new controls::StepSlider(0, 120, 0.1, QStringLiteral("%.0f"), radiusBox_);
-    b.bindSlider(radius_, mask.part<double>([](const MaskShape& m) { return m.radius; },
+    radius_ = new controls::ValueSlider(controls::SliderOptions::stepped(0, 120, 0.1, QStringLiteral("%.0f")), radiusBox_);
+    b.bind(radius_, mask.part<double>([](const MaskShape& m) { return m.radius; },
                                             [](MaskShape& m, const double& r) { m = MaskShape::roundedRectangle(r); }));
     radiusBox_->layout()->addWidget(radius_);
     stack->addWidget(radiusBox_);
@@ -179,8 +179,8 @@ MaskInspectorView::MaskInspectorView(EditorState& editor, const PanelServices& s
     starBox_ = column(this, 6);
     starBox_->layout()->addWidget(controls::divider(starBox_));
     starBox_->layout()->addWidget(panelHeader(QStringLiteral("Points"), starBox_));
-    points_ = new controls::StepSlider(3, 12, 1, QStringLiteral("%.0f"), starBox_);
-    b.bindSlider(points_, mask.part<double>([](const MaskShape& m) { return double(m.points); },
+    points_ = new controls::ValueSlider(controls::SliderOptions::stepped(3, 12, 1, QStringLiteral("%.0f")), starBox_);
+    b.bind(points_, mask.part<double>([](const MaskShape& m) { return double(m.points); },
                                             [](MaskShape& m, const double& n) { m = MaskShape::star(int(n)); }));
     starBox_->layout()->addWidget(points_);
     auto* picks = new QWidget(starBox_);

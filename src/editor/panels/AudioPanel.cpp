@@ -6,6 +6,7 @@
 #include "editor/controls/ToggleSwitch.h"
 #include "editor/kit/MediaChooser.h"
 #include "editor/kit/PanelBindings.h"
+#include "editor/controls/ValueSlider.h"
 #include "editor/panels/AudioLevelRow.h"
 #include "editor/panels/BackgroundMusicTrimView.h"
 #include "editor/panels/PanelRows.h"
@@ -66,7 +67,7 @@ void trackLevel(EditorState& editor, AnalyticsEvent event, double volume) {
         analytics->trackDebounced(event, {{"volume", volume}}, kLevelEventDelay);
 }
 
-QWidget* levelBox(AudioLevelRow* row, int top, QWidget* parent) { return insetRow(row, top, 0, parent); }
+QWidget* levelBox(controls::ValueSlider* row, int top, QWidget* parent) { return insetRow(row, top, 0, parent); }
 
 }  // namespace
 
@@ -95,7 +96,7 @@ AudioPanel::AudioPanel(EditorState& editor, kit::MediaChooser* media, QWidget* p
     processing_ = new ProgressSpinner(14, improve_);
     if (auto* row = qobject_cast<QHBoxLayout*>(improve_->layout())) row->insertWidget(row->count() - 1, processing_);
     const Binding<double> micVolume = trackVolume(editor, TrackType::voiceAudio);
-    micLevel_ = new AudioLevelRow(QStringLiteral("mic"), 0, 2, QString(), microphone_);
+    micLevel_ = audioLevelRow(QStringLiteral("mic"), 0, 2, QString(), microphone_);
     micLevelBox_ = levelBox(micLevel_, 4, microphone_);
     microphone->addWidget(micLevelBox_);
     column->addWidget(microphone_);
@@ -108,13 +109,13 @@ AudioPanel::AudioPanel(EditorState& editor, kit::MediaChooser* media, QWidget* p
     system->addWidget(spacedDivider(8, 8, kRowInset, system_));
     system->addWidget(new controls::PanelSectionHeader(QStringLiteral("System Audio"), system_));
     const Binding<double> systemVolume = trackVolume(editor, TrackType::systemAudio);
-    systemLevel_ = new AudioLevelRow(QStringLiteral("speaker.wave.2"), 0, 2, QString(), system_);
+    systemLevel_ = audioLevelRow(QStringLiteral("speaker.wave.2"), 0, 2, QString(), system_);
     system->addWidget(levelBox(systemLevel_, 4, system_));
     column->addWidget(system_);
 
-    const auto wireLevel = [this](AudioLevelRow* row, const Binding<double>& binding, AnalyticsEvent event) {
-        bindings_->bindSlider(row, binding);
-        connect(row, &AudioLevelRow::valueEdited, this, [this, binding, event](double volume) {
+    const auto wireLevel = [this](controls::ValueSlider* row, const Binding<double>& binding, AnalyticsEvent event) {
+        bindings_->bind(row, binding);
+        connect(row, &controls::ValueSlider::valueEdited, this, [this, binding, event](double volume) {
             if (!binding.available()) return;  // the track is gone: nothing changed, nothing to report
             editor_.syncAudioPlayerStates();
             trackLevel(editor_, event, volume);
@@ -171,10 +172,10 @@ AudioPanel::AudioPanel(EditorState& editor, kit::MediaChooser* media, QWidget* p
     music->addWidget(new controls::PanelSectionHeader(QStringLiteral("Trim range"), music_));
     trim_ = new BackgroundMusicTrimView(editor, music_);
     music->addWidget(insetRow(trim_, 0, 8, music_));
-    musicLevel_ = new AudioLevelRow(QStringLiteral("speaker"), 0, 1, QStringLiteral("speaker.wave.3"), music_);
+    musicLevel_ = audioLevelRow(QStringLiteral("speaker"), 0, 1, QStringLiteral("speaker.wave.3"), music_);
     music->addWidget(levelBox(musicLevel_, 8, music_));
     // The music's level is no part of the history: set directly, the player follows at once.
-    connect(musicLevel_, &AudioLevelRow::valueEdited, this, [this](double volume) {
+    connect(musicLevel_, &controls::ValueSlider::valueEdited, this, [this](double volume) {
         editor_.setBackgroundMusicVolume(volume);
         if (AudioPlayer* player = editor_.bgMusicPlayer()) player->setVolume(static_cast<float>(volume));
         trackLevel(editor_, AnalyticsEvent::musicVolumeChanged, volume);

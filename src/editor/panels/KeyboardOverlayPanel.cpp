@@ -4,8 +4,7 @@
 #include "editor/controls/ControlFonts.h"
 #include "editor/controls/PanelSectionHeader.h"
 #include "editor/controls/PanelSlider.h"
-#include "editor/controls/SliderRow.h"
-#include "editor/controls/StepSlider.h"
+#include "editor/controls/ValueSlider.h"
 #include "editor/controls/ToggleSwitch.h"
 #include "editor/kit/PanelBindings.h"
 #include "editor/panels/ChoiceButton.h"
@@ -90,25 +89,21 @@ QWidget* colorRow(const QString& title, controls::AlphaColorWell*& well, const B
     return row;
 }
 
-// A stepped slider with a "Reset" that writes `resetValue` as one change.
-QWidget* stepRow(controls::StepSlider*& slider, QPushButton*& reset, double lower, double upper, double step,
-                 const QString& format, const Binding<double>& binding, double resetValue, PanelBindings& bindings,
-                 QWidget* parent) {
-    auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    // Laid out as the opacity row is, so the three tracks and their numbers line up.
-    layout->setSpacing(6);
-    slider = new controls::StepSlider(lower, upper, step, format, row);
-    slider->setReadout([format](double v) { return controls::formatReadout(format, v); },
-                       controls::SliderRow::kReadoutWidth);
-    slider->setReadoutColor(Theme::textSecondary());
-    layout->addWidget(slider, 1);
-    reset = controls::resetButton(row);
-    layout->addWidget(reset);
-    bindings.bindSlider(slider, binding);
-    QObject::connect(reset, &QPushButton::clicked, &bindings, [binding, resetValue] { binding.write(resetValue); });
-    return row;
+// A stepped slider with a "Reset" that writes `resetValue` as one change; its number sits in the box
+// the opacity row has, so the three tracks and their numbers line up.
+controls::ValueSlider* stepRow(QPushButton*& reset, double lower, double upper, double step, const QString& format,
+                               const Binding<double>& binding, double resetValue, PanelBindings& bindings,
+                               QWidget* parent) {
+    controls::SliderOptions options = controls::SliderOptions::stepped(lower, upper, step, format);
+    options.readoutWidth = controls::SliderOptions::kContinuousReadoutWidth;
+    options.readoutTone = controls::SliderOptions::Tone::secondary;
+    options.reset = controls::SliderOptions::Reset::button;
+    auto* slider = new controls::ValueSlider(options, parent);
+    reset = slider->resetButton();
+    bindings.bind(slider, binding);
+    QObject::connect(slider, &controls::ValueSlider::resetRequested, &bindings,
+                     [binding, resetValue] { binding.write(resetValue); });
+    return slider;
 }
 
 QWidget* header(const QString& title, QWidget* parent) { return new controls::PanelSectionHeader(title, parent); }
@@ -190,21 +185,21 @@ KeyboardOverlayPanel::KeyboardOverlayPanel(EditorState& editor, QWidget* parent)
 
     details->addSpacing(8);
     details->addWidget(header(QStringLiteral("Font size"), details_));
-    details->addWidget(insetRow(stepRow(fontSize_, fontSizeReset_, 10, 40, 1, QStringLiteral("%.0f pt"),
+    details->addWidget(insetRow(fontSize_ = stepRow(fontSizeReset_, 10, 40, 1, QStringLiteral("%.0f pt"),
                                         overlayField(editor, &Settings::fontSize), kDefaultFontSize, *bindings_,
                                         details_),
                                 0, 12, details_));
 
     details->addWidget(header(QStringLiteral("Opacity"), details_));
-    opacity_ = new controls::SliderRow(QString(), 0.1, 1.0, QStringLiteral("%.0f%%"), 100, details_);
+    opacity_ = new controls::ValueSlider(controls::SliderOptions::continuous(0.1, 1.0, QStringLiteral("%.0f%%"), 100), details_);
     const Binding<double> opacity = overlayField(editor, &Settings::opacity);
-    bindings_->bindSlider(opacity_, opacity);
-    connect(opacity_, &controls::SliderRow::resetRequested, bindings_, [opacity] { opacity.write(kDefaultOpacity); });
+    bindings_->bind(opacity_, opacity);
+    connect(opacity_, &controls::ValueSlider::resetRequested, bindings_, [opacity] { opacity.write(kDefaultOpacity); });
     details->addWidget(insetRow(opacity_, 0, 12, details_));
 
     details->addWidget(spacedDivider(4, 4, 0, details_));
     details->addWidget(header(QStringLiteral("Fade out after"), details_));
-    details->addWidget(insetRow(stepRow(duration_, durationReset_, 0.5, 5.0, 0.5, QStringLiteral("%.1fs"),
+    details->addWidget(insetRow(duration_ = stepRow(durationReset_, 0.5, 5.0, 0.5, QStringLiteral("%.1fs"),
                                         overlayField(editor, &Settings::displayDuration), kDefaultDuration,
                                         *bindings_, details_),
                                 0, 24, details_));

@@ -2,7 +2,7 @@
 
 #include "editor/controls/ControlFonts.h"
 #include "editor/controls/PanelControls.h"
-#include "editor/controls/PanelSlider.h"
+#include "editor/controls/ValueSlider.h"
 #include "editor/controls/ToggleSwitch.h"
 #include "editor/kit/BackgroundWork.h"
 #include "editor/kit/MediaChooser.h"
@@ -30,7 +30,6 @@
 namespace zelvo {
 namespace {
 
-constexpr int kResolution = 10000;
 const char* const kVariantNames[3] = {"Dark", "Light", "Color"};
 constexpr LogoPosition kPositions[4] = {LogoPosition::topLeft, LogoPosition::topRight, LogoPosition::bottomLeft,
                                         LogoPosition::bottomRight};
@@ -258,48 +257,17 @@ QPushButton* formButton(const QString& title, bool prominent, QWidget* parent) {
     return button;
 }
 
+// A caption, a continuous slider and its percentage; no reset.
+controls::ValueSlider* logoSlider(const QString& label, double lower, double upper, QWidget* parent) {
+    controls::SliderOptions options =
+        controls::SliderOptions::continuous(lower, upper, QStringLiteral("%.0f%%"), 100).withoutReset().captioned(label, 48);
+    options.readoutWidth = 30;
+    options.readoutAlignment = Qt::AlignCenter;
+    return new controls::ValueSlider(options, parent);
+}
+
 }  // namespace
 
-LogoSliderRow::LogoSliderRow(const QString& label, double lower, double upper, QWidget* parent)
-    : QWidget(parent),
-      lower_(lower),
-      upper_(upper),
-      value_(lower),
-      slider_(new controls::PanelSlider(this)),
-      readout_(new controls::SliderReadout(30, palette().color(QPalette::PlaceholderText), this)) {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    QLabel* name = textLabel(label, controls::captionFont(), Theme::textSecondary(), this);
-    name->setFixedWidth(48);
-    layout->addWidget(name);
-    slider_->setRange(0, kResolution);
-    layout->addWidget(slider_, 1);
-    readout_->setFont(controls::monospacedFont(10));
-    readout_->setAlignment(Qt::AlignCenter);
-    setTextColor(readout_, Theme::textSecondary());
-    layout->addWidget(readout_);
-    connect(slider_, &QSlider::sliderPressed, this, &LogoSliderRow::editStarted);
-    connect(slider_, &QSlider::sliderReleased, this, &LogoSliderRow::editFinished);
-    connect(slider_, &QSlider::valueChanged, this, [this](int position) {
-        const double value = lower_ + (upper_ - lower_) * position / kResolution;
-        if (value == value_) return;
-        value_ = value;
-        readout_->setText(controls::formatReadout(QStringLiteral("%.0f%%"), value_ * 100));
-        emit valueEdited(value_);
-    });
-    setValue(lower);
-}
-
-void LogoSliderRow::setValue(double value) {
-    value_ = value;
-    const QSignalBlocker quiet(slider_);
-    slider_->setValue(int(std::lround(std::clamp((value - lower_) / (upper_ - lower_), 0.0, 1.0) * kResolution)));
-    readout_->setText(controls::formatReadout(QStringLiteral("%.0f%%"), value_ * 100));
-}
-
-bool LogoSliderRow::isEditing() const { return slider_->isSliderDown(); }
-QString LogoSliderRow::readoutText() const { return readout_->text(); }
-QSlider* LogoSliderRow::slider() const { return slider_; }
 
 namespace {
 
@@ -456,14 +424,14 @@ LogoSection::LogoSection(EditorState& editor, kit::MediaChooser* media, QWidget*
     }
     positionColumn->addLayout(cornerRow);
     placement->addWidget(positionBox);
-    size_ = new LogoSliderRow(QStringLiteral("Size"), 0.03, 0.2, placementBlock_);
+    size_ = logoSlider(QStringLiteral("Size"), 0.03, 0.2, placementBlock_);
     size_->setContentsMargins(0, 6, 0, 0);
     placement->addWidget(size_);
-    opacity_ = new LogoSliderRow(QStringLiteral("Opacity"), 0.0, 1.0, placementBlock_);
+    opacity_ = logoSlider(QStringLiteral("Opacity"), 0.0, 1.0, placementBlock_);
     opacity_->setContentsMargins(0, 2, 0, 0);
     placement->addWidget(opacity_);
-    bindings_->bindSlider(size_, overlayField(editor, &LogoOverlay::size));
-    bindings_->bindSlider(opacity_, overlayField(editor, &LogoOverlay::opacity));
+    bindings_->bind(size_, overlayField(editor, &LogoOverlay::size));
+    bindings_->bind(opacity_, overlayField(editor, &LogoOverlay::opacity));
     stack->addWidget(placementBlock_);
 
     bindings_->watch(&EditorState::logoSetsChanged);

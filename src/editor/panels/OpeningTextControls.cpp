@@ -4,7 +4,7 @@
 #include "editor/controls/ControlFonts.h"
 #include "editor/controls/MenuPicker.h"
 #include "editor/controls/PanelControls.h"
-#include "editor/controls/StepSlider.h"
+#include "editor/controls/ValueSlider.h"
 #include "editor/kit/PanelBindings.h"
 #include "editor/panels/PanelRows.h"
 #include "model/TextPreset.h"
@@ -296,9 +296,9 @@ OpeningTextControls::OpeningTextControls(EditorState& editor, PanelBindings& bin
     });
     column->addWidget(captionedRow(QStringLiteral("Weight"), weight_, this));
 
-    size_ = new controls::StepSlider(24, 600, 1, QString());
-    size_->setReadout([](double points) { return QStringLiteral("%1pt").arg(qlonglong(points)); }, 36);
-    bindings.bindSlider(size_, slideField(editor, &Slide::textFontSize));
+    size_ = new controls::ValueSlider(controls::SliderOptions::stepped(24, 600, 1, QString()).readWith(
+        [](double points) { return QStringLiteral("%1pt").arg(qlonglong(points)); }, 36));
+    bindings.bind(size_, slideField(editor, &Slide::textFontSize));
     column->addWidget(captionedRow(QStringLiteral("Font size"), size_, this));
 
     auto* colorRow = new QWidget(this);
@@ -343,11 +343,11 @@ OpeningTextPositionControls::OpeningTextPositionControls(EditorState& editor, Pa
         label->setAlignment(Qt::AlignCenter);
         row->addWidget(label, 0, Qt::AlignVCenter);
         // Fine enough that a drag stores fractions, not a few rounded places.
-        auto* slider = new controls::StepSlider(0, 1, 1.0 / 10000, QString(), this);
-        slider->setReadout({}, 0);
+        auto* slider =
+            new controls::ValueSlider(controls::SliderOptions::stepped(0, 1, 1.0 / 10000, QString()).readWith({}, 0), this);
         slider->setAccessibleName(name);
         row->addWidget(slider, 1, Qt::AlignVCenter);
-        bindings.bindSlider(slider, position.member(coordinate));
+        bindings.bind(slider, position.member(coordinate));
         return slider;
     };
     x_ = axis(QStringLiteral("X"), &Point::x);

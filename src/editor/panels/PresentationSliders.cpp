@@ -4,7 +4,7 @@
 #include "editor/controls/ControlFonts.h"
 #include "editor/controls/PanelControls.h"
 #include "editor/controls/PanelSlider.h"
-#include "editor/controls/SliderRow.h"
+#include "editor/controls/ValueSlider.h"
 #include "editor/controls/ToggleSwitch.h"
 #include "editor/kit/PanelBindings.h"
 #include "editor/panels/PanelRows.h"
@@ -160,7 +160,7 @@ PresentationSliders::PresentationSliders(EditorState& editor, PanelBindings& bin
     });
 
     const struct {
-        controls::SliderRow** row;
+        controls::ValueSlider** row;
         QString title;
         Range range;
         QString format;
@@ -190,11 +190,11 @@ PresentationSliders::PresentationSliders(EditorState& editor, PanelBindings& bin
     bindings_.onRefresh([this] { refreshShadow(); });
 }
 
-controls::SliderRow* PresentationSliders::slider(const QString& title, Range range, const QString& format,
+controls::ValueSlider* PresentationSliders::slider(const QString& title, Range range, const QString& format,
                                                  double multiplier, const Binding<double>& binding) {
-    auto* row = new controls::SliderRow(title, range.lower, range.upper, format, multiplier, this);
-    bindings_.bindSlider(row, binding);
-    connect(row, &controls::SliderRow::resetRequested, this,
+    auto* row = new controls::ValueSlider(controls::SliderOptions::continuous(range.lower, range.upper, format, multiplier).titled(title), this);
+    bindings_.bind(row, binding);
+    connect(row, &controls::ValueSlider::resetRequested, this,
             [binding, reset = range.reset] { binding.write(reset); });
     return row;
 }

@@ -2,7 +2,7 @@
 
 #include "editor/controls/ControlFonts.h"
 #include "editor/controls/PanelControls.h"
-#include "editor/controls/StepSlider.h"
+#include "editor/controls/ValueSlider.h"
 #include "editor/controls/ToggleSwitch.h"
 #include "editor/kit/MediaChooser.h"
 #include "editor/kit/PanelBindings.h"
@@ -117,7 +117,7 @@ QWidget* group(QWidget* parent, QVBoxLayout*& layout) {
 }
 
 // A caption, then a stepped slider with its readout.
-QWidget* sliderRow(const QString& caption, controls::StepSlider* slider, QWidget* parent) {
+QWidget* sliderRow(const QString& caption, controls::ValueSlider* slider, QWidget* parent) {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -160,9 +160,8 @@ ThumbnailSettingsSection::ThumbnailSettingsSection(EditorState& editor, PanelSer
     modeRow->addWidget(mode_, 1);
     column->addLayout(modeRow);
 
-    stillDuration_ = new controls::StepSlider(0.5, 10, 0.5, QString());
-    stillDuration_->setReadout(seconds, 30);
-    bindings_->bindSlider(stillDuration_, slideField(editor, &Slide::stillDuration));
+    stillDuration_ = new controls::ValueSlider(controls::SliderOptions::stepped(0.5, 10, 0.5, QString()).readWith(seconds, 30));
+    bindings_->bind(stillDuration_, slideField(editor, &Slide::stillDuration));
     durationRow_ = sliderRow(QStringLiteral("Duration"), stillDuration_, this);
     column->addWidget(durationRow_);
 
@@ -245,13 +244,12 @@ ThumbnailSettingsSection::ThumbnailSettingsSection(EditorState& editor, PanelSer
 
     QVBoxLayout* text = nullptr;
     textGroup_ = group(this, text);
-    blur_ = new controls::StepSlider(0, 2, 0.01, QString());
-    blur_->setReadout([](double v) { return v <= 0 ? QStringLiteral("Off") : QString::asprintf("%.2f", v); }, 28);
-    bindings_->bindSlider(blur_, slideField(editor, &Slide::backgroundBlur));
+    blur_ = new controls::ValueSlider(controls::SliderOptions::stepped(0, 2, 0.01, QString()).readWith(
+        [](double v) { return v <= 0 ? QStringLiteral("Off") : QString::asprintf("%.2f", v); }, 28));
+    bindings_->bind(blur_, slideField(editor, &Slide::backgroundBlur));
     text->addWidget(sliderRow(QStringLiteral("Background blur"), blur_, textGroup_));
-    fade_ = new controls::StepSlider(0.5, 5, 0.5, QString());
-    fade_->setReadout(seconds, 30);
-    bindings_->bindSlider(fade_, slideField(editor, &Slide::fadeDuration));
+    fade_ = new controls::ValueSlider(controls::SliderOptions::stepped(0.5, 5, 0.5, QString()).readWith(seconds, 30));
+    bindings_->bind(fade_, slideField(editor, &Slide::fadeDuration));
     text->addWidget(sliderRow(QStringLiteral("Fade out"), fade_, textGroup_));
     column->addWidget(textGroup_);
 

@@ -9,6 +9,7 @@
 
 #include "editor/controls/PanelControls.h"
 #include "editor/controls/ToggleSwitch.h"
+#include "editor/controls/ValueSlider.h"
 #include "editor/kit/PanelBindings.h"
 #include "state/testing/StateFixture.h"
 
@@ -213,7 +214,7 @@ TEST(PanelBindings, RefreshesOncePerChangeInPlaceAndLeavesADraggedSliderAlone) {
     BindingFixture f;
     QWidget panel;
     auto* bindings = new PanelBindings(*f.editor, &panel);
-    auto* slider = new controls::ValueSlider("Opacity", 0, 1, 1, 100, {}, &panel);
+    auto* slider = new controls::ValueSlider(controls::SliderOptions::stepped(0, 1, 0.01, "%.2f").captioned("Opacity"), &panel);
     auto* toggle = new controls::ToggleSwitch(&panel);
     const Uuid id = f.layer(0).id;
     bindings->bind(slider, bind::layerField(*f.editor, id, &VideoLayer::opacity));

@@ -93,7 +93,7 @@ TEST(MediaKindTable, AFlacFileIsOfferedAsMusicAndOpensAsSound) {
     const fs::path flac = fs::path(dir.path().toStdString()) / "take.flac";
     const std::vector<std::uint8_t> bytes = tinyFlac();
     std::ofstream(flac, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    EXPECT_TRUE(::zelvo::opensAs(flac, ::zelvo::MediaKind::sound));
+    EXPECT_TRUE(::zelvo::opensAs(flac, ::zelvo::ReferenceKind::sound));
     // And its sound decodes, as the music's player and the export read it.
     const AudioSamples sound = AudioFileReader::readAll(flac, {.sampleRate = 44100, .channels = 1});
     ASSERT_EQ(sound.frameCount(), 16);
