@@ -66,25 +66,6 @@ QWidget* divider(QWidget* parent) {
     return line;
 }
 
-SectionHeader::SectionHeader(const QString& symbol, const QString& label, QWidget* parent)
-    : QWidget(parent), label_(new QLabel(label, this)) {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    auto* icon = new QLabel(this);
-    icon->setPixmap(uiSymbolPixmap(symbol, 11, Theme::textSecondary(), devicePixelRatioF()));
-    layout->addWidget(icon);
-    label_->setTextFormat(Qt::PlainText);
-    label_->setFont(systemFont(11, QFont::Medium));
-    QColor text = Qt::white;
-    text.setAlphaF(0.65);
-    setTextColor(label_, text);
-    layout->addWidget(label_);
-    layout->addStretch(1);
-}
-
-QString SectionHeader::text() const { return label_->text(); }
-
 ColorWell::ColorWell(const QColor& color, QWidget* parent) : QAbstractButton(parent), color_(color) {
     setCursor(Qt::PointingHandCursor);
     chooser_ = [](const QColor& current, QWidget* owner) { return QColorDialog::getColor(current, owner); };

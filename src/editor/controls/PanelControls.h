@@ -1,6 +1,5 @@
 #pragma once
-// Shared panel building blocks besides the switch and the slider: a section header (symbol and
-// label), a colour well, a segmented picker, a chip (a selectable capsule), and the
+// Shared panel building blocks besides the switch, the slider and the section header: a colour well, a segmented picker, a chip (a selectable capsule), and the
 // small pieces panels lay out with: caption labels, dividers and text glyphs of symbols. Each holds
 // only its look and reports the user's choice by a signal; the value lives with its owner.
 // Main thread.
@@ -29,18 +28,6 @@ void setTextColor(QWidget* widget, const QColor& color);
 
 // A hairline across the full width: the secondary text colour at 30 %.
 QWidget* divider(QWidget* parent);
-
-// A symbol by its design name, 13 px, in the panel's secondary text colour, then the label in the
-// subheadline style, medium weight.
-class SectionHeader final : public QWidget {
-    Q_OBJECT
-public:
-    SectionHeader(const QString& symbol, const QString& label, QWidget* parent = nullptr);
-    QString text() const;
-
-private:
-    QLabel* label_;
-};
 
 // A rounded swatch of a colour; a click opens the colour chooser and reports the new colour.
 class ColorWell final : public QAbstractButton {

@@ -90,19 +90,6 @@ QLabel* footnoteLabel(const QString& text, QWidget* parent) {
     return label;
 }
 
-QLabel* panelHeader(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text.toUpper(), parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(controls::captionFont());
-    QFont font = label->font();
-    font.setWeight(QFont::DemiBold);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Theme::textSecondary());
-    label->setPalette(palette);
-    return label;
-}
-
 Data downscaledPictureBytes(const std::filesystem::path& file, std::uint64_t maxFileBytes, int maxSide,
                             const char* domain) {
     const OutsideFile opened = OutsideFile::open(file, maxFileBytes);
@@ -119,24 +106,6 @@ Data downscaledPictureBytes(const std::filesystem::path& file, std::uint64_t max
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "PNG")) throw Error(domain, 2, "The picture could not be stored.");
     return Data(png.begin(), png.end());
-}
-
-QWidget* panelInset(QWidget* content, QWidget* parent, int below, int above) {
-    auto* box = new QWidget(parent);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(kPanelInset, above, kPanelInset, below);
-    layout->setSpacing(0);
-    content->setParent(box);
-    layout->addWidget(content);
-    return box;
-}
-
-QWidget* panelDivider(QWidget* parent, int around, int inset) {
-    auto* box = new QWidget(parent);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(inset, around, inset, around);
-    layout->addWidget(controls::divider(box));
-    return box;
 }
 
 QColor inspectorAccent(const QWidget* widget) { return widget->palette().color(QPalette::Highlight); }

@@ -4,6 +4,7 @@
 // small captions and headers they lay out with. Main thread.
 
 #include "editor/controls/PanelControls.h"
+#include "editor/controls/PanelLayout.h"
 #include "editor/kit/PanelBindings.h"
 
 #include <QtWidgets/QWidget>
@@ -66,20 +67,12 @@ Binding<P> layerPart(EditorState& editor, const Uuid& layerID, std::function<std
 QVBoxLayout* inspectorColumn(QWidget* view, int spacing);
 // A caption under a control: caption2, the tertiary text colour.
 QLabel* footnoteLabel(const QString& text, QWidget* parent);
-// A header of the mask and effects panels: caption, semibold, secondary colour, upper-cased.
-QLabel* panelHeader(const QString& text, QWidget* parent);
 // A picture file from outside as bytes to keep: read with a cap of `maxFileBytes`, decoded within
 // the image limits, shrunk to at most `maxSide` on its longer side, as PNG. Throws zelvo::Error of
 // `domain` with the reason in the program's words. Any thread.
 Data downscaledPictureBytes(const std::filesystem::path& file, std::uint64_t maxFileBytes, int maxSide,
                             const char* domain);
 
-// The right-hand panels' side margin.
-inline constexpr int kPanelInset = 16;
-// `content` with the panels' side margins and the given space below and above.
-QWidget* panelInset(QWidget* content, QWidget* parent, int below = 0, int above = 0);
-// A full-width hairline with `around` px above and below, indented by `inset` on either side.
-QWidget* panelDivider(QWidget* parent, int around = 6, int inset = kPanelInset);
 using controls::setTextColor;
 
 // The accent the inspectors tint with.

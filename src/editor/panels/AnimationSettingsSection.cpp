@@ -68,13 +68,6 @@ controls::ValueSlider* sliderRow(const controls::SliderOptions& options, const B
 }
 
 
-QWidget* inset(QWidget* widget, QWidget* parent) {
-    auto* box = new QWidget(parent);
-    auto* layout = new QHBoxLayout(box);
-    layout->setContentsMargins(kInset, 0, kInset, 0);
-    layout->addWidget(widget);
-    return box;
-}
 
 }  // namespace
 
@@ -104,14 +97,14 @@ AnimationSettingsSection::AnimationSettingsSection(EditorState& editor, QWidget*
     column->addSpacing(20);
 
     column->addSpacing(4);
-    column->addWidget(inset(controls::divider(this), this));
+    column->addWidget(controls::divider(this));
     column->addSpacing(4);
 
     column->addWidget(header(QStringLiteral("Motion blur"), this));
     // "Reset" turns the blur off rather than going back to the start value.
     blur_ = sliderRow(controls::SliderOptions::continuous(0, 1, QStringLiteral("%.0f%%"), 100),
                       bind::field(editor, records::animation, &AnimationSettings::motionBlur), 0, *bindings_, this);
-    column->addWidget(inset(blur_, this));
+    column->addWidget(blur_);
     column->addSpacing(10);
 
     advanced_ = new controls::DisclosureGroup(QStringLiteral("Advanced motion blur"), this);
@@ -133,7 +126,7 @@ AnimationSettingsSection::AnimationSettingsSection(EditorState& editor, QWidget*
                          samples, 8, *bindings_, advanced_->content());
     connect(samples_, &controls::ValueSlider::valueEdited, this, [this](double v) { samples_->setValue(std::trunc(v)); });
     advanced_->contentLayout()->addWidget(samples_);
-    column->addWidget(inset(advanced_, this));
+    column->addWidget(advanced_);
     column->addSpacing(24);
 
     bindings_->refresh();

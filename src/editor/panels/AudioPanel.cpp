@@ -67,7 +67,7 @@ void trackLevel(EditorState& editor, AnalyticsEvent event, double volume) {
         analytics->trackDebounced(event, {{"volume", volume}}, kLevelEventDelay);
 }
 
-QWidget* levelBox(controls::ValueSlider* row, int top, QWidget* parent) { return insetRow(row, top, 0, parent); }
+QWidget* levelBox(controls::ValueSlider* row, int top, QWidget* parent) { return panelInset(row, parent, 0, top); }
 
 }  // namespace
 
@@ -106,7 +106,7 @@ AudioPanel::AudioPanel(EditorState& editor, kit::MediaChooser* media, QWidget* p
     auto* system = new QVBoxLayout(system_);
     system->setContentsMargins(0, 0, 0, 0);
     system->setSpacing(0);
-    system->addWidget(spacedDivider(8, 8, kRowInset, system_));
+    system->addWidget(panelDivider(system_, 8, 8, kPanelInset));
     system->addWidget(new controls::PanelSectionHeader(QStringLiteral("System Audio"), system_));
     const Binding<double> systemVolume = trackVolume(editor, TrackType::systemAudio);
     systemLevel_ = audioLevelRow(QStringLiteral("speaker.wave.2"), 0, 2, QString(), system_);
@@ -125,21 +125,21 @@ AudioPanel::AudioPanel(EditorState& editor, kit::MediaChooser* media, QWidget* p
     wireLevel(systemLevel_, systemVolume, AnalyticsEvent::systemAudioVolumeChanged);
 
     // Background music.
-    column->addWidget(spacedDivider(12, 12, 0, this));
+    column->addWidget(panelDivider(this, 12, 12, 0));
     addMusic_ = symbolButton(QStringLiteral("Add background audio"), QStringLiteral("plus"), 12, Theme::textPrimary(), this);
     addMusic_->setFont(controls::systemFont(11, QFont::Medium));
     addMusic_->setEnabled(media_ != nullptr);
     connect(addMusic_, &QPushButton::clicked, this, &AudioPanel::chooseMusic);
-    column->addWidget(insetRow(addMusic_, 0, 16, this));
+    column->addWidget(panelInset(addMusic_, this, 16));
 
     music_ = new QWidget(this);
     auto* music = new QVBoxLayout(music_);
     music->setContentsMargins(0, 0, 0, 0);
     music->setSpacing(0);
-    music->addWidget(spacedDivider(8, 8, 0, music_));
+    music->addWidget(panelDivider(music_, 8, 8, 0));
     auto* fileRow = new QWidget(music_);
     auto* file = new QHBoxLayout(fileRow);
-    file->setContentsMargins(kRowInset, 0, kRowInset, 6);
+    file->setContentsMargins(kPanelInset, 0, kPanelInset, 6);
     file->setSpacing(6);
     auto* note = new QLabel(fileRow);
     note->setPixmap(uiSymbolPixmap(QStringLiteral("music.note"), 12, palette().color(QPalette::Highlight),
@@ -171,7 +171,7 @@ AudioPanel::AudioPanel(EditorState& editor, kit::MediaChooser* media, QWidget* p
     music->addWidget(fileRow);
     music->addWidget(new controls::PanelSectionHeader(QStringLiteral("Trim range"), music_));
     trim_ = new BackgroundMusicTrimView(editor, music_);
-    music->addWidget(insetRow(trim_, 0, 8, music_));
+    music->addWidget(panelInset(trim_, music_, 8));
     musicLevel_ = audioLevelRow(QStringLiteral("speaker"), 0, 1, QStringLiteral("speaker.wave.3"), music_);
     music->addWidget(levelBox(musicLevel_, 8, music_));
     // The music's level is no part of the history: set directly, the player follows at once.

@@ -76,7 +76,7 @@ QWidget* colorRow(const QString& title, controls::AlphaColorWell*& well, const B
                   PanelBindings& bindings, QWidget* parent) {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(kRowInset, 6, kRowInset, 6);
+    layout->setContentsMargins(kPanelInset, 6, kPanelInset, 6);
     QLabel* label = rowLabel(title, false, row);
     label->setFont(controls::subheadlineFont());
     layout->addWidget(label);
@@ -130,7 +130,7 @@ KeyboardOverlayPanel::KeyboardOverlayPanel(EditorState& editor, QWidget* parent)
     column->addWidget(offSpace_);
     column->addStretch(1);
 
-    details->addWidget(spacedDivider(6, 6, 0, details_));
+    details->addWidget(panelDivider(details_, 6, 6, 0));
     details->addWidget(header(QStringLiteral("Capture"), details_));
     capture_ = {toggleRow(QStringLiteral("Regular typing"), overlayField(editor, &Settings::showRegularKeys), *bindings_,
                           details_),
@@ -139,11 +139,11 @@ KeyboardOverlayPanel::KeyboardOverlayPanel(EditorState& editor, QWidget* parent)
                           *bindings_, details_)};
     for (auto* row : capture_) details->addWidget(row);
 
-    details->addWidget(spacedDivider(6, 6, 0, details_));
+    details->addWidget(panelDivider(details_, 6, 6, 0));
     details->addWidget(header(QStringLiteral("Style"), details_));
     auto* styleBox = new QWidget(details_);
     auto* styleRow = new QHBoxLayout(styleBox);
-    styleRow->setContentsMargins(kRowInset, 0, kRowInset, 16);
+    styleRow->setContentsMargins(kPanelInset, 0, kPanelInset, 16);
     styleRow->setSpacing(6);
     choiceButtons<Style>({Style::floating, Style::pill, Style::minimal}, {controls::subheadlineFont(), 9, 8, 6},
                          overlayField(editor, &Settings::style), *bindings_, styles_, styleBox);
@@ -152,7 +152,7 @@ KeyboardOverlayPanel::KeyboardOverlayPanel(EditorState& editor, QWidget* parent)
 
     auto* previewBox = new QWidget(details_);
     auto* previewRow = new QHBoxLayout(previewBox);
-    previewRow->setContentsMargins(kRowInset, 0, kRowInset, 16);
+    previewRow->setContentsMargins(kPanelInset, 0, kPanelInset, 16);
     preview_ = new KeysStylePreview(previewBox);
     previewRow->addWidget(preview_, 0, Qt::AlignHCenter);
     details->addWidget(previewBox);
@@ -161,11 +161,11 @@ KeyboardOverlayPanel::KeyboardOverlayPanel(EditorState& editor, QWidget* parent)
         if (const std::optional<Settings> s = overlay.read()) preview_->setLook(s->style, s->textColor, s->backgroundColor);
     });
 
-    details->addWidget(spacedDivider(4, 4, 0, details_));
+    details->addWidget(panelDivider(details_, 4, 4, 0));
     details->addWidget(header(QStringLiteral("Position"), details_));
     auto* positionBox = new QWidget(details_);
     auto* grid = new QGridLayout(positionBox);
-    grid->setContentsMargins(kRowInset, 0, kRowInset, 16);
+    grid->setContentsMargins(kPanelInset, 0, kPanelInset, 16);
     grid->setVerticalSpacing(6);
     choiceButtons<Position>({Position::bottomCenter, Position::bottomLeft, Position::bottomRight, Position::topCenter},
                             {controls::systemFont(11, QFont::Medium), 8, 8, 6},
@@ -176,7 +176,7 @@ KeyboardOverlayPanel::KeyboardOverlayPanel(EditorState& editor, QWidget* parent)
     grid->setColumnStretch(1, 1);
     details->addWidget(positionBox);
 
-    details->addWidget(spacedDivider(4, 4, 0, details_));
+    details->addWidget(panelDivider(details_, 4, 4, 0));
     details->addWidget(header(QStringLiteral("Appearance"), details_));
     details->addWidget(colorRow(QStringLiteral("Text color"), textWell_, overlayField(editor, &Settings::textColor),
                                 *bindings_, details_));
@@ -185,24 +185,22 @@ KeyboardOverlayPanel::KeyboardOverlayPanel(EditorState& editor, QWidget* parent)
 
     details->addSpacing(8);
     details->addWidget(header(QStringLiteral("Font size"), details_));
-    details->addWidget(insetRow(fontSize_ = stepRow(fontSizeReset_, 10, 40, 1, QStringLiteral("%.0f pt"),
+    details->addWidget(panelInset(fontSize_ = stepRow(fontSizeReset_, 10, 40, 1, QStringLiteral("%.0f pt"),
                                         overlayField(editor, &Settings::fontSize), kDefaultFontSize, *bindings_,
-                                        details_),
-                                0, 12, details_));
+                                        details_), details_, 12));
 
     details->addWidget(header(QStringLiteral("Opacity"), details_));
     opacity_ = new controls::ValueSlider(controls::SliderOptions::continuous(0.1, 1.0, QStringLiteral("%.0f%%"), 100), details_);
     const Binding<double> opacity = overlayField(editor, &Settings::opacity);
     bindings_->bind(opacity_, opacity);
     connect(opacity_, &controls::ValueSlider::resetRequested, bindings_, [opacity] { opacity.write(kDefaultOpacity); });
-    details->addWidget(insetRow(opacity_, 0, 12, details_));
+    details->addWidget(panelInset(opacity_, details_, 12));
 
-    details->addWidget(spacedDivider(4, 4, 0, details_));
+    details->addWidget(panelDivider(details_, 4, 4, 0));
     details->addWidget(header(QStringLiteral("Fade out after"), details_));
-    details->addWidget(insetRow(duration_ = stepRow(durationReset_, 0.5, 5.0, 0.5, QStringLiteral("%.1fs"),
+    details->addWidget(panelInset(duration_ = stepRow(durationReset_, 0.5, 5.0, 0.5, QStringLiteral("%.1fs"),
                                         overlayField(editor, &Settings::displayDuration), kDefaultDuration,
-                                        *bindings_, details_),
-                                0, 24, details_));
+                                        *bindings_, details_), details_, 24));
 
     // The details and the space below the switch follow the switch alone; a change of the switch
     // opens or closes them over 0.2 s, the first showing at once.

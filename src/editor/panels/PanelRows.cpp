@@ -14,30 +14,6 @@
 
 namespace zelvo {
 
-QWidget* insetRow(QWidget* content, int top, int bottom, QWidget* parent) {
-    auto* box = new QWidget(parent);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(kRowInset, top, kRowInset, bottom);
-    layout->setSpacing(0);
-    content->setParent(box);
-    layout->addWidget(content);
-    return box;
-}
-
-QWidget* spacedDivider(int top, int bottom, int inset, QWidget* parent) {
-    auto* box = new QWidget(parent);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(inset, top, inset, bottom);
-    layout->addWidget(controls::divider(box));
-    return box;
-}
-
-void addDivider(QVBoxLayout* column, QWidget* parent, int spacing) {
-    column->addSpacing(spacing);
-    column->addWidget(controls::divider(parent));
-    column->addSpacing(spacing);
-}
-
 QLabel* rowLabel(const QString& text, bool medium, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);

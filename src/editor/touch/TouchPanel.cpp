@@ -1,5 +1,6 @@
 #include "editor/touch/TouchPanel.h"
 
+#include "editor/controls/PanelLayout.h"
 #include "editor/controls/AlphaColorWell.h"
 #include "editor/controls/ControlFonts.h"
 #include "editor/controls/PanelControls.h"
@@ -36,13 +37,6 @@ QVBoxLayout* sectionColumn(QWidget* section, int spacing, QMargins margins) {
     column->setContentsMargins(margins);
     column->setSpacing(spacing);
     return column;
-}
-
-// A divider across the panel with 4 px above and below, ending a section.
-void addDivider(QVBoxLayout* column, QWidget* parent) {
-    column->addSpacing(4);
-    column->addWidget(controls::divider(parent));
-    column->addSpacing(4);
 }
 
 QLabel* rowLabel(const QString& text, QWidget* parent) {

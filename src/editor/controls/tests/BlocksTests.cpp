@@ -438,6 +438,28 @@ TEST(PanelSectionHeader, ShowsItsTitleAsGiven) {
     EXPECT_EQ(header.textFormat(), Qt::PlainText);
 }
 
+// Every look keeps its title's words; only the inspector's upper-cases them, and only the symbol
+// look leaves room before the text for its symbol.
+TEST(PanelSectionHeader, EachLookShowsTheTitleItsWay) {
+    struct Case {
+        HeaderStyle style;
+        const char* shown;
+        QFont::Weight weight;
+    };
+    for (const Case& c : {Case{HeaderStyle::panel, "Rotation & Skew", QFont::Medium},
+                          Case{HeaderStyle::inspector, "ROTATION & SKEW", QFont::DemiBold},
+                          Case{HeaderStyle::symbol, "Rotation & Skew", QFont::Medium}}) {
+        PanelSectionHeader header(QStringLiteral("Rotation & Skew"), c.style);
+        EXPECT_EQ(header.text(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(header.font().weight(), c.weight);
+        EXPECT_EQ(header.textFormat(), Qt::PlainText);
+    }
+    std::unique_ptr<PanelSectionHeader> withSymbol(
+        PanelSectionHeader::withSymbol(QStringLiteral("timer"), QStringLiteral("Frame rate")));
+    EXPECT_EQ(withSymbol->text(), "Frame rate");
+    EXPECT_GT(withSymbol->contentsMargins().left(), 0);
+}
+
 // ---- animation editor and menus --------------------------------------------------------------
 
 TEST(AnimationEditor, ShowsNothingWhileOffAndItsControlsWhileOn) {
