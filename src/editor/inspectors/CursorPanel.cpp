@@ -41,11 +41,6 @@ void sendEvent(EditorState& editor, AnalyticsEvent event, const AnalyticsPropert
     if (AnalyticsService* analytics = editor.services().analytics) analytics->track(event, properties);
 }
 
-template <class T>
-Binding<T> cursorField(EditorState& editor, T CursorSettings::*member) {
-    return bind::field(editor, records::cursor, member);
-}
-
 // A part of the active set, written as one change of the cursor settings: a built-in set is first
 // cloned into a custom one (and the clone announced), the edit lands on the clone.
 template <class T>
@@ -150,7 +145,7 @@ CursorPanel::CursorPanel(EditorState& editor, const PanelServices& services, QWi
     // Touch cursor.
     column->addSpacing(12);
     touch_ = new PanelToggleRow(QStringLiteral("Touch cursor (mobile)"), false, c);
-    bindings_->bind(touch_->toggle(), cursorField(editor_, &CursorSettings::touchCursorMode));
+    bindings_->bind(touch_->toggle(), bind::field(editor_, &CursorSettings::touchCursorMode));
     connect(touch_->toggle(), &QAbstractButton::clicked, this,
             [this](bool on) { sendEvent(editor_, AnalyticsEvent::touchCursorModeToggled, {{"enabled", on}}); });
     column->addWidget(touch_);
@@ -166,22 +161,22 @@ CursorPanel::CursorPanel(EditorState& editor, const PanelServices& services, QWi
 
     // Camera cursor.
     cameraCursor_ = new PanelToggleRow(QStringLiteral("Camera cursor"), false, c);
-    bindings_->bind(cameraCursor_->toggle(), cursorField(editor_, &CursorSettings::cameraCursorEnabled));
+    bindings_->bind(cameraCursor_->toggle(), bind::field(editor_, &CursorSettings::cameraCursorEnabled));
     column->addWidget(cameraCursor_);
     cameraGroup_ = new QWidget(c);
     auto* cameraColumn = new QVBoxLayout(cameraGroup_);
     cameraColumn->setContentsMargins(0, 0, 0, 0);
     cameraColumn->setSpacing(0);
     cameraSize_ = valueRow(QStringLiteral("Size"), 50, "%.0f%%", 0.5, 4.0, 100, cameraGroup_);
-    bindings_->bind(cameraSize_, cursorField(editor_, &CursorSettings::cameraCursorSize));
+    bindings_->bind(cameraSize_, bind::field(editor_, &CursorSettings::cameraCursorSize));
     cameraColumn->addWidget(
         panelInset(cameraSize_, cameraGroup_, 4));
     cameraDistance_ = valueRow(QStringLiteral("Distance"), 50, "%.1f", 0.5, 3.0, 1, cameraGroup_);
-    bindings_->bind(cameraDistance_, cursorField(editor_, &CursorSettings::cameraCursorDistance));
+    bindings_->bind(cameraDistance_, bind::field(editor_, &CursorSettings::cameraCursorDistance));
     cameraColumn->addWidget(panelInset(
         cameraDistance_, cameraGroup_, 8));
     hideOnExit_ = new PanelToggleRow(QStringLiteral("Hide when cursor leaves"), false, cameraGroup_);
-    bindings_->bind(hideOnExit_->toggle(), cursorField(editor_, &CursorSettings::cameraCursorHideOnExit));
+    bindings_->bind(hideOnExit_->toggle(), bind::field(editor_, &CursorSettings::cameraCursorHideOnExit));
     cameraColumn->addWidget(hideOnExit_);
     column->addWidget(cameraGroup_);
     column->addWidget(panelDivider(c, 6));
@@ -189,7 +184,7 @@ CursorPanel::CursorPanel(EditorState& editor, const PanelServices& services, QWi
     // Cursor size, with its reset.
     column->addWidget(new controls::PanelSectionHeader(QStringLiteral("Cursor size"), c));
     scale_ = new ValueSlider(SliderOptions::continuous(0.5, 3.0, QStringLiteral("%.0f%%"), 100), c);
-    const Binding<double> scale = cursorField(editor_, &CursorSettings::scale);
+    const Binding<double> scale = bind::field(editor_, &CursorSettings::scale);
     bindings_->bind(scale_, scale);
     connect(scale_, &ValueSlider::resetRequested, this, [this, scale] {
         // At the default already, the settings are still stored again, as any reset stores them.
@@ -203,28 +198,28 @@ CursorPanel::CursorPanel(EditorState& editor, const PanelServices& services, QWi
 
     // Behaviour.
     pointerOnly_ = new PanelToggleRow(QStringLiteral("Always use pointer cursor"), false, c);
-    bindings_->bind(pointerOnly_->toggle(), cursorField(editor_, &CursorSettings::alwaysUsePointerCursor));
+    bindings_->bind(pointerOnly_->toggle(), bind::field(editor_, &CursorSettings::alwaysUsePointerCursor));
     column->addWidget(pointerOnly_);
     hideStill_ = new PanelToggleRow(QStringLiteral("Hide cursor if not moving"), false, c);
-    bindings_->bind(hideStill_->toggle(), cursorField(editor_, &CursorSettings::hideIfNotMoving));
+    bindings_->bind(hideStill_->toggle(), bind::field(editor_, &CursorSettings::hideIfNotMoving));
     column->addWidget(hideStill_);
     loop_ = new PanelToggleRow(QStringLiteral("Loop cursor position"), false, c);
-    bindings_->bind(loop_->toggle(), cursorField(editor_, &CursorSettings::loopCursorPosition));
+    bindings_->bind(loop_->toggle(), bind::field(editor_, &CursorSettings::loopCursorPosition));
     column->addWidget(loop_);
     column->addWidget(panelDivider(c, 4));
 
     // Click effect and sound.
     column->addWidget(new controls::PanelSectionHeader(QStringLiteral("Click effect"), c));
-    clickEffect_ = textMenu(*bindings_, cursorField(editor_, &CursorSettings::clickEffect), kClickEffectChoices, c);
+    clickEffect_ = textMenu(*bindings_, bind::field(editor_, &CursorSettings::clickEffect), kClickEffectChoices, c);
     column->addWidget(panelInset(clickEffect_, c, 12));
     column->addWidget(new controls::PanelSectionHeader(QStringLiteral("Click sound"), c));
-    clickSound_ = textMenu(*bindings_, cursorField(editor_, &CursorSettings::clickSound), kClickSoundChoices, c);
+    clickSound_ = textMenu(*bindings_, bind::field(editor_, &CursorSettings::clickSound), kClickSoundChoices, c);
     column->addWidget(panelInset(clickSound_, c, 20));
     column->addWidget(panelDivider(c, 4));
 
     // Zoom on click and its defaults.
     zoomOnClick_ = new PanelToggleRow(QStringLiteral("Zoom on click"), false, c);
-    bindings_->bind(zoomOnClick_->toggle(), cursorField(editor_, &CursorSettings::clickZoomEnabled));
+    bindings_->bind(zoomOnClick_->toggle(), bind::field(editor_, &CursorSettings::clickZoomEnabled));
     column->addWidget(zoomOnClick_);
     zoomGroup_ = new QWidget(c);
     auto* zoomDefaults = new QVBoxLayout(zoomGroup_);
@@ -233,10 +228,10 @@ CursorPanel::CursorPanel(EditorState& editor, const PanelServices& services, QWi
     QWidget* z = zoomGroup_;
     const int captionWidth = QFontMetrics(controls::captionFont()).horizontalAdvance(QStringLiteral("Default duration")) + 2;
     zoomScale_ = valueRow(QStringLiteral("Scale"), captionWidth, "%.1f×", 1.1, 8.0, 1, z);
-    bindings_->bind(zoomScale_, cursorField(editor_, &CursorSettings::clickZoomScale));
+    bindings_->bind(zoomScale_, bind::field(editor_, &CursorSettings::clickZoomScale));
     zoomDefaults->addWidget(panelInset(zoomScale_, z, 8));
     zoomDuration_ = valueRow(QStringLiteral("Default duration"), captionWidth, "%.1fs", 1.0, 6.0, 1, z);
-    bindings_->bind(zoomDuration_, cursorField(editor_, &CursorSettings::clickZoomDuration));
+    bindings_->bind(zoomDuration_, bind::field(editor_, &CursorSettings::clickZoomDuration));
     zoomDefaults->addWidget(panelInset(
         zoomDuration_, z, 2));
     QColor noteColor = Theme::textSecondary();
@@ -249,10 +244,10 @@ CursorPanel::CursorPanel(EditorState& editor, const PanelServices& services, QWi
     indented->layout()->setContentsMargins(kPanelInset, 0, kPanelInset, 4);
     zoomDefaults->addWidget(indented);
     shrinkCamera_ = new PanelToggleRow(QStringLiteral("Shrink camera on zoom"), false, z);
-    bindings_->bind(shrinkCamera_->toggle(), cursorField(editor_, &CursorSettings::clickZoomShrinkCamera));
+    bindings_->bind(shrinkCamera_->toggle(), bind::field(editor_, &CursorSettings::clickZoomShrinkCamera));
     zoomDefaults->addWidget(shrinkCamera_);
     shrinkScale_ = valueRow(QStringLiteral("Camera size"), captionWidth, "%.0f%%", 0.1, 0.9, 100, z);
-    bindings_->bind(shrinkScale_, cursorField(editor_, &CursorSettings::clickZoomCameraShrinkScale));
+    bindings_->bind(shrinkScale_, bind::field(editor_, &CursorSettings::clickZoomCameraShrinkScale));
     shrinkScaleBox_ =
         panelInset(shrinkScale_, z, 8);
     zoomDefaults->addWidget(shrinkScaleBox_);
@@ -260,9 +255,8 @@ CursorPanel::CursorPanel(EditorState& editor, const PanelServices& services, QWi
 
     bindings_->watch(&EditorState::selectedZoomEventIDChanged);
     bindings_->watch(&EditorState::timelineChanged);
-    connect(&editor_, &EditorState::timelinePropertyChanged, this, [this](Timeline::Property property) {
-        if (property == Timeline::Property::cursorEvents || property == Timeline::Property::duration) scheduleRefresh();
-    });
+    bindings_->watch(Timeline::Property::cursorEvents);
+    bindings_->watch(Timeline::Property::duration);
     bindings_->onRefresh([this] { refreshParts(); });
 }
 
@@ -271,7 +265,7 @@ void CursorPanel::buildSetSection(QWidget* c, QVBoxLayout* column) {
     column->addWidget(new controls::PanelSectionHeader(QStringLiteral("Cursor set"), c));
     setMenu_ = new controls::MenuPicker({}, {}, c);
     setMenu_->menu()->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    const Binding<std::string> selected = cursorField(editor_, &CursorSettings::selectedSetID);
+    const Binding<std::string> selected = bind::field(editor_, &CursorSettings::selectedSetID);
     bindings_->watch(selected);
     connect(setMenu_, &controls::MenuPicker::indexChosen, this, [this, selected](int index) {
         if (index < 0 || std::size_t(index) >= setMenuIDs_.size()) return;
@@ -349,18 +343,6 @@ void CursorPanel::chooseImage() {
             },
             QStringLiteral("The picture could not be read."));
     });
-}
-
-void CursorPanel::scheduleRefresh() {
-    if (refreshQueued_) return;
-    refreshQueued_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            refreshQueued_ = false;
-            refreshParts();
-        },
-        Qt::QueuedConnection);
 }
 
 // What is not one bound control: which parts show, the set menu's entries, the set's views.

@@ -74,13 +74,11 @@ private:
     void toggleSlot(CursorVariantSlot slot);
     void chooseImage();
     void refreshParts();
-    void scheduleRefresh();
 
     EditorState& editor_;
     const PanelServices& services_;
     PanelBindings* bindings_;
     std::optional<CursorVariantSlot> editingSlot_;
-    bool refreshQueued_ = false;
 
     QWidget* content_ = nullptr;
     QWidget* zoomBlock_ = nullptr;

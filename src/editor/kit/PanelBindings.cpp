@@ -68,6 +68,16 @@ void PanelBindings::watch(EditorNotice notice) {
     connect(&editor_, notice, this, &PanelBindings::scheduleRefresh);
 }
 
+void PanelBindings::watch(Timeline::Property property) {
+    if (std::find(watchedTimeline_.begin(), watchedTimeline_.end(), property) != watchedTimeline_.end()) return;
+    if (watchedTimeline_.empty())
+        connect(&editor_, &EditorState::timelinePropertyChanged, this, [this](Timeline::Property changed) {
+            if (std::find(watchedTimeline_.begin(), watchedTimeline_.end(), changed) != watchedTimeline_.end())
+                scheduleRefresh();
+        });
+    watchedTimeline_.push_back(property);
+}
+
 void PanelBindings::addRefresher(std::function<void()> refresher) {
     refresher();
     refreshers_.push_back(std::move(refresher));

@@ -45,6 +45,9 @@ public:
     void onRefresh(std::function<void()> refresh);
     // Refreshes too when this notice comes (a field read by an `onRefresh` part).
     void watch(EditorNotice notice);
+    // Refreshes too when this part of the timeline changes (its gestures, its cursor events, its
+    // duration); the timeline's other parts, the playhead above all, refresh nothing.
+    void watch(Timeline::Property property);
     template <class T>
     void watch(const Binding<T>& binding) {
         for (EditorNotice notice : binding.notices()) watch(notice);
@@ -64,6 +67,7 @@ private:
     EditorState& editor_;
     std::vector<std::function<void()>> refreshers_;
     std::vector<EditorNotice> watched_;  // member pointers: equality, no order
+    std::vector<Timeline::Property> watchedTimeline_;
     bool scheduled_ = false;
     int refreshCount_ = 0;
 };

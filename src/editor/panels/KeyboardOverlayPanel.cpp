@@ -36,11 +36,6 @@ constexpr double kDefaultDuration = 2.0;
 // Below the switch while the overlay is off.
 constexpr int kOffSpace = 24;
 
-template <class T>
-Binding<T> overlayField(EditorState& editor, T Settings::*member) {
-    return bind::field(editor, records::keyboardOverlay, member);
-}
-
 // The modifier glyphs of the row's title, named as the overlay names them on Linux.
 QString modifierKeysTitle() {
     QString names = QString::fromStdString(keyDisplayName("⌃⌥⇧⌘"));
@@ -116,7 +111,7 @@ KeyboardOverlayPanel::KeyboardOverlayPanel(EditorState& editor, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    const Binding<bool> enabled = overlayField(editor, &Settings::isEnabled);
+    const Binding<bool> enabled = bind::field(editor, &Settings::isEnabled);
     enabled_ = toggleRow(QStringLiteral("Show key overlay"), enabled, *bindings_, this);
     column->addWidget(enabled_);
 
@@ -132,10 +127,10 @@ KeyboardOverlayPanel::KeyboardOverlayPanel(EditorState& editor, QWidget* parent)
 
     details->addWidget(panelDivider(details_, 6, 6, 0));
     details->addWidget(header(QStringLiteral("Capture"), details_));
-    capture_ = {toggleRow(QStringLiteral("Regular typing"), overlayField(editor, &Settings::showRegularKeys), *bindings_,
+    capture_ = {toggleRow(QStringLiteral("Regular typing"), bind::field(editor, &Settings::showRegularKeys), *bindings_,
                           details_),
-                toggleRow(modifierKeysTitle(), overlayField(editor, &Settings::showModifierKeys), *bindings_, details_),
-                toggleRow(QStringLiteral("Keyboard shortcuts"), overlayField(editor, &Settings::showShortcuts),
+                toggleRow(modifierKeysTitle(), bind::field(editor, &Settings::showModifierKeys), *bindings_, details_),
+                toggleRow(QStringLiteral("Keyboard shortcuts"), bind::field(editor, &Settings::showShortcuts),
                           *bindings_, details_)};
     for (auto* row : capture_) details->addWidget(row);
 
@@ -146,7 +141,7 @@ KeyboardOverlayPanel::KeyboardOverlayPanel(EditorState& editor, QWidget* parent)
     styleRow->setContentsMargins(kPanelInset, 0, kPanelInset, 16);
     styleRow->setSpacing(6);
     choiceButtons<Style>({Style::floating, Style::pill, Style::minimal}, {controls::subheadlineFont(), 9, 8, 6},
-                         overlayField(editor, &Settings::style), *bindings_, styles_, styleBox);
+                         bind::field(editor, &Settings::style), *bindings_, styles_, styleBox);
     for (auto* button : styles_) styleRow->addWidget(button, 1);
     details->addWidget(styleBox);
 
@@ -169,7 +164,7 @@ KeyboardOverlayPanel::KeyboardOverlayPanel(EditorState& editor, QWidget* parent)
     grid->setVerticalSpacing(6);
     choiceButtons<Position>({Position::bottomCenter, Position::bottomLeft, Position::bottomRight, Position::topCenter},
                             {controls::systemFont(11, QFont::Medium), 8, 8, 6},
-                            overlayField(editor, &Settings::position), *bindings_, positions_, positionBox);
+                            bind::field(editor, &Settings::position), *bindings_, positions_, positionBox);
     for (std::size_t i = 0; i < positions_.size(); ++i)
         grid->addWidget(positions_[i], static_cast<int>(i / 2), static_cast<int>(i % 2));
     grid->setColumnStretch(0, 1);
@@ -178,20 +173,20 @@ KeyboardOverlayPanel::KeyboardOverlayPanel(EditorState& editor, QWidget* parent)
 
     details->addWidget(panelDivider(details_, 4, 4, 0));
     details->addWidget(header(QStringLiteral("Appearance"), details_));
-    details->addWidget(colorRow(QStringLiteral("Text color"), textWell_, overlayField(editor, &Settings::textColor),
+    details->addWidget(colorRow(QStringLiteral("Text color"), textWell_, bind::field(editor, &Settings::textColor),
                                 *bindings_, details_));
     details->addWidget(colorRow(QStringLiteral("Key background"), backgroundWell_,
-                                overlayField(editor, &Settings::backgroundColor), *bindings_, details_));
+                                bind::field(editor, &Settings::backgroundColor), *bindings_, details_));
 
     details->addSpacing(8);
     details->addWidget(header(QStringLiteral("Font size"), details_));
     details->addWidget(panelInset(fontSize_ = stepRow(fontSizeReset_, 10, 40, 1, QStringLiteral("%.0f pt"),
-                                        overlayField(editor, &Settings::fontSize), kDefaultFontSize, *bindings_,
+                                        bind::field(editor, &Settings::fontSize), kDefaultFontSize, *bindings_,
                                         details_), details_, 12));
 
     details->addWidget(header(QStringLiteral("Opacity"), details_));
     opacity_ = new controls::ValueSlider(controls::SliderOptions::continuous(0.1, 1.0, QStringLiteral("%.0f%%"), 100), details_);
-    const Binding<double> opacity = overlayField(editor, &Settings::opacity);
+    const Binding<double> opacity = bind::field(editor, &Settings::opacity);
     bindings_->bind(opacity_, opacity);
     connect(opacity_, &controls::ValueSlider::resetRequested, bindings_, [opacity] { opacity.write(kDefaultOpacity); });
     details->addWidget(panelInset(opacity_, details_, 12));
@@ -199,7 +194,7 @@ KeyboardOverlayPanel::KeyboardOverlayPanel(EditorState& editor, QWidget* parent)
     details->addWidget(panelDivider(details_, 4, 4, 0));
     details->addWidget(header(QStringLiteral("Fade out after"), details_));
     details->addWidget(panelInset(duration_ = stepRow(durationReset_, 0.5, 5.0, 0.5, QStringLiteral("%.1fs"),
-                                        overlayField(editor, &Settings::displayDuration), kDefaultDuration,
+                                        bind::field(editor, &Settings::displayDuration), kDefaultDuration,
                                         *bindings_, details_), details_, 24));
 
     // The details and the space below the switch follow the switch alone; a change of the switch

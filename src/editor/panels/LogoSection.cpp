@@ -271,26 +271,6 @@ controls::ValueSlider* logoSlider(const QString& label, double lower, double upp
 
 namespace {
 
-Binding<std::optional<LogoOverlay>> logoBinding(EditorState& editor) { return bind::record(editor, records::logo); }
-
-// A part of the overlay while there is one.
-template <class T>
-Binding<T> overlayField(EditorState& editor, T LogoOverlay::*member) {
-    const auto whole = logoBinding(editor);
-    return Binding<T>(
-        editor,
-        [member](const EditorState& e) -> std::optional<T> {
-            if (!e.logoOverlay()) return std::nullopt;
-            return (*e.logoOverlay()).*member;
-        },
-        [member](EditorState& e, const T& value) {
-            std::optional<LogoOverlay> overlay = e.logoOverlay();
-            if (!overlay) return;
-            (*overlay).*member = value;
-            e.setLogoOverlay(std::move(overlay));
-        },
-        whole.notices(), noUndoStep);
-}
 
 // The sets and the overlay as one value: a set operation is one step, and only what it changed
 // is assigned.
@@ -341,7 +321,7 @@ LogoSection::LogoSection(EditorState& editor, kit::MediaChooser* media, QWidget*
             LogoOverlay changed = *overlay;
             changed.imageData = bytes;
             changed.autoSwitch = false;
-            logoBinding(editor_).write(changed);
+            bind::record(editor_, records::logo).write(changed);
         });
     }
     variants->addWidget(tileRowBox);
@@ -354,7 +334,7 @@ LogoSection::LogoSection(EditorState& editor, kit::MediaChooser* media, QWidget*
     auto_ = autoToggle;
     autoRow->addWidget(autoToggle);
     variants->addWidget(autoBox);
-    bindings_->bind(auto_, overlayField(editor, &LogoOverlay::autoSwitch));
+    bindings_->bind(auto_, bind::field(editor, &LogoOverlay::autoSwitch));
     stack->addWidget(variantBlock_);
 
     // Block 3: the new-set form.
@@ -411,7 +391,7 @@ LogoSection::LogoSection(EditorState& editor, kit::MediaChooser* media, QWidget*
     positionColumn->addWidget(textLabel(QStringLiteral("Position"), controls::captionFont(), Theme::textSecondary(), positionBox));
     auto* cornerRow = new QHBoxLayout;
     cornerRow->setSpacing(4);
-    const auto preset = overlayField(editor, &LogoOverlay::preset);
+    const auto preset = bind::field(editor, &LogoOverlay::preset);
     bindings_->watch(preset);
     for (std::size_t i = 0; i < 4; ++i) {
         auto* button = new PositionButton(kPositions[i], positionBox);
@@ -430,8 +410,8 @@ LogoSection::LogoSection(EditorState& editor, kit::MediaChooser* media, QWidget*
     opacity_ = logoSlider(QStringLiteral("Opacity"), 0.0, 1.0, placementBlock_);
     opacity_->setContentsMargins(0, 2, 0, 0);
     placement->addWidget(opacity_);
-    bindings_->bind(size_, overlayField(editor, &LogoOverlay::size));
-    bindings_->bind(opacity_, overlayField(editor, &LogoOverlay::opacity));
+    bindings_->bind(size_, bind::field(editor, &LogoOverlay::size));
+    bindings_->bind(opacity_, bind::field(editor, &LogoOverlay::opacity));
     stack->addWidget(placementBlock_);
 
     bindings_->watch(&EditorState::logoSetsChanged);
@@ -493,7 +473,7 @@ QMenu* LogoSection::setMenu() {
         const auto select = [this, id] {
             const std::optional<LogoOverlay>& now = editor_.logoOverlay();
             for (const LogoVariantSet& s : editor_.logoSets())
-                if (s.id == id && now) logoBinding(editor_).write(selectSet(*now, s));
+                if (s.id == id && now) bind::record(editor_, records::logo).write(selectSet(*now, s));
         };
         if (set.isBundled) {
             QAction* item = menu_->addAction(name, this, select);

@@ -109,10 +109,8 @@ TouchPanel::TouchPanel(EditorState& editor, QWidget* parent)
 
     bindings_->watch(&EditorState::selectedTouchGestureIDChanged);
     bindings_->watch(&EditorState::timelineChanged);
-    connect(&editor_, &EditorState::timelinePropertyChanged, this, [this](Timeline::Property property) {
-        if (property == Timeline::Property::touchGestures || property == Timeline::Property::duration)
-            scheduleRefresh();
-    });
+    bindings_->watch(Timeline::Property::touchGestures);
+    bindings_->watch(Timeline::Property::duration);
     bindings_->onRefresh([this] { refreshParts(); });
 }
 
@@ -287,18 +285,6 @@ QWidget* TouchPanel::buildStyleSection() {
     addSlider(StyleSlider::trailWidth, trailRows_, trailColumn);
     column->addWidget(trailRows_);
     return styleSection_;
-}
-
-void TouchPanel::scheduleRefresh() {
-    if (refreshQueued_) return;
-    refreshQueued_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            refreshQueued_ = false;
-            bindings_->refresh();
-        },
-        Qt::QueuedConnection);
 }
 
 // What is not one bound control: the list, which sections show, the selected gesture's choices.

@@ -66,11 +66,9 @@ private:
     QWidget* buildTimingSection();
     QWidget* buildStyleSection();
     void refreshParts();
-    void scheduleRefresh();
 
     EditorState& editor_;
     PanelBindings* bindings_;
-    bool refreshQueued_ = false;
     int captionWidth_ = 0;
 
     std::array<touch::SymbolButton*, 8> addButtons_{};
