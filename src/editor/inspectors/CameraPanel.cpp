@@ -15,6 +15,7 @@
 #include "editor/inspectors/CameraPositionGrid.h"
 #include "editor/inspectors/InspectorParts.h"
 #include "editor/kit/PanelBindings.h"
+#include "editor/kit/Usage.h"
 #include "model/CameraChanges.h"
 #include "platform/ui/UiSymbols.h"
 #include "state/CameraLayerUpdates.h"
@@ -75,10 +76,6 @@ void press(const Binding<VideoLayer>& binding, const CameraAction& change) {
     const VideoLayer before = *layer;
     change(*layer);
     if (!samePressFields(before, *layer)) binding.write(*layer);
-}
-
-void sendEvent(EditorState& editor, AnalyticsEvent event, const AnalyticsProperties& properties = {}) {
-    if (AnalyticsService* analytics = editor.services().analytics) analytics->track(event, properties);
 }
 
 // A slider with a short caption on its left and no reset, as the border's rows have.
@@ -253,13 +250,13 @@ QWidget* CameraPanel::buildControls() {
     column->addWidget(shapeHeader);
     const Binding<VideoLayer> moreShape = cameraActionBinding(editor_);
     connect(more_, &controls::CameraMoreShapesButton::opened, this,
-            [this] { sendEvent(editor_, AnalyticsEvent::cameraShapeMoreOpened); });
+            [this] { trackUsage(editor_, AnalyticsEvent::cameraShapeMoreOpened); });
     connect(more_, &controls::CameraMoreShapesButton::optionChosen, this, [this, moreShape](int index) {
         const auto& options = cameraMoreShapes();
         if (index < 0 || std::size_t(index) >= options.size()) return;
         const CameraShapeOption& option = options[std::size_t(index)];
         press(moreShape, [&option](VideoLayer& l) { applyCameraShape(l, option); });
-        sendEvent(editor_, AnalyticsEvent::cameraShapeChanged, {{"shape", std::string(option.eventShape)}});
+        trackUsage(editor_, AnalyticsEvent::cameraShapeChanged, {{"shape", std::string(option.eventShape)}});
     });
 
     auto* shapeRow = new QWidget(c);
@@ -273,7 +270,7 @@ QWidget* CameraPanel::buildControls() {
         const Binding<VideoLayer> shape = cameraActionBinding(editor_);
         connect(tile, &QAbstractButton::clicked, this, [this, shape, &option] {
             press(shape, [&option](VideoLayer& l) { applyCameraShape(l, option); });
-            sendEvent(editor_, AnalyticsEvent::cameraShapeChanged, {{"shape", std::string(option.eventShape)}});
+            trackUsage(editor_, AnalyticsEvent::cameraShapeChanged, {{"shape", std::string(option.eventShape)}});
         });
     }
     column->addWidget(shapeRow);
@@ -292,7 +289,7 @@ QWidget* CameraPanel::buildControls() {
                                            editor_, [](const VideoLayer& l) { return l.border.isEnabled; },
                                            [](VideoLayer& l, const bool& on) { setCameraBorderEnabled(l, on); }));
     connect(border_->toggle(), &QAbstractButton::clicked, this,
-            [this](bool on) { sendEvent(editor_, AnalyticsEvent::cameraBorderChanged, {{"enabled", on}}); });
+            [this](bool on) { trackUsage(editor_, AnalyticsEvent::cameraBorderChanged, {{"enabled", on}}); });
     column->addWidget(panelInset(border_, c));
     column->addWidget(buildBorderSection(c));
 
@@ -303,7 +300,7 @@ QWidget* CameraPanel::buildControls() {
                                            editor_, [](const VideoLayer& l) { return l.shadow.isEnabled; },
                                            [](VideoLayer& l, const bool& on) { setCameraShadowEnabled(l, on); }));
     connect(shadow_->toggle(), &QAbstractButton::clicked, this, [this](bool on) {
-        sendEvent(editor_, AnalyticsEvent::layerShadowToggled, {{"enabled", on}, {"layer", std::string("camera")}});
+        trackUsage(editor_, AnalyticsEvent::layerShadowToggled, {{"enabled", on}, {"layer", std::string("camera")}});
     });
     column->addWidget(panelInset(shadow_, c));
 
@@ -358,7 +355,7 @@ QWidget* CameraPanel::buildControls() {
         if (!camera) return;
         editor_.setSelectedLayerID(camera->id);
         editor_.setRightPanelMode(RightPanelMode::layer);
-        sendEvent(editor_, AnalyticsEvent::cameraMoreInspectorOpened);
+        trackUsage(editor_, AnalyticsEvent::cameraMoreInspectorOpened);
     });
     column->addWidget(panelInset(moreSettings_, c, 16, 12));
     return controls_;

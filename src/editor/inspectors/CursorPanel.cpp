@@ -15,6 +15,7 @@
 #include "editor/kit/MediaChooser.h"
 #include "editor/kit/PanelBindings.h"
 #include "editor/kit/PanelRegistry.h"
+#include "editor/kit/Usage.h"
 #include "state/EditorState.h"
 #include "ui/Theme.h"
 
@@ -37,10 +38,6 @@ constexpr double kDefaultScale = 1.2;
 
 QString fromView(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
-void sendEvent(EditorState& editor, AnalyticsEvent event, const AnalyticsProperties& properties) {
-    if (AnalyticsService* analytics = editor.services().analytics) analytics->track(event, properties);
-}
-
 // A part of the active set, written as one change of the cursor settings: a built-in set is first
 // cloned into a custom one (and the clone announced), the edit lands on the clone.
 template <class T>
@@ -52,7 +49,7 @@ Binding<T> activeSetPart(EditorState& editor, std::function<T(const CursorSet&)>
             CursorSettings settings = e.cursorSettings();
             const CursorSetEdit result = edit(settings, value);
             e.setCursorSettings(std::move(settings));
-            if (result.clonedFrom) sendEvent(e, AnalyticsEvent::cursorSetCustomized, {{"base", *result.clonedFrom}});
+            if (result.clonedFrom) trackUsage(e, AnalyticsEvent::cursorSetCustomized, {{"base", *result.clonedFrom}});
         },
         {&EditorState::cursorSettingsChanged});
 }
@@ -147,7 +144,7 @@ CursorPanel::CursorPanel(EditorState& editor, const PanelServices& services, QWi
     touch_ = new PanelToggleRow(QStringLiteral("Touch cursor (mobile)"), false, c);
     bindings_->bind(touch_->toggle(), bind::field(editor_, &CursorSettings::touchCursorMode));
     connect(touch_->toggle(), &QAbstractButton::clicked, this,
-            [this](bool on) { sendEvent(editor_, AnalyticsEvent::touchCursorModeToggled, {{"enabled", on}}); });
+            [this](bool on) { trackUsage(editor_, AnalyticsEvent::touchCursorModeToggled, {{"enabled", on}}); });
     column->addWidget(touch_);
     column->addWidget(panelInset(note(QStringLiteral("Shows clicks as taps and drags as swipes, styled in the Touch "
                                                      "panel. Add pinch/rotate and multi-finger gestures from the "
@@ -273,7 +270,7 @@ void CursorPanel::buildSetSection(QWidget* c, QVBoxLayout* column) {
         selected.write(id);
         editingSlot_.reset();
         refreshParts();
-        sendEvent(editor_, AnalyticsEvent::cursorSetSelected, {{"set", id}});
+        trackUsage(editor_, AnalyticsEvent::cursorSetSelected, {{"set", id}});
     });
     column->addWidget(panelInset(setMenu_, c, 10));
 

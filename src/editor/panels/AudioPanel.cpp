@@ -11,6 +11,7 @@
 #include "editor/panels/BackgroundMusicTrimView.h"
 #include "editor/panels/PanelRows.h"
 #include "editor/panels/ProgressSpinner.h"
+#include "editor/kit/Usage.h"
 #include "platform/audio/AudioPlayer.h"
 #include "platform/ui/UiSymbols.h"
 #include "state/AppState.h"
@@ -60,11 +61,6 @@ Binding<double> trackVolume(EditorState& editor, TrackType type) {
             }
         },
         {});
-}
-
-void trackLevel(EditorState& editor, AnalyticsEvent event, double volume) {
-    if (AnalyticsService* analytics = editor.services().analytics)
-        analytics->trackDebounced(event, {{"volume", volume}}, kLevelEventDelay);
 }
 
 QWidget* levelBox(controls::ValueSlider* row, int top, QWidget* parent) { return panelInset(row, parent, 0, top); }
@@ -118,7 +114,7 @@ AudioPanel::AudioPanel(EditorState& editor, kit::MediaChooser* media, QWidget* p
         connect(row, &controls::ValueSlider::valueEdited, this, [this, binding, event](double volume) {
             if (!binding.available()) return;  // the track is gone: nothing changed, nothing to report
             editor_.syncAudioPlayerStates();
-            trackLevel(editor_, event, volume);
+            trackUsage(editor_, event, {{"volume", volume}}, kLevelEventDelay);
         });
     };
     wireLevel(micLevel_, micVolume, AnalyticsEvent::micVolumeChanged);
@@ -178,7 +174,7 @@ AudioPanel::AudioPanel(EditorState& editor, kit::MediaChooser* media, QWidget* p
     connect(musicLevel_, &controls::ValueSlider::valueEdited, this, [this](double volume) {
         editor_.setBackgroundMusicVolume(volume);
         if (AudioPlayer* player = editor_.bgMusicPlayer()) player->setVolume(static_cast<float>(volume));
-        trackLevel(editor_, AnalyticsEvent::musicVolumeChanged, volume);
+        trackUsage(editor_, AnalyticsEvent::musicVolumeChanged, {{"volume", volume}}, kLevelEventDelay);
     });
     ducking_ = new controls::PanelToggleRow(QStringLiteral("Auto-duck when speaking"), false, music_);
     if (AppState* app = editor.appState()) {

@@ -68,8 +68,4 @@ CodableColor opaqueColor(const QColor& color) {
     return chosen;
 }
 
-void trackUsage(EditorState& editor, AnalyticsEvent event, const AnalyticsProperties& properties) {
-    if (AnalyticsService* analytics = editor.services().analytics) analytics->track(event, properties);
-}
-
 }  // namespace zelvo

@@ -5,6 +5,7 @@
 
 #include "accounts/AnalyticsEvent.h"
 #include "editor/controls/PanelLayout.h"
+#include "editor/kit/Usage.h"
 #include "model/CodableColor.h"
 #include "platform/cloud/AnalyticsClient.h"
 
@@ -31,6 +32,5 @@ QPushButton* plainSymbolButton(const QString& symbol, double points, const QColo
                                QWidget* parent);
 // A colour picked in a well as stored: its sRGB components, opacity dropped.
 CodableColor opaqueColor(const QColor& color);
-void trackUsage(EditorState& editor, AnalyticsEvent event, const AnalyticsProperties& properties = {});
 
 }  // namespace zelvo
