@@ -19,16 +19,6 @@
 
 namespace zelvo {
 
-WallpaperLoader& sharedWallpaperLoader(const EditorState& editor) {
-    // Owned by the application, so a later application (tests) lists afresh.
-    static QPointer<WallpaperLoader> shared;
-    if (!shared)
-        shared =
-            new WallpaperLoader(systemWallpaperFolders(), editor.preferences().bundle().bundledBackgrounds(),
-                                QCoreApplication::instance());
-    return *shared;
-}
-
 LayoutsPanel::LayoutsPanel(EditorState& editor, const PanelServices& services, WallpaperLoader& wallpapers,
                            QWidget* parent)
     : QWidget(parent), bindings_(new PanelBindings(editor, this)) {
