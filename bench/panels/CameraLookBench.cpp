@@ -8,7 +8,7 @@
 // Offscreen; no files needed.
 
 #include "support/Timing.h"
-#include "editor/controls/SliderRow.h"
+#include "editor/controls/ValueSlider.h"
 #include "editor/inspectors/CameraPanel.h"
 #include "platform/core/UserDefaults.h"
 #include "state/BundleResources.h"

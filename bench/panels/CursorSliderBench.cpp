@@ -6,7 +6,7 @@
 // pictures, as a store that writes the pictures every tick would pay. Offscreen; no files needed.
 
 #include "support/Timing.h"
-#include "editor/controls/SliderRow.h"
+#include "editor/controls/ValueSlider.h"
 #include "editor/inspectors/CursorPanel.h"
 #include "editor/kit/PanelRegistry.h"
 #include "platform/core/UserDefaults.h"

@@ -8,7 +8,7 @@
 
 #include "compositor/KeyboardOverlayRenderer.h"
 #include "support/Timing.h"
-#include "editor/panels/AudioLevelRow.h"
+#include "editor/controls/ValueSlider.h"
 #include "editor/panels/AudioPanel.h"
 #include "editor/panels/KeyboardOverlayPanel.h"
 #include "editor/panels/KeysStylePreview.h"

@@ -20,8 +20,7 @@
 #include "editor/canvas/CanvasView.h"
 #include "editor/canvas/tests/StandardScene.h"
 #include "editor/controls/InspectorRow.h"
-#include "editor/controls/SliderRow.h"
-#include "editor/controls/StepSlider.h"
+#include "editor/controls/ValueSlider.h"
 #include "editor/inspectors/CameraPanel.h"
 #include "editor/inspectors/ColorCorrectionView.h"
 #include "editor/inspectors/TransformInspectorView.h"
@@ -125,11 +124,11 @@ int main(int argc, char** argv) {
 
     QWidget panel;
     auto* bindings = new PanelBindings(editor, &panel);
-    auto* opacity = new controls::StepSlider(0, 1, 0.01, "%.0f%%", &panel);
-    auto* padding = new controls::SliderRow("Padding", 0, 0.15, "%.0f%%", 100, &panel);
+    auto* opacity = new controls::ValueSlider(controls::SliderOptions::stepped(0, 1, 0.01, "%.0f%%"), &panel);
+    auto* padding = new controls::ValueSlider(controls::SliderOptions::continuous(0, 0.15, "%.0f%%", 100).titled("Padding"), &panel);
     const Uuid screen = editor.layers().front().id;
-    bindings->bindSlider(opacity, bind::layerField(editor, screen, &VideoLayer::opacity));
-    bindings->bindSlider(padding, bind::field(editor, records::background, &BackgroundSettings::contentPadding));
+    bindings->bind(opacity, bind::layerField(editor, screen, &VideoLayer::opacity));
+    bindings->bind(padding, bind::field(editor, records::background, &BackgroundSettings::contentPadding));
     panel.resize(296, 120);
     panel.show();
     const auto refreshes = [&] { return bindings->refreshCount(); };
@@ -176,13 +175,13 @@ int main(int argc, char** argv) {
             w->resize(296, 1400);
             w->show();
         }
-        const auto rowSlider = [](QWidget& inspector, const char* label) -> controls::StepSlider* {
+        const auto rowSlider = [](QWidget& inspector, const char* label) -> controls::ValueSlider* {
             for (auto* row : inspector.findChildren<controls::InspectorRow*>())
-                if (row->label()->text() == QString::fromUtf8(label)) return qobject_cast<controls::StepSlider*>(row->content());
+                if (row->label()->text() == QString::fromUtf8(label)) return qobject_cast<controls::ValueSlider*>(row->content());
             return nullptr;
         };
-        controls::StepSlider* rotation = rowSlider(transform, "Rotation");
-        controls::StepSlider* brightness = rowSlider(colour, "Bright");
+        controls::ValueSlider* rotation = rowSlider(transform, "Rotation");
+        controls::ValueSlider* brightness = rowSlider(colour, "Bright");
         if (!rotation || !brightness) {
             std::fprintf(stderr, "the inspectors have no Rotation or Bright row\n");
             return 1;
@@ -255,7 +254,7 @@ int main(int argc, char** argv) {
     // A drag from the low end to the high end of a slider, one step a change; the sliders belong
     // to the embedded background panel, which refreshes them.
     const auto sliderRefreshes = [&] { return layouts->background()->bindings()->refreshCount(); };
-    const auto sweep = [&](controls::SliderRow* row) {
+    const auto sweep = [&](controls::ValueSlider* row) {
         QSlider* slider = row->slider();
         const int span = slider->maximum() - slider->minimum();
         slider->setSliderDown(true);

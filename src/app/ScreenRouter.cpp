@@ -86,7 +86,8 @@ QWidget* ScreenRouter::make(RootScreen screen, QWidget* parent) {
             services.timers = &parts_.timers;
             services.exports = &parts_.services.exports();
             services.panels = &parts_.services.panelRegistry();
-            services.panelServices = PanelServices{&parts_.services.mediaChooser(), &parts_.services.thumbnails()};
+            services.panelServices = PanelServices{&parts_.services.mediaChooser(), &parts_.services.thumbnails(),
+                                                         &parts_.services.wallpapers()};
             services.parts = parts_.editorParts;
             UnsavedChanges& unsaved = parts_.services.unsaved();
             services.hasUnsavedChanges = [&unsaved] { return unsaved.hasUnsavedChanges(); };

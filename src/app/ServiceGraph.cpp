@@ -9,6 +9,7 @@
 #include "editor/touch/TouchPanels.h"
 #include "instant/InstantPreviewPanel.h"
 #include "platform/audio/AudioEngine.h"
+#include "state/WallpaperLoader.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Error.h"
 #include "platform/core/Log.h"
@@ -85,6 +86,13 @@ ServiceGraph::ServiceGraph(ApplicationSetup& setup, std::function<std::optional<
 }
 
 ServiceGraph::~ServiceGraph() = default;
+
+WallpaperLoader& ServiceGraph::wallpapers() {
+    if (!wallpapers_)
+        wallpapers_ = std::make_unique<WallpaperLoader>(systemWallpaperFolders(),
+                                                        state_->editorPreferences().bundle().bundledBackgrounds());
+    return *wallpapers_;
+}
 
 ExportEffects ServiceGraph::desktopExportEffects(ExportEffects given) {
     if (!given.chooseLocation) {

@@ -29,6 +29,7 @@ class InstantPreviewPanel;
 class PrivateFolders;
 class TranscriptionServiceFactory;
 class UnsavedChanges;
+class WallpaperLoader;
 
 class ServiceGraph {
 public:
@@ -46,6 +47,8 @@ public:
     const PanelRegistry& panelRegistry() const { return panelRegistry_; }
     kit::MediaChooser& mediaChooser() const { return *chooser_; }
     kit::ThumbnailLoader& thumbnails() { return thumbnails_; }
+    // The wallpaper library the editor's panels list, made the first time it is asked for.
+    WallpaperLoader& wallpapers();
     AudioPlayerFactory& audioPlayers() { return audioPlayers_; }
     const PrivateFolders& folders() const { return folders_; }
     SynthesizedSystemSounds& sounds() { return sounds_; }
@@ -73,6 +76,7 @@ private:
     std::unique_ptr<InstantPreviewPanel> instantPreview_;
     std::unique_ptr<TranscriptionServiceFactory> transcription_;
     std::unique_ptr<AppState> state_;
+    std::unique_ptr<WallpaperLoader> wallpapers_;
     std::unique_ptr<UnsavedChanges> unsaved_;
     std::unique_ptr<DesktopNotifier> notifier_;
     std::unique_ptr<FileReveal> reveal_;

@@ -5,6 +5,7 @@
 #include "compositor/MaskShapes.h"
 #include "editor/controls/PanelControls.h"
 #include "editor/controls/PanelSlider.h"
+#include "editor/controls/ValueSlider.h"
 #include "editor/controls/ToggleSwitch.h"
 #include "platform/core/Error.h"
 #include "platform/core/Log.h"
@@ -47,6 +48,20 @@ namespace fs = std::filesystem;
 using Type = BackgroundSettings::BackgroundType;
 
 namespace {
+
+// A setting's slider: its name before the track, `divisions` steps across the range, the number after it.
+controls::ValueSlider* setupSlider(const QString& caption, double lower, double upper, int divisions,
+                                   std::function<QString(double)> readout, QWidget* parent) {
+    controls::SliderOptions options =
+        controls::SliderOptions::stepped(lower, upper, (upper - lower) / divisions, QStringLiteral("%.2f"))
+            .captioned(caption)
+            .toned(controls::SliderOptions::Tone::secondary);
+    options.captionTone = controls::SliderOptions::Tone::primary;
+    options.readoutWidth = controls::SliderOptions::kContinuousReadoutWidth;
+    options.spacing = 8;
+    if (readout) options.readout = std::move(readout);
+    return new controls::ValueSlider(options, parent);
+}
 
 constexpr int kMaxWallpapers = 27;
 constexpr int kSwatchColumns = 9;
@@ -330,9 +345,9 @@ void InstantSetupView::buildBackgroundControls(QVBoxLayout& controls, QWidget& h
     optionsGrid_->setVerticalSpacing(5);
     controls.addWidget(options_);
 
-    padding_ = new controls::ValueSlider(QStringLiteral("Padding"), 0, 0.15, layout_.background.contentPadding, 150,
-                                         controls::percentText, &host);
-    connect(padding_, &controls::ValueSlider::valueChanged, this, &InstantSetupView::setPadding);
+    padding_ = setupSlider(QStringLiteral("Padding"), 0, 0.15, 150, controls::percentText, &host);
+    padding_->setValue(layout_.background.contentPadding);
+    connect(padding_, &controls::ValueSlider::valueEdited, this, &InstantSetupView::setPadding);
     controls.addWidget(padding_);
     containerShadow_ = new controls::PanelToggleRow(QStringLiteral("Container shadow"), layout_.containerShadow,
                                                     &host);
@@ -353,14 +368,14 @@ void InstantSetupView::buildCameraSection(QVBoxLayout& controls, QWidget& host) 
     shapeGrid_->setContentsMargins(0, 0, 0, 0);
     shapeGrid_->setSpacing(8);
     camera->addWidget(shapes);
-    corner_ = new controls::ValueSlider(QStringLiteral("Corner radius"), 0, kMaxCameraCornerFraction,
-                                        layout_.cameraCornerFraction, 100, {}, cameraSection_);
+    corner_ = setupSlider(QStringLiteral("Corner radius"), 0, kMaxCameraCornerFraction, 100, {}, cameraSection_);
+    corner_->setValue(layout_.cameraCornerFraction);
     corner_->setObjectName(QStringLiteral("cornerRadiusRow"));
-    connect(corner_, &controls::ValueSlider::valueChanged, this, &InstantSetupView::setCornerFraction);
+    connect(corner_, &controls::ValueSlider::valueEdited, this, &InstantSetupView::setCornerFraction);
     camera->addWidget(corner_);
-    cameraSize_ = new controls::ValueSlider(QStringLiteral("Camera size"), kMinCameraSize, kMaxCameraSize,
-                                            layout_.cameraSize, 100, {}, cameraSection_);
-    connect(cameraSize_, &controls::ValueSlider::valueChanged, this, &InstantSetupView::setCameraSize);
+    cameraSize_ = setupSlider(QStringLiteral("Camera size"), kMinCameraSize, kMaxCameraSize, 100, {}, cameraSection_);
+    cameraSize_->setValue(layout_.cameraSize);
+    connect(cameraSize_, &controls::ValueSlider::valueEdited, this, &InstantSetupView::setCameraSize);
     camera->addWidget(cameraSize_);
     cameraShadow_ = new controls::PanelToggleRow(QStringLiteral("Camera shadow"), layout_.cameraShadow, cameraSection_);
     connect(cameraShadow_, &controls::PanelToggleRow::toggled, this, &InstantSetupView::setCameraShadow);

@@ -2,7 +2,7 @@
 
 #include "editor/controls/InspectorRow.h"
 #include "editor/controls/MenuPicker.h"
-#include "editor/controls/StepSlider.h"
+#include "editor/controls/ValueSlider.h"
 
 #include <QtWidgets/QVBoxLayout>
 
@@ -38,8 +38,8 @@ AnimationEditor::AnimationEditor(QWidget* parent)
     : QWidget(parent),
       body_(new QWidget(this)),
       type_(new MenuPicker(caseTitles<LayerAnimation::AnimationType>(), {}, body_)),
-      duration_(new StepSlider(0.1, 3.0, 0.05, QStringLiteral("%.2fs"), body_)),
-      delay_(new StepSlider(0, 2, 0.05, QStringLiteral("%.2fs"), body_)),
+      duration_(new ValueSlider(SliderOptions::stepped(0.1, 3.0, 0.05, QStringLiteral("%.2fs")), body_)),
+      delay_(new ValueSlider(SliderOptions::stepped(0, 2, 0.05, QStringLiteral("%.2fs")), body_)),
       easing_(new MenuPicker(caseTitles<LayerAnimation::EasingType>(), QStringLiteral("Easing"), body_)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -60,15 +60,15 @@ AnimationEditor::AnimationEditor(QWidget* parent)
     connect(easing_, &MenuPicker::indexChosen, this, [this](int index) {
         edit([index](LayerAnimation& a) { a.easing = caseAt(index, a.easing); });
     });
-    connect(duration_, &StepSlider::valueEdited, this, [this](double value) {
+    connect(duration_, &ValueSlider::valueEdited, this, [this](double value) {
         edit([value](LayerAnimation& a) { a.duration = value; });
     });
-    connect(delay_, &StepSlider::valueEdited, this, [this](double value) {
+    connect(delay_, &ValueSlider::valueEdited, this, [this](double value) {
         edit([value](LayerAnimation& a) { a.delay = value; });
     });
-    for (StepSlider* slider : {duration_, delay_}) {
-        connect(slider, &StepSlider::editStarted, this, &AnimationEditor::editStarted);
-        connect(slider, &StepSlider::editFinished, this, &AnimationEditor::editFinished);
+    for (ValueSlider* slider : {duration_, delay_}) {
+        connect(slider, &ValueSlider::editStarted, this, &AnimationEditor::editStarted);
+        connect(slider, &ValueSlider::editFinished, this, &AnimationEditor::editFinished);
     }
 }
 

@@ -13,7 +13,7 @@
 namespace zelvo::controls {
 
 class MenuPicker;
-class StepSlider;
+class ValueSlider;
 
 class AnimationEditor final : public QWidget {
     Q_OBJECT
@@ -22,8 +22,8 @@ public:
     const LayerAnimation& animation() const { return animation_; }
     void setAnimation(const LayerAnimation& animation);  // no signal
     MenuPicker* typeMenu() const { return type_; }
-    StepSlider* durationSlider() const { return duration_; }
-    StepSlider* delaySlider() const { return delay_; }
+    ValueSlider* durationSlider() const { return duration_; }
+    ValueSlider* delaySlider() const { return delay_; }
     MenuPicker* easingMenu() const { return easing_; }
     // Whether the controls show (the animation is on).
     bool showsControls() const;
@@ -39,8 +39,8 @@ private:
     LayerAnimation animation_;
     QWidget* body_;
     MenuPicker* type_;
-    StepSlider* duration_;
-    StepSlider* delay_;
+    ValueSlider* duration_;
+    ValueSlider* delay_;
     MenuPicker* easing_;
 };
 

@@ -1,6 +1,5 @@
 #pragma once
-// Shared panel building blocks besides the switch: a section header (symbol and label), a slider
-// that shows its value, a colour well, a segmented picker, a chip (a selectable capsule), and the
+// Shared panel building blocks besides the switch, the slider and the section header: a colour well, a segmented picker, a chip (a selectable capsule), and the
 // small pieces panels lay out with: caption labels, dividers and text glyphs of symbols. Each holds
 // only its look and reports the user's choice by a signal; the value lives with its owner.
 // Main thread.
@@ -15,7 +14,6 @@
 
 class QButtonGroup;
 class QLabel;
-class QSlider;
 
 namespace zelvo::controls {
 
@@ -30,45 +28,6 @@ void setTextColor(QWidget* widget, const QColor& color);
 
 // A hairline across the full width: the secondary text colour at 30 %.
 QWidget* divider(QWidget* parent);
-
-// A symbol by its design name, 13 px, in the panel's secondary text colour, then the label in the
-// subheadline style, medium weight.
-class SectionHeader final : public QWidget {
-    Q_OBJECT
-public:
-    SectionHeader(const QString& symbol, const QString& label, QWidget* parent = nullptr);
-    QString text() const;
-
-private:
-    QLabel* label_;
-};
-
-// A labelled slider over [minimum, maximum] in `steps` equal steps, with its value printed at the
-// trailing edge through `format`.
-class ValueSlider final : public QWidget {
-    Q_OBJECT
-public:
-    ValueSlider(const QString& label, double minimum, double maximum, double value, int steps = 100,
-                std::function<QString(double)> format = {}, QWidget* parent = nullptr);
-    double value() const;
-    void setValue(double value);  // no signal
-    QSlider* slider() const { return slider_; }
-    QString valueText() const;
-
-signals:
-    void valueChanged(double value);
-
-private:
-    double fromPosition(int position) const;
-    void showValue();
-
-    double minimum_;
-    double maximum_;
-    int steps_;
-    std::function<QString(double)> format_;
-    QSlider* slider_;
-    QLabel* value_;
-};
 
 // A rounded swatch of a colour; a click opens the colour chooser and reports the new colour.
 class ColorWell final : public QAbstractButton {

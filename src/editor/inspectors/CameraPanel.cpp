@@ -10,11 +10,12 @@
 #include "editor/controls/DisclosureGroup.h"
 #include "editor/controls/PanelControls.h"
 #include "editor/controls/PanelSectionHeader.h"
-#include "editor/controls/SliderRow.h"
+#include "editor/controls/ValueSlider.h"
 #include "editor/controls/ToggleSwitch.h"
 #include "editor/inspectors/CameraPositionGrid.h"
 #include "editor/inspectors/InspectorParts.h"
 #include "editor/kit/PanelBindings.h"
+#include "editor/kit/Usage.h"
 #include "model/CameraChanges.h"
 #include "platform/ui/UiSymbols.h"
 #include "state/CameraLayerUpdates.h"
@@ -30,7 +31,8 @@
 namespace zelvo {
 namespace {
 
-using controls::SliderRow;
+using controls::SliderOptions;
+using controls::ValueSlider;
 using BorderStyle = BorderSettings::BorderStyle;
 
 constexpr int kInset = kPanelInset;
@@ -76,14 +78,11 @@ void press(const Binding<VideoLayer>& binding, const CameraAction& change) {
     if (!samePressFields(before, *layer)) binding.write(*layer);
 }
 
-void sendEvent(EditorState& editor, AnalyticsEvent event, const AnalyticsProperties& properties = {}) {
-    if (AnalyticsService* analytics = editor.services().analytics) analytics->track(event, properties);
-}
-
-// A slider row with a short caption on its left and no reset, as the border's rows have.
-QWidget* captionedRow(const QString& caption, SliderRow* slider, QWidget* parent) {
-    slider->resetButton()->hide();
-    return controls::captionedSliderRow(caption, 40, slider, parent);
+// A slider with a short caption on its left and no reset, as the border's rows have.
+ValueSlider* captionedRow(const QString& caption, double lower, double upper, const QString& format, double multiplier,
+                          QWidget* parent) {
+    return new ValueSlider(SliderOptions::continuous(lower, upper, format, multiplier).withoutReset().captioned(caption, 40),
+                           parent);
 }
 
 // The full-width "More settings" button on the tertiary surface.
@@ -223,20 +222,20 @@ QWidget* CameraPanel::buildControls() {
     connect(positionGrid_, &CameraPositionGrid::pointChosen, this, [position](Point cell) { position.write(cell); });
 
     // Camera size: the slider pins the anchor; the reset goes back to a quarter of the canvas.
-    size_ = new SliderRow(QStringLiteral("Camera size"), 0.08, 0.6, QStringLiteral("%.0f%%"), 100, c);
-    bindings_->bindSlider(size_, cameraBinding<double>(
+    size_ = new ValueSlider(SliderOptions::continuous(0.08, 0.6, QStringLiteral("%.0f%%"), 100).titled(QStringLiteral("Camera size")), c);
+    bindings_->bind(size_, cameraBinding<double>(
                                      editor_, [](const VideoLayer& l) { return l.size.width; },
                                      [](VideoLayer& l, const double& v) { setCameraSize(l, v); }));
     const Binding<VideoLayer> sizeReset = cameraActionBinding(editor_);
-    connect(size_, &SliderRow::resetRequested, this, [sizeReset] { press(sizeReset, resetCameraSize); });
+    connect(size_, &ValueSlider::resetRequested, this, [sizeReset] { press(sizeReset, resetCameraSize); });
     column->addWidget(panelInset(size_, c, 18));
 
-    roundness_ = new SliderRow(QStringLiteral("Roundness"), 0, 1, QStringLiteral("%.0f%%"), 100, c);
-    bindings_->bindSlider(roundness_, cameraBinding<double>(
+    roundness_ = new ValueSlider(SliderOptions::continuous(0, 1, QStringLiteral("%.0f%%"), 100).titled(QStringLiteral("Roundness")), c);
+    bindings_->bind(roundness_, cameraBinding<double>(
                                           editor_, [](const VideoLayer& l) { return l.cornerRadius; },
                                           [](VideoLayer& l, const double& v) { setCameraRoundness(l, v); }));
     const Binding<VideoLayer> roundnessReset = cameraActionBinding(editor_);
-    connect(roundness_, &SliderRow::resetRequested, this,
+    connect(roundness_, &ValueSlider::resetRequested, this,
             [roundnessReset] { press(roundnessReset, resetCameraRoundness); });
     column->addWidget(panelInset(roundness_, c, 18));
 
@@ -251,13 +250,13 @@ QWidget* CameraPanel::buildControls() {
     column->addWidget(shapeHeader);
     const Binding<VideoLayer> moreShape = cameraActionBinding(editor_);
     connect(more_, &controls::CameraMoreShapesButton::opened, this,
-            [this] { sendEvent(editor_, AnalyticsEvent::cameraShapeMoreOpened); });
+            [this] { trackUsage(editor_, AnalyticsEvent::cameraShapeMoreOpened); });
     connect(more_, &controls::CameraMoreShapesButton::optionChosen, this, [this, moreShape](int index) {
         const auto& options = cameraMoreShapes();
         if (index < 0 || std::size_t(index) >= options.size()) return;
         const CameraShapeOption& option = options[std::size_t(index)];
         press(moreShape, [&option](VideoLayer& l) { applyCameraShape(l, option); });
-        sendEvent(editor_, AnalyticsEvent::cameraShapeChanged, {{"shape", std::string(option.eventShape)}});
+        trackUsage(editor_, AnalyticsEvent::cameraShapeChanged, {{"shape", std::string(option.eventShape)}});
     });
 
     auto* shapeRow = new QWidget(c);
@@ -271,14 +270,14 @@ QWidget* CameraPanel::buildControls() {
         const Binding<VideoLayer> shape = cameraActionBinding(editor_);
         connect(tile, &QAbstractButton::clicked, this, [this, shape, &option] {
             press(shape, [&option](VideoLayer& l) { applyCameraShape(l, option); });
-            sendEvent(editor_, AnalyticsEvent::cameraShapeChanged, {{"shape", std::string(option.eventShape)}});
+            trackUsage(editor_, AnalyticsEvent::cameraShapeChanged, {{"shape", std::string(option.eventShape)}});
         });
     }
     column->addWidget(shapeRow);
 
-    opacity_ = new SliderRow(QStringLiteral("Opacity"), 0, 1, QStringLiteral("%.0f%%"), 100, c);
-    opacity_->resetButton()->hide();
-    bindings_->bindSlider(opacity_, cameraBinding<double>(
+    opacity_ = new ValueSlider(
+        SliderOptions::continuous(0, 1, QStringLiteral("%.0f%%"), 100).withoutReset().titled(QStringLiteral("Opacity")), c);
+    bindings_->bind(opacity_, cameraBinding<double>(
                                         editor_, [](const VideoLayer& l) { return l.opacity; },
                                         [](VideoLayer& l, const double& v) { setCameraOpacity(l, v); }));
     column->addWidget(panelInset(opacity_, c, 18));
@@ -290,7 +289,7 @@ QWidget* CameraPanel::buildControls() {
                                            editor_, [](const VideoLayer& l) { return l.border.isEnabled; },
                                            [](VideoLayer& l, const bool& on) { setCameraBorderEnabled(l, on); }));
     connect(border_->toggle(), &QAbstractButton::clicked, this,
-            [this](bool on) { sendEvent(editor_, AnalyticsEvent::cameraBorderChanged, {{"enabled", on}}); });
+            [this](bool on) { trackUsage(editor_, AnalyticsEvent::cameraBorderChanged, {{"enabled", on}}); });
     column->addWidget(panelInset(border_, c));
     column->addWidget(buildBorderSection(c));
 
@@ -301,7 +300,7 @@ QWidget* CameraPanel::buildControls() {
                                            editor_, [](const VideoLayer& l) { return l.shadow.isEnabled; },
                                            [](VideoLayer& l, const bool& on) { setCameraShadowEnabled(l, on); }));
     connect(shadow_->toggle(), &QAbstractButton::clicked, this, [this](bool on) {
-        sendEvent(editor_, AnalyticsEvent::layerShadowToggled, {{"enabled", on}, {"layer", std::string("camera")}});
+        trackUsage(editor_, AnalyticsEvent::layerShadowToggled, {{"enabled", on}, {"layer", std::string("camera")}});
     });
     column->addWidget(panelInset(shadow_, c));
 
@@ -356,7 +355,7 @@ QWidget* CameraPanel::buildControls() {
         if (!camera) return;
         editor_.setSelectedLayerID(camera->id);
         editor_.setRightPanelMode(RightPanelMode::layer);
-        sendEvent(editor_, AnalyticsEvent::cameraMoreInspectorOpened);
+        trackUsage(editor_, AnalyticsEvent::cameraMoreInspectorOpened);
     });
     column->addWidget(panelInset(moreSettings_, c, 16, 12));
     return controls_;
@@ -380,17 +379,17 @@ QWidget* CameraPanel::buildBorderSection(QWidget* parent) {
                           kBorderStyles);
     column->addWidget(panelInset(borderStyle_, s, 8));
 
-    borderWidth_ = new SliderRow(QString(), 1, 20, QStringLiteral("%.0f"), 1, s);
-    bindings_->bindSlider(borderWidth_, cameraBinding<double>(
+    borderWidth_ = captionedRow(QStringLiteral("Width"), 1, 20, QStringLiteral("%.0f"), 1, s);
+    bindings_->bind(borderWidth_, cameraBinding<double>(
                                             editor_, [](const VideoLayer& l) { return l.border.width; },
                                             [](VideoLayer& l, const double& v) { setCameraBorderWidth(l, v); }));
-    column->addWidget(panelInset(captionedRow(QStringLiteral("Width"), borderWidth_, s), s, 4));
-    borderOpacity_ = new SliderRow(QString(), 0, 1, QStringLiteral("%.0f%%"), 100, s);
-    bindings_->bindSlider(borderOpacity_,
+    column->addWidget(panelInset(borderWidth_, s, 4));
+    borderOpacity_ = captionedRow(QStringLiteral("Opacity"), 0, 1, QStringLiteral("%.0f%%"), 100, s);
+    bindings_->bind(borderOpacity_,
                           cameraBinding<double>(
                               editor_, [](const VideoLayer& l) { return l.border.opacity; },
                               [](VideoLayer& l, const double& v) { setCameraBorderOpacity(l, v); }));
-    column->addWidget(panelInset(captionedRow(QStringLiteral("Opacity"), borderOpacity_, s), s, 8));
+    column->addWidget(panelInset(borderOpacity_, s, 8));
 
     // Solid: one colour.
     colorRow_ = new QWidget(s);
@@ -429,12 +428,12 @@ QWidget* CameraPanel::buildBorderSection(QWidget* parent) {
     connect(add, &QAbstractButton::clicked, this, [addColor] { press(addColor, addCameraBorderGradientColor); });
     gradientColumn->addWidget(panelInset(add, gradientSection_, 8, 6));
 
-    auto* speedSlider = new SliderRow(QString(), 0.05, 2.0, QStringLiteral("%.1f"), 1, gradientSection_);
-    bindings_->bindSlider(speedSlider,
+    auto* speedSlider = captionedRow(QStringLiteral("Speed"), 0.05, 2.0, QStringLiteral("%.1f"), 1, gradientSection_);
+    bindings_->bind(speedSlider,
                           cameraBinding<double>(
                               editor_, [](const VideoLayer& l) { return l.border.animationSpeed; },
                               [](VideoLayer& l, const double& v) { setCameraBorderSpeed(l, v); }));
-    speed_ = panelInset(captionedRow(QStringLiteral("Speed"), speedSlider, gradientSection_), gradientSection_, 8);
+    speed_ = panelInset(speedSlider, gradientSection_, 8);
     gradientColumn->addWidget(speed_);
     column->addWidget(gradientSection_);
     return borderSection_;

@@ -25,7 +25,7 @@ class ColorWell;
 class DisclosureGroup;
 class PanelToggleRow;
 class SegmentedPicker;
-class SliderRow;
+class ValueSlider;
 class ToggleSwitch;
 }  // namespace controls
 
@@ -38,17 +38,17 @@ public:
     QWidget* emptyState() const { return empty_; }
     QWidget* controlsColumn() const { return controls_; }
     CameraPositionGrid* positionGrid() const { return positionGrid_; }
-    controls::SliderRow* sizeRow() const { return size_; }
-    controls::SliderRow* roundnessRow() const { return roundness_; }
-    controls::SliderRow* opacityRow() const { return opacity_; }
+    controls::ValueSlider* sizeRow() const { return size_; }
+    controls::ValueSlider* roundnessRow() const { return roundness_; }
+    controls::ValueSlider* opacityRow() const { return opacity_; }
     // "Square", "Wide", "Tall", "Circle", "Heptagon".
     const std::vector<controls::CameraShapeButton*>& shapeButtons() const { return shapes_; }
     controls::CameraMoreShapesButton* moreShapesButton() const { return more_; }
     controls::PanelToggleRow* borderRow() const { return border_; }
     QWidget* borderSection() const { return borderSection_; }
     controls::SegmentedPicker* borderStylePicker() const { return borderStyle_; }
-    controls::SliderRow* borderWidthRow() const { return borderWidth_; }
-    controls::SliderRow* borderOpacityRow() const { return borderOpacity_; }
+    controls::ValueSlider* borderWidthRow() const { return borderWidth_; }
+    controls::ValueSlider* borderOpacityRow() const { return borderOpacity_; }
     controls::ColorWell* borderColorWell() const { return borderColor_; }
     QWidget* gradientSection() const { return gradientSection_; }
     // One per gradient entry shown; rows past the list's length are hidden.
@@ -86,16 +86,16 @@ private:
     QWidget* empty_ = nullptr;
     QWidget* controls_ = nullptr;
     CameraPositionGrid* positionGrid_ = nullptr;
-    controls::SliderRow* size_ = nullptr;
-    controls::SliderRow* roundness_ = nullptr;
-    controls::SliderRow* opacity_ = nullptr;
+    controls::ValueSlider* size_ = nullptr;
+    controls::ValueSlider* roundness_ = nullptr;
+    controls::ValueSlider* opacity_ = nullptr;
     std::vector<controls::CameraShapeButton*> shapes_;
     controls::CameraMoreShapesButton* more_ = nullptr;
     controls::PanelToggleRow* border_ = nullptr;
     QWidget* borderSection_ = nullptr;
     controls::SegmentedPicker* borderStyle_ = nullptr;
-    controls::SliderRow* borderWidth_ = nullptr;
-    controls::SliderRow* borderOpacity_ = nullptr;
+    controls::ValueSlider* borderWidth_ = nullptr;
+    controls::ValueSlider* borderOpacity_ = nullptr;
     QWidget* colorRow_ = nullptr;
     controls::ColorWell* borderColor_ = nullptr;
     QWidget* gradientSection_ = nullptr;

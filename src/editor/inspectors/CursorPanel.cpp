@@ -6,7 +6,7 @@
 #include "editor/controls/MenuPicker.h"
 #include "editor/controls/PanelControls.h"
 #include "editor/controls/PanelSectionHeader.h"
-#include "editor/controls/SliderRow.h"
+#include "editor/controls/ValueSlider.h"
 #include "editor/controls/ToggleSwitch.h"
 #include "editor/inspectors/CursorSetViews.h"
 #include "editor/inspectors/InspectorParts.h"
@@ -15,6 +15,7 @@
 #include "editor/kit/MediaChooser.h"
 #include "editor/kit/PanelBindings.h"
 #include "editor/kit/PanelRegistry.h"
+#include "editor/kit/Usage.h"
 #include "state/EditorState.h"
 #include "ui/Theme.h"
 
@@ -30,20 +31,12 @@ namespace zelvo {
 namespace {
 
 using controls::PanelToggleRow;
-using controls::SliderRow;
+using controls::SliderOptions;
+using controls::ValueSlider;
 
 constexpr double kDefaultScale = 1.2;
 
 QString fromView(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
-
-void sendEvent(EditorState& editor, AnalyticsEvent event, const AnalyticsProperties& properties) {
-    if (AnalyticsService* analytics = editor.services().analytics) analytics->track(event, properties);
-}
-
-template <class T>
-Binding<T> cursorField(EditorState& editor, T CursorSettings::*member) {
-    return bind::field(editor, records::cursor, member);
-}
 
 // A part of the active set, written as one change of the cursor settings: a built-in set is first
 // cloned into a custom one (and the clone announced), the edit lands on the clone.
@@ -56,7 +49,7 @@ Binding<T> activeSetPart(EditorState& editor, std::function<T(const CursorSet&)>
             CursorSettings settings = e.cursorSettings();
             const CursorSetEdit result = edit(settings, value);
             e.setCursorSettings(std::move(settings));
-            if (result.clonedFrom) sendEvent(e, AnalyticsEvent::cursorSetCustomized, {{"base", *result.clonedFrom}});
+            if (result.clonedFrom) trackUsage(e, AnalyticsEvent::cursorSetCustomized, {{"base", *result.clonedFrom}});
         },
         {&EditorState::cursorSettingsChanged});
 }
@@ -86,11 +79,13 @@ QLabel* note(const QString& text, const QColor& color, QWidget* parent) {
     return label;
 }
 
-// A slider row with no reset; a caption of `captionWidth` on its left when given.
-SliderRow* valueRow(const char* format, double lower, double upper, double multiplier, QWidget* parent) {
-    auto* row = new SliderRow(QString(), lower, upper, QString::fromUtf8(format), multiplier, parent);
-    row->resetButton()->hide();
-    return row;
+// A slider row with no reset and a caption of `captionWidth` on its left.
+ValueSlider* valueRow(const QString& caption, int captionWidth, const char* format, double lower, double upper,
+                      double multiplier, QWidget* parent) {
+    return new ValueSlider(SliderOptions::continuous(lower, upper, QString::fromUtf8(format), multiplier)
+                               .withoutReset()
+                               .captioned(caption, captionWidth),
+                           parent);
 }
 
 QStringList titlesOf(std::span<const std::string_view> choices) {
@@ -147,9 +142,9 @@ CursorPanel::CursorPanel(EditorState& editor, const PanelServices& services, QWi
     // Touch cursor.
     column->addSpacing(12);
     touch_ = new PanelToggleRow(QStringLiteral("Touch cursor (mobile)"), false, c);
-    bindings_->bind(touch_->toggle(), cursorField(editor_, &CursorSettings::touchCursorMode));
+    bindings_->bind(touch_->toggle(), bind::field(editor_, &CursorSettings::touchCursorMode));
     connect(touch_->toggle(), &QAbstractButton::clicked, this,
-            [this](bool on) { sendEvent(editor_, AnalyticsEvent::touchCursorModeToggled, {{"enabled", on}}); });
+            [this](bool on) { trackUsage(editor_, AnalyticsEvent::touchCursorModeToggled, {{"enabled", on}}); });
     column->addWidget(touch_);
     column->addWidget(panelInset(note(QStringLiteral("Shows clicks as taps and drags as swipes, styled in the Touch "
                                                      "panel. Add pinch/rotate and multi-finger gestures from the "
@@ -163,32 +158,32 @@ CursorPanel::CursorPanel(EditorState& editor, const PanelServices& services, QWi
 
     // Camera cursor.
     cameraCursor_ = new PanelToggleRow(QStringLiteral("Camera cursor"), false, c);
-    bindings_->bind(cameraCursor_->toggle(), cursorField(editor_, &CursorSettings::cameraCursorEnabled));
+    bindings_->bind(cameraCursor_->toggle(), bind::field(editor_, &CursorSettings::cameraCursorEnabled));
     column->addWidget(cameraCursor_);
     cameraGroup_ = new QWidget(c);
     auto* cameraColumn = new QVBoxLayout(cameraGroup_);
     cameraColumn->setContentsMargins(0, 0, 0, 0);
     cameraColumn->setSpacing(0);
-    cameraSize_ = valueRow("%.0f%%", 0.5, 4.0, 100, cameraGroup_);
-    bindings_->bindSlider(cameraSize_, cursorField(editor_, &CursorSettings::cameraCursorSize));
+    cameraSize_ = valueRow(QStringLiteral("Size"), 50, "%.0f%%", 0.5, 4.0, 100, cameraGroup_);
+    bindings_->bind(cameraSize_, bind::field(editor_, &CursorSettings::cameraCursorSize));
     cameraColumn->addWidget(
-        panelInset(controls::captionedSliderRow(QStringLiteral("Size"), 50, cameraSize_, cameraGroup_), cameraGroup_, 4));
-    cameraDistance_ = valueRow("%.1f", 0.5, 3.0, 1, cameraGroup_);
-    bindings_->bindSlider(cameraDistance_, cursorField(editor_, &CursorSettings::cameraCursorDistance));
+        panelInset(cameraSize_, cameraGroup_, 4));
+    cameraDistance_ = valueRow(QStringLiteral("Distance"), 50, "%.1f", 0.5, 3.0, 1, cameraGroup_);
+    bindings_->bind(cameraDistance_, bind::field(editor_, &CursorSettings::cameraCursorDistance));
     cameraColumn->addWidget(panelInset(
-        controls::captionedSliderRow(QStringLiteral("Distance"), 50, cameraDistance_, cameraGroup_), cameraGroup_, 8));
+        cameraDistance_, cameraGroup_, 8));
     hideOnExit_ = new PanelToggleRow(QStringLiteral("Hide when cursor leaves"), false, cameraGroup_);
-    bindings_->bind(hideOnExit_->toggle(), cursorField(editor_, &CursorSettings::cameraCursorHideOnExit));
+    bindings_->bind(hideOnExit_->toggle(), bind::field(editor_, &CursorSettings::cameraCursorHideOnExit));
     cameraColumn->addWidget(hideOnExit_);
     column->addWidget(cameraGroup_);
     column->addWidget(panelDivider(c, 6));
 
     // Cursor size, with its reset.
     column->addWidget(new controls::PanelSectionHeader(QStringLiteral("Cursor size"), c));
-    scale_ = new SliderRow(QString(), 0.5, 3.0, QStringLiteral("%.0f%%"), 100, c);
-    const Binding<double> scale = cursorField(editor_, &CursorSettings::scale);
-    bindings_->bindSlider(scale_, scale);
-    connect(scale_, &SliderRow::resetRequested, this, [this, scale] {
+    scale_ = new ValueSlider(SliderOptions::continuous(0.5, 3.0, QStringLiteral("%.0f%%"), 100), c);
+    const Binding<double> scale = bind::field(editor_, &CursorSettings::scale);
+    bindings_->bind(scale_, scale);
+    connect(scale_, &ValueSlider::resetRequested, this, [this, scale] {
         // At the default already, the settings are still stored again, as any reset stores them.
         if (scale.valueOr(0) == kDefaultScale)
             editor_.setCursorSettings(editor_.cursorSettings());
@@ -200,28 +195,28 @@ CursorPanel::CursorPanel(EditorState& editor, const PanelServices& services, QWi
 
     // Behaviour.
     pointerOnly_ = new PanelToggleRow(QStringLiteral("Always use pointer cursor"), false, c);
-    bindings_->bind(pointerOnly_->toggle(), cursorField(editor_, &CursorSettings::alwaysUsePointerCursor));
+    bindings_->bind(pointerOnly_->toggle(), bind::field(editor_, &CursorSettings::alwaysUsePointerCursor));
     column->addWidget(pointerOnly_);
     hideStill_ = new PanelToggleRow(QStringLiteral("Hide cursor if not moving"), false, c);
-    bindings_->bind(hideStill_->toggle(), cursorField(editor_, &CursorSettings::hideIfNotMoving));
+    bindings_->bind(hideStill_->toggle(), bind::field(editor_, &CursorSettings::hideIfNotMoving));
     column->addWidget(hideStill_);
     loop_ = new PanelToggleRow(QStringLiteral("Loop cursor position"), false, c);
-    bindings_->bind(loop_->toggle(), cursorField(editor_, &CursorSettings::loopCursorPosition));
+    bindings_->bind(loop_->toggle(), bind::field(editor_, &CursorSettings::loopCursorPosition));
     column->addWidget(loop_);
     column->addWidget(panelDivider(c, 4));
 
     // Click effect and sound.
     column->addWidget(new controls::PanelSectionHeader(QStringLiteral("Click effect"), c));
-    clickEffect_ = textMenu(*bindings_, cursorField(editor_, &CursorSettings::clickEffect), kClickEffectChoices, c);
+    clickEffect_ = textMenu(*bindings_, bind::field(editor_, &CursorSettings::clickEffect), kClickEffectChoices, c);
     column->addWidget(panelInset(clickEffect_, c, 12));
     column->addWidget(new controls::PanelSectionHeader(QStringLiteral("Click sound"), c));
-    clickSound_ = textMenu(*bindings_, cursorField(editor_, &CursorSettings::clickSound), kClickSoundChoices, c);
+    clickSound_ = textMenu(*bindings_, bind::field(editor_, &CursorSettings::clickSound), kClickSoundChoices, c);
     column->addWidget(panelInset(clickSound_, c, 20));
     column->addWidget(panelDivider(c, 4));
 
     // Zoom on click and its defaults.
     zoomOnClick_ = new PanelToggleRow(QStringLiteral("Zoom on click"), false, c);
-    bindings_->bind(zoomOnClick_->toggle(), cursorField(editor_, &CursorSettings::clickZoomEnabled));
+    bindings_->bind(zoomOnClick_->toggle(), bind::field(editor_, &CursorSettings::clickZoomEnabled));
     column->addWidget(zoomOnClick_);
     zoomGroup_ = new QWidget(c);
     auto* zoomDefaults = new QVBoxLayout(zoomGroup_);
@@ -229,13 +224,13 @@ CursorPanel::CursorPanel(EditorState& editor, const PanelServices& services, QWi
     zoomDefaults->setSpacing(0);
     QWidget* z = zoomGroup_;
     const int captionWidth = QFontMetrics(controls::captionFont()).horizontalAdvance(QStringLiteral("Default duration")) + 2;
-    zoomScale_ = valueRow("%.1f×", 1.1, 8.0, 1, z);
-    bindings_->bindSlider(zoomScale_, cursorField(editor_, &CursorSettings::clickZoomScale));
-    zoomDefaults->addWidget(panelInset(controls::captionedSliderRow(QStringLiteral("Scale"), captionWidth, zoomScale_, z), z, 8));
-    zoomDuration_ = valueRow("%.1fs", 1.0, 6.0, 1, z);
-    bindings_->bindSlider(zoomDuration_, cursorField(editor_, &CursorSettings::clickZoomDuration));
+    zoomScale_ = valueRow(QStringLiteral("Scale"), captionWidth, "%.1f×", 1.1, 8.0, 1, z);
+    bindings_->bind(zoomScale_, bind::field(editor_, &CursorSettings::clickZoomScale));
+    zoomDefaults->addWidget(panelInset(zoomScale_, z, 8));
+    zoomDuration_ = valueRow(QStringLiteral("Default duration"), captionWidth, "%.1fs", 1.0, 6.0, 1, z);
+    bindings_->bind(zoomDuration_, bind::field(editor_, &CursorSettings::clickZoomDuration));
     zoomDefaults->addWidget(panelInset(
-        controls::captionedSliderRow(QStringLiteral("Default duration"), captionWidth, zoomDuration_, z), z, 2));
+        zoomDuration_, z, 2));
     QColor noteColor = Theme::textSecondary();
     noteColor.setAlphaF(0.8f);
     zoomDefaults->addWidget(panelInset(note(QStringLiteral("Applies to zooms you haven't resized on the timeline. "
@@ -246,20 +241,19 @@ CursorPanel::CursorPanel(EditorState& editor, const PanelServices& services, QWi
     indented->layout()->setContentsMargins(kPanelInset, 0, kPanelInset, 4);
     zoomDefaults->addWidget(indented);
     shrinkCamera_ = new PanelToggleRow(QStringLiteral("Shrink camera on zoom"), false, z);
-    bindings_->bind(shrinkCamera_->toggle(), cursorField(editor_, &CursorSettings::clickZoomShrinkCamera));
+    bindings_->bind(shrinkCamera_->toggle(), bind::field(editor_, &CursorSettings::clickZoomShrinkCamera));
     zoomDefaults->addWidget(shrinkCamera_);
-    shrinkScale_ = valueRow("%.0f%%", 0.1, 0.9, 100, z);
-    bindings_->bindSlider(shrinkScale_, cursorField(editor_, &CursorSettings::clickZoomCameraShrinkScale));
+    shrinkScale_ = valueRow(QStringLiteral("Camera size"), captionWidth, "%.0f%%", 0.1, 0.9, 100, z);
+    bindings_->bind(shrinkScale_, bind::field(editor_, &CursorSettings::clickZoomCameraShrinkScale));
     shrinkScaleBox_ =
-        panelInset(controls::captionedSliderRow(QStringLiteral("Camera size"), captionWidth, shrinkScale_, z), z, 8);
+        panelInset(shrinkScale_, z, 8);
     zoomDefaults->addWidget(shrinkScaleBox_);
     column->addWidget(zoomGroup_);
 
     bindings_->watch(&EditorState::selectedZoomEventIDChanged);
     bindings_->watch(&EditorState::timelineChanged);
-    connect(&editor_, &EditorState::timelinePropertyChanged, this, [this](Timeline::Property property) {
-        if (property == Timeline::Property::cursorEvents || property == Timeline::Property::duration) scheduleRefresh();
-    });
+    bindings_->watch(Timeline::Property::cursorEvents);
+    bindings_->watch(Timeline::Property::duration);
     bindings_->onRefresh([this] { refreshParts(); });
 }
 
@@ -268,7 +262,7 @@ void CursorPanel::buildSetSection(QWidget* c, QVBoxLayout* column) {
     column->addWidget(new controls::PanelSectionHeader(QStringLiteral("Cursor set"), c));
     setMenu_ = new controls::MenuPicker({}, {}, c);
     setMenu_->menu()->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    const Binding<std::string> selected = cursorField(editor_, &CursorSettings::selectedSetID);
+    const Binding<std::string> selected = bind::field(editor_, &CursorSettings::selectedSetID);
     bindings_->watch(selected);
     connect(setMenu_, &controls::MenuPicker::indexChosen, this, [this, selected](int index) {
         if (index < 0 || std::size_t(index) >= setMenuIDs_.size()) return;
@@ -276,7 +270,7 @@ void CursorPanel::buildSetSection(QWidget* c, QVBoxLayout* column) {
         selected.write(id);
         editingSlot_.reset();
         refreshParts();
-        sendEvent(editor_, AnalyticsEvent::cursorSetSelected, {{"set", id}});
+        trackUsage(editor_, AnalyticsEvent::cursorSetSelected, {{"set", id}});
     });
     column->addWidget(panelInset(setMenu_, c, 10));
 
@@ -346,18 +340,6 @@ void CursorPanel::chooseImage() {
             },
             QStringLiteral("The picture could not be read."));
     });
-}
-
-void CursorPanel::scheduleRefresh() {
-    if (refreshQueued_) return;
-    refreshQueued_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            refreshQueued_ = false;
-            refreshParts();
-        },
-        Qt::QueuedConnection);
 }
 
 // What is not one bound control: which parts show, the set menu's entries, the set's views.

@@ -30,7 +30,7 @@ struct PanelServices;
 namespace controls {
 class MenuPicker;
 class PanelToggleRow;
-class SliderRow;
+class ValueSlider;
 }  // namespace controls
 
 class CursorPanel final : public QWidget {
@@ -51,10 +51,10 @@ public:
     CursorVariantEditor* variantEditor() const { return variantEditor_; }
     controls::PanelToggleRow* cameraCursorRow() const { return cameraCursor_; }
     QWidget* cameraCursorGroup() const { return cameraGroup_; }
-    controls::SliderRow* cameraSizeRow() const { return cameraSize_; }
-    controls::SliderRow* cameraDistanceRow() const { return cameraDistance_; }
+    controls::ValueSlider* cameraSizeRow() const { return cameraSize_; }
+    controls::ValueSlider* cameraDistanceRow() const { return cameraDistance_; }
     controls::PanelToggleRow* hideOnExitRow() const { return hideOnExit_; }
-    controls::SliderRow* scaleRow() const { return scale_; }
+    controls::ValueSlider* scaleRow() const { return scale_; }
     controls::PanelToggleRow* pointerOnlyRow() const { return pointerOnly_; }
     controls::PanelToggleRow* hideStillRow() const { return hideStill_; }
     controls::PanelToggleRow* loopRow() const { return loop_; }
@@ -62,10 +62,10 @@ public:
     controls::MenuPicker* clickSoundMenu() const { return clickSound_; }
     controls::PanelToggleRow* zoomOnClickRow() const { return zoomOnClick_; }
     QWidget* zoomGroup() const { return zoomGroup_; }
-    controls::SliderRow* zoomScaleRow() const { return zoomScale_; }
-    controls::SliderRow* zoomDurationRow() const { return zoomDuration_; }
+    controls::ValueSlider* zoomScaleRow() const { return zoomScale_; }
+    controls::ValueSlider* zoomDurationRow() const { return zoomDuration_; }
     controls::PanelToggleRow* shrinkCameraRow() const { return shrinkCamera_; }
-    controls::SliderRow* shrinkScaleRow() const { return shrinkScale_; }
+    controls::ValueSlider* shrinkScaleRow() const { return shrinkScale_; }
     QWidget* shrinkScaleBox() const { return shrinkScaleBox_; }
     PanelBindings* bindings() const { return bindings_; }
 
@@ -74,13 +74,11 @@ private:
     void toggleSlot(CursorVariantSlot slot);
     void chooseImage();
     void refreshParts();
-    void scheduleRefresh();
 
     EditorState& editor_;
     const PanelServices& services_;
     PanelBindings* bindings_;
     std::optional<CursorVariantSlot> editingSlot_;
-    bool refreshQueued_ = false;
 
     QWidget* content_ = nullptr;
     QWidget* zoomBlock_ = nullptr;
@@ -94,10 +92,10 @@ private:
     CursorVariantEditor* variantEditor_ = nullptr;
     controls::PanelToggleRow* cameraCursor_ = nullptr;
     QWidget* cameraGroup_ = nullptr;
-    controls::SliderRow* cameraSize_ = nullptr;
-    controls::SliderRow* cameraDistance_ = nullptr;
+    controls::ValueSlider* cameraSize_ = nullptr;
+    controls::ValueSlider* cameraDistance_ = nullptr;
     controls::PanelToggleRow* hideOnExit_ = nullptr;
-    controls::SliderRow* scale_ = nullptr;
+    controls::ValueSlider* scale_ = nullptr;
     controls::PanelToggleRow* pointerOnly_ = nullptr;
     controls::PanelToggleRow* hideStill_ = nullptr;
     controls::PanelToggleRow* loop_ = nullptr;
@@ -105,10 +103,10 @@ private:
     controls::MenuPicker* clickSound_ = nullptr;
     controls::PanelToggleRow* zoomOnClick_ = nullptr;
     QWidget* zoomGroup_ = nullptr;
-    controls::SliderRow* zoomScale_ = nullptr;
-    controls::SliderRow* zoomDuration_ = nullptr;
+    controls::ValueSlider* zoomScale_ = nullptr;
+    controls::ValueSlider* zoomDuration_ = nullptr;
     controls::PanelToggleRow* shrinkCamera_ = nullptr;
-    controls::SliderRow* shrinkScale_ = nullptr;
+    controls::ValueSlider* shrinkScale_ = nullptr;
     QWidget* shrinkScaleBox_ = nullptr;
 };
 

@@ -3,6 +3,7 @@
 #include "compositor/MaskShapes.h"
 #include "editor/controls/ControlFonts.h"
 #include "editor/controls/ToggleSwitch.h"
+#include "editor/controls/PanelSectionHeader.h"
 #include "editor/inspectors/InspectorParts.h"
 #include "model/LayerEdits.h"
 #include "platform/ui/UiSymbols.h"
@@ -57,7 +58,7 @@ EffectsInspectorView::EffectsInspectorView(EditorState& editor, const Uuid& laye
     if (!layer.available()) return;
     bindings_ = new PanelBindings(editor, this);
 
-    column->addWidget(panelHeader(QStringLiteral("Effects"), this));
+    column->addWidget(new controls::PanelSectionHeader(QStringLiteral("Effects"), controls::HeaderStyle::inspector, this));
     rowsLayout_ = new QVBoxLayout;
     rowsLayout_->setContentsMargins(0, 0, 0, 0);
     rowsLayout_->setSpacing(8);

@@ -8,6 +8,7 @@
 #include "editor/inspectors/MaskInspectorView.h"
 #include "editor/inspectors/TransformInspectorView.h"
 #include "editor/kit/PanelRegistry.h"
+#include "editor/kit/Usage.h"
 #include "state/EditorState.h"
 
 #include <type_traits>
@@ -41,8 +42,7 @@ void registerInspectorPanels(PanelRegistry& registry) {
         },
         HeaderSwitch{[](EditorState& editor) { return bind::field(editor, records::cursor, &CursorSettings::isVisible); },
                      [](EditorState& editor, bool on) {
-                         if (AnalyticsService* analytics = editor.services().analytics)
-                             analytics->track(AnalyticsEvent::cursorVisibilityToggled, {{"visible", on}});
+                         trackUsage(editor, AnalyticsEvent::cursorVisibilityToggled, {{"visible", on}});
                      }}));
     registry.add(layerInspector({LayerInspector::transform, LayerTab::transform, 0}, "Transform",
                                 layerView<TransformInspectorView>()));

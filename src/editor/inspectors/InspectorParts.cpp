@@ -3,7 +3,7 @@
 #include "editor/controls/ControlFonts.h"
 #include "editor/controls/InspectorRow.h"
 #include "editor/controls/PanelControls.h"
-#include "editor/controls/StepSlider.h"
+#include "editor/controls/ValueSlider.h"
 #include "platform/core/Error.h"
 #include "platform/image/ImageDecoder.h"
 #include "platform/media/OutsideFile.h"
@@ -20,11 +20,11 @@
 namespace zelvo {
 
 QWidget* stepRow(const StepRowSpec& spec, PanelBindings& bindings, const Binding<double>& binding, QWidget* parent) {
-    auto* slider = new controls::StepSlider(spec.lower, spec.upper, spec.step, QString::fromUtf8(spec.format));
-    bindings.bindSlider(slider, binding);
+    auto* slider = new controls::ValueSlider(controls::SliderOptions::stepped(spec.lower, spec.upper, spec.step, QString::fromUtf8(spec.format)));
+    bindings.bind(slider, binding);
     if (const std::optional<double> scale = spec.displayScale) {
         // The readout follows the knob during a drag and the field after any other change.
-        QObject::connect(slider, &controls::StepSlider::valueEdited, slider,
+        QObject::connect(slider, &controls::ValueSlider::valueEdited, slider,
                          [slider, s = *scale](double value) { slider->setDisplayValue(value * s); });
         bindings.onRefresh([slider, binding, s = *scale] {
             if (const std::optional<double> value = binding.read(); value && !slider->isEditing())
@@ -34,9 +34,9 @@ QWidget* stepRow(const StepRowSpec& spec, PanelBindings& bindings, const Binding
     return new controls::InspectorRow(QString::fromUtf8(spec.label), slider, parent);
 }
 
-controls::StepSlider* stepSliderOf(QWidget* row) {
+controls::ValueSlider* stepSliderOf(QWidget* row) {
     auto* inspectorRow = qobject_cast<controls::InspectorRow*>(row);
-    return inspectorRow != nullptr ? qobject_cast<controls::StepSlider*>(inspectorRow->content()) : nullptr;
+    return inspectorRow != nullptr ? qobject_cast<controls::ValueSlider*>(inspectorRow->content()) : nullptr;
 }
 
 QVBoxLayout* inspectorColumn(QWidget* view, int spacing) {
@@ -90,19 +90,6 @@ QLabel* footnoteLabel(const QString& text, QWidget* parent) {
     return label;
 }
 
-QLabel* panelHeader(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text.toUpper(), parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(controls::captionFont());
-    QFont font = label->font();
-    font.setWeight(QFont::DemiBold);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Theme::textSecondary());
-    label->setPalette(palette);
-    return label;
-}
-
 Data downscaledPictureBytes(const std::filesystem::path& file, std::uint64_t maxFileBytes, int maxSide,
                             const char* domain) {
     const OutsideFile opened = OutsideFile::open(file, maxFileBytes);
@@ -119,24 +106,6 @@ Data downscaledPictureBytes(const std::filesystem::path& file, std::uint64_t max
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "PNG")) throw Error(domain, 2, "The picture could not be stored.");
     return Data(png.begin(), png.end());
-}
-
-QWidget* panelInset(QWidget* content, QWidget* parent, int below, int above) {
-    auto* box = new QWidget(parent);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(kPanelInset, above, kPanelInset, below);
-    layout->setSpacing(0);
-    content->setParent(box);
-    layout->addWidget(content);
-    return box;
-}
-
-QWidget* panelDivider(QWidget* parent, int around, int inset) {
-    auto* box = new QWidget(parent);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(inset, around, inset, around);
-    layout->addWidget(controls::divider(box));
-    return box;
 }
 
 QColor inspectorAccent(const QWidget* widget) { return widget->palette().color(QPalette::Highlight); }

@@ -4,6 +4,7 @@
 // small captions and headers they lay out with. Main thread.
 
 #include "editor/controls/PanelControls.h"
+#include "editor/controls/PanelLayout.h"
 #include "editor/kit/PanelBindings.h"
 
 #include <QtWidgets/QWidget>
@@ -19,7 +20,7 @@ class QVBoxLayout;
 namespace zelvo {
 
 namespace controls {
-class StepSlider;
+class ValueSlider;
 }
 
 // One slider row: its label, range, step and readout format; a display scale prints the value
@@ -33,9 +34,9 @@ struct StepRowSpec {
     std::optional<double> displayScale = std::nullopt;
 };
 
-// An InspectorRow holding a StepSlider bound to `binding` through `bindings`.
+// An InspectorRow holding a ValueSlider bound to `binding` through `bindings`.
 QWidget* stepRow(const StepRowSpec& spec, PanelBindings& bindings, const Binding<double>& binding, QWidget* parent);
-controls::StepSlider* stepSliderOf(QWidget* row);
+controls::ValueSlider* stepSliderOf(QWidget* row);
 
 // A part of the layer `layerID` that may be absent: `get` gives none when it is (the effect has
 // gone, the mask is another case), and then a write changes nothing and takes no undo step. `set`
@@ -66,20 +67,12 @@ Binding<P> layerPart(EditorState& editor, const Uuid& layerID, std::function<std
 QVBoxLayout* inspectorColumn(QWidget* view, int spacing);
 // A caption under a control: caption2, the tertiary text colour.
 QLabel* footnoteLabel(const QString& text, QWidget* parent);
-// A header of the mask and effects panels: caption, semibold, secondary colour, upper-cased.
-QLabel* panelHeader(const QString& text, QWidget* parent);
 // A picture file from outside as bytes to keep: read with a cap of `maxFileBytes`, decoded within
 // the image limits, shrunk to at most `maxSide` on its longer side, as PNG. Throws zelvo::Error of
 // `domain` with the reason in the program's words. Any thread.
 Data downscaledPictureBytes(const std::filesystem::path& file, std::uint64_t maxFileBytes, int maxSide,
                             const char* domain);
 
-// The right-hand panels' side margin.
-inline constexpr int kPanelInset = 16;
-// `content` with the panels' side margins and the given space below and above.
-QWidget* panelInset(QWidget* content, QWidget* parent, int below = 0, int above = 0);
-// A full-width hairline with `around` px above and below, indented by `inset` on either side.
-QWidget* panelDivider(QWidget* parent, int around = 6, int inset = kPanelInset);
 using controls::setTextColor;
 
 // The accent the inspectors tint with.

@@ -3,7 +3,8 @@
 #include "compositor/MaskShapes.h"
 #include "editor/controls/ControlFonts.h"
 #include "editor/controls/PanelControls.h"
-#include "editor/controls/StepSlider.h"
+#include "editor/controls/ValueSlider.h"
+#include "editor/controls/PanelSectionHeader.h"
 #include "editor/inspectors/InspectorParts.h"
 #include "editor/kit/MediaChooser.h"
 #include "editor/kit/PanelRegistry.h"
@@ -120,7 +121,7 @@ MaskInspectorView::MaskInspectorView(EditorState& editor, const PanelServices& s
     PanelBindings& b = *bindings_;
     b.watch(mask);
 
-    stack->addWidget(panelHeader(QStringLiteral("Shape Mask"), this));
+    stack->addWidget(new controls::PanelSectionHeader(QStringLiteral("Shape Mask"), controls::HeaderStyle::inspector, this));
     auto* grid = new QGridLayout;
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setVerticalSpacing(8);
@@ -135,7 +136,7 @@ MaskInspectorView::MaskInspectorView(EditorState& editor, const PanelServices& s
     stack->addLayout(grid);
     stack->addWidget(controls::divider(this));
 
-    stack->addWidget(panelHeader(QStringLiteral("Image Mask"), this));
+    stack->addWidget(new controls::PanelSectionHeader(QStringLiteral("Image Mask"), controls::HeaderStyle::inspector, this));
     QLabel* help =
         footnoteLabel(QStringLiteral("Use a black & white image as mask. White = visible, black = hidden."), this);
     help->setPalette(controls::captionLabel({}, this)->palette());
@@ -169,18 +170,18 @@ MaskInspectorView::MaskInspectorView(EditorState& editor, const PanelServices& s
     // The editing controls of every case are built once; the mask's case shows one of them.
     radiusBox_ = column(this, 6);
     radiusBox_->layout()->addWidget(controls::divider(radiusBox_));
-    radiusBox_->layout()->addWidget(panelHeader(QStringLiteral("Corner Radius"), radiusBox_));
-    radius_ = new controls::StepSlider(0, 120, 0.1, QStringLiteral("%.0f"), radiusBox_);
-    b.bindSlider(radius_, mask.part<double>([](const MaskShape& m) { return m.radius; },
+    radiusBox_->layout()->addWidget(new controls::PanelSectionHeader(QStringLiteral("Corner Radius"), controls::HeaderStyle::inspector, radiusBox_));
+    radius_ = new controls::ValueSlider(controls::SliderOptions::stepped(0, 120, 0.1, QStringLiteral("%.0f")), radiusBox_);
+    b.bind(radius_, mask.part<double>([](const MaskShape& m) { return m.radius; },
                                             [](MaskShape& m, const double& r) { m = MaskShape::roundedRectangle(r); }));
     radiusBox_->layout()->addWidget(radius_);
     stack->addWidget(radiusBox_);
 
     starBox_ = column(this, 6);
     starBox_->layout()->addWidget(controls::divider(starBox_));
-    starBox_->layout()->addWidget(panelHeader(QStringLiteral("Points"), starBox_));
-    points_ = new controls::StepSlider(3, 12, 1, QStringLiteral("%.0f"), starBox_);
-    b.bindSlider(points_, mask.part<double>([](const MaskShape& m) { return double(m.points); },
+    starBox_->layout()->addWidget(new controls::PanelSectionHeader(QStringLiteral("Points"), controls::HeaderStyle::inspector, starBox_));
+    points_ = new controls::ValueSlider(controls::SliderOptions::stepped(3, 12, 1, QStringLiteral("%.0f")), starBox_);
+    b.bind(points_, mask.part<double>([](const MaskShape& m) { return double(m.points); },
                                             [](MaskShape& m, const double& n) { m = MaskShape::star(int(n)); }));
     starBox_->layout()->addWidget(points_);
     auto* picks = new QWidget(starBox_);

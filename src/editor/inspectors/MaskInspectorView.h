@@ -25,7 +25,7 @@ class PanelBindings;
 struct PanelServices;
 
 namespace controls {
-class StepSlider;
+class ValueSlider;
 }
 
 // The bytes an image mask stores for a picture file from outside: read under a size cap, decoded
@@ -73,8 +73,8 @@ public:
     // Empty when the layer is not there.
     MaskInspectorView(EditorState& editor, const PanelServices& services, const Uuid& layerID, QWidget* parent = nullptr);
     const std::vector<MaskOptionButton*>& cells() const { return cells_; }
-    controls::StepSlider* cornerRadiusSlider() const { return radius_; }
-    controls::StepSlider* starPointsSlider() const { return points_; }
+    controls::ValueSlider* cornerRadiusSlider() const { return radius_; }
+    controls::ValueSlider* starPointsSlider() const { return points_; }
     const std::vector<QPushButton*>& starQuickPicks() const { return quickPicks_; }
     QWidget* cornerRadiusControls() const { return radiusBox_; }
     QWidget* starControls() const { return starBox_; }
@@ -95,8 +95,8 @@ private:
     const PanelServices& services_;
     Uuid layerID_;
     std::vector<MaskOptionButton*> cells_;
-    controls::StepSlider* radius_ = nullptr;
-    controls::StepSlider* points_ = nullptr;
+    controls::ValueSlider* radius_ = nullptr;
+    controls::ValueSlider* points_ = nullptr;
     std::vector<QPushButton*> quickPicks_;
     QWidget* radiusBox_ = nullptr;
     QWidget* starBox_ = nullptr;

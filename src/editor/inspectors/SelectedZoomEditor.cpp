@@ -3,7 +3,7 @@
 #include "editor/controls/ControlFonts.h"
 #include "editor/controls/PanelControls.h"
 #include "editor/controls/PanelSectionHeader.h"
-#include "editor/controls/SliderRow.h"
+#include "editor/controls/ValueSlider.h"
 #include "editor/inspectors/InspectorParts.h"
 #include "state/EditorState.h"
 #include "ui/Theme.h"
@@ -18,10 +18,10 @@ namespace {
 
 constexpr double kMaxZoomLength = 12.0;
 
-controls::SliderRow* timingRow(double lower, double upper, QWidget* parent) {
-    auto* row = new controls::SliderRow(QString(), lower, upper, QStringLiteral("%.1fs"), 1, parent);
-    row->resetButton()->hide();
-    return row;
+controls::ValueSlider* timingRow(const QString& caption, double lower, double upper, QWidget* parent) {
+    return new controls::ValueSlider(
+        controls::SliderOptions::continuous(lower, upper, QStringLiteral("%.1fs")).withoutReset().captioned(caption, 52),
+        parent);
 }
 
 }  // namespace
@@ -29,15 +29,15 @@ controls::SliderRow* timingRow(double lower, double upper, QWidget* parent) {
 SelectedZoomEditor::SelectedZoomEditor(EditorState& editor, QWidget* parent)
     : QWidget(parent),
       editor_(editor),
-      start_(timingRow(0, 0.1, this)),
-      length_(timingRow(kMinZoomDuration, kMaxZoomLength, this)),
+      start_(timingRow(QStringLiteral("Start"), 0, 0.1, this)),
+      length_(timingRow(QStringLiteral("Length"), kMinZoomDuration, kMaxZoomLength, this)),
       reset_(new QPushButton(QStringLiteral("Reset length to default"), this)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     column->addWidget(new controls::PanelSectionHeader(QStringLiteral("Selected zoom"), this));
-    column->addWidget(panelInset(controls::captionedSliderRow(QStringLiteral("Start"), 52, start_, this), this));
-    column->addWidget(panelInset(controls::captionedSliderRow(QStringLiteral("Length"), 52, length_, this), this));
+    column->addWidget(panelInset(start_, this));
+    column->addWidget(panelInset(length_, this));
 
     reset_->setFlat(true);
     reset_->setFont(controls::captionFont());
@@ -58,14 +58,14 @@ SelectedZoomEditor::SelectedZoomEditor(EditorState& editor, QWidget* parent)
     });
 }
 
-void SelectedZoomEditor::wire(controls::SliderRow* row, ZoomTimingDrag& drag) {
+void SelectedZoomEditor::wire(controls::ValueSlider* row, ZoomTimingDrag& drag) {
     // A press and its release bracket one drag; a step without a press (a key, the wheel) is an
     // edit of its own.
-    connect(row, &controls::SliderRow::valueEdited, this, [this, row, &drag](double value) {
+    connect(row, &controls::ValueSlider::valueEdited, this, [this, row, &drag](double value) {
         drag.change(editor_, value);
         if (!row->isEditing()) drag.end(editor_);
     });
-    connect(row, &controls::SliderRow::editFinished, this, [this, &drag] { drag.end(editor_); });
+    connect(row, &controls::ValueSlider::editFinished, this, [this, &drag] { drag.end(editor_); });
 }
 
 void SelectedZoomEditor::refresh() {

@@ -13,7 +13,7 @@ class QPushButton;
 namespace zelvo {
 
 namespace controls {
-class SliderRow;
+class ValueSlider;
 }
 
 class SelectedZoomEditor final : public QWidget {
@@ -23,8 +23,8 @@ public:
     // Shows the selected zoom's values; a slider being dragged keeps its own.
     void refresh();
 
-    controls::SliderRow* startRow() const { return start_; }
-    controls::SliderRow* lengthRow() const { return length_; }
+    controls::ValueSlider* startRow() const { return start_; }
+    controls::ValueSlider* lengthRow() const { return length_; }
     QPushButton* resetButton() const { return reset_; }
 
 protected:
@@ -32,11 +32,11 @@ protected:
 
 private:
     void showAccent();
-    void wire(controls::SliderRow* row, ZoomTimingDrag& drag);
+    void wire(controls::ValueSlider* row, ZoomTimingDrag& drag);
 
     EditorState& editor_;
-    controls::SliderRow* start_;
-    controls::SliderRow* length_;
+    controls::ValueSlider* start_;
+    controls::ValueSlider* length_;
     QPushButton* reset_;
     QString resetAccent_;
     ZoomTimingDrag startDrag_{ZoomTimingDrag::Field::start};

@@ -11,6 +11,7 @@
 #include "editor/controls/PositionPresetGrid.h"
 #include "editor/controls/ToggleSwitch.h"
 #include "editor/inspectors/InspectorParts.h"
+#include "editor/kit/Usage.h"
 #include "model/LayerEdits.h"
 #include "platform/ui/UiSymbols.h"
 #include "state/EditorState.h"
@@ -255,8 +256,7 @@ TransformInspectorView::TransformInspectorView(EditorState& editor, const Uuid& 
             const bool before = enabled.valueOr(on);
             enabled.write(on);
             if (before == on || !enabled.available()) return;
-            if (AnalyticsService* analytics = editor_.services().analytics)
-                analytics->track(AnalyticsEvent::layerShadowToggled, {{"enabled", on}});
+            trackUsage(editor_, AnalyticsEvent::layerShadowToggled, {{"enabled", on}});
         });
         b.watch(enabled);
         b.onRefresh([section, enabled] {

@@ -151,6 +151,17 @@ inline const DocumentRecord<std::optional<LogoOverlay>> logo{&EditorState::logoO
                                                              &EditorState::logoOverlayChanged, noUndoStep};
 inline const DocumentRecord<std::vector<LogoVariantSet>> logoSets{
     &EditorState::logoSets, &EditorState::setLogoSets, &EditorState::logoSetsChanged, noUndoStep};
+
+// The record a settings type lives in, so that a field is named by its member alone.
+inline const auto& of(const BackgroundSettings*) { return background; }
+inline const auto& of(const CursorSettings*) { return cursor; }
+inline const auto& of(const TouchVisualizationSettings*) { return touch; }
+inline const auto& of(const AnimationSettings*) { return animation; }
+inline const auto& of(const AudioPanelSettings*) { return audio; }
+inline const auto& of(const CloserSettings*) { return closer; }
+inline const auto& of(const ThumbnailSettings*) { return openingSlide; }
+inline const auto& of(const KeyboardOverlaySettings*) { return keyboardOverlay; }
+inline const auto& of(const LogoOverlay*) { return logo; }
 }  // namespace records
 
 namespace bind {
@@ -167,6 +178,34 @@ Binding<Record> record(EditorState& editor, const DocumentRecord<Record>& record
 template <class Record, class T>
 Binding<T> field(EditorState& editor, const DocumentRecord<Record>& from, T Record::*member) {
     return record(editor, from).member(member);
+}
+
+// One field of a record the document may lack (the logo overlay): none while it is absent, and a
+// write then changes nothing.
+template <class Record, class T>
+Binding<T> field(EditorState& editor, const DocumentRecord<std::optional<Record>>& from, T Record::*member) {
+    return Binding<T>(
+        editor,
+        [get = from.get, member](const EditorState& e) -> std::optional<T> {
+            const std::optional<Record>& whole = (e.*get)();
+            if (!whole) return std::nullopt;
+            return (*whole).*member;
+        },
+        [get = from.get, set = from.set, member](EditorState& e, const T& value) {
+            std::optional<Record> whole = (e.*get)();
+            if (!whole) return;
+            (*whole).*member = value;
+            (e.*set)(std::move(whole));
+        },
+        {from.notice}, from.extent);
+}
+
+// One field of a settings record, the record found from the member's type:
+// `bind::field(editor, &CursorSettings::scale)`.
+template <class Record, class T>
+    requires requires { records::of(static_cast<const Record*>(nullptr)); }
+Binding<T> field(EditorState& editor, T Record::*member) {
+    return field(editor, records::of(static_cast<const Record*>(nullptr)), member);
 }
 
 // A whole layer, by id; the layer list is assigned once per write.

@@ -2,11 +2,11 @@
 
 #include "editor/controls/AlphaColorWell.h"
 #include "editor/controls/PanelControls.h"
+#include "editor/controls/ValueSlider.h"
 #include "editor/kit/UndoPreferences.h"
 
 #include <QtCore/QSignalBlocker>
 #include <QtCore/QTimer>
-#include <QtWidgets/QSlider>
 
 #include <algorithm>
 
@@ -29,11 +29,11 @@ void PanelBindings::bind(QAbstractButton* button, const Binding<bool>& binding) 
 
 void PanelBindings::bind(controls::ValueSlider* slider, const Binding<double>& binding) {
     watch(binding);
-    connect(slider->slider(), &QSlider::sliderPressed, this, [binding] { binding.beginDrag(); });
-    connect(slider->slider(), &QSlider::sliderReleased, this, [binding] { binding.endDrag(); });
-    connect(slider, &controls::ValueSlider::valueChanged, this, [binding](double value) { binding.write(value); });
+    connect(slider, &controls::ValueSlider::editStarted, this, [binding] { binding.beginDrag(); });
+    connect(slider, &controls::ValueSlider::editFinished, this, [binding] { binding.endDrag(); });
+    connect(slider, &controls::ValueSlider::valueEdited, this, [binding](double value) { binding.write(value); });
     addRefresher([slider, binding] {
-        if (slider->slider()->isSliderDown()) return;
+        if (slider->isEditing()) return;
         if (const std::optional<double> value = binding.read()) slider->setValue(*value);
     });
 }
@@ -66,6 +66,16 @@ void PanelBindings::watch(EditorNotice notice) {
     if (std::find(watched_.begin(), watched_.end(), notice) != watched_.end()) return;
     watched_.push_back(notice);
     connect(&editor_, notice, this, &PanelBindings::scheduleRefresh);
+}
+
+void PanelBindings::watch(Timeline::Property property) {
+    if (std::find(watchedTimeline_.begin(), watchedTimeline_.end(), property) != watchedTimeline_.end()) return;
+    if (watchedTimeline_.empty())
+        connect(&editor_, &EditorState::timelinePropertyChanged, this, [this](Timeline::Property changed) {
+            if (std::find(watchedTimeline_.begin(), watchedTimeline_.end(), changed) != watchedTimeline_.end())
+                scheduleRefresh();
+        });
+    watchedTimeline_.push_back(property);
 }
 
 void PanelBindings::addRefresher(std::function<void()> refresher) {

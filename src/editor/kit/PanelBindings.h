@@ -31,6 +31,7 @@ public:
 
     // A switch or check box.
     void bind(QAbstractButton* button, const Binding<bool>& binding);
+    // A slider: its press and release bracket one drag.
     void bind(controls::ValueSlider* slider, const Binding<double>& binding);
     // An opaque colour well (the layer, camera and background wells store alpha 1).
     void bind(controls::ColorWell* well, const Binding<CodableColor>& binding);
@@ -39,15 +40,14 @@ public:
     // A segmented picker over `cases` in order.
     template <class E>
     void bindChoice(controls::SegmentedPicker* picker, const Binding<E>& binding, std::vector<E> cases);
-    // Any slider of the kit: `value`, `setValue` (silent), `isEditing`, and the signals
-    // `valueEdited(double)`, `editStarted()`, `editFinished()`.
-    template <class Slider>
-    void bindSlider(Slider* slider, const Binding<double>& binding);
 
     // A part of the panel that is not one control refreshes with the rest.
     void onRefresh(std::function<void()> refresh);
     // Refreshes too when this notice comes (a field read by an `onRefresh` part).
     void watch(EditorNotice notice);
+    // Refreshes too when this part of the timeline changes (its gestures, its cursor events, its
+    // duration); the timeline's other parts, the playhead above all, refresh nothing.
+    void watch(Timeline::Property property);
     template <class T>
     void watch(const Binding<T>& binding) {
         for (EditorNotice notice : binding.notices()) watch(notice);
@@ -67,6 +67,7 @@ private:
     EditorState& editor_;
     std::vector<std::function<void()>> refreshers_;
     std::vector<EditorNotice> watched_;  // member pointers: equality, no order
+    std::vector<Timeline::Property> watchedTimeline_;
     bool scheduled_ = false;
     int refreshCount_ = 0;
 };
@@ -77,18 +78,6 @@ int caseIndex(const std::vector<E>& cases, const E& value) {
     for (std::size_t i = 0; i < cases.size(); ++i)
         if (cases[i] == value) return static_cast<int>(i);
     return -1;
-}
-
-template <class Slider>
-void PanelBindings::bindSlider(Slider* slider, const Binding<double>& binding) {
-    watch(binding);
-    connect(slider, &Slider::editStarted, this, [binding] { binding.beginDrag(); });
-    connect(slider, &Slider::editFinished, this, [binding] { binding.endDrag(); });
-    connect(slider, &Slider::valueEdited, this, [binding](double value) { binding.write(value); });
-    addRefresher([slider, binding] {
-        if (slider->isEditing()) return;
-        if (const std::optional<double> value = binding.read()) slider->setValue(*value);
-    });
 }
 
 }  // namespace zelvo

@@ -17,6 +17,7 @@
 namespace zelvo {
 
 class EditorState;
+class WallpaperLoader;
 namespace kit {
 class MediaChooser;
 class ThumbnailLoader;
@@ -32,6 +33,8 @@ enum class LayerInspector { transform, colorCorrection, effects, mask };
 struct PanelServices {
     kit::MediaChooser* media = nullptr;
     kit::ThumbnailLoader* thumbnails = nullptr;
+    // The application's wallpaper library, listed once; a panel without it lists its own.
+    WallpaperLoader* wallpapers = nullptr;
 };
 
 struct PanelContext {

@@ -4,7 +4,7 @@
 #include "editor/controls/DisclosureGroup.h"
 #include "editor/controls/PanelControls.h"
 #include "editor/controls/PanelSectionHeader.h"
-#include "editor/controls/SliderRow.h"
+#include "editor/controls/ValueSlider.h"
 #include "editor/kit/PanelBindings.h"
 #include "editor/panels/ChoiceButton.h"
 #include "ui/Theme.h"
@@ -58,24 +58,16 @@ QHBoxLayout* styleRow(const std::vector<std::pair<E, QString>>& cases, const Cho
 }
 
 // A slider row with a "Reset" that puts `resetValue` back as one change.
-controls::SliderRow* sliderRow(const QString& format, double lower, double upper, double multiplier,
-                               const Binding<double>& binding, double resetValue, PanelBindings& bindings,
-                               QWidget* parent) {
-    auto* row = new controls::SliderRow(QString(), lower, upper, format, multiplier, parent);
-    bindings.bindSlider(row, binding);
-    QObject::connect(row, &controls::SliderRow::resetRequested, &bindings,
+controls::ValueSlider* sliderRow(const controls::SliderOptions& options, const Binding<double>& binding,
+                                 double resetValue, PanelBindings& bindings, QWidget* parent) {
+    auto* row = new controls::ValueSlider(options, parent);
+    bindings.bind(row, binding);
+    QObject::connect(row, &controls::ValueSlider::resetRequested, &bindings,
                      [binding, resetValue] { binding.write(resetValue); });
     return row;
 }
 
 
-QWidget* inset(QWidget* widget, QWidget* parent) {
-    auto* box = new QWidget(parent);
-    auto* layout = new QHBoxLayout(box);
-    layout->setContentsMargins(kInset, 0, kInset, 0);
-    layout->addWidget(widget);
-    return box;
-}
 
 }  // namespace
 
@@ -105,14 +97,14 @@ AnimationSettingsSection::AnimationSettingsSection(EditorState& editor, QWidget*
     column->addSpacing(20);
 
     column->addSpacing(4);
-    column->addWidget(inset(controls::divider(this), this));
+    column->addWidget(controls::divider(this));
     column->addSpacing(4);
 
     column->addWidget(header(QStringLiteral("Motion blur"), this));
     // "Reset" turns the blur off rather than going back to the start value.
-    blur_ = sliderRow(QStringLiteral("%.0f%%"), 0, 1, 100,
+    blur_ = sliderRow(controls::SliderOptions::continuous(0, 1, QStringLiteral("%.0f%%"), 100),
                       bind::field(editor, records::animation, &AnimationSettings::motionBlur), 0, *bindings_, this);
-    column->addWidget(inset(blur_, this));
+    column->addWidget(blur_);
     column->addSpacing(10);
 
     advanced_ = new controls::DisclosureGroup(QStringLiteral("Advanced motion blur"), this);
@@ -121,19 +113,20 @@ AnimationSettingsSection::AnimationSettingsSection(EditorState& editor, QWidget*
     advanced_->setExpanded(false);
     advanced_->contentLayout()->setContentsMargins(0, 8, 0, 4);
     advanced_->contentLayout()->setSpacing(10);
-    angle_ = sliderRow(QStringLiteral("%.0f°"), -180, 180, 1,
+    angle_ = sliderRow(controls::SliderOptions::continuous(-180, 180, QStringLiteral("%.0f°")).captioned(QStringLiteral("Angle"), 50),
                        bind::field(editor, records::animation, &AnimationSettings::motionBlurAngle), 0, *bindings_,
                        advanced_->content());
-    advanced_->contentLayout()->addWidget(controls::captionedSliderRow(QStringLiteral("Angle"), 50, angle_, advanced_->content()));
+    advanced_->contentLayout()->addWidget(angle_);
     // The slider moves in whole samples; its value is stored as its integer part.
     const Binding<double> samples =
         bind::field(editor, records::animation, &AnimationSettings::motionBlurSamples)
             .part<double>([](const std::int64_t& n) { return static_cast<double>(n); },
                           [](std::int64_t& n, const double& v) { n = static_cast<std::int64_t>(std::trunc(v)); });
-    samples_ = sliderRow(QStringLiteral("%.0f"), 2, 16, 1, samples, 8, *bindings_, advanced_->content());
-    connect(samples_, &controls::SliderRow::valueEdited, this, [this](double v) { samples_->setValue(std::trunc(v)); });
-    advanced_->contentLayout()->addWidget(controls::captionedSliderRow(QStringLiteral("Samples"), 50, samples_, advanced_->content()));
-    column->addWidget(inset(advanced_, this));
+    samples_ = sliderRow(controls::SliderOptions::continuous(2, 16, QStringLiteral("%.0f")).captioned(QStringLiteral("Samples"), 50),
+                         samples, 8, *bindings_, advanced_->content());
+    connect(samples_, &controls::ValueSlider::valueEdited, this, [this](double v) { samples_->setValue(std::trunc(v)); });
+    advanced_->contentLayout()->addWidget(samples_);
+    column->addWidget(advanced_);
     column->addSpacing(24);
 
     bindings_->refresh();

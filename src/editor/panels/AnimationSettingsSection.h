@@ -17,7 +17,7 @@ class PanelBindings;
 
 namespace controls {
 class DisclosureGroup;
-class SliderRow;
+class ValueSlider;
 }  // namespace controls
 
 class AnimationSettingsSection final : public QWidget {
@@ -28,9 +28,9 @@ public:
     // In their cases' order: "Focused", "Smooth" / "Smooth", "Medium", "Rapid", "None".
     const std::vector<QAbstractButton*>& screenStyleButtons() const { return screenButtons_; }
     const std::vector<QAbstractButton*>& cursorStyleButtons() const { return cursorButtons_; }
-    controls::SliderRow* motionBlurRow() const { return blur_; }
-    controls::SliderRow* angleRow() const { return angle_; }
-    controls::SliderRow* samplesRow() const { return samples_; }
+    controls::ValueSlider* motionBlurRow() const { return blur_; }
+    controls::ValueSlider* angleRow() const { return angle_; }
+    controls::ValueSlider* samplesRow() const { return samples_; }
     controls::DisclosureGroup* advancedGroup() const { return advanced_; }
     PanelBindings* bindings() const { return bindings_; }
 
@@ -38,9 +38,9 @@ private:
     PanelBindings* bindings_;
     std::vector<QAbstractButton*> screenButtons_;
     std::vector<QAbstractButton*> cursorButtons_;
-    controls::SliderRow* blur_;
-    controls::SliderRow* angle_;
-    controls::SliderRow* samples_;
+    controls::ValueSlider* blur_;
+    controls::ValueSlider* angle_;
+    controls::ValueSlider* samples_;
     controls::DisclosureGroup* advanced_;
 };
 

@@ -6,10 +6,12 @@
 #include "editor/controls/ToggleSwitch.h"
 #include "editor/kit/MediaChooser.h"
 #include "editor/kit/PanelBindings.h"
+#include "editor/controls/ValueSlider.h"
 #include "editor/panels/AudioLevelRow.h"
 #include "editor/panels/BackgroundMusicTrimView.h"
 #include "editor/panels/PanelRows.h"
 #include "editor/panels/ProgressSpinner.h"
+#include "editor/kit/Usage.h"
 #include "platform/audio/AudioPlayer.h"
 #include "platform/ui/UiSymbols.h"
 #include "state/AppState.h"
@@ -61,12 +63,7 @@ Binding<double> trackVolume(EditorState& editor, TrackType type) {
         {});
 }
 
-void trackLevel(EditorState& editor, AnalyticsEvent event, double volume) {
-    if (AnalyticsService* analytics = editor.services().analytics)
-        analytics->trackDebounced(event, {{"volume", volume}}, kLevelEventDelay);
-}
-
-QWidget* levelBox(AudioLevelRow* row, int top, QWidget* parent) { return insetRow(row, top, 0, parent); }
+QWidget* levelBox(controls::ValueSlider* row, int top, QWidget* parent) { return panelInset(row, parent, 0, top); }
 
 }  // namespace
 
@@ -95,7 +92,7 @@ AudioPanel::AudioPanel(EditorState& editor, kit::MediaChooser* media, QWidget* p
     processing_ = new ProgressSpinner(14, improve_);
     if (auto* row = qobject_cast<QHBoxLayout*>(improve_->layout())) row->insertWidget(row->count() - 1, processing_);
     const Binding<double> micVolume = trackVolume(editor, TrackType::voiceAudio);
-    micLevel_ = new AudioLevelRow(QStringLiteral("mic"), 0, 2, QString(), microphone_);
+    micLevel_ = audioLevelRow(QStringLiteral("mic"), 0, 2, QString(), microphone_);
     micLevelBox_ = levelBox(micLevel_, 4, microphone_);
     microphone->addWidget(micLevelBox_);
     column->addWidget(microphone_);
@@ -105,40 +102,40 @@ AudioPanel::AudioPanel(EditorState& editor, kit::MediaChooser* media, QWidget* p
     auto* system = new QVBoxLayout(system_);
     system->setContentsMargins(0, 0, 0, 0);
     system->setSpacing(0);
-    system->addWidget(spacedDivider(8, 8, kRowInset, system_));
+    system->addWidget(panelDivider(system_, 8, 8, kPanelInset));
     system->addWidget(new controls::PanelSectionHeader(QStringLiteral("System Audio"), system_));
     const Binding<double> systemVolume = trackVolume(editor, TrackType::systemAudio);
-    systemLevel_ = new AudioLevelRow(QStringLiteral("speaker.wave.2"), 0, 2, QString(), system_);
+    systemLevel_ = audioLevelRow(QStringLiteral("speaker.wave.2"), 0, 2, QString(), system_);
     system->addWidget(levelBox(systemLevel_, 4, system_));
     column->addWidget(system_);
 
-    const auto wireLevel = [this](AudioLevelRow* row, const Binding<double>& binding, AnalyticsEvent event) {
-        bindings_->bindSlider(row, binding);
-        connect(row, &AudioLevelRow::valueEdited, this, [this, binding, event](double volume) {
+    const auto wireLevel = [this](controls::ValueSlider* row, const Binding<double>& binding, AnalyticsEvent event) {
+        bindings_->bind(row, binding);
+        connect(row, &controls::ValueSlider::valueEdited, this, [this, binding, event](double volume) {
             if (!binding.available()) return;  // the track is gone: nothing changed, nothing to report
             editor_.syncAudioPlayerStates();
-            trackLevel(editor_, event, volume);
+            trackUsage(editor_, event, {{"volume", volume}}, kLevelEventDelay);
         });
     };
     wireLevel(micLevel_, micVolume, AnalyticsEvent::micVolumeChanged);
     wireLevel(systemLevel_, systemVolume, AnalyticsEvent::systemAudioVolumeChanged);
 
     // Background music.
-    column->addWidget(spacedDivider(12, 12, 0, this));
+    column->addWidget(panelDivider(this, 12, 12, 0));
     addMusic_ = symbolButton(QStringLiteral("Add background audio"), QStringLiteral("plus"), 12, Theme::textPrimary(), this);
     addMusic_->setFont(controls::systemFont(11, QFont::Medium));
     addMusic_->setEnabled(media_ != nullptr);
     connect(addMusic_, &QPushButton::clicked, this, &AudioPanel::chooseMusic);
-    column->addWidget(insetRow(addMusic_, 0, 16, this));
+    column->addWidget(panelInset(addMusic_, this, 16));
 
     music_ = new QWidget(this);
     auto* music = new QVBoxLayout(music_);
     music->setContentsMargins(0, 0, 0, 0);
     music->setSpacing(0);
-    music->addWidget(spacedDivider(8, 8, 0, music_));
+    music->addWidget(panelDivider(music_, 8, 8, 0));
     auto* fileRow = new QWidget(music_);
     auto* file = new QHBoxLayout(fileRow);
-    file->setContentsMargins(kRowInset, 0, kRowInset, 6);
+    file->setContentsMargins(kPanelInset, 0, kPanelInset, 6);
     file->setSpacing(6);
     auto* note = new QLabel(fileRow);
     note->setPixmap(uiSymbolPixmap(QStringLiteral("music.note"), 12, palette().color(QPalette::Highlight),
@@ -170,14 +167,14 @@ AudioPanel::AudioPanel(EditorState& editor, kit::MediaChooser* media, QWidget* p
     music->addWidget(fileRow);
     music->addWidget(new controls::PanelSectionHeader(QStringLiteral("Trim range"), music_));
     trim_ = new BackgroundMusicTrimView(editor, music_);
-    music->addWidget(insetRow(trim_, 0, 8, music_));
-    musicLevel_ = new AudioLevelRow(QStringLiteral("speaker"), 0, 1, QStringLiteral("speaker.wave.3"), music_);
+    music->addWidget(panelInset(trim_, music_, 8));
+    musicLevel_ = audioLevelRow(QStringLiteral("speaker"), 0, 1, QStringLiteral("speaker.wave.3"), music_);
     music->addWidget(levelBox(musicLevel_, 8, music_));
     // The music's level is no part of the history: set directly, the player follows at once.
-    connect(musicLevel_, &AudioLevelRow::valueEdited, this, [this](double volume) {
+    connect(musicLevel_, &controls::ValueSlider::valueEdited, this, [this](double volume) {
         editor_.setBackgroundMusicVolume(volume);
         if (AudioPlayer* player = editor_.bgMusicPlayer()) player->setVolume(static_cast<float>(volume));
-        trackLevel(editor_, AnalyticsEvent::musicVolumeChanged, volume);
+        trackUsage(editor_, AnalyticsEvent::musicVolumeChanged, {{"volume", volume}}, kLevelEventDelay);
     });
     ducking_ = new controls::PanelToggleRow(QStringLiteral("Auto-duck when speaking"), false, music_);
     if (AppState* app = editor.appState()) {

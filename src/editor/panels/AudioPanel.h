@@ -13,7 +13,6 @@ class QPushButton;
 
 namespace zelvo {
 
-class AudioLevelRow;
 class BackgroundMusicTrimView;
 class EditorState;
 class PanelBindings;
@@ -21,6 +20,7 @@ class ProgressSpinner;
 
 namespace controls {
 class PanelToggleRow;
+class ValueSlider;
 }
 namespace kit {
 class MediaChooser;
@@ -38,9 +38,9 @@ public:
     controls::PanelToggleRow* improveRow() const { return improve_; }
     controls::PanelToggleRow* stereoRow() const { return stereo_; }
     ProgressSpinner* processingSpinner() const { return processing_; }
-    AudioLevelRow* microphoneLevel() const { return micLevel_; }
+    controls::ValueSlider* microphoneLevel() const { return micLevel_; }
     QWidget* systemAudioGroup() const { return system_; }
-    AudioLevelRow* systemAudioLevel() const { return systemLevel_; }
+    controls::ValueSlider* systemAudioLevel() const { return systemLevel_; }
     QPushButton* addMusicButton() const { return addMusic_; }
     QWidget* musicGroup() const { return music_; }
     QLabel* musicFileName() const { return musicName_; }
@@ -48,7 +48,7 @@ public:
     QLabel* musicProblem() const { return musicProblem_; }
     QAbstractButton* removeMusicButton() const { return removeMusic_; }
     BackgroundMusicTrimView* trimView() const { return trim_; }
-    AudioLevelRow* musicLevel() const { return musicLevel_; }
+    controls::ValueSlider* musicLevel() const { return musicLevel_; }
     controls::PanelToggleRow* duckingRow() const { return ducking_; }
     PanelBindings* bindings() const { return bindings_; }
 
@@ -65,16 +65,16 @@ private:
     controls::PanelToggleRow* stereo_;
     ProgressSpinner* processing_;
     QWidget* micLevelBox_;
-    AudioLevelRow* micLevel_;
+    controls::ValueSlider* micLevel_;
     QWidget* system_;
-    AudioLevelRow* systemLevel_;
+    controls::ValueSlider* systemLevel_;
     QPushButton* addMusic_;
     QWidget* music_;
     QLabel* musicName_;
     QLabel* musicProblem_;
     QAbstractButton* removeMusic_;
     BackgroundMusicTrimView* trim_;
-    AudioLevelRow* musicLevel_;
+    controls::ValueSlider* musicLevel_;
     controls::PanelToggleRow* ducking_;
     bool refreshQueued_ = false;
 };

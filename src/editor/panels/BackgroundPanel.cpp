@@ -107,7 +107,7 @@ BackgroundPanel::BackgroundPanel(EditorState& editor, const PanelServices& servi
     typePicker_->setTint(Theme::brandPrimary());
     bindings_->bindChoice(typePicker_, bind::field(editor, records::background, &BackgroundSettings::type),
                           kTypes);
-    column->addWidget(insetRow(typePicker_, 16, 12, content));
+    column->addWidget(panelInset(typePicker_, content, 12, 16));
 
     tabs_ = {buildWallpaperTab(), buildGradientTab(), buildColorTab(), buildImageTab()};
     for (QWidget* tab : tabs_) {
@@ -141,7 +141,7 @@ BackgroundPanel::BackgroundPanel(EditorState& editor, const PanelServices& servi
 QWidget* BackgroundPanel::buildWallpaperTab() {
     QWidget* tab = tabColumn(12, nullptr);
     wallpaperGrid_ = new WallpaperGrid(wallpapers_, services_.thumbnails);
-    tab->layout()->addWidget(insetRow(wallpaperGrid_, 0, 0, tab));
+    tab->layout()->addWidget(panelInset(wallpaperGrid_, tab));
     connect(wallpaperGrid_, &WallpaperGrid::wallpaperChosen, this, [this](const std::filesystem::path& file) {
         BackgroundSettings next = editor_.background();
         next.imageURL = file;
@@ -149,7 +149,7 @@ QWidget* BackgroundPanel::buildWallpaperTab() {
         bind::record(editor_, records::background).write(next);
     });
     wallpaperAnimate_ = animateFromImageButton(tab);
-    tab->layout()->addWidget(insetRow(wallpaperAnimate_, 0, 0, tab));
+    tab->layout()->addWidget(panelInset(wallpaperAnimate_, tab));
     return tab;
 }
 
@@ -173,7 +173,7 @@ QWidget* BackgroundPanel::buildGradientTab() {
         still->addTile(tile);
         gradientTiles_.push_back(tile);
     }
-    tab->layout()->addWidget(insetRow(still, 0, 0, tab));
+    tab->layout()->addWidget(panelInset(still, tab));
 
     auto* heading = new QWidget;
     auto* headingLayout = new QHBoxLayout(heading);
@@ -185,7 +185,7 @@ QWidget* BackgroundPanel::buildGradientTab() {
     headingLayout->addWidget(sign);
     headingLayout->addWidget(rowLabel(QStringLiteral("Animated"), true, heading));
     headingLayout->addStretch(1);
-    tab->layout()->addWidget(insetRow(heading, 2, 0, tab));
+    tab->layout()->addWidget(panelInset(heading, tab, 0, 2));
 
     auto* animated = new TileGrid;
     for (const AnimatedGradientPreset& preset : animatedGradientPresets()) {
@@ -204,7 +204,7 @@ QWidget* BackgroundPanel::buildGradientTab() {
         animated->addTile(tile);
         animatedTiles_.push_back(tile);
     }
-    tab->layout()->addWidget(insetRow(animated, 0, 0, tab));
+    tab->layout()->addWidget(panelInset(animated, tab));
 
     // The wells, then "+", in lines that wrap within the panel's width.
     gradientWellRow_ = new QWidget;
@@ -222,7 +222,7 @@ QWidget* BackgroundPanel::buildGradientTab() {
         backgroundChanged(editor_, {{"type", std::string("gradient_color_added")}});
     });
     wells->addWidget(addGradientColor_, 0, 0);
-    tab->layout()->addWidget(insetRow(gradientWellRow_, 0, 0, tab));
+    tab->layout()->addWidget(panelInset(gradientWellRow_, tab));
     return tab;
 }
 
@@ -279,7 +279,7 @@ QWidget* BackgroundPanel::buildColorTab() {
         presets->addTile(tile);
         colorTiles_.push_back(tile);
     }
-    tab->layout()->addWidget(insetRow(presets, 0, 0, tab));
+    tab->layout()->addWidget(panelInset(presets, tab));
 
     auto* custom = new QWidget;
     auto* customLayout = new QHBoxLayout(custom);
@@ -291,7 +291,7 @@ QWidget* BackgroundPanel::buildColorTab() {
     customColor_->setAccessibleName(QStringLiteral("Custom"));
     customLayout->addWidget(customColor_);
     bindings_->bind(customColor_, color);
-    tab->layout()->addWidget(insetRow(custom, 0, 0, tab));
+    tab->layout()->addWidget(panelInset(custom, tab));
     return tab;
 }
 
@@ -319,14 +319,14 @@ QWidget* BackgroundPanel::buildImageTab() {
         backgroundChanged(editor_, {{"type", std::string("image_removed")}});
     });
     currentLayout->addWidget(removeImage_);
-    currentImageRow_ = insetRow(current, 0, 0, tab);
+    currentImageRow_ = panelInset(current, tab);
     tab->layout()->addWidget(currentImageRow_);
     imageAnimate_ = animateFromImageButton(tab);
-    tab->layout()->addWidget(insetRow(imageAnimate_, 0, 0, tab));
+    tab->layout()->addWidget(panelInset(imageAnimate_, tab));
 
     recentBlock_ = tabColumn(6, tab);
     recentBlock_->layout()->addWidget(
-        insetRow(controls::captionLabel(QStringLiteral("Recent"), nullptr), 0, 0, recentBlock_));
+        panelInset(controls::captionLabel(QStringLiteral("Recent"), nullptr), recentBlock_));
     recentButton_ = new QPushButton;
     recentButton_->setFlat(true);
     recentButton_->setFixedHeight(38);
@@ -351,13 +351,13 @@ QWidget* BackgroundPanel::buildImageTab() {
         background.write(next);
         trackUsage(editor_, AnalyticsEvent::backgroundImagePersisted);
     });
-    recentBlock_->layout()->addWidget(insetRow(recentButton_, 0, 0, recentBlock_));
+    recentBlock_->layout()->addWidget(panelInset(recentButton_, recentBlock_));
     tab->layout()->addWidget(recentBlock_);
 
     chooseImage_ = new QPushButton(QStringLiteral("Choose Image…"));
     chooseImage_->setEnabled(services_.media != nullptr);
     connect(chooseImage_, &QPushButton::clicked, this, &BackgroundPanel::chooseImageFile);
-    tab->layout()->addWidget(insetRow(chooseImage_, 0, 0, tab));
+    tab->layout()->addWidget(panelInset(chooseImage_, tab));
     imageRefusal_ = new QLabel(tab);
     imageRefusal_->setTextFormat(Qt::PlainText);
     imageRefusal_->setWordWrap(true);
@@ -366,7 +366,7 @@ QWidget* BackgroundPanel::buildImageTab() {
     refusalPalette.setColor(QPalette::WindowText, Theme::textSecondary());
     imageRefusal_->setPalette(refusalPalette);
     imageRefusal_->hide();
-    tab->layout()->addWidget(insetRow(imageRefusal_, 0, 0, tab));
+    tab->layout()->addWidget(panelInset(imageRefusal_, tab));
     return tab;
 }
 

@@ -19,7 +19,7 @@ constexpr int kSpaceBelowSection = 12;
 QVBoxLayout* sectionBox(QVBoxLayout* column, QWidget* parent) {
     auto* box = new QWidget(parent);
     auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(kRowInset, 0, kRowInset, 0);
+    layout->setContentsMargins(kPanelInset, 0, kPanelInset, 0);
     layout->setSpacing(0);
     column->addWidget(box);
     return layout;

@@ -77,7 +77,7 @@ void CanvasSizeFace::paintEvent(QPaintEvent*) {
 
 CanvasSizeSection::CanvasSizeSection(EditorState& editor, QWidget* parent) : QWidget(parent), editor_(editor) {
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(kRowInset, 0, kRowInset, 24);
+    column->setContentsMargins(kPanelInset, 0, kPanelInset, 24);
     column->setSpacing(8);
     face_ = new CanvasSizeFace(this);
     column->addWidget(face_);

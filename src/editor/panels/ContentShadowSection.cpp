@@ -1,7 +1,7 @@
 #include "editor/panels/ContentShadowSection.h"
 
 #include "editor/controls/PanelControls.h"
-#include "editor/controls/SliderRow.h"
+#include "editor/controls/ValueSlider.h"
 #include "editor/kit/PanelBindings.h"
 
 #include <QtWidgets/QHBoxLayout>
@@ -12,17 +12,14 @@
 namespace zelvo {
 namespace {
 
-controls::SliderRow* shadowRow(const QString& title, double upper, const QString& format, double multiplier,
+controls::ValueSlider* shadowRow(const QString& title, double upper, const QString& format, double multiplier,
                                const Binding<double>& binding, PanelBindings& bindings, QVBoxLayout* column,
                                QWidget* parent) {
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);  // the group that holds the section insets it
-    row->addWidget(controls::captionLabel(title, parent));
-    auto* slider = new controls::SliderRow(QString(), 0, upper, format, multiplier, parent);
-    slider->resetButton()->hide();
-    bindings.bindSlider(slider, binding);
-    row->addWidget(slider, 1);
-    column->addLayout(row);
+    // The group that holds the section insets it.
+    auto* slider = new controls::ValueSlider(
+        controls::SliderOptions::continuous(0, upper, format, multiplier).withoutReset().captioned(title), parent);
+    bindings.bind(slider, binding);
+    column->addWidget(slider);
     return slider;
 }
 

@@ -11,7 +11,7 @@ class EditorState;
 class PanelBindings;
 
 namespace controls {
-class SliderRow;
+class ValueSlider;
 }
 
 class ContentShadowSection final : public QWidget {
@@ -19,14 +19,14 @@ class ContentShadowSection final : public QWidget {
 public:
     explicit ContentShadowSection(EditorState& editor, QWidget* parent = nullptr);
 
-    controls::SliderRow* opacityRow() const { return opacity_; }
-    controls::SliderRow* radiusRow() const { return radius_; }
+    controls::ValueSlider* opacityRow() const { return opacity_; }
+    controls::ValueSlider* radiusRow() const { return radius_; }
     PanelBindings* bindings() const { return bindings_; }
 
 private:
     PanelBindings* bindings_;
-    controls::SliderRow* opacity_;
-    controls::SliderRow* radius_;
+    controls::ValueSlider* opacity_;
+    controls::ValueSlider* radius_;
 };
 
 }  // namespace zelvo

@@ -7,6 +7,7 @@
 #include "editor/panels/SettingsPanel.h"
 #include "editor/panels/ThumbnailSettingsSection.h"
 #include "state/EditorState.h"
+#include "state/WallpaperLoader.h"
 
 namespace zelvo {
 
@@ -14,8 +15,15 @@ void registerEditorPanels(PanelRegistry& registry) {
     registry.add(railPanel(RightPanelMode::layouts, "Layouts",
                            {RailGroup::beforeLayers, 0, "rectangle.3.group.fill", "Layouts"},
                            [](const PanelContext& context, QWidget* parent) -> QWidget* {
-                               return new LayoutsPanel(context.editor, context.services,
-                                                       sharedWallpaperLoader(context.editor), parent);
+                               if (WallpaperLoader* wallpapers = context.services.wallpapers)
+                                   return new LayoutsPanel(context.editor, context.services, *wallpapers, parent);
+                               // Without the application's library the panel lists one of its own.
+                               auto* own = new WallpaperLoader(
+                                   systemWallpaperFolders(),
+                                   context.editor.preferences().bundle().bundledBackgrounds());
+                               auto* panel = new LayoutsPanel(context.editor, context.services, *own, parent);
+                               own->setParent(panel);
+                               return panel;
                            }));
     // The header's switch is on while the microphone is heard.
     registry.add(railPanel(RightPanelMode::audio, "Microphone", {RailGroup::afterLayers, 0, "speaker.wave.2.fill", "Audio"},

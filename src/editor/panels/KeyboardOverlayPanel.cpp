@@ -4,8 +4,7 @@
 #include "editor/controls/ControlFonts.h"
 #include "editor/controls/PanelSectionHeader.h"
 #include "editor/controls/PanelSlider.h"
-#include "editor/controls/SliderRow.h"
-#include "editor/controls/StepSlider.h"
+#include "editor/controls/ValueSlider.h"
 #include "editor/controls/ToggleSwitch.h"
 #include "editor/kit/PanelBindings.h"
 #include "editor/panels/ChoiceButton.h"
@@ -36,11 +35,6 @@ constexpr double kDefaultOpacity = 1.0;
 constexpr double kDefaultDuration = 2.0;
 // Below the switch while the overlay is off.
 constexpr int kOffSpace = 24;
-
-template <class T>
-Binding<T> overlayField(EditorState& editor, T Settings::*member) {
-    return bind::field(editor, records::keyboardOverlay, member);
-}
 
 // The modifier glyphs of the row's title, named as the overlay names them on Linux.
 QString modifierKeysTitle() {
@@ -77,7 +71,7 @@ QWidget* colorRow(const QString& title, controls::AlphaColorWell*& well, const B
                   PanelBindings& bindings, QWidget* parent) {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(kRowInset, 6, kRowInset, 6);
+    layout->setContentsMargins(kPanelInset, 6, kPanelInset, 6);
     QLabel* label = rowLabel(title, false, row);
     label->setFont(controls::subheadlineFont());
     layout->addWidget(label);
@@ -90,25 +84,21 @@ QWidget* colorRow(const QString& title, controls::AlphaColorWell*& well, const B
     return row;
 }
 
-// A stepped slider with a "Reset" that writes `resetValue` as one change.
-QWidget* stepRow(controls::StepSlider*& slider, QPushButton*& reset, double lower, double upper, double step,
-                 const QString& format, const Binding<double>& binding, double resetValue, PanelBindings& bindings,
-                 QWidget* parent) {
-    auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    // Laid out as the opacity row is, so the three tracks and their numbers line up.
-    layout->setSpacing(6);
-    slider = new controls::StepSlider(lower, upper, step, format, row);
-    slider->setReadout([format](double v) { return controls::formatReadout(format, v); },
-                       controls::SliderRow::kReadoutWidth);
-    slider->setReadoutColor(Theme::textSecondary());
-    layout->addWidget(slider, 1);
-    reset = controls::resetButton(row);
-    layout->addWidget(reset);
-    bindings.bindSlider(slider, binding);
-    QObject::connect(reset, &QPushButton::clicked, &bindings, [binding, resetValue] { binding.write(resetValue); });
-    return row;
+// A stepped slider with a "Reset" that writes `resetValue` as one change; its number sits in the box
+// the opacity row has, so the three tracks and their numbers line up.
+controls::ValueSlider* stepRow(QPushButton*& reset, double lower, double upper, double step, const QString& format,
+                               const Binding<double>& binding, double resetValue, PanelBindings& bindings,
+                               QWidget* parent) {
+    controls::SliderOptions options = controls::SliderOptions::stepped(lower, upper, step, format);
+    options.readoutWidth = controls::SliderOptions::kContinuousReadoutWidth;
+    options.readoutTone = controls::SliderOptions::Tone::secondary;
+    options.reset = controls::SliderOptions::Reset::button;
+    auto* slider = new controls::ValueSlider(options, parent);
+    reset = slider->resetButton();
+    bindings.bind(slider, binding);
+    QObject::connect(slider, &controls::ValueSlider::resetRequested, &bindings,
+                     [binding, resetValue] { binding.write(resetValue); });
+    return slider;
 }
 
 QWidget* header(const QString& title, QWidget* parent) { return new controls::PanelSectionHeader(title, parent); }
@@ -121,7 +111,7 @@ KeyboardOverlayPanel::KeyboardOverlayPanel(EditorState& editor, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    const Binding<bool> enabled = overlayField(editor, &Settings::isEnabled);
+    const Binding<bool> enabled = bind::field(editor, &Settings::isEnabled);
     enabled_ = toggleRow(QStringLiteral("Show key overlay"), enabled, *bindings_, this);
     column->addWidget(enabled_);
 
@@ -135,29 +125,29 @@ KeyboardOverlayPanel::KeyboardOverlayPanel(EditorState& editor, QWidget* parent)
     column->addWidget(offSpace_);
     column->addStretch(1);
 
-    details->addWidget(spacedDivider(6, 6, 0, details_));
+    details->addWidget(panelDivider(details_, 6, 6, 0));
     details->addWidget(header(QStringLiteral("Capture"), details_));
-    capture_ = {toggleRow(QStringLiteral("Regular typing"), overlayField(editor, &Settings::showRegularKeys), *bindings_,
+    capture_ = {toggleRow(QStringLiteral("Regular typing"), bind::field(editor, &Settings::showRegularKeys), *bindings_,
                           details_),
-                toggleRow(modifierKeysTitle(), overlayField(editor, &Settings::showModifierKeys), *bindings_, details_),
-                toggleRow(QStringLiteral("Keyboard shortcuts"), overlayField(editor, &Settings::showShortcuts),
+                toggleRow(modifierKeysTitle(), bind::field(editor, &Settings::showModifierKeys), *bindings_, details_),
+                toggleRow(QStringLiteral("Keyboard shortcuts"), bind::field(editor, &Settings::showShortcuts),
                           *bindings_, details_)};
     for (auto* row : capture_) details->addWidget(row);
 
-    details->addWidget(spacedDivider(6, 6, 0, details_));
+    details->addWidget(panelDivider(details_, 6, 6, 0));
     details->addWidget(header(QStringLiteral("Style"), details_));
     auto* styleBox = new QWidget(details_);
     auto* styleRow = new QHBoxLayout(styleBox);
-    styleRow->setContentsMargins(kRowInset, 0, kRowInset, 16);
+    styleRow->setContentsMargins(kPanelInset, 0, kPanelInset, 16);
     styleRow->setSpacing(6);
     choiceButtons<Style>({Style::floating, Style::pill, Style::minimal}, {controls::subheadlineFont(), 9, 8, 6},
-                         overlayField(editor, &Settings::style), *bindings_, styles_, styleBox);
+                         bind::field(editor, &Settings::style), *bindings_, styles_, styleBox);
     for (auto* button : styles_) styleRow->addWidget(button, 1);
     details->addWidget(styleBox);
 
     auto* previewBox = new QWidget(details_);
     auto* previewRow = new QHBoxLayout(previewBox);
-    previewRow->setContentsMargins(kRowInset, 0, kRowInset, 16);
+    previewRow->setContentsMargins(kPanelInset, 0, kPanelInset, 16);
     preview_ = new KeysStylePreview(previewBox);
     previewRow->addWidget(preview_, 0, Qt::AlignHCenter);
     details->addWidget(previewBox);
@@ -166,48 +156,46 @@ KeyboardOverlayPanel::KeyboardOverlayPanel(EditorState& editor, QWidget* parent)
         if (const std::optional<Settings> s = overlay.read()) preview_->setLook(s->style, s->textColor, s->backgroundColor);
     });
 
-    details->addWidget(spacedDivider(4, 4, 0, details_));
+    details->addWidget(panelDivider(details_, 4, 4, 0));
     details->addWidget(header(QStringLiteral("Position"), details_));
     auto* positionBox = new QWidget(details_);
     auto* grid = new QGridLayout(positionBox);
-    grid->setContentsMargins(kRowInset, 0, kRowInset, 16);
+    grid->setContentsMargins(kPanelInset, 0, kPanelInset, 16);
     grid->setVerticalSpacing(6);
     choiceButtons<Position>({Position::bottomCenter, Position::bottomLeft, Position::bottomRight, Position::topCenter},
                             {controls::systemFont(11, QFont::Medium), 8, 8, 6},
-                            overlayField(editor, &Settings::position), *bindings_, positions_, positionBox);
+                            bind::field(editor, &Settings::position), *bindings_, positions_, positionBox);
     for (std::size_t i = 0; i < positions_.size(); ++i)
         grid->addWidget(positions_[i], static_cast<int>(i / 2), static_cast<int>(i % 2));
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     details->addWidget(positionBox);
 
-    details->addWidget(spacedDivider(4, 4, 0, details_));
+    details->addWidget(panelDivider(details_, 4, 4, 0));
     details->addWidget(header(QStringLiteral("Appearance"), details_));
-    details->addWidget(colorRow(QStringLiteral("Text color"), textWell_, overlayField(editor, &Settings::textColor),
+    details->addWidget(colorRow(QStringLiteral("Text color"), textWell_, bind::field(editor, &Settings::textColor),
                                 *bindings_, details_));
     details->addWidget(colorRow(QStringLiteral("Key background"), backgroundWell_,
-                                overlayField(editor, &Settings::backgroundColor), *bindings_, details_));
+                                bind::field(editor, &Settings::backgroundColor), *bindings_, details_));
 
     details->addSpacing(8);
     details->addWidget(header(QStringLiteral("Font size"), details_));
-    details->addWidget(insetRow(stepRow(fontSize_, fontSizeReset_, 10, 40, 1, QStringLiteral("%.0f pt"),
-                                        overlayField(editor, &Settings::fontSize), kDefaultFontSize, *bindings_,
-                                        details_),
-                                0, 12, details_));
+    details->addWidget(panelInset(fontSize_ = stepRow(fontSizeReset_, 10, 40, 1, QStringLiteral("%.0f pt"),
+                                        bind::field(editor, &Settings::fontSize), kDefaultFontSize, *bindings_,
+                                        details_), details_, 12));
 
     details->addWidget(header(QStringLiteral("Opacity"), details_));
-    opacity_ = new controls::SliderRow(QString(), 0.1, 1.0, QStringLiteral("%.0f%%"), 100, details_);
-    const Binding<double> opacity = overlayField(editor, &Settings::opacity);
-    bindings_->bindSlider(opacity_, opacity);
-    connect(opacity_, &controls::SliderRow::resetRequested, bindings_, [opacity] { opacity.write(kDefaultOpacity); });
-    details->addWidget(insetRow(opacity_, 0, 12, details_));
+    opacity_ = new controls::ValueSlider(controls::SliderOptions::continuous(0.1, 1.0, QStringLiteral("%.0f%%"), 100), details_);
+    const Binding<double> opacity = bind::field(editor, &Settings::opacity);
+    bindings_->bind(opacity_, opacity);
+    connect(opacity_, &controls::ValueSlider::resetRequested, bindings_, [opacity] { opacity.write(kDefaultOpacity); });
+    details->addWidget(panelInset(opacity_, details_, 12));
 
-    details->addWidget(spacedDivider(4, 4, 0, details_));
+    details->addWidget(panelDivider(details_, 4, 4, 0));
     details->addWidget(header(QStringLiteral("Fade out after"), details_));
-    details->addWidget(insetRow(stepRow(duration_, durationReset_, 0.5, 5.0, 0.5, QStringLiteral("%.1fs"),
-                                        overlayField(editor, &Settings::displayDuration), kDefaultDuration,
-                                        *bindings_, details_),
-                                0, 24, details_));
+    details->addWidget(panelInset(duration_ = stepRow(durationReset_, 0.5, 5.0, 0.5, QStringLiteral("%.1fs"),
+                                        bind::field(editor, &Settings::displayDuration), kDefaultDuration,
+                                        *bindings_, details_), details_, 24));
 
     // The details and the space below the switch follow the switch alone; a change of the switch
     // opens or closes them over 0.2 s, the first showing at once.

@@ -22,8 +22,7 @@ class PanelBindings;
 namespace controls {
 class AlphaColorWell;
 class PanelToggleRow;
-class SliderRow;
-class StepSlider;
+class ValueSlider;
 }  // namespace controls
 
 class KeyboardOverlayPanel final : public QWidget {
@@ -41,10 +40,10 @@ public:
     KeysStylePreview* preview() const { return preview_; }
     controls::AlphaColorWell* textColorWell() const { return textWell_; }
     controls::AlphaColorWell* backgroundWell() const { return backgroundWell_; }
-    controls::StepSlider* fontSizeSlider() const { return fontSize_; }
+    controls::ValueSlider* fontSizeSlider() const { return fontSize_; }
     QPushButton* fontSizeReset() const { return fontSizeReset_; }
-    controls::SliderRow* opacityRow() const { return opacity_; }
-    controls::StepSlider* durationSlider() const { return duration_; }
+    controls::ValueSlider* opacityRow() const { return opacity_; }
+    controls::ValueSlider* durationSlider() const { return duration_; }
     QPushButton* durationReset() const { return durationReset_; }
     // Everything below "Show key overlay", shown while the overlay is on, and the space below the
     // switch while it is off.
@@ -67,10 +66,10 @@ private:
     KeysStylePreview* preview_;
     controls::AlphaColorWell* textWell_;
     controls::AlphaColorWell* backgroundWell_;
-    controls::StepSlider* fontSize_;
+    controls::ValueSlider* fontSize_;
     QPushButton* fontSizeReset_;
-    controls::SliderRow* opacity_;
-    controls::StepSlider* duration_;
+    controls::ValueSlider* opacity_;
+    controls::ValueSlider* duration_;
     QPushButton* durationReset_;
     QWidget* details_;
     QWidget* offSpace_;

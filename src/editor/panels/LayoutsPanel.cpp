@@ -19,16 +19,6 @@
 
 namespace zelvo {
 
-WallpaperLoader& sharedWallpaperLoader(const EditorState& editor) {
-    // Owned by the application, so a later application (tests) lists afresh.
-    static QPointer<WallpaperLoader> shared;
-    if (!shared)
-        shared =
-            new WallpaperLoader(systemWallpaperFolders(), editor.preferences().bundle().bundledBackgrounds(),
-                                QCoreApplication::instance());
-    return *shared;
-}
-
 LayoutsPanel::LayoutsPanel(EditorState& editor, const PanelServices& services, WallpaperLoader& wallpapers,
                            QWidget* parent)
     : QWidget(parent), bindings_(new PanelBindings(editor, this)) {
@@ -49,7 +39,7 @@ LayoutsPanel::LayoutsPanel(EditorState& editor, const PanelServices& services, W
     openingSlide_ = symbolButton(QStringLiteral("Create opening slide"), QStringLiteral("photo.tv"), 11,
                                  Theme::textPrimary(), this);
     styleBorderedButton(openingSlide_);
-    column->addWidget(insetRow(openingSlide_, 0, 16, this));
+    column->addWidget(panelInset(openingSlide_, this, 16));
     // The host replaces this panel later in the event loop, after the click has returned.
     connect(openingSlide_, &QPushButton::clicked, this, [&editor] { createOpeningSlide(editor); });
     addDivider(column, this, 8);

@@ -18,10 +18,6 @@ class QuickLayoutsSection;
 class SavedLayoutsSection;
 class WallpaperLoader;
 
-// The process's wallpaper library, listed on a worker the first time it is asked for and kept
-// while the application lives.
-WallpaperLoader& sharedWallpaperLoader(const EditorState& editor);
-
 class LayoutsPanel final : public QWidget {
     Q_OBJECT
 public:

@@ -2,7 +2,7 @@
 
 #include "editor/controls/ControlFonts.h"
 #include "editor/controls/PanelControls.h"
-#include "editor/controls/PanelSlider.h"
+#include "editor/controls/ValueSlider.h"
 #include "editor/controls/ToggleSwitch.h"
 #include "editor/kit/BackgroundWork.h"
 #include "editor/kit/MediaChooser.h"
@@ -30,7 +30,6 @@
 namespace zelvo {
 namespace {
 
-constexpr int kResolution = 10000;
 const char* const kVariantNames[3] = {"Dark", "Light", "Color"};
 constexpr LogoPosition kPositions[4] = {LogoPosition::topLeft, LogoPosition::topRight, LogoPosition::bottomLeft,
                                         LogoPosition::bottomRight};
@@ -258,71 +257,20 @@ QPushButton* formButton(const QString& title, bool prominent, QWidget* parent) {
     return button;
 }
 
+// A caption, a continuous slider and its percentage; no reset.
+controls::ValueSlider* logoSlider(const QString& label, double lower, double upper, QWidget* parent) {
+    controls::SliderOptions options =
+        controls::SliderOptions::continuous(lower, upper, QStringLiteral("%.0f%%"), 100).withoutReset().captioned(label, 48);
+    options.readoutWidth = 30;
+    options.readoutAlignment = Qt::AlignCenter;
+    return new controls::ValueSlider(options, parent);
+}
+
 }  // namespace
 
-LogoSliderRow::LogoSliderRow(const QString& label, double lower, double upper, QWidget* parent)
-    : QWidget(parent),
-      lower_(lower),
-      upper_(upper),
-      value_(lower),
-      slider_(new controls::PanelSlider(this)),
-      readout_(new controls::SliderReadout(30, palette().color(QPalette::PlaceholderText), this)) {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    QLabel* name = textLabel(label, controls::captionFont(), Theme::textSecondary(), this);
-    name->setFixedWidth(48);
-    layout->addWidget(name);
-    slider_->setRange(0, kResolution);
-    layout->addWidget(slider_, 1);
-    readout_->setFont(controls::monospacedFont(10));
-    readout_->setAlignment(Qt::AlignCenter);
-    setTextColor(readout_, Theme::textSecondary());
-    layout->addWidget(readout_);
-    connect(slider_, &QSlider::sliderPressed, this, &LogoSliderRow::editStarted);
-    connect(slider_, &QSlider::sliderReleased, this, &LogoSliderRow::editFinished);
-    connect(slider_, &QSlider::valueChanged, this, [this](int position) {
-        const double value = lower_ + (upper_ - lower_) * position / kResolution;
-        if (value == value_) return;
-        value_ = value;
-        readout_->setText(controls::formatReadout(QStringLiteral("%.0f%%"), value_ * 100));
-        emit valueEdited(value_);
-    });
-    setValue(lower);
-}
-
-void LogoSliderRow::setValue(double value) {
-    value_ = value;
-    const QSignalBlocker quiet(slider_);
-    slider_->setValue(int(std::lround(std::clamp((value - lower_) / (upper_ - lower_), 0.0, 1.0) * kResolution)));
-    readout_->setText(controls::formatReadout(QStringLiteral("%.0f%%"), value_ * 100));
-}
-
-bool LogoSliderRow::isEditing() const { return slider_->isSliderDown(); }
-QString LogoSliderRow::readoutText() const { return readout_->text(); }
-QSlider* LogoSliderRow::slider() const { return slider_; }
 
 namespace {
 
-Binding<std::optional<LogoOverlay>> logoBinding(EditorState& editor) { return bind::record(editor, records::logo); }
-
-// A part of the overlay while there is one.
-template <class T>
-Binding<T> overlayField(EditorState& editor, T LogoOverlay::*member) {
-    const auto whole = logoBinding(editor);
-    return Binding<T>(
-        editor,
-        [member](const EditorState& e) -> std::optional<T> {
-            if (!e.logoOverlay()) return std::nullopt;
-            return (*e.logoOverlay()).*member;
-        },
-        [member](EditorState& e, const T& value) {
-            std::optional<LogoOverlay> overlay = e.logoOverlay();
-            if (!overlay) return;
-            (*overlay).*member = value;
-            e.setLogoOverlay(std::move(overlay));
-        },
-        whole.notices(), noUndoStep);
-}
 
 // The sets and the overlay as one value: a set operation is one step, and only what it changed
 // is assigned.
@@ -373,7 +321,7 @@ LogoSection::LogoSection(EditorState& editor, kit::MediaChooser* media, QWidget*
             LogoOverlay changed = *overlay;
             changed.imageData = bytes;
             changed.autoSwitch = false;
-            logoBinding(editor_).write(changed);
+            bind::record(editor_, records::logo).write(changed);
         });
     }
     variants->addWidget(tileRowBox);
@@ -386,7 +334,7 @@ LogoSection::LogoSection(EditorState& editor, kit::MediaChooser* media, QWidget*
     auto_ = autoToggle;
     autoRow->addWidget(autoToggle);
     variants->addWidget(autoBox);
-    bindings_->bind(auto_, overlayField(editor, &LogoOverlay::autoSwitch));
+    bindings_->bind(auto_, bind::field(editor, &LogoOverlay::autoSwitch));
     stack->addWidget(variantBlock_);
 
     // Block 3: the new-set form.
@@ -443,7 +391,7 @@ LogoSection::LogoSection(EditorState& editor, kit::MediaChooser* media, QWidget*
     positionColumn->addWidget(textLabel(QStringLiteral("Position"), controls::captionFont(), Theme::textSecondary(), positionBox));
     auto* cornerRow = new QHBoxLayout;
     cornerRow->setSpacing(4);
-    const auto preset = overlayField(editor, &LogoOverlay::preset);
+    const auto preset = bind::field(editor, &LogoOverlay::preset);
     bindings_->watch(preset);
     for (std::size_t i = 0; i < 4; ++i) {
         auto* button = new PositionButton(kPositions[i], positionBox);
@@ -456,14 +404,14 @@ LogoSection::LogoSection(EditorState& editor, kit::MediaChooser* media, QWidget*
     }
     positionColumn->addLayout(cornerRow);
     placement->addWidget(positionBox);
-    size_ = new LogoSliderRow(QStringLiteral("Size"), 0.03, 0.2, placementBlock_);
+    size_ = logoSlider(QStringLiteral("Size"), 0.03, 0.2, placementBlock_);
     size_->setContentsMargins(0, 6, 0, 0);
     placement->addWidget(size_);
-    opacity_ = new LogoSliderRow(QStringLiteral("Opacity"), 0.0, 1.0, placementBlock_);
+    opacity_ = logoSlider(QStringLiteral("Opacity"), 0.0, 1.0, placementBlock_);
     opacity_->setContentsMargins(0, 2, 0, 0);
     placement->addWidget(opacity_);
-    bindings_->bindSlider(size_, overlayField(editor, &LogoOverlay::size));
-    bindings_->bindSlider(opacity_, overlayField(editor, &LogoOverlay::opacity));
+    bindings_->bind(size_, bind::field(editor, &LogoOverlay::size));
+    bindings_->bind(opacity_, bind::field(editor, &LogoOverlay::opacity));
     stack->addWidget(placementBlock_);
 
     bindings_->watch(&EditorState::logoSetsChanged);
@@ -525,7 +473,7 @@ QMenu* LogoSection::setMenu() {
         const auto select = [this, id] {
             const std::optional<LogoOverlay>& now = editor_.logoOverlay();
             for (const LogoVariantSet& s : editor_.logoSets())
-                if (s.id == id && now) logoBinding(editor_).write(selectSet(*now, s));
+                if (s.id == id && now) bind::record(editor_, records::logo).write(selectSet(*now, s));
         };
         if (set.isBundled) {
             QAction* item = menu_->addAction(name, this, select);

@@ -29,33 +29,8 @@ namespace kit {
 class MediaChooser;
 }
 namespace controls {
-class PanelSlider;
-class SliderReadout;
+class ValueSlider;
 }  // namespace controls
-
-// A label, a continuous slider and its percentage; no reset.
-class LogoSliderRow final : public QWidget {
-    Q_OBJECT
-public:
-    LogoSliderRow(const QString& label, double lower, double upper, QWidget* parent = nullptr);
-    double value() const { return value_; }
-    void setValue(double value);  // no signal
-    bool isEditing() const;
-    QString readoutText() const;
-    QSlider* slider() const;
-
-signals:
-    void valueEdited(double value);
-    void editStarted();
-    void editFinished();
-
-private:
-    double lower_;
-    double upper_;
-    double value_;
-    controls::PanelSlider* slider_;
-    controls::SliderReadout* readout_;
-};
 
 class LogoSection final : public QWidget {
     Q_OBJECT
@@ -72,8 +47,8 @@ public:
     QAbstractButton* autoSwitch() const { return auto_; }
     // In the order topLeft, topRight, bottomLeft, bottomRight.
     QAbstractButton* positionButton(LogoPosition position) const;
-    LogoSliderRow* sizeRow() const { return size_; }
-    LogoSliderRow* opacityRow() const { return opacity_; }
+    controls::ValueSlider* sizeRow() const { return size_; }
+    controls::ValueSlider* opacityRow() const { return opacity_; }
 
     bool isAddingSet() const { return adding_; }
     QLineEdit* setNameField() const { return name_; }
@@ -115,8 +90,8 @@ private:
     QLabel* problem_;
     QWidget* placementBlock_;
     std::array<QAbstractButton*, 4> positions_{};
-    LogoSliderRow* size_;
-    LogoSliderRow* opacity_;
+    controls::ValueSlider* size_;
+    controls::ValueSlider* opacity_;
     bool adding_ = false;
     int reading_ = 0;
 };

@@ -38,8 +38,6 @@ struct Movie {
     double seconds = 0;
 };
 
-Binding<Slide> slideRecord(EditorState& editor) { return bind::record(editor, records::openingSlide); }
-
 }  // namespace
 
 const VideoLayer* frameSourceLayer(const std::vector<VideoLayer>& layers, Slide::FrameCaptureSource source) {
@@ -120,7 +118,7 @@ void OpeningSlideMedia::captureFrameAtPlayhead() {
             if (stepTaken)
                 editor_.setThumbnailSettings(std::move(changed));
             else
-                slideRecord(editor_).write(changed);
+                bind::record(editor_, records::openingSlide).write(changed);
             emit frameCaptured(frame.preview);
         },
         QStringLiteral("The movie could not be read."));
@@ -142,7 +140,7 @@ void OpeningSlideMedia::chooseImage(const fs::path& file) {
                 emit failed(QStringLiteral("The picture could not be used. %1").arg(*problem));
                 return;
             }
-            slideRecord(editor_)
+            bind::record(editor_, records::openingSlide)
                 .part<std::optional<Data>>([](const Slide& s) { return s.imageData; },
                                            [](Slide& s, const std::optional<Data>& d) { s.imageData = d; })
                 .write(std::move(std::get<Picture>(outcome).bytes));
@@ -170,7 +168,7 @@ void OpeningSlideMedia::chooseMovie(const fs::path& file) {
             Slide changed = editor_.thumbnailSettings();
             changed.videoURL = file;
             changed.videoDuration = std::get<Movie>(outcome).seconds;
-            slideRecord(editor_).write(changed);
+            bind::record(editor_, records::openingSlide).write(changed);
         },
         QStringLiteral("The movie could not be read."));
 }

@@ -4,7 +4,7 @@
 #include "editor/controls/ControlFonts.h"
 #include "editor/controls/MenuPicker.h"
 #include "editor/controls/PanelControls.h"
-#include "editor/controls/StepSlider.h"
+#include "editor/controls/ValueSlider.h"
 #include "editor/kit/PanelBindings.h"
 #include "editor/panels/PanelRows.h"
 #include "model/TextPreset.h"
@@ -37,11 +37,6 @@ using Slide = ThumbnailSettings;
 
 constexpr int kTextMinHeight = 54;
 constexpr int kTextMaxHeight = 110;
-
-template <class T>
-Binding<T> slideField(EditorState& editor, T Slide::*member) {
-    return bind::field(editor, records::openingSlide, member);
-}
 
 QString qs(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
@@ -219,7 +214,7 @@ OpeningTextControls::OpeningTextControls(EditorState& editor, PanelBindings& bin
     column->addLayout(textStack);
 
     // A run of typing, until the box loses the keyboard, is one undo step.
-    const Binding<std::string> text = slideField(editor, &Slide::overlayText);
+    const Binding<std::string> text = bind::field(editor, &Slide::overlayText);
     connect(text_, &QTextEdit::textChanged, &bindings, [this, text] {
         placeholder_->setVisible(text_->document()->isEmpty());
         if (!text.isDragging()) text.beginDrag();
@@ -249,13 +244,13 @@ OpeningTextControls::OpeningTextControls(EditorState& editor, PanelBindings& bin
         segment->setAccessibleName(QString::fromLatin1(names[std::size_t(i)]));
         segment->setToolTip(QString::fromLatin1(names[std::size_t(i)]));
     }
-    bindings.bindChoice(alignment_, slideField(editor, &Slide::textAlignment),
+    bindings.bindChoice(alignment_, bind::field(editor, &Slide::textAlignment),
                         {CaptionAlignment::leading, CaptionAlignment::center, CaptionAlignment::trailing});
     column->addWidget(captionedRow(QStringLiteral("Alignment"), alignment_, this));
 
     // The font: a click writes the family and reports it; pointing at one only shows it.
     font_ = new FontPickerWithPreview({}, this);
-    const Binding<std::string> family = slideField(editor, &Slide::textFontName);
+    const Binding<std::string> family = bind::field(editor, &Slide::textFontName);
     connect(font_, &FontPickerBase::fontChosen, &bindings, [this, family](const QString& chosen) {
         family.write(chosen.toStdString());
         trackUsage(editor_, AnalyticsEvent::openingSlideFontChanged, {{"font", chosen.toStdString()}});
@@ -284,7 +279,7 @@ OpeningTextControls::OpeningTextControls(EditorState& editor, PanelBindings& bin
     QStringList weightTitles;
     for (const auto& [title, value] : kWeights) weightTitles << QString::fromLatin1(title);
     weight_ = new controls::MenuPicker(weightTitles);
-    const Binding<std::string> weight = slideField(editor, &Slide::textFontWeight);
+    const Binding<std::string> weight = bind::field(editor, &Slide::textFontWeight);
     connect(weight_, &controls::MenuPicker::indexChosen, &bindings, [weight](int index) {
         if (index >= 0 && index < int(kWeights.size())) weight.write(kWeights[std::size_t(index)].second);
     });
@@ -296,9 +291,9 @@ OpeningTextControls::OpeningTextControls(EditorState& editor, PanelBindings& bin
     });
     column->addWidget(captionedRow(QStringLiteral("Weight"), weight_, this));
 
-    size_ = new controls::StepSlider(24, 600, 1, QString());
-    size_->setReadout([](double points) { return QStringLiteral("%1pt").arg(qlonglong(points)); }, 36);
-    bindings.bindSlider(size_, slideField(editor, &Slide::textFontSize));
+    size_ = new controls::ValueSlider(controls::SliderOptions::stepped(24, 600, 1, QString()).readWith(
+        [](double points) { return QStringLiteral("%1pt").arg(qlonglong(points)); }, 36));
+    bindings.bind(size_, bind::field(editor, &Slide::textFontSize));
     column->addWidget(captionedRow(QStringLiteral("Font size"), size_, this));
 
     auto* colorRow = new QWidget(this);
@@ -316,7 +311,7 @@ OpeningTextControls::OpeningTextControls(EditorState& editor, PanelBindings& bin
     color_ = new controls::ColorWell(Qt::white, colorRow);
     color_->setAccessibleName(QStringLiteral("Text Color"));
     colorLayout->addWidget(color_);
-    bindings.bind(color_, slideField(editor, &Slide::textColor));
+    bindings.bind(color_, bind::field(editor, &Slide::textColor));
     column->addWidget(colorRow);
 }
 
@@ -335,7 +330,7 @@ OpeningTextPositionControls::OpeningTextPositionControls(EditorState& editor, Pa
 
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
-    const Binding<Point> position = slideField(editor, &Slide::textPosition);
+    const Binding<Point> position = bind::field(editor, &Slide::textPosition);
     const auto axis = [&](const QString& name, double Point::*coordinate) {
         QLabel* label = controls::captionLabel(name, this);
         label->setFont(controls::caption2Font());
@@ -343,11 +338,11 @@ OpeningTextPositionControls::OpeningTextPositionControls(EditorState& editor, Pa
         label->setAlignment(Qt::AlignCenter);
         row->addWidget(label, 0, Qt::AlignVCenter);
         // Fine enough that a drag stores fractions, not a few rounded places.
-        auto* slider = new controls::StepSlider(0, 1, 1.0 / 10000, QString(), this);
-        slider->setReadout({}, 0);
+        auto* slider =
+            new controls::ValueSlider(controls::SliderOptions::stepped(0, 1, 1.0 / 10000, QString()).readWith({}, 0), this);
         slider->setAccessibleName(name);
         row->addWidget(slider, 1, Qt::AlignVCenter);
-        bindings.bindSlider(slider, position.member(coordinate));
+        bindings.bind(slider, position.member(coordinate));
         return slider;
     };
     x_ = axis(QStringLiteral("X"), &Point::x);

@@ -28,7 +28,7 @@ namespace controls {
 class ColorWell;
 class MenuPicker;
 class SegmentedPicker;
-class StepSlider;
+class ValueSlider;
 }  // namespace controls
 
 class OpeningTextControls final : public QWidget {
@@ -43,7 +43,7 @@ public:
     controls::SegmentedPicker* alignment() const { return alignment_; }
     FontPickerWithPreview* fontPicker() const { return font_; }
     controls::MenuPicker* weight() const { return weight_; }
-    controls::StepSlider* fontSize() const { return size_; }
+    controls::ValueSlider* fontSize() const { return size_; }
     controls::ColorWell* colorWell() const { return color_; }
 
 protected:
@@ -57,7 +57,7 @@ private:
     controls::SegmentedPicker* alignment_;
     FontPickerWithPreview* font_;
     controls::MenuPicker* weight_;
-    controls::StepSlider* size_;
+    controls::ValueSlider* size_;
     controls::ColorWell* color_;
 };
 
@@ -66,13 +66,13 @@ class OpeningTextPositionControls final : public QWidget {
 public:
     OpeningTextPositionControls(EditorState& editor, PanelBindings& bindings, QWidget* parent = nullptr);
 
-    controls::StepSlider* x() const { return x_; }
-    controls::StepSlider* y() const { return y_; }
+    controls::ValueSlider* x() const { return x_; }
+    controls::ValueSlider* y() const { return y_; }
     QAbstractButton* centerButton() const { return center_; }
 
 private:
-    controls::StepSlider* x_;
-    controls::StepSlider* y_;
+    controls::ValueSlider* x_;
+    controls::ValueSlider* y_;
     QAbstractButton* center_;
 };
 

@@ -14,30 +14,6 @@
 
 namespace zelvo {
 
-QWidget* insetRow(QWidget* content, int top, int bottom, QWidget* parent) {
-    auto* box = new QWidget(parent);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(kRowInset, top, kRowInset, bottom);
-    layout->setSpacing(0);
-    content->setParent(box);
-    layout->addWidget(content);
-    return box;
-}
-
-QWidget* spacedDivider(int top, int bottom, int inset, QWidget* parent) {
-    auto* box = new QWidget(parent);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(inset, top, inset, bottom);
-    layout->addWidget(controls::divider(box));
-    return box;
-}
-
-void addDivider(QVBoxLayout* column, QWidget* parent, int spacing) {
-    column->addSpacing(spacing);
-    column->addWidget(controls::divider(parent));
-    column->addSpacing(spacing);
-}
-
 QLabel* rowLabel(const QString& text, bool medium, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -90,10 +66,6 @@ CodableColor opaqueColor(const QColor& color) {
     CodableColor chosen = controls::fromQColor(color);
     chosen.alpha = 1;
     return chosen;
-}
-
-void trackUsage(EditorState& editor, AnalyticsEvent event, const AnalyticsProperties& properties) {
-    if (AnalyticsService* analytics = editor.services().analytics) analytics->track(event, properties);
 }
 
 }  // namespace zelvo

@@ -1,8 +1,11 @@
 #pragma once
-// Layout helpers of the Layouts panel's rows: a row inset from the panel's edges, a label in the
-// subheadline style, and a usage event sent when the editor has an analytics service. Main thread.
+// Pieces of the Layouts panel's rows besides the kit's layout (editor/controls/PanelLayout.h): a label
+// in the subheadline style, symbol and bordered buttons, and a usage event sent when the editor has an
+// analytics service. Main thread.
 
 #include "accounts/AnalyticsEvent.h"
+#include "editor/controls/PanelLayout.h"
+#include "editor/kit/Usage.h"
 #include "model/CodableColor.h"
 #include "platform/cloud/AnalyticsClient.h"
 
@@ -16,14 +19,6 @@ namespace zelvo {
 
 class EditorState;
 
-inline constexpr int kRowInset = 16;
-
-// `content` in a box inset 16 px left and right, `top` and `bottom` px above and below.
-QWidget* insetRow(QWidget* content, int top, int bottom, QWidget* parent);
-// A divider across the width less `inset` px on each side, `top` and `bottom` px of space around it.
-QWidget* spacedDivider(int top, int bottom, int inset, QWidget* parent);
-// A divider across the column with `spacing` px above and below it.
-void addDivider(QVBoxLayout* column, QWidget* parent, int spacing = 4);
 // Medium weight for a row's title, regular in the secondary colour for a side note.
 QLabel* rowLabel(const QString& text, bool medium, QWidget* parent);
 // A button with a symbol (by design name) before its text.
@@ -37,6 +32,5 @@ QPushButton* plainSymbolButton(const QString& symbol, double points, const QColo
                                QWidget* parent);
 // A colour picked in a well as stored: its sRGB components, opacity dropped.
 CodableColor opaqueColor(const QColor& color);
-void trackUsage(EditorState& editor, AnalyticsEvent event, const AnalyticsProperties& properties = {});
 
 }  // namespace zelvo

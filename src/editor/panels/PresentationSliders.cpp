@@ -4,7 +4,7 @@
 #include "editor/controls/ControlFonts.h"
 #include "editor/controls/PanelControls.h"
 #include "editor/controls/PanelSlider.h"
-#include "editor/controls/SliderRow.h"
+#include "editor/controls/ValueSlider.h"
 #include "editor/controls/ToggleSwitch.h"
 #include "editor/kit/PanelBindings.h"
 #include "editor/panels/PanelRows.h"
@@ -69,11 +69,11 @@ PresentationSliders::PresentationSliders(EditorState& editor, PanelBindings& bin
 
     padding_ = slider(QStringLiteral("Padding"), kPadding, controls::kPercentFormat, 100,
                       background(&BackgroundSettings::contentPadding));
-    column->addWidget(insetRow(padding_, 0, 14, this));
+    column->addWidget(panelInset(padding_, this, 14));
 
     cornerRadius_ = slider(QStringLiteral("Rounded corners"), kCornerRadius, QStringLiteral("%.0f"), 1,
                            background(&BackgroundSettings::contentCornerRadius));
-    column->addWidget(insetRow(cornerRadius_, 0, 14, this));
+    column->addWidget(panelInset(cornerRadius_, this, 14));
 
     auto* switchLine = new QWidget(this);
     auto* switchLayout = new QHBoxLayout(switchLine);
@@ -83,7 +83,7 @@ PresentationSliders::PresentationSliders(EditorState& editor, PanelBindings& bin
     shadowSwitch_ = new controls::ToggleSwitch(switchLine);
     shadowSwitch_->setAccessibleName(QStringLiteral("Shadow"));
     switchLayout->addWidget(shadowSwitch_);
-    switchRow_ = insetRow(switchLine, 0, 14, this);
+    switchRow_ = panelInset(switchLine, this, 14);
     column->addWidget(switchRow_);
     const Binding<bool> enabled = screenShadowField<bool>(
         editor, [](const ShadowSettings& s) { return s.isEnabled; },
@@ -113,11 +113,11 @@ PresentationSliders::PresentationSliders(EditorState& editor, PanelBindings& bin
                              editor, [](const ShadowSettings& s) { return s.style; },
                              [](ShadowSettings& s, const ShadowSettings::ShadowStyle& v) { s.style = v; }),
                          kStyles);
-    rows->addWidget(insetRow(style_, 0, 10, shadowRows_));
+    rows->addWidget(panelInset(style_, shadowRows_, 10));
 
     color_ = new controls::ColorWell(Qt::black);
     color_->setAccessibleName(QStringLiteral("Color"));
-    colorRow_ = insetRow(wellRow(QStringLiteral("Color"), color_, shadowRows_), 0, 12, shadowRows_);
+    colorRow_ = panelInset(wellRow(QStringLiteral("Color"), color_, shadowRows_), shadowRows_, 12);
     bindings_.bind(color_, screenShadowField<CodableColor>(
                                editor, [](const ShadowSettings& s) { return s.color; },
                                [](ShadowSettings& s, const CodableColor& c) { s.color = c; }));
@@ -140,7 +140,7 @@ PresentationSliders::PresentationSliders(EditorState& editor, PanelBindings& bin
     buttons->addWidget(removeColor_);
     buttons->addStretch(1);
     gradientLayout->addLayout(buttons);
-    gradientRows_ = insetRow(gradient, 0, 12, shadowRows_);
+    gradientRows_ = panelInset(gradient, shadowRows_, 12);
     rows->addWidget(gradientRows_);
     const auto countBinding = [this](std::function<void(ShadowSettings&, const std::size_t&)> edit) {
         return screenShadowField<std::size_t>(
@@ -160,7 +160,7 @@ PresentationSliders::PresentationSliders(EditorState& editor, PanelBindings& bin
     });
 
     const struct {
-        controls::SliderRow** row;
+        controls::ValueSlider** row;
         QString title;
         Range range;
         QString format;
@@ -179,22 +179,22 @@ PresentationSliders::PresentationSliders(EditorState& editor, PanelBindings& bin
                         screenShadowField<double>(
                             editor, [member](const ShadowSettings& shadow) { return shadow.*member; },
                             [member](ShadowSettings& shadow, const double& v) { shadow.*member = v; }));
-        rows->addWidget(insetRow(*s.row, 0, s.below, shadowRows_));
+        rows->addWidget(panelInset(*s.row, shadowRows_, s.below));
     }
 
     blur_ = slider(QStringLiteral("Background blur"), kBackgroundBlur, QStringLiteral("%.0f"), 1,
                    background(&BackgroundSettings::backgroundBlur));
-    column->addWidget(insetRow(blur_, 0, 0, this));
+    column->addWidget(panelInset(blur_, this));
 
     bindings_.watch(&EditorState::layersChanged);
     bindings_.onRefresh([this] { refreshShadow(); });
 }
 
-controls::SliderRow* PresentationSliders::slider(const QString& title, Range range, const QString& format,
+controls::ValueSlider* PresentationSliders::slider(const QString& title, Range range, const QString& format,
                                                  double multiplier, const Binding<double>& binding) {
-    auto* row = new controls::SliderRow(title, range.lower, range.upper, format, multiplier, this);
-    bindings_.bindSlider(row, binding);
-    connect(row, &controls::SliderRow::resetRequested, this,
+    auto* row = new controls::ValueSlider(controls::SliderOptions::continuous(range.lower, range.upper, format, multiplier).titled(title), this);
+    bindings_.bind(row, binding);
+    connect(row, &controls::ValueSlider::resetRequested, this,
             [binding, reset = range.reset] { binding.write(reset); });
     return row;
 }
@@ -204,7 +204,7 @@ void PresentationSliders::refreshShadow() {
     const ShadowSettings shadow = screenShadow(layers);
     shadowSwitch_->setEnabled(hasScreenLayer(layers));
     shadowRows_->setVisible(shadow.isEnabled);
-    switchRow_->layout()->setContentsMargins(kRowInset, 0, kRowInset, shadow.isEnabled ? 10 : 14);
+    switchRow_->layout()->setContentsMargins(kPanelInset, 0, kPanelInset, shadow.isEnabled ? 10 : 14);
     const bool solid = shadow.style == ShadowSettings::ShadowStyle::solid;
     colorRow_->setVisible(solid);
     gradientRows_->setVisible(!solid);

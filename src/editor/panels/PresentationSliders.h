@@ -20,7 +20,7 @@ class PanelBindings;
 namespace controls {
 class ColorWell;
 class SegmentedPicker;
-class SliderRow;
+class ValueSlider;
 class ToggleSwitch;
 }  // namespace controls
 
@@ -65,8 +65,8 @@ public:
 
     PresentationSliders(EditorState& editor, PanelBindings& bindings, QWidget* parent = nullptr);
 
-    controls::SliderRow* padding() const { return padding_; }
-    controls::SliderRow* cornerRadius() const { return cornerRadius_; }
+    controls::ValueSlider* padding() const { return padding_; }
+    controls::ValueSlider* cornerRadius() const { return cornerRadius_; }
     controls::ToggleSwitch* shadowSwitch() const { return shadowSwitch_; }
     QWidget* shadowControls() const { return shadowRows_; }
     controls::SegmentedPicker* shadowStyle() const { return style_; }
@@ -76,22 +76,22 @@ public:
     const std::vector<controls::ColorWell*>& shadowGradientWells() const { return gradientWells_; }
     QPushButton* addShadowColor() const { return addColor_; }
     QPushButton* removeShadowColor() const { return removeColor_; }
-    controls::SliderRow* shadowOpacity() const { return opacity_; }
-    controls::SliderRow* shadowRadius() const { return radius_; }
-    controls::SliderRow* shadowOffsetX() const { return offsetX_; }
-    controls::SliderRow* shadowOffsetY() const { return offsetY_; }
-    controls::SliderRow* backgroundBlur() const { return blur_; }
+    controls::ValueSlider* shadowOpacity() const { return opacity_; }
+    controls::ValueSlider* shadowRadius() const { return radius_; }
+    controls::ValueSlider* shadowOffsetX() const { return offsetX_; }
+    controls::ValueSlider* shadowOffsetY() const { return offsetY_; }
+    controls::ValueSlider* backgroundBlur() const { return blur_; }
 
 private:
-    controls::SliderRow* slider(const QString& title, Range range, const QString& format, double multiplier,
+    controls::ValueSlider* slider(const QString& title, Range range, const QString& format, double multiplier,
                                 const Binding<double>& binding);
     void refreshShadow();
     void rebuildGradientWells(std::size_t count);
 
     EditorState& editor_;
     PanelBindings& bindings_;
-    controls::SliderRow* padding_;
-    controls::SliderRow* cornerRadius_;
+    controls::ValueSlider* padding_;
+    controls::ValueSlider* cornerRadius_;
     QWidget* switchRow_;
     controls::ToggleSwitch* shadowSwitch_;
     QWidget* shadowRows_;
@@ -103,11 +103,11 @@ private:
     std::vector<controls::ColorWell*> gradientWells_;
     QPushButton* addColor_;
     QPushButton* removeColor_;
-    controls::SliderRow* opacity_;
-    controls::SliderRow* radius_;
-    controls::SliderRow* offsetX_;
-    controls::SliderRow* offsetY_;
-    controls::SliderRow* blur_;
+    controls::ValueSlider* opacity_;
+    controls::ValueSlider* radius_;
+    controls::ValueSlider* offsetX_;
+    controls::ValueSlider* offsetY_;
+    controls::ValueSlider* blur_;
 };
 
 }  // namespace zelvo

@@ -55,7 +55,7 @@ QuickLayoutsSection::QuickLayoutsSection(EditorState& editor, PanelBindings& bin
     grid_ = new QWidget(this);
     grid_->setFixedHeight(QuickLayoutTile::kHeight);
     grid_->installEventFilter(this);
-    column->addWidget(insetRow(grid_, 0, 0, this));
+    column->addWidget(panelInset(grid_, this));
     for (const StandardLayout& layout : standardLayouts()) {
         auto* tile = new QuickLayoutTile(QString::fromStdString(layout.name), QString::fromStdString(layout.icon), grid_);
         connect(tile, &QAbstractButton::clicked, this, [this, name = layout.name] {

@@ -82,7 +82,7 @@ SavedLayoutsSection::SavedLayoutsSection(EditorState& editor, PanelBindings& bin
 
     save_ = symbolButton(QStringLiteral("Save Current Layout"), QStringLiteral("plus"), 11, Theme::textPrimary(), this);
     styleBorderedButton(save_);
-    column->addWidget(insetRow(save_, 0, 16, this));
+    column->addWidget(panelInset(save_, this, 16));
     connect(save_, &QPushButton::clicked, this, [this] {
         if (!popover_) buildPopover();
         popover_->showAnchored();
@@ -116,7 +116,7 @@ void SavedLayoutsSection::refresh() {
 void SavedLayoutsSection::addRow(const Layout& layout) {
     auto* row = new QWidget(group_);
     auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(kRowInset, 6, kRowInset, 6);
+    line->setContentsMargins(kPanelInset, 6, kPanelInset, 6);
     QPushButton* apply = applyButton(QString::fromStdString(layout.name), row);
     QPushButton* keyframe = plainSymbolButton(QStringLiteral("diamond"), 10, Theme::textSecondary(),
                                               QStringLiteral("Add as view keyframe at playhead"), row);

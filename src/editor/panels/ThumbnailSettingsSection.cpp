@@ -2,7 +2,7 @@
 
 #include "editor/controls/ControlFonts.h"
 #include "editor/controls/PanelControls.h"
-#include "editor/controls/StepSlider.h"
+#include "editor/controls/ValueSlider.h"
 #include "editor/controls/ToggleSwitch.h"
 #include "editor/kit/MediaChooser.h"
 #include "editor/kit/PanelBindings.h"
@@ -35,11 +35,6 @@ using Source = Slide::FrameCaptureSource;
 
 constexpr int kPreviewHeight = 80;
 const std::vector<Mode> kModes{Mode::currentFrame, Mode::uploadedImage, Mode::textOverlay, Mode::video};
-
-template <class T>
-Binding<T> slideField(EditorState& editor, T Slide::*member) {
-    return bind::field(editor, records::openingSlide, member);
-}
 
 QString qs(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
@@ -117,7 +112,7 @@ QWidget* group(QWidget* parent, QVBoxLayout*& layout) {
 }
 
 // A caption, then a stepped slider with its readout.
-QWidget* sliderRow(const QString& caption, controls::StepSlider* slider, QWidget* parent) {
+QWidget* sliderRow(const QString& caption, controls::ValueSlider* slider, QWidget* parent) {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -148,7 +143,7 @@ ThumbnailSettingsSection::ThumbnailSettingsSection(EditorState& editor, PanelSer
     QStringList modeTitles;
     for (Mode mode : kModes) modeTitles << qs(rawValue(mode));
     mode_ = new controls::SegmentedPicker(modeTitles, this);
-    bindings_->bindChoice(mode_, slideField(editor, &Slide::mode), kModes);
+    bindings_->bindChoice(mode_, bind::field(editor, &Slide::mode), kModes);
     connect(mode_, &controls::SegmentedPicker::currentIndexChanged, this, [this](int index) {
         if (index < 0 || index >= int(kModes.size())) return;
         trackUsage(editor_, AnalyticsEvent::thumbnailModeChanged,
@@ -160,9 +155,8 @@ ThumbnailSettingsSection::ThumbnailSettingsSection(EditorState& editor, PanelSer
     modeRow->addWidget(mode_, 1);
     column->addLayout(modeRow);
 
-    stillDuration_ = new controls::StepSlider(0.5, 10, 0.5, QString());
-    stillDuration_->setReadout(seconds, 30);
-    bindings_->bindSlider(stillDuration_, slideField(editor, &Slide::stillDuration));
+    stillDuration_ = new controls::ValueSlider(controls::SliderOptions::stepped(0.5, 10, 0.5, QString()).readWith(seconds, 30));
+    bindings_->bind(stillDuration_, bind::field(editor, &Slide::stillDuration));
     durationRow_ = sliderRow(QStringLiteral("Duration"), stillDuration_, this);
     column->addWidget(durationRow_);
 
@@ -170,7 +164,7 @@ ThumbnailSettingsSection::ThumbnailSettingsSection(EditorState& editor, PanelSer
     QVBoxLayout* frame = nullptr;
     frameGroup_ = group(this, frame);
     source_ = new controls::SegmentedPicker({QStringLiteral("Screen"), QStringLiteral("Camera")}, frameGroup_);
-    bindings_->bindChoice(source_, slideField(editor, &Slide::frameCaptureSource), {Source::screen, Source::camera});
+    bindings_->bindChoice(source_, bind::field(editor, &Slide::frameCaptureSource), {Source::screen, Source::camera});
     auto* sourceRow = new QHBoxLayout;
     sourceRow->setSpacing(8);
     sourceRow->addWidget(controls::captionLabel(QStringLiteral("Source"), frameGroup_));
@@ -226,7 +220,7 @@ ThumbnailSettingsSection::ThumbnailSettingsSection(EditorState& editor, PanelSer
     overlayRow->addWidget(overlayLabel, 0, Qt::AlignVCenter);
     overlayRow->addStretch(1);
     image->addLayout(overlayRow);
-    bindings_->bind(imageText_, slideField(editor, &Slide::imageTextEnabled));
+    bindings_->bind(imageText_, bind::field(editor, &Slide::imageTextEnabled));
     connect(chooseImage_, &QPushButton::clicked, this, [this] {
         if (services_.media == nullptr) return;
         services_.media->choose(kit::MediaKind::image, this, [this](std::optional<std::filesystem::path> file) {
@@ -245,13 +239,12 @@ ThumbnailSettingsSection::ThumbnailSettingsSection(EditorState& editor, PanelSer
 
     QVBoxLayout* text = nullptr;
     textGroup_ = group(this, text);
-    blur_ = new controls::StepSlider(0, 2, 0.01, QString());
-    blur_->setReadout([](double v) { return v <= 0 ? QStringLiteral("Off") : QString::asprintf("%.2f", v); }, 28);
-    bindings_->bindSlider(blur_, slideField(editor, &Slide::backgroundBlur));
+    blur_ = new controls::ValueSlider(controls::SliderOptions::stepped(0, 2, 0.01, QString()).readWith(
+        [](double v) { return v <= 0 ? QStringLiteral("Off") : QString::asprintf("%.2f", v); }, 28));
+    bindings_->bind(blur_, bind::field(editor, &Slide::backgroundBlur));
     text->addWidget(sliderRow(QStringLiteral("Background blur"), blur_, textGroup_));
-    fade_ = new controls::StepSlider(0.5, 5, 0.5, QString());
-    fade_->setReadout(seconds, 30);
-    bindings_->bindSlider(fade_, slideField(editor, &Slide::fadeDuration));
+    fade_ = new controls::ValueSlider(controls::SliderOptions::stepped(0.5, 5, 0.5, QString()).readWith(seconds, 30));
+    bindings_->bind(fade_, bind::field(editor, &Slide::fadeDuration));
     text->addWidget(sliderRow(QStringLiteral("Fade out"), fade_, textGroup_));
     column->addWidget(textGroup_);
 

@@ -28,7 +28,7 @@ struct TextPreset;
 
 namespace controls {
 class SegmentedPicker;
-class StepSlider;
+class ValueSlider;
 class ToggleSwitch;
 }  // namespace controls
 
@@ -41,7 +41,7 @@ public:
     static void applyTextPreset(EditorState& editor, const TextPreset& preset);
 
     controls::SegmentedPicker* modePicker() const { return mode_; }
-    controls::StepSlider* stillDuration() const { return stillDuration_; }
+    controls::ValueSlider* stillDuration() const { return stillDuration_; }
     controls::SegmentedPicker* sourcePicker() const { return source_; }
     QLabel* frameTimeReadout() const { return frameTime_; }
     QPushButton* captureButton() const { return capture_; }
@@ -50,8 +50,8 @@ public:
     controls::ToggleSwitch* imageTextSwitch() const { return imageText_; }
     OpeningTextControls* textControls() const { return textControls_; }
     OpeningTextPositionControls* positionControls() const { return positionControls_; }
-    controls::StepSlider* backgroundBlur() const { return blur_; }
-    controls::StepSlider* fadeDuration() const { return fade_; }
+    controls::ValueSlider* backgroundBlur() const { return blur_; }
+    controls::ValueSlider* fadeDuration() const { return fade_; }
     QPushButton* chooseVideoButton() const { return chooseVideo_; }
     QLabel* videoName() const { return videoName_; }
     QLabel* videoDurationLabel() const { return videoDuration_; }
@@ -79,7 +79,7 @@ private:
     PanelBindings* bindings_;
     controls::SegmentedPicker* mode_;
     QWidget* durationRow_;
-    controls::StepSlider* stillDuration_;
+    controls::ValueSlider* stillDuration_;
     QWidget* frameGroup_;
     controls::SegmentedPicker* source_;
     QLabel* frameTime_;
@@ -94,8 +94,8 @@ private:
     OpeningTextControls* textControls_;
     OpeningTextPositionControls* positionControls_;
     QWidget* textGroup_;
-    controls::StepSlider* blur_;
-    controls::StepSlider* fade_;
+    controls::ValueSlider* blur_;
+    controls::ValueSlider* fade_;
     QWidget* videoGroup_;
     QPushButton* chooseVideo_;
     QWidget* videoCheck_;

@@ -3,6 +3,7 @@
 #include "accounts/AnalyticsService.h"
 #include "editor/controls/ControlFonts.h"
 #include "editor/controls/PanelControls.h"
+#include "editor/controls/PanelSectionHeader.h"
 #include "editor/shell/BackgroundExport.h"
 #include "export/ExportService.h"
 #include "export/GIFConverter.h"
@@ -38,7 +39,7 @@ namespace zelvo {
 namespace {
 
 using controls::ChipButton;
-using controls::SectionHeader;
+using controls::PanelSectionHeader;
 
 QString white(double alpha) { return QStringLiteral("rgba(255,255,255,%1)").arg(alpha); }
 
@@ -184,7 +185,7 @@ QWidget* ExportView::buildContent() {
     topRow->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     auto* format = new QVBoxLayout();
     format->setSpacing(10);
-    format->addWidget(new SectionHeader(QStringLiteral("menubar.rectangle"), QStringLiteral("Format"), top));
+    format->addWidget(PanelSectionHeader::withSymbol(QStringLiteral("menubar.rectangle"), QStringLiteral("Format"), top));
     auto* formatRow = new QHBoxLayout();
     formatRow->setSpacing(6);
     for (auto [value, title] : {std::pair{VideoFormat::mp4, "MP4"}, std::pair{VideoFormat::gif, "GIF"}}) {
@@ -206,7 +207,7 @@ QWidget* ExportView::buildContent() {
 
     auto* rate = new QVBoxLayout();
     rate->setSpacing(10);
-    rate->addWidget(new SectionHeader(QStringLiteral("timer"), QStringLiteral("Frame rate"), top));
+    rate->addWidget(PanelSectionHeader::withSymbol(QStringLiteral("timer"), QStringLiteral("Frame rate"), top));
     frameRate_ = new QToolButton(top);
     frameRate_->setPopupMode(QToolButton::InstantPopup);
     frameRate_->setCursor(Qt::PointingHandCursor);
@@ -236,7 +237,7 @@ QWidget* ExportView::buildContent() {
 
     // Resolution.
     QVBoxLayout* resolution = section(column, content);
-    resolution->addWidget(new SectionHeader(QStringLiteral("rectangle.dashed"), QStringLiteral("Resolution"), content));
+    resolution->addWidget(PanelSectionHeader::withSymbol(QStringLiteral("rectangle.dashed"), QStringLiteral("Resolution"), content));
     QHBoxLayout* heights = chipRow(resolution);
     for (auto [height, title] : {std::pair{720, "720p"}, std::pair{1080, "1080p"}, std::pair{2160, "4K"}}) {
         auto* chip = new ChipButton(QString::fromLatin1(title), content);
@@ -280,7 +281,7 @@ QWidget* ExportView::buildContent() {
 
     // Compression.
     QVBoxLayout* compression = section(column, content);
-    compression->addWidget(new SectionHeader(QStringLiteral("sparkle"), QStringLiteral("Compression"), content));
+    compression->addWidget(PanelSectionHeader::withSymbol(QStringLiteral("sparkle"), QStringLiteral("Compression"), content));
     QHBoxLayout* qualities = chipRow(compression);
     for (CompressionQuality quality : kCompressionQualities) {
         auto* chip = new ChipButton(QString::fromUtf8(compressionInfo(quality).title.data(),
@@ -302,7 +303,7 @@ QWidget* ExportView::buildContent() {
 
     // Video type: stored at once.
     QVBoxLayout* type = section(column, content);
-    type->addWidget(new SectionHeader(QStringLiteral("tag"), QStringLiteral("Video type"), content));
+    type->addWidget(PanelSectionHeader::withSymbol(QStringLiteral("tag"), QStringLiteral("Video type"), content));
     videoType_ = new QComboBox(content);
     videoType_->setMaximumWidth(240);
     videoType_->setMinimumWidth(160);

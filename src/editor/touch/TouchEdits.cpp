@@ -1,4 +1,5 @@
 #include "editor/touch/TouchEdits.h"
+#include "editor/kit/Usage.h"
 
 #include "accounts/AnalyticsService.h"
 
@@ -9,15 +10,6 @@ namespace {
 
 AnalyticsProperties kindProperty(TouchGestureKind kind) {
     return {{"kind", std::string(enumTable(kind).rawValue(kind))}};
-}
-
-void send(EditorState& editor, AnalyticsEvent event, const AnalyticsProperties& properties) {
-    if (AnalyticsService* analytics = editor.services().analytics) analytics->track(event, properties);
-}
-
-void sendDebounced(EditorState& editor, AnalyticsEvent event, const AnalyticsProperties& properties) {
-    if (AnalyticsService* analytics = editor.services().analytics)
-        analytics->trackDebounced(event, properties, kEditEventDelay);
 }
 
 const TouchGesture* find(const std::vector<TouchGesture>& gestures, const std::optional<Uuid>& id) {
@@ -50,7 +42,7 @@ Uuid addGesture(EditorState& editor, TouchGestureKind kind) {
     gestures.push_back(gesture);
     editor.timeline().setTouchGestures(std::move(gestures));
     editor.setSelectedTouchGestureID(gesture.id);
-    send(editor, AnalyticsEvent::touchGestureAdded, kindProperty(kind));
+    trackUsage(editor, AnalyticsEvent::touchGestureAdded, kindProperty(kind));
     return gesture.id;
 }
 
@@ -71,7 +63,7 @@ void deleteGesture(EditorState& editor, const Uuid& id) {
     std::erase_if(gestures, [&](const TouchGesture& each) { return each.id == id; });
     editor.timeline().setTouchGestures(std::move(gestures));
     if (editor.selectedTouchGestureID() == id) editor.setSelectedTouchGestureID(std::nullopt);
-    send(editor, AnalyticsEvent::touchGestureDeleted, kindProperty(kind));
+    trackUsage(editor, AnalyticsEvent::touchGestureDeleted, kindProperty(kind));
 }
 
 Binding<TouchGesture> selectedGestureBinding(EditorState& editor) {
@@ -84,7 +76,7 @@ Binding<TouchGesture> selectedGestureBinding(EditorState& editor) {
             if (it == gestures.end()) return;
             *it = changed;
             e.timeline().setTouchGestures(std::move(gestures));
-            sendDebounced(e, AnalyticsEvent::touchGestureEdited, kindProperty(changed.kind));
+            trackUsage(e, AnalyticsEvent::touchGestureEdited, kindProperty(changed.kind), kEditEventDelay);
         },
         {&EditorState::selectedTouchGestureIDChanged});
 }
@@ -114,6 +106,6 @@ TouchGesture withDirection(TouchGesture gesture, TouchDirection direction) {
     return gesture;
 }
 
-void sendStyleChanged(EditorState& editor) { sendDebounced(editor, AnalyticsEvent::touchStyleChanged, {}); }
+void sendStyleChanged(EditorState& editor) { trackUsage(editor, AnalyticsEvent::touchStyleChanged, {}, kEditEventDelay); }
 
 }  // namespace zelvo::touch

@@ -1,9 +1,10 @@
 #include "editor/touch/TouchPanel.h"
 
+#include "editor/controls/PanelLayout.h"
 #include "editor/controls/AlphaColorWell.h"
 #include "editor/controls/ControlFonts.h"
 #include "editor/controls/PanelControls.h"
-#include "editor/controls/SliderRow.h"
+#include "editor/controls/ValueSlider.h"
 #include "editor/controls/ToggleSwitch.h"
 #include "editor/kit/PanelBindings.h"
 #include "editor/touch/TouchButtons.h"
@@ -38,13 +39,6 @@ QVBoxLayout* sectionColumn(QWidget* section, int spacing, QMargins margins) {
     return column;
 }
 
-// A divider across the panel with 4 px above and below, ending a section.
-void addDivider(QVBoxLayout* column, QWidget* parent) {
-    column->addSpacing(4);
-    column->addWidget(controls::divider(parent));
-    column->addSpacing(4);
-}
-
 QLabel* rowLabel(const QString& text, QWidget* parent) {
     return touch::plainLabel(text, controls::captionFont(), Theme::textSecondary(), parent);
 }
@@ -77,10 +71,13 @@ constexpr double Settings::*kStyleFields[] = {&Settings::size,          &Setting
                                               &Settings::strokeWidth,   &Settings::longPressGrowth,
                                               &Settings::trailDuration, &Settings::trailWidth};
 
-controls::SliderRow* continuousSlider(const SliderSpec& spec, QWidget* parent) {
-    auto* row = new controls::SliderRow(QString(), spec.lower, spec.upper, QString::fromUtf8(spec.format), 1, parent);
-    row->resetButton()->hide();
-    row->slider()->setAccessibleName(QString::fromUtf8(spec.label));
+controls::ValueSlider* continuousSlider(const SliderSpec& spec, int captionWidth, QWidget* parent) {
+    const QString label = QString::fromUtf8(spec.label);
+    auto* row = new controls::ValueSlider(controls::SliderOptions::continuous(spec.lower, spec.upper, QString::fromUtf8(spec.format))
+                                              .withoutReset()
+                                              .captioned(label, captionWidth),
+                                          parent);
+    row->slider()->setAccessibleName(label);
     return row;
 }
 
@@ -112,10 +109,8 @@ TouchPanel::TouchPanel(EditorState& editor, QWidget* parent)
 
     bindings_->watch(&EditorState::selectedTouchGestureIDChanged);
     bindings_->watch(&EditorState::timelineChanged);
-    connect(&editor_, &EditorState::timelinePropertyChanged, this, [this](Timeline::Property property) {
-        if (property == Timeline::Property::touchGestures || property == Timeline::Property::duration)
-            scheduleRefresh();
-    });
+    bindings_->watch(Timeline::Property::touchGestures);
+    bindings_->watch(Timeline::Property::duration);
     bindings_->onRefresh([this] { refreshParts(); });
 }
 
@@ -229,9 +224,9 @@ QWidget* TouchPanel::buildTimingSection() {
     directionRow_ = labelledRow(QStringLiteral("Direction"), directions, body);
     column->addWidget(directionRow_);
 
-    duration_ = continuousSlider(kDurationSpec, body);
-    bindings_->bindSlider(duration_, touch::gestureDurationBinding(editor_));
-    column->addWidget(controls::captionedSliderRow(QString::fromUtf8(kDurationSpec.label), captionWidth_, duration_, body));
+    duration_ = continuousSlider(kDurationSpec, captionWidth_, body);
+    bindings_->bind(duration_, touch::gestureDurationBinding(editor_));
+    column->addWidget(duration_);
 
     delete_ = new QPushButton(QStringLiteral("Delete gesture"), body);
     delete_->setIcon(QIcon(uiSymbolPixmap(QStringLiteral("trash"), 10, Theme::destructive(), devicePixelRatioF())));
@@ -263,10 +258,10 @@ QWidget* TouchPanel::buildStyleSection() {
 
     const auto addSlider = [&](StyleSlider which, QWidget* parent, QVBoxLayout* into) {
         const SliderSpec& spec = kStyleSpecs[std::size_t(which)];
-        controls::SliderRow* row = continuousSlider(spec, parent);
+        controls::ValueSlider* row = continuousSlider(spec, captionWidth_, parent);
         styleSliders_[std::size_t(which)] = row;
-        bindings_->bindSlider(row, touch::styleField(editor_, kStyleFields[std::size_t(which)]));
-        into->addWidget(controls::captionedSliderRow(QString::fromUtf8(spec.label), captionWidth_, row, parent));
+        bindings_->bind(row, touch::styleField(editor_, kStyleFields[std::size_t(which)]));
+        into->addWidget(row);
     };
     addSlider(StyleSlider::size, s, column);
     addSlider(StyleSlider::fillOpacity, s, column);
@@ -290,18 +285,6 @@ QWidget* TouchPanel::buildStyleSection() {
     addSlider(StyleSlider::trailWidth, trailRows_, trailColumn);
     column->addWidget(trailRows_);
     return styleSection_;
-}
-
-void TouchPanel::scheduleRefresh() {
-    if (refreshQueued_) return;
-    refreshQueued_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            refreshQueued_ = false;
-            bindings_->refresh();
-        },
-        Qt::QueuedConnection);
 }
 
 // What is not one bound control: the list, which sections show, the selected gesture's choices.

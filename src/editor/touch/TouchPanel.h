@@ -21,7 +21,7 @@ class PanelBindings;
 
 namespace controls {
 class AlphaColorWell;
-class SliderRow;
+class ValueSlider;
 class ToggleSwitch;
 }  // namespace controls
 
@@ -50,11 +50,11 @@ public:
     touch::FingerStepper* fingerStepper() const { return fingers_; }
     QWidget* directionRow() const { return directionRow_; }
     touch::SymbolButton* directionButton(TouchDirection d) const { return directionButtons_[std::size_t(d)]; }
-    controls::SliderRow* durationRow() const { return duration_; }
+    controls::ValueSlider* durationRow() const { return duration_; }
     QPushButton* deleteButton() const { return delete_; }
     QWidget* styleSection() const { return styleSection_; }
     controls::AlphaColorWell* colorWell() const { return color_; }
-    controls::SliderRow* styleSlider(StyleSlider which) const { return styleSliders_[std::size_t(which)]; }
+    controls::ValueSlider* styleSlider(StyleSlider which) const { return styleSliders_[std::size_t(which)]; }
     controls::ToggleSwitch* rippleSwitch() const { return ripple_; }
     controls::ToggleSwitch* trailSwitch() const { return trail_; }
     QWidget* trailRows() const { return trailRows_; }
@@ -66,11 +66,9 @@ private:
     QWidget* buildTimingSection();
     QWidget* buildStyleSection();
     void refreshParts();
-    void scheduleRefresh();
 
     EditorState& editor_;
     PanelBindings* bindings_;
-    bool refreshQueued_ = false;
     int captionWidth_ = 0;
 
     std::array<touch::SymbolButton*, 8> addButtons_{};
@@ -84,11 +82,11 @@ private:
     touch::FingerStepper* fingers_ = nullptr;
     QWidget* directionRow_ = nullptr;
     std::array<touch::SymbolButton*, 4> directionButtons_{};
-    controls::SliderRow* duration_ = nullptr;
+    controls::ValueSlider* duration_ = nullptr;
     QPushButton* delete_ = nullptr;
     QWidget* styleSection_ = nullptr;
     controls::AlphaColorWell* color_ = nullptr;
-    std::array<controls::SliderRow*, 6> styleSliders_{};
+    std::array<controls::ValueSlider*, 6> styleSliders_{};
     controls::ToggleSwitch* ripple_ = nullptr;
     controls::ToggleSwitch* trail_ = nullptr;
     QWidget* trailRows_ = nullptr;

@@ -3,6 +3,7 @@
 #include "accounts/AnalyticsService.h"
 #include "editor/kit/PanelRegistry.h"
 #include "editor/touch/TouchPanel.h"
+#include "editor/kit/Usage.h"
 #include "state/EditorState.h"
 
 namespace zelvo {
@@ -14,8 +15,7 @@ void registerTouchPanels(PanelRegistry& registry) {
         HeaderSwitch{
             [](EditorState& editor) { return bind::field(editor, records::touch, &TouchVisualizationSettings::isVisible); },
             [](EditorState& editor, bool on) {
-                if (AnalyticsService* analytics = editor.services().analytics)
-                    analytics->track(AnalyticsEvent::touchVisibilityToggled, {{"visible", on}});
+                trackUsage(editor, AnalyticsEvent::touchVisibilityToggled, {{"visible", on}});
             }}));
 }
 

@@ -7,6 +7,7 @@
 #include <QtWidgets/QScrollArea>
 #include "compositor/BackgroundRenderer.h"
 #include "editor/controls/PanelControls.h"
+#include "editor/controls/ValueSlider.h"
 #include "editor/controls/ToggleSwitch.h"
 #include "editor/player/PreviewPlayer.h"
 #include "editor/shell/tests/ShellTestSupport.h"

@@ -12,6 +12,7 @@
 #include "accounts/AnalyticsService.h"
 #include "editor/controls/ControlFonts.h"
 #include "editor/controls/PanelControls.h"
+#include "editor/controls/PanelLayout.h"
 #include "editor/controls/PanelSectionHeader.h"
 #include "editor/controls/PanelWheel.h"
 #include "editor/controls/ToggleSwitch.h"
@@ -27,18 +28,6 @@
 #include "ui/Theme.h"
 
 namespace zelvo {
-namespace {
-
-QWidget* inset(QWidget* content, int left, int top, int right, int bottom, QWidget* parent) {
-    auto* box = new QWidget(parent);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(left, top, right, bottom);
-    layout->addWidget(content);
-    return box;
-}
-
-}  // namespace
-
 CaptionsPanel::CaptionsPanel(EditorState& editor, QWidget* parent) : QWidget(parent), editor_(editor) {
     if (editor_.services().transcription) service_ = editor_.services().transcription->makeTranscriptionService();
 
@@ -61,7 +50,7 @@ CaptionsPanel::CaptionsPanel(EditorState& editor, QWidget* parent) : QWidget(par
                                                  &EditorState::showCaptionsChanged));
 
     // Language.
-    column->addWidget(inset(controls::divider(this), 16, 0, 16, 6, this));
+    column->addWidget(panelDivider(this, 0, 6, kPanelInset));
     column->addSpacing(10);
     column->addWidget(new controls::PanelSectionHeader(QStringLiteral("Language"), this));
     languages_ = new QComboBox(this);
@@ -71,7 +60,7 @@ CaptionsPanel::CaptionsPanel(EditorState& editor, QWidget* parent) : QWidget(par
                             QString::fromUtf8(language.code.data(), static_cast<qsizetype>(language.code.size())));
     connect(languages_, &QComboBox::currentIndexChanged, this,
             [this](int index) { language_ = languages_->itemData(index).toString(); });
-    column->addWidget(inset(languages_, 16, 0, 16, 14, this));
+    column->addWidget(panelInset(languages_, this, 14));
 
     // The background run's progress.
     backgroundRow_ = new QWidget(this);
@@ -99,31 +88,31 @@ CaptionsPanel::CaptionsPanel(EditorState& editor, QWidget* parent) : QWidget(par
                                             "QPushButton:disabled { background: %2; color: #555; }")
                                  .arg(Theme::brandPrimary().name(), Theme::surfaceTertiary().name()));
     connect(generate_, &QPushButton::clicked, this, [this] { runTranscription(); });
-    column->addWidget(inset(generate_, 16, 0, 16, 0, this));
+    column->addWidget(panelInset(generate_, this));
 
     // The note and the panel's own progress.
     note_ = controls::captionLabel(QStringLiteral("Re-generating runs a full-quality pass for higher accuracy."), this);
     note_->setWordWrap(true);
-    column->addWidget(inset(note_, 16, 4, 16, 10, this));
+    column->addWidget(panelInset(note_, this, 10, 4));
     progress_ = new QProgressBar(this);
     progress_->setRange(0, 1000);
     progress_->setTextVisible(false);
     progress_->setFixedHeight(6);
     useBrandAccent(progress_);
-    column->addWidget(inset(progress_, 16, 8, 16, 12, this));
+    column->addWidget(panelInset(progress_, this, 12, 8));
 
     // Appearance.
     styleSection_ = new QWidget(this);
     auto* styleColumn = new QVBoxLayout(styleSection_);
     styleColumn->setContentsMargins(0, 0, 0, 0);
     styleColumn->setSpacing(0);
-    styleColumn->addWidget(inset(controls::divider(styleSection_), 16, 10, 16, 10, styleSection_));
+    styleColumn->addWidget(panelDivider(styleSection_, 10, 10, kPanelInset));
     preview_ = new CaptionPreviewBadge(styleBinding().valueOr({}), styleSection_);
-    styleColumn->addWidget(inset(preview_, 16, 0, 16, 10, styleSection_));
+    styleColumn->addWidget(panelInset(preview_, styleSection_, 10));
     // Its margins are a layout's: a style sheet of the host may not reset them.
     appearanceTitle_ = new controls::PanelSectionHeader({}, styleSection_);
     appearanceTitle_->setContentsMargins(0, 0, 0, 0);
-    styleColumn->addWidget(inset(appearanceTitle_, 16, 10, 16, 6, styleSection_));
+    styleColumn->addWidget(panelInset(appearanceTitle_, styleSection_, 6, 10));
     stylePanel_ = new CaptionStylePanel(styleBinding(), editor_.services().analytics, {}, styleSection_);
     styleColumn->addWidget(stylePanel_);
     column->addWidget(styleSection_);

@@ -19,6 +19,7 @@
 #include "accounts/AnalyticsService.h"
 #include "editor/controls/PanelControls.h"
 #include "editor/controls/PanelWheel.h"
+#include "editor/kit/Usage.h"
 #include "state/AppState.h"
 #include "state/EditorState.h"
 #include "state/TranscriptActions.h"
@@ -103,7 +104,7 @@ TranscriptionPanel::TranscriptionPanel(EditorState& editor, QWidget* parent) : Q
     connect(actions_[0], &QAbstractButton::clicked, this, [this] { showPopover(fillerPopover_, actions_[0]); });
     connect(actions_[1], &QAbstractButton::clicked, this, [this] { showPopover(retranscribePopover_, actions_[1]); });
     connect(actions_[2], &QAbstractButton::clicked, this, [this] {
-        if (auto* analytics = editor_.services().analytics) analytics->track(AnalyticsEvent::silenceRemoved);
+        trackUsage(editor_, AnalyticsEvent::silenceRemoved);
         removeSilence();
     });
     connect(actions_[3], &QAbstractButton::clicked, this, &TranscriptionPanel::copyText);
@@ -133,8 +134,7 @@ TranscriptionPanel::TranscriptionPanel(EditorState& editor, QWidget* parent) : Q
             .editWord =
                 [this](const Uuid& id, const std::string& text) {
                     if (editWordText(editor_, id, text))
-                        if (auto* analytics = editor_.services().analytics)
-                            analytics->track(AnalyticsEvent::transcriptWordEdited);
+                        trackUsage(editor_, AnalyticsEvent::transcriptWordEdited);
                 },
             .selectionChanged = [this](std::optional<TimeSpan> range) { editor_.setSelectedTimeRange(range); },
         },
@@ -208,8 +208,7 @@ QFrame* TranscriptionPanel::makeFillerPopover() {
     column->addLayout(block);
     removeFillers_ = prominentButton(controls::symbolGlyph("wand.and.stars") + "  Remove Fillers", popover);
     connect(removeFillers_, &QPushButton::clicked, this, [this] {
-        if (auto* analytics = editor_.services().analytics)
-            analytics->track(AnalyticsEvent::fillerWordsRemoved, {{"aggressiveness", aggressiveness_}});
+        trackUsage(editor_, AnalyticsEvent::fillerWordsRemoved, {{"aggressiveness", aggressiveness_}});
         removeFillerWords();
         fillerPopover_->hide();
     });
@@ -324,14 +323,13 @@ void TranscriptionPanel::copyText() {
     clipboard->clear();
     clipboard->setText(QString::fromStdString(text));
     toast("Transcript copied");
-    if (auto* analytics = editor_.services().analytics) analytics->track(AnalyticsEvent::transcriptCopied);
+    trackUsage(editor_, AnalyticsEvent::transcriptCopied);
 }
 
 void TranscriptionPanel::toggleCorrectionMode() {
     const bool on = !editor_.transcriptCorrectionMode();
     editor_.setTranscriptCorrectionMode(on);
-    if (auto* analytics = editor_.services().analytics)
-        analytics->track(AnalyticsEvent::transcriptCorrectionMode, {{"enabled", on}});
+    trackUsage(editor_, AnalyticsEvent::transcriptCorrectionMode, {{"enabled", on}});
 }
 
 QCoro::Task<void> TranscriptionPanel::removeSilence() {

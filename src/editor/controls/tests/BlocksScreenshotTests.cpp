@@ -10,8 +10,7 @@
 #include "editor/controls/PanelControls.h"
 #include "editor/controls/PanelSectionHeader.h"
 #include "editor/controls/PositionPresetGrid.h"
-#include "editor/controls/SliderRow.h"
-#include "editor/controls/StepSlider.h"
+#include "editor/controls/ValueSlider.h"
 #include "ui/Theme.h"
 
 #include <gtest/gtest.h>
@@ -31,8 +30,8 @@ void settle() {
     for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
 }
 
-StepSlider* stepSlider(double lower, double upper, double step, const char* format, double value) {
-    auto* slider = new StepSlider(lower, upper, step, QString::fromUtf8(format));
+ValueSlider* stepSlider(double lower, double upper, double step, const char* format, double value) {
+    auto* slider = new ValueSlider(SliderOptions::stepped(lower, upper, step, QString::fromUtf8(format)));
     slider->setValue(value);
     return slider;
 }
@@ -105,11 +104,11 @@ TEST(BlocksScreenshot, APanelOfEveryBuildingBlock) {
 
     // The right-hand panels' blocks: section titles at 16 px, rows inset 16 px.
     column->addWidget(new PanelSectionHeader(QStringLiteral("Shadow opacity"), &page));
-    auto* shadow = new SliderRow({}, 0, 1, QStringLiteral("%.0f%%"), 100);
+    auto* shadow = new ValueSlider(SliderOptions::continuous(0, 1, QStringLiteral("%.0f%%"), 100));
     shadow->setValue(0.35);
     column->addWidget(inset(shadow, 16, &page));
     column->addSpacing(10);
-    auto* padding = new SliderRow(QStringLiteral("Padding"), 0, 200, QStringLiteral("%.0f"), 1);
+    auto* padding = new ValueSlider(SliderOptions::continuous(0, 200, QStringLiteral("%.0f"), 1).titled(QStringLiteral("Padding")));
     padding->setValue(48);
     column->addWidget(inset(padding, 16, &page));
     column->addSpacing(10);

@@ -11,8 +11,7 @@
 #include "editor/controls/PanelSectionHeader.h"
 #include "editor/controls/PanelSlider.h"
 #include "editor/controls/PositionPresetGrid.h"
-#include "editor/controls/SliderRow.h"
-#include "editor/controls/StepSlider.h"
+#include "editor/controls/ValueSlider.h"
 #include "editor/controls/ToggleSwitch.h"
 
 #include <gtest/gtest.h>
@@ -159,7 +158,7 @@ TEST(PositionPresetGrid, ALayerAsWideAsTheCanvasLessTheMarginsSelectsTheWholeRow
 
 // ---- step slider -----------------------------------------------------------------------------
 
-TEST(StepSlider, WritesOnlyWholeStepsFromTheLowerBoundAndNeverPastTheUpper) {
+TEST(SteppedSlider, WritesOnlyWholeStepsFromTheLowerBoundAndNeverPastTheUpper) {
     struct Case {
         double lower, upper, step;
         int n;
@@ -168,9 +167,9 @@ TEST(StepSlider, WritesOnlyWholeStepsFromTheLowerBoundAndNeverPastTheUpper) {
     };
     for (const Case& c : {Case{0.1, 3.0, 0.05, 23, 1.25, 3.0}, Case{-180, 180, 0.5, 385, 12.5, 180},
                           Case{0, 1, 0.3, 2, 0.6, 0.9}, Case{0, 2, 0.05, 10, 0.5, 2}}) {
-        StepSlider slider(c.lower, c.upper, c.step, QStringLiteral("%.2f"));
+        ValueSlider slider(SliderOptions::stepped(c.lower, c.upper, c.step, QStringLiteral("%.2f")));
         std::vector<double> reported;
-        QObject::connect(&slider, &StepSlider::valueEdited, [&](double v) { reported.push_back(v); });
+        QObject::connect(&slider, &ValueSlider::valueEdited, [&](double v) { reported.push_back(v); });
         slider.slider()->setValue(c.n);
         slider.slider()->setValue(slider.slider()->maximum());
         slider.slider()->setValue(slider.slider()->minimum());
@@ -183,8 +182,8 @@ TEST(StepSlider, WritesOnlyWholeStepsFromTheLowerBoundAndNeverPastTheUpper) {
     }
 }
 
-TEST(StepSlider, ADragReportsItsStartThenStepsThenItsEnd) {
-    StepSlider slider(0.1, 3.0, 0.05, QStringLiteral("%.2fs"));
+TEST(SteppedSlider, ADragReportsItsStartThenStepsThenItsEnd) {
+    ValueSlider slider(SliderOptions::stepped(0.1, 3.0, 0.05, QStringLiteral("%.2fs")));
     slider.resize(200, 20);
     slider.show();
     const Drag seen = drag(slider, {0.3, 0.37, 0.52, 0.61, 1.4});
@@ -201,10 +200,10 @@ TEST(StepSlider, ADragReportsItsStartThenStepsThenItsEnd) {
     EXPECT_EQ(slider.readoutText(), "3.00s");
 }
 
-TEST(StepSlider, KeysMoveOneStepAndTheHostsValueIsSetQuietly) {
-    StepSlider slider(0.1, 3.0, 0.05, QStringLiteral("%.2fs"));
+TEST(SteppedSlider, KeysMoveOneStepAndTheHostsValueIsSetQuietly) {
+    ValueSlider slider(SliderOptions::stepped(0.1, 3.0, 0.05, QStringLiteral("%.2fs")));
     std::vector<double> reported;
-    QObject::connect(&slider, &StepSlider::valueEdited, [&](double v) { reported.push_back(v); });
+    QObject::connect(&slider, &ValueSlider::valueEdited, [&](double v) { reported.push_back(v); });
     slider.setValue(1.2);
     EXPECT_TRUE(reported.empty());
     EXPECT_EQ(slider.readoutText(), "1.20s");
@@ -220,13 +219,13 @@ TEST(StepSlider, KeysMoveOneStepAndTheHostsValueIsSetQuietly) {
     EXPECT_EQ(reported.size(), 1u);
 }
 
-TEST(StepSlider, TheDisplayValueIsPrintedWhateverTheValue) {
-    StepSlider slider(0, 1, 0.01, QStringLiteral("%.0f%%"));
+TEST(SteppedSlider, TheDisplayValueIsPrintedWhateverTheValue) {
+    ValueSlider slider(SliderOptions::stepped(0, 1, 0.01, QStringLiteral("%.0f%%")));
     slider.setValue(0.8);
     slider.setDisplayValue(50);
     EXPECT_EQ(slider.readoutText(), "50%");
     std::vector<double> reported;
-    QObject::connect(&slider, &StepSlider::valueEdited, [&](double v) { reported.push_back(v); });
+    QObject::connect(&slider, &ValueSlider::valueEdited, [&](double v) { reported.push_back(v); });
     slider.slider()->setValue(30);
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_NEAR(reported[0], 0.3, 1e-9);
@@ -235,18 +234,18 @@ TEST(StepSlider, TheDisplayValueIsPrintedWhateverTheValue) {
     EXPECT_EQ(slider.readoutText(), "0%");
 }
 
-TEST(StepSlider, ClickingTheReadoutChangesNothing) {
-    StepSlider slider(-180, 180, 0.5, QStringLiteral("%.1f°"));
+TEST(SteppedSlider, ClickingTheReadoutChangesNothing) {
+    ValueSlider slider(SliderOptions::stepped(-180, 180, 0.5, QStringLiteral("%.1f°")));
     slider.resize(240, 20);
     slider.show();
     slider.setValue(12.5);
     int heard = 0;
-    for (auto signal : {&StepSlider::editStarted, &StepSlider::editFinished})
+    for (auto signal : {&ValueSlider::editStarted, &ValueSlider::editFinished})
         QObject::connect(&slider, signal, [&] { ++heard; });
-    QObject::connect(&slider, &StepSlider::valueEdited, [&] { ++heard; });
+    QObject::connect(&slider, &ValueSlider::valueEdited, [&] { ++heard; });
     auto* readout = slider.findChild<SliderReadout*>();
     ASSERT_NE(readout, nullptr);
-    EXPECT_EQ(readout->width(), StepSlider::kReadoutWidth);
+    EXPECT_EQ(readout->width(), SliderOptions::kSteppedReadoutWidth);
     QTest::mouseClick(readout, Qt::LeftButton);
     QTest::mouseDClick(readout, Qt::LeftButton);
     EXPECT_EQ(heard, 0);
@@ -269,22 +268,23 @@ TEST(FormatReadout, PrintsOneFloatingConversionAndNothingElse) {
 }
 
 // One fraction reads the same in every slider that shows it as a percentage: the Layouts
-// panel's padding row and the Instant setup's padding slider.
-TEST(PercentText, AFractionReadsAlikeInASliderRowAndAValueSlider) {
+// panel's padding row (a format) and the Instant setup's padding slider (a writer).
+TEST(PercentText, AFractionReadsAlikeThroughTheFormatAndThroughTheWriter) {
     for (const double fraction : {0.06, 0.055, 0.149, 0.0, 0.15}) {
         SCOPED_TRACE(fraction);
-        SliderRow row(QString(), 0, 0.15, kPercentFormat, 100);
+        ValueSlider row(SliderOptions::continuous(0, 0.15, kPercentFormat, 100));
         row.setValue(fraction);
-        ValueSlider slider(QStringLiteral("Padding"), 0, 0.15, fraction, 150, percentText);
-        EXPECT_EQ(slider.valueText(), row.readoutText());
-        EXPECT_TRUE(slider.valueText().endsWith(QLatin1Char('%')));
+        ValueSlider slider(SliderOptions::stepped(0, 0.15, 0.001, QString()).readWith(percentText, 36));
+        slider.setValue(fraction);
+        EXPECT_EQ(slider.readoutText(), row.readoutText());
+        EXPECT_TRUE(slider.readoutText().endsWith(QLatin1Char('%')));
     }
     EXPECT_EQ(percentText(0.06), "6%");
 }
 
 // ---- slider row ------------------------------------------------------------------------------
 
-TEST(SliderRow, StoresTheSlidersFractionUnroundedAndPrintsItScaled) {
+TEST(ContinuousSlider, StoresTheSlidersFractionUnroundedAndPrintsItScaled) {
     struct Case {
         double lower, upper;
         const char* format;
@@ -295,9 +295,9 @@ TEST(SliderRow, StoresTheSlidersFractionUnroundedAndPrintsItScaled) {
     };
     for (const Case& c : {Case{0, 1, "%.0f%%", 100, 3500, 0.35, "35%"}, Case{0, 1, "%.0f%%", 100, 10000, 1, "100%"},
                           Case{0, 1, "%.0f", 1, 3471, 0.3471, "0"}, Case{0, 200, "%.0f", 1, 3471, 69.42, "69"}}) {
-        SliderRow row(QStringLiteral("Shadow opacity"), c.lower, c.upper, QString::fromUtf8(c.format), c.multiplier);
+        ValueSlider row(SliderOptions::continuous(c.lower, c.upper, QString::fromUtf8(c.format), c.multiplier).titled(QStringLiteral("Shadow opacity")));
         std::vector<double> reported;
-        QObject::connect(&row, &SliderRow::valueEdited, [&](double v) { reported.push_back(v); });
+        QObject::connect(&row, &ValueSlider::valueEdited, [&](double v) { reported.push_back(v); });
         row.slider()->setValue(c.position);
         ASSERT_EQ(reported.size(), 1u);
         EXPECT_NEAR(reported[0], c.value, 1e-12);
@@ -306,8 +306,8 @@ TEST(SliderRow, StoresTheSlidersFractionUnroundedAndPrintsItScaled) {
     }
 }
 
-TEST(SliderRow, ADragWritesEveryPositionBetweenItsStartAndEnd) {
-    SliderRow row({}, 0, 1, QStringLiteral("%.0f%%"), 100);
+TEST(ContinuousSlider, ADragWritesEveryPositionBetweenItsStartAndEnd) {
+    ValueSlider row(SliderOptions::continuous(0, 1, QStringLiteral("%.0f%%"), 100));
     row.resize(260, 24);
     row.show();
     const Drag seen = drag(row, {0.2, 0.3471, 0.52});
@@ -318,19 +318,19 @@ TEST(SliderRow, ADragWritesEveryPositionBetweenItsStartAndEnd) {
     for (double v : seen.values) fractional = fractional || std::abs(v * 100 - std::round(v * 100)) > 1e-6;
     EXPECT_TRUE(fractional);
     EXPECT_NEAR(seen.values[1], 0.3471, 0.015);
-    EXPECT_FALSE(row.label()->isVisibleTo(&row));
+    EXPECT_EQ(row.label(), nullptr);  // no title asked for
 }
 
-TEST(SliderRow, AValueOutOfRangeIsShownAsItIsAndResetOnlyAsks) {
-    SliderRow row(QStringLiteral("Padding"), 0, 100, QStringLiteral("%.0f"), 1);
+TEST(ContinuousSlider, AValueOutOfRangeIsShownAsItIsAndResetOnlyAsks) {
+    ValueSlider row(SliderOptions::continuous(0, 100, QStringLiteral("%.0f"), 1).titled(QStringLiteral("Padding")));
     row.setValue(150);
     EXPECT_DOUBLE_EQ(row.value(), 150);
     EXPECT_EQ(row.readoutText(), "150");
-    EXPECT_EQ(row.slider()->value(), SliderRow::kResolution);
+    EXPECT_EQ(row.slider()->value(), SliderOptions::kResolution);
     int resets = 0;
     int edits = 0;
-    QObject::connect(&row, &SliderRow::resetRequested, [&] { ++resets; });
-    QObject::connect(&row, &SliderRow::valueEdited, [&] { ++edits; });
+    QObject::connect(&row, &ValueSlider::resetRequested, [&] { ++resets; });
+    QObject::connect(&row, &ValueSlider::valueEdited, [&] { ++edits; });
     row.resetButton()->click();
     EXPECT_EQ(resets, 1);
     EXPECT_EQ(edits, 0);
@@ -346,7 +346,7 @@ TEST(InspectorSection, ShowsItsTitleUpperCasedAndCollapsesOnlyItsRows) {
     QWidget host;
     auto* column = new QVBoxLayout(&host);
     auto* section = new InspectorSection(QStringLiteral("Rotation & Skew"), &host);
-    auto* rotation = new InspectorRow(QStringLiteral("Rotation"), new StepSlider(-180, 180, 0.5, "%.1f°"), section);
+    auto* rotation = new InspectorRow(QStringLiteral("Rotation"), new ValueSlider(SliderOptions::stepped(-180, 180, 0.5, "%.1f°")), section);
     section->addRow(rotation);
     column->addWidget(section);
     host.resize(296, 200);
@@ -380,8 +380,8 @@ TEST(InspectorSectionWithToggle, HasItsRowsOnlyWhileOnAndBuildsThemAfresh) {
         ++builds;
         auto* rows = new QWidget(parent);
         auto* list = new QVBoxLayout(rows);
-        list->addWidget(new InspectorRow(QStringLiteral("Opacity"), new StepSlider(0, 1, 0.01, "%.0f%%"), rows));
-        list->addWidget(new InspectorRow(QStringLiteral("Blur"), new StepSlider(0, 50, 1, "%.0f"), rows));
+        list->addWidget(new InspectorRow(QStringLiteral("Opacity"), new ValueSlider(SliderOptions::stepped(0, 1, 0.01, "%.0f%%")), rows));
+        list->addWidget(new InspectorRow(QStringLiteral("Blur"), new ValueSlider(SliderOptions::stepped(0, 50, 1, "%.0f")), rows));
         return rows;
     });
     column->addWidget(section);
@@ -423,7 +423,7 @@ TEST(InspectorSectionWithToggle, HasItsRowsOnlyWhileOnAndBuildsThemAfresh) {
 }
 
 TEST(InspectorRow, PutsItsLabelInASixtyPixelColumn) {
-    InspectorRow row(QStringLiteral("Duration"), new StepSlider(0.1, 3, 0.05, "%.2fs"));
+    InspectorRow row(QStringLiteral("Duration"), new ValueSlider(SliderOptions::stepped(0.1, 3, 0.05, "%.2fs")));
     row.resize(272, 24);
     row.show();
     EXPECT_EQ(row.label()->width(), InspectorRow::kLabelWidth);
@@ -436,6 +436,28 @@ TEST(PanelSectionHeader, ShowsItsTitleAsGiven) {
     EXPECT_EQ(header.text(), "Screen animation");
     EXPECT_EQ(header.contentsMargins(), QMargins(16, 0, 16, 6));
     EXPECT_EQ(header.textFormat(), Qt::PlainText);
+}
+
+// Every look keeps its title's words; only the inspector's upper-cases them, and only the symbol
+// look leaves room before the text for its symbol.
+TEST(PanelSectionHeader, EachLookShowsTheTitleItsWay) {
+    struct Case {
+        HeaderStyle style;
+        const char* shown;
+        QFont::Weight weight;
+    };
+    for (const Case& c : {Case{HeaderStyle::panel, "Rotation & Skew", QFont::Medium},
+                          Case{HeaderStyle::inspector, "ROTATION & SKEW", QFont::DemiBold},
+                          Case{HeaderStyle::symbol, "Rotation & Skew", QFont::Medium}}) {
+        PanelSectionHeader header(QStringLiteral("Rotation & Skew"), c.style);
+        EXPECT_EQ(header.text(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(header.font().weight(), c.weight);
+        EXPECT_EQ(header.textFormat(), Qt::PlainText);
+    }
+    std::unique_ptr<PanelSectionHeader> withSymbol(
+        PanelSectionHeader::withSymbol(QStringLiteral("timer"), QStringLiteral("Frame rate")));
+    EXPECT_EQ(withSymbol->text(), "Frame rate");
+    EXPECT_GT(withSymbol->contentsMargins().left(), 0);
 }
 
 // ---- animation editor and menus --------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "editor/controls/PanelControls.h"
 #include "editor/controls/ToggleSwitch.h"
+#include "editor/controls/ValueSlider.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QSlider>
 
+#include <cmath>
 #include <memory>
 
 namespace zelvo::controls {
@@ -57,19 +59,23 @@ TEST(ToggleSwitch, KnobRestsAtTheEdgeOfItsValueOnTheValuesColour) {
     EXPECT_EQ(QColor(onPicture.pixel(6, 10)).rgb(), on.palette().color(QPalette::Highlight).rgb());
 }
 
-TEST(ValueSlider, ShowsItsValueAndReportsOnlyTheUsersChanges) {
-    ValueSlider slider(QStringLiteral("Opacity"), 0, 1, 0.5, 100,
-                       [](double v) { return QString::number(int(v * 100)) + "%"; });
+TEST(ValueSlider, ShowsItsValueThroughItsWriterAndReportsOnlyTheUsersChanges) {
+    ValueSlider slider(SliderOptions::stepped(0, 1, 0.01, QString())
+                           .readWith([](double v) { return QString::number(int(std::lround(v * 100))) + "%"; }, 36)
+                           .captioned(QStringLiteral("Opacity")));
     std::vector<double> reported;
-    QObject::connect(&slider, &ValueSlider::valueChanged, [&](double v) { reported.push_back(v); });
-    EXPECT_EQ(slider.valueText(), QStringLiteral("50%"));
-    slider.setValue(2);  // clamped, not reported
-    EXPECT_DOUBLE_EQ(slider.value(), 1);
+    QObject::connect(&slider, &ValueSlider::valueEdited, [&](double v) { reported.push_back(v); });
+    slider.setValue(0.5);
+    EXPECT_EQ(slider.readoutText(), QStringLiteral("50%"));
+    EXPECT_EQ(slider.caption()->text(), QStringLiteral("Opacity"));
+    slider.setValue(2);  // kept as given, the knob at the end; not reported
+    EXPECT_DOUBLE_EQ(slider.value(), 2);
+    EXPECT_EQ(slider.slider()->value(), slider.slider()->maximum());
     EXPECT_TRUE(reported.empty());
     slider.slider()->setValue(25);
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_DOUBLE_EQ(reported[0], 0.25);
-    EXPECT_EQ(slider.valueText(), QStringLiteral("25%"));
+    EXPECT_EQ(slider.readoutText(), QStringLiteral("25%"));
 }
 
 TEST(ColorWell, ReportsAChosenColourAndKeepsItsOwnOnCancel) {

@@ -17,7 +17,7 @@
 #include "editor/controls/DisclosureGroup.h"
 #include "editor/controls/PanelControls.h"
 #include "editor/controls/Popover.h"
-#include "editor/controls/SliderRow.h"
+#include "editor/controls/ValueSlider.h"
 #include "editor/controls/ToggleSwitch.h"
 #include "editor/inspectors/CameraPanel.h"
 #include "editor/inspectors/CameraPositionGrid.h"
@@ -121,7 +121,7 @@ TEST(CameraPanel, TheEmptyStateWithoutACameraThenTheControlsInPlace) {
                                            QStringLiteral("Enable a camera in recording setup to add a camera overlay.")}));
 
     // A camera arrives: the same panel shows its controls, built once.
-    controls::SliderRow* size = f.panel->sizeRow();
+    controls::ValueSlider* size = f.panel->sizeRow();
     f.editor().setLayers({CameraPanelFixture::screenLayer(),
                           CameraPanelFixture::cameraLayerAt({0.3, 0.3}, {0.5, 0.5}, {0.5, 0.5})});
     settle();

@@ -19,7 +19,7 @@
 
 #include "editor/controls/AlphaColorWell.h"
 #include "editor/controls/MenuPicker.h"
-#include "editor/controls/SliderRow.h"
+#include "editor/controls/ValueSlider.h"
 #include "editor/controls/ToggleSwitch.h"
 #include "editor/inspectors/CursorPanel.h"
 #include "editor/inspectors/CursorSetViews.h"
@@ -35,7 +35,8 @@ namespace zelvo {
 namespace {
 
 using controls::PanelToggleRow;
-using controls::SliderRow;
+using controls::SliderOptions;
+using controls::ValueSlider;
 using testing::settle;
 using Slot = CursorVariantSlot;
 using Kind = CursorVariantKind;
@@ -185,7 +186,7 @@ TEST(CursorPanel, TheReadoutsPrintEachRowsFormat) {
         s.clickZoomShrinkCamera = true;
     });
     struct Case {
-        SliderRow* row;
+        ValueSlider* row;
         double CursorSettings::*field;
         double value;
         const char* text;
@@ -273,11 +274,11 @@ TEST(CursorPanel, ASliderDragIsOneUndoStepAndStoresAsItGoes) {
     CursorFixture f;
     const CursorSettings before = f.cursor();
     const std::size_t depth = f.editor->undoDepth();
-    SliderRow* size = f.panel->scaleRow();
+    ValueSlider* size = f.panel->scaleRow();
     size->slider()->setSliderDown(true);
-    size->slider()->setValue(SliderRow::kResolution / 5);  // 1.0
+    size->slider()->setValue(SliderOptions::kResolution / 5);  // 1.0
     EXPECT_NEAR(f.stored().scale, 1.0, 1e-9);
-    size->slider()->setValue(SliderRow::kResolution * 3 / 5);  // 2.0
+    size->slider()->setValue(SliderOptions::kResolution * 3 / 5);  // 2.0
     EXPECT_NEAR(f.stored().scale, 2.0, 1e-9);
     EXPECT_TRUE(f.editor->isDraggingControl());
     size->slider()->setSliderDown(false);
@@ -614,7 +615,7 @@ TEST(SelectedZoomEditor, AStartDragIsOneStepKeepsTimeOrderAndHoldsItsRange) {
     // Right to the end and on: the range held from the press (0 to 10) does not grow with the zoom's end.
     QSlider* slider = f.zoom()->startRow()->slider();
     slider->setSliderDown(true);
-    for (double at : {0.9, 1.0, 0.5, 0.1}) slider->setValue(int(at * SliderRow::kResolution));
+    for (double at : {0.9, 1.0, 0.5, 0.1}) slider->setValue(int(at * SliderOptions::kResolution));
     EXPECT_EQ(f.editor->timeline().cursorEventsRevision(), revision + 4);
     slider->setSliderDown(false);
     settle();

@@ -4,7 +4,7 @@
 
 #include "accounts/AnalyticsService.h"
 #include "editor/controls/InspectorRow.h"
-#include "editor/controls/StepSlider.h"
+#include "editor/controls/ValueSlider.h"
 #include "platform/core/testing/ManualClock.h"
 #include "platform/core/testing/ManualTimerSource.h"
 #include "state/testing/RecordingAnalyticsClient.h"
@@ -49,20 +49,20 @@ inline void settle() {
 }
 
 // The slider of the row labelled `label`, the first shown one when several rows share it.
-inline controls::StepSlider* rowSlider(QWidget* panel, const QString& label) {
+inline controls::ValueSlider* rowSlider(QWidget* panel, const QString& label) {
     for (auto* row : panel->findChildren<controls::InspectorRow*>())
-        if (row->label()->text() == label) return qobject_cast<controls::StepSlider*>(row->content());
+        if (row->label()->text() == label) return qobject_cast<controls::ValueSlider*>(row->content());
     return nullptr;
 }
 
 // A press, moves to the given steps and a release, as a drag of the knob does.
-inline void drag(controls::StepSlider* slider, std::initializer_list<int> steps) {
+inline void drag(controls::ValueSlider* slider, std::initializer_list<int> steps) {
     slider->slider()->setSliderDown(true);
     for (int n : steps) slider->slider()->setValue(n);
     slider->slider()->setSliderDown(false);
 }
 
 // One step chosen without a drag (a click on the track, a key).
-inline void step(controls::StepSlider* slider, int n) { slider->slider()->setValue(n); }
+inline void step(controls::ValueSlider* slider, int n) { slider->slider()->setValue(n); }
 
 }  // namespace zelvo::testing

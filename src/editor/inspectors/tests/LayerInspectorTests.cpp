@@ -56,7 +56,7 @@ TEST(TransformInspector, SizeRowsFollowTheLockAndTakeOneUndoStep) {
         ASSERT_TRUE(view.lockAspectRatio());
         if (!c.locked) view.lockChip()->click();
         EXPECT_EQ(view.lockAspectRatio(), c.locked);
-        controls::StepSlider* slider = rowSlider(&view, QString::fromLatin1(c.row));
+        controls::ValueSlider* slider = rowSlider(&view, QString::fromLatin1(c.row));
         ASSERT_NE(slider, nullptr);
         testing::step(slider, int(std::lround((c.value - kLayerSideMinimum) / 0.001)));
         EXPECT_NEAR(f.screen().size.width, c.expected.width, 1e-9);
@@ -70,7 +70,7 @@ TEST(TransformInspector, SizeRowsFollowTheLockAndTakeOneUndoStep) {
 TEST(TransformInspector, ADragIsOneStepAndTheReadoutShowsPercent) {
     InspectorFixture f;
     TransformInspectorView view(*f.editor, f.screen().id);
-    controls::StepSlider* opacity = rowSlider(&view, QStringLiteral("Opacity"));
+    controls::ValueSlider* opacity = rowSlider(&view, QStringLiteral("Opacity"));
     ASSERT_NE(opacity, nullptr);
     EXPECT_EQ(opacity->readoutText(), QStringLiteral("100%"));
     testing::drag(opacity, {90, 70, 50});
@@ -134,7 +134,7 @@ TEST(ColorCorrection, ASliderAndTheResetEachTakeOneStepAndLeaveTheKey) {
     keyed.chromaKey.threshold = 0.6;
     f.editor->setLayers({f.screen(), keyed});
     ColorCorrectionView view(*f.editor, f.camera().id);
-    controls::StepSlider* temp = rowSlider(&view, QStringLiteral("Temp"));
+    controls::ValueSlider* temp = rowSlider(&view, QStringLiteral("Temp"));
     ASSERT_NE(temp, nullptr);
     EXPECT_EQ(temp->readoutText(), QStringLiteral("6500K"));
     testing::step(temp, 10);  // 2000 + 10 x 50
@@ -195,7 +195,7 @@ TEST(Effects, RowsAreAddedChangedAndRemovedByIdInPlace) {
     ASSERT_EQ(view.rows().size(), 2u);
     QWidget* first = view.row(f.screen().effects[0].id);
     ASSERT_NE(first, nullptr);
-    controls::StepSlider* intensity = rowSlider(first, QStringLiteral("Intensity"));
+    controls::ValueSlider* intensity = rowSlider(first, QStringLiteral("Intensity"));
     EXPECT_EQ(intensity->readoutText(), QStringLiteral("100%"));
     testing::step(intensity, 50);
     settle();

@@ -9,6 +9,7 @@
 
 #include "editor/controls/PanelControls.h"
 #include "editor/controls/ToggleSwitch.h"
+#include "editor/controls/ValueSlider.h"
 #include "editor/kit/PanelBindings.h"
 #include "state/testing/StateFixture.h"
 
@@ -213,7 +214,7 @@ TEST(PanelBindings, RefreshesOncePerChangeInPlaceAndLeavesADraggedSliderAlone) {
     BindingFixture f;
     QWidget panel;
     auto* bindings = new PanelBindings(*f.editor, &panel);
-    auto* slider = new controls::ValueSlider("Opacity", 0, 1, 1, 100, {}, &panel);
+    auto* slider = new controls::ValueSlider(controls::SliderOptions::stepped(0, 1, 0.01, "%.2f").captioned("Opacity"), &panel);
     auto* toggle = new controls::ToggleSwitch(&panel);
     const Uuid id = f.layer(0).id;
     bindings->bind(slider, bind::layerField(*f.editor, id, &VideoLayer::opacity));
@@ -251,6 +252,64 @@ TEST(PanelBindings, RefreshesOncePerChangeInPlaceAndLeavesADraggedSliderAlone) {
     f.editor->undo();
     QCoreApplication::processEvents();
     EXPECT_DOUBLE_EQ(slider->value(), 0.4);
+}
+
+// A panel that reads parts of the timeline refreshes once for a change of a part it watches, however
+// many come at once, and not for the playhead moving.
+TEST(PanelBindings, WatchesTheTimelinePartsItIsToldOfAndNoOthers) {
+    BindingFixture f;
+    QWidget panel;
+    auto* bindings = new PanelBindings(*f.editor, &panel);
+    int parts = 0;
+    bindings->onRefresh([&] { ++parts; });
+    bindings->watch(Timeline::Property::duration);
+    bindings->watch(Timeline::Property::markers);
+    bindings->watch(Timeline::Property::duration);  // twice is once
+    struct Case {
+        const char* name;
+        std::function<void(Timeline&)> change;
+        int refreshes;
+    };
+    const double duration = f.editor->timeline().duration();
+    const Case cases[] = {
+        {"the duration", [&](Timeline& t) { t.setDuration(duration + 1); }, 1},
+        {"the playhead", [&](Timeline& t) { t.setPlayhead(0.5); }, 0},
+        {"the markers and the duration together", [&](Timeline& t) {
+             t.setMarkers({});
+             t.setDuration(duration + 2);
+         }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = bindings->refreshCount();
+        const int partsBefore = parts;
+        c.change(f.editor->timeline());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bindings->refreshCount() - before, c.refreshes);
+        EXPECT_EQ(parts - partsBefore, c.refreshes);
+    }
+}
+
+// A field named by its member alone finds its record and that record's undo rule; a field of the
+// logo overlay reads none and writes nothing while the project has no overlay.
+TEST(BindField, FindsTheRecordFromTheMemberAndLeavesAnAbsentOverlayAlone) {
+    BindingFixture f;
+    const Binding<double> scale = bind::field(*f.editor, &CursorSettings::scale);
+    scale.write(2.0);
+    EXPECT_DOUBLE_EQ(f.editor->cursorSettings().scale, 2.0);
+    EXPECT_EQ(f.editor->undoDepth(), 1u);  // the cursor settings are in the history
+
+    f.editor->setLogoOverlay(std::nullopt);
+    const Binding<double> opacity = bind::field(*f.editor, &LogoOverlay::opacity);
+    EXPECT_FALSE(opacity.read().has_value());
+    opacity.write(0.5);
+    EXPECT_FALSE(f.editor->logoOverlay().has_value());
+
+    f.editor->setLogoOverlay(LogoOverlay{});
+    opacity.write(0.5);
+    ASSERT_TRUE(f.editor->logoOverlay().has_value());
+    EXPECT_DOUBLE_EQ(f.editor->logoOverlay()->opacity, 0.5);
+    EXPECT_EQ(f.editor->undoDepth(), 1u);  // the logo is kept out of the history
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QSlider>
 
-#include "editor/controls/StepSlider.h"
+#include "editor/controls/ValueSlider.h"
 #include "editor/kit/PanelBindings.h"
 #include "editor/kit/testing/PanelFixture.h"
 
@@ -15,13 +15,13 @@ namespace {
 
 using testing::KnownDocument;
 
-PanelDescriptor opacityInspector(controls::StepSlider*& made) {
+PanelDescriptor opacityInspector(controls::ValueSlider*& made) {
     return layerInspector({LayerInspector::transform, LayerTab::transform, 0}, "Transform",
                           [&made](const PanelContext& context, QWidget* parent) -> QWidget* {
                               auto* panel = new QWidget(parent);
-                              made = new controls::StepSlider(0, 1, 0.01, "%.0f%%", panel);
+                              made = new controls::ValueSlider(controls::SliderOptions::stepped(0, 1, 0.01, "%.0f%%"), panel);
                               auto* bindings = new PanelBindings(context.editor, panel);
-                              bindings->bindSlider(made, bind::layerField(context.editor, *context.layerID,
+                              bindings->bind(made, bind::layerField(context.editor, *context.layerID,
                                                                           &VideoLayer::opacity));
                               return panel;
                           });
@@ -29,7 +29,7 @@ PanelDescriptor opacityInspector(controls::StepSlider*& made) {
 
 TEST(PanelFixture, APanelEditsTheLayerItWasBuiltForAndFollowsAnUndoInPlace) {
     testing::PanelFixture f;
-    controls::StepSlider* opacity = nullptr;
+    controls::ValueSlider* opacity = nullptr;
     const Uuid camera = f.layer(KnownDocument::camera).id;
     f.editor->setSelectedLayerID(camera);
     ASSERT_NE(f.mount(opacityInspector(opacity), camera), nullptr);

@@ -11,7 +11,7 @@
 #include <QtWidgets/QSlider>
 
 #include "editor/controls/DisclosureGroup.h"
-#include "editor/controls/SliderRow.h"
+#include "editor/controls/ValueSlider.h"
 #include "editor/panels/tests/SliderDrag.h"
 #include "editor/kit/PanelBindings.h"
 #include "editor/panels/AnimationSettingsSection.h"
@@ -97,7 +97,7 @@ TEST(AnimationSettingsSection, ResetPutsBackItsOwnValueAndTheReadoutFollows) {
     stored.motionBlurSamples = 5;
     struct Case {
         const char* name;
-        controls::SliderRow* (AnimationSettingsSection::*row)() const;
+        controls::ValueSlider* (AnimationSettingsSection::*row)() const;
         QString before;
         QString after;
         std::function<double(const AnimationSettings&)> field;
@@ -114,7 +114,7 @@ TEST(AnimationSettingsSection, ResetPutsBackItsOwnValueAndTheReadoutFollows) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SectionFixture f(stored);
-        controls::SliderRow* row = (f.section.get()->*c.row)();
+        controls::ValueSlider* row = (f.section.get()->*c.row)();
         EXPECT_EQ(row->readoutText(), c.before);
         QTest::mouseClick(row->resetButton(), Qt::LeftButton);
         f.settle();
@@ -128,7 +128,7 @@ TEST(AnimationSettingsSection, ResetPutsBackItsOwnValueAndTheReadoutFollows) {
 TEST(AnimationSettingsSection, ADragIsOneUndoStepAndSamplesAreStoredWhole) {
     struct Case {
         const char* name;
-        controls::SliderRow* (AnimationSettingsSection::*row)() const;
+        controls::ValueSlider* (AnimationSettingsSection::*row)() const;
         std::vector<double> positions;
         std::function<double(const AnimationSettings&)> field;
         double expected;
@@ -148,7 +148,7 @@ TEST(AnimationSettingsSection, ADragIsOneUndoStepAndSamplesAreStoredWhole) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SectionFixture f;
-        controls::SliderRow* row = (f.section.get()->*c.row)();
+        controls::ValueSlider* row = (f.section.get()->*c.row)();
         drag(row, c.positions);
         f.settle();
         EXPECT_NEAR(c.field(f.now()), c.expected, 1e-9);

@@ -17,7 +17,7 @@
 #include "editor/controls/ToggleSwitch.h"
 #include "editor/kit/PanelRegistry.h"
 #include "editor/kit/testing/FakeMediaChooser.h"
-#include "editor/panels/AudioLevelRow.h"
+#include "editor/controls/ValueSlider.h"
 #include "editor/panels/AudioPanel.h"
 #include "editor/panels/BackgroundMusicTrimView.h"
 #include "editor/panels/EditorPanels.h"
@@ -79,7 +79,7 @@ struct AudioPanelFixture : testing::AppFixture {
 // `fractions` of the slider's travel.
 void drag(QSlider* slider, const std::vector<double>& fractions) {
     std::vector<int> positions;
-    for (double f : fractions) positions.push_back(static_cast<int>(std::lround(f * AudioLevelRow::kResolution)));
+    for (double f : fractions) positions.push_back(static_cast<int>(std::lround(f * controls::SliderOptions::kResolution)));
     testing::dragTo(slider, positions);
 }
 
@@ -136,14 +136,14 @@ TEST(AudioPanel, LevelsReadAsRoundedPercentages) {
             for (Track& t : tracks)
                 if (t.type == TrackType::voiceAudio) t.volume = c.gain;
         });
-        EXPECT_EQ(f.panel->microphoneLevel()->percentText(), c.text) << c.gain;
+        EXPECT_EQ(f.panel->microphoneLevel()->readoutText(), c.text) << c.gain;
     }
 }
 
 TEST(AudioPanel, ALevelDragIsOneUndoStepAndOneEventHalfASecondAfter) {
     struct Case {
         const char* name;
-        std::function<AudioLevelRow*(AudioPanel&)> row;
+        std::function<controls::ValueSlider*(AudioPanel&)> row;
         TrackType type;
         const char* event;
         bool optedOut;
@@ -184,7 +184,7 @@ TEST(AudioPanel, OnlyTheFirstVoiceTrackIsShownAndChanged) {
         second.volume = 0.5;
         tracks.push_back(second);
     });
-    EXPECT_EQ(f.panel->microphoneLevel()->percentText(), "100%");
+    EXPECT_EQ(f.panel->microphoneLevel()->readoutText(), "100%");
     drag(f.panel->microphoneLevel()->slider(), {0.75});
     EXPECT_NEAR(f.volume(TrackType::voiceAudio, 0), 1.5, 1e-9);
     EXPECT_EQ(f.volume(TrackType::voiceAudio, 1), 0.5);
@@ -296,7 +296,7 @@ TEST(AudioPanel, TheMusicLevelSetsThePlayerAtOnceWithoutAnUndoStep) {
     EXPECT_NEAR(f.editor().backgroundMusicVolume(), 0.8, 1e-9);
     EXPECT_NEAR(f.editor().bgMusicPlayer()->volume(), 0.8, 1e-6);
     EXPECT_EQ(f.editor().undoDepth(), depth);
-    EXPECT_TRUE(f.panel->musicLevel()->percentText().isEmpty());
+    EXPECT_TRUE(f.panel->musicLevel()->readoutText().isEmpty());
     f.advance(500ms);
     ASSERT_EQ(f.analyticsClient.named("Music Volume Changed").size(), 1u);
 }

@@ -3,7 +3,7 @@
 
 #include "editor/controls/AlphaColorWell.h"
 #include "editor/controls/PanelControls.h"
-#include "editor/controls/SliderRow.h"
+#include "editor/controls/ValueSlider.h"
 #include "editor/controls/ToggleSwitch.h"
 #include "editor/kit/PanelBindings.h"
 #include "editor/panels/BackgroundPanel.h"
@@ -396,7 +396,7 @@ TEST(BackgroundPanel, AnimateFromImageTakesSixColoursOfThePictureOffTheMainThrea
 
 TEST(PresentationSliders, APaddingDragIsOneUndoStepAndResetStoresTheDefault) {
     BackgroundPanelFixture f;
-    controls::SliderRow* padding = f.panel->sliders()->padding();
+    controls::ValueSlider* padding = f.panel->sliders()->padding();
     const double before = f.background().contentPadding;
     const std::size_t depth = f.editor->undoDepth();
     QSlider* slider = padding->slider();
@@ -413,7 +413,7 @@ TEST(PresentationSliders, APaddingDragIsOneUndoStepAndResetStoresTheDefault) {
     EXPECT_DOUBLE_EQ(padding->value(), before);
 
     struct Case {
-        controls::SliderRow* row;
+        controls::ValueSlider* row;
         double BackgroundSettings::*field;
         double reset;
     };

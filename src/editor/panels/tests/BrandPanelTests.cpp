@@ -12,6 +12,7 @@
 #include <QtWidgets/QSlider>
 
 #include "editor/controls/ToggleSwitch.h"
+#include "editor/controls/ValueSlider.h"
 #include "editor/panels/BrandPanel.h"
 #include "editor/panels/CloserSection.h"
 #include "editor/panels/LogoPictureCache.h"
@@ -357,7 +358,7 @@ TEST(LogoSection, ClickingAVariantDrawsItAndTurnsTheAutomaticChoiceOff) {
 TEST(LogoSection, SlidersKeepTheirRangeAndADragIsOneStep) {
     struct Case {
         const char* name;
-        LogoSliderRow* (LogoSection::*row)() const;
+        controls::ValueSlider* (LogoSection::*row)() const;
         double LogoOverlay::*field;
         double lower, upper;
         const char* lowText;
@@ -371,7 +372,7 @@ TEST(LogoSection, SlidersKeepTheirRangeAndADragIsOneStep) {
         SCOPED_TRACE(c.name);
         BrandFixture f;
         LogoPanel p(f, {});
-        LogoSliderRow* row = (p.section->*c.row)();
+        controls::ValueSlider* row = (p.section->*c.row)();
         QSlider* slider = row->slider();
         const std::size_t steps = f.editor().undoDepth();
         slider->setSliderDown(true);

@@ -8,7 +8,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSlider>
 
-#include "editor/controls/SliderRow.h"
+#include "editor/controls/ValueSlider.h"
 #include "editor/panels/tests/SliderDrag.h"
 #include "editor/panels/ContentShadowSection.h"
 #include "model/Coding.h"
@@ -40,14 +40,14 @@ TEST(ContentShadowSection, ShowsTheStoredShadowWithoutAReset) {
     SectionFixture f;
     EXPECT_EQ(f.section->opacityRow()->readoutText(), "85%");
     EXPECT_EQ(f.section->radiusRow()->readoutText(), "45");
-    EXPECT_FALSE(f.section->opacityRow()->resetButton()->isVisibleTo(f.section.get()));
-    EXPECT_FALSE(f.section->radiusRow()->resetButton()->isVisibleTo(f.section.get()));
+    EXPECT_EQ(f.section->opacityRow()->resetButton(), nullptr);
+    EXPECT_EQ(f.section->radiusRow()->resetButton(), nullptr);
 }
 
 TEST(ContentShadowSection, ADragChangesOnlyItsFieldInOneUndoStep) {
     struct Case {
         const char* name;
-        controls::SliderRow* (ContentShadowSection::*row)() const;
+        controls::ValueSlider* (ContentShadowSection::*row)() const;
         std::vector<double> positions;
         double BackgroundSettings::*field;
         double expected;
@@ -63,7 +63,7 @@ TEST(ContentShadowSection, ADragChangesOnlyItsFieldInOneUndoStep) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SectionFixture f;
-        controls::SliderRow* row = (f.section.get()->*c.row)();
+        controls::ValueSlider* row = (f.section.get()->*c.row)();
         drag(row, c.positions);
         QCoreApplication::processEvents();
         EXPECT_NEAR(f.now().*c.field, c.expected, 1e-9);

@@ -15,8 +15,7 @@
 #include <functional>
 
 #include "editor/controls/AlphaColorWell.h"
-#include "editor/controls/SliderRow.h"
-#include "editor/controls/StepSlider.h"
+#include "editor/controls/ValueSlider.h"
 #include "editor/controls/ToggleSwitch.h"
 #include "editor/kit/testing/PanelFixture.h"
 #include "editor/panels/EditorPanels.h"
@@ -211,7 +210,7 @@ TEST(KeyboardOverlayPanel, TheThreeSliderRowsLineUp) {
         return last;
     };
     const QWidget* opacityTrack = f.panel->opacityRow()->slider();
-    for (const controls::StepSlider* stepped : {f.panel->fontSizeSlider(), f.panel->durationSlider()}) {
+    for (const controls::ValueSlider* stepped : {f.panel->fontSizeSlider(), f.panel->durationSlider()}) {
         SCOPED_TRACE(readout(stepped)->text().toStdString());
         EXPECT_EQ(span(stepped->slider()), span(opacityTrack));
         EXPECT_EQ(span(readout(stepped)), span(readout(f.panel->opacityRow())));
@@ -272,7 +271,7 @@ TEST(KeyboardOverlayPanel, ReadOutsShowTheStoredValueRoundedAndUnclamped) {
 TEST(KeyboardOverlayPanel, TheDurationSliderTakesOnlyHalfSeconds) {
     KeysFixture f;
     f.set([](Settings& s) { s.isEnabled = true; });
-    controls::StepSlider* slider = f.panel->durationSlider();
+    controls::ValueSlider* slider = f.panel->durationSlider();
     EXPECT_EQ(slider->stepCount(), 9);
     std::vector<double> stored;
     for (int n = 0; n <= slider->stepCount(); ++n) {

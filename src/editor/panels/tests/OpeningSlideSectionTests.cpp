@@ -16,7 +16,7 @@
 
 #include "editor/controls/MenuPicker.h"
 #include "editor/controls/PanelControls.h"
-#include "editor/controls/StepSlider.h"
+#include "editor/controls/ValueSlider.h"
 #include "editor/controls/ToggleSwitch.h"
 #include "editor/panels/OpeningSlideMedia.h"
 #include "editor/panels/OpeningTextControls.h"

@@ -5,15 +5,15 @@
 
 #include <vector>
 
-#include "editor/controls/SliderRow.h"
+#include "editor/controls/ValueSlider.h"
 
 namespace zelvo::testing {
 
 // `positions` are fractions of the slider's travel, 0 to 1.
-inline void drag(controls::SliderRow* row, const std::vector<double>& positions) {
+inline void drag(controls::ValueSlider* row, const std::vector<double>& positions) {
     QSlider* slider = row->slider();
     slider->setSliderDown(true);
-    for (double p : positions) slider->setValue(static_cast<int>(p * controls::SliderRow::kResolution));
+    for (double p : positions) slider->setValue(static_cast<int>(p * controls::SliderOptions::kResolution));
     slider->setSliderDown(false);
 }
 

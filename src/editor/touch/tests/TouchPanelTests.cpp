@@ -14,7 +14,7 @@
 #include <functional>
 
 #include "editor/controls/AlphaColorWell.h"
-#include "editor/controls/SliderRow.h"
+#include "editor/controls/ValueSlider.h"
 #include "editor/controls/ToggleSwitch.h"
 #include "editor/kit/testing/PanelFixture.h"
 #include "editor/panels/tests/PanelInput.h"
@@ -404,7 +404,7 @@ TEST(TouchPanel, AStyleDragStoresEveryValueInOneUndoStepAndSendsOneEventAfterIt)
     QSlider* slider = f.panel->styleSlider(Slider::size)->slider();
     slider->setSliderDown(true);
     for (const auto& [position, size] : {std::pair{0.0, 14.0}, {0.25, 25.5}, {0.5, 37.0}, {0.75, 48.5}, {1.0, 60.0}}) {
-        slider->setValue(int(position * controls::SliderRow::kResolution));
+        slider->setValue(int(position * controls::SliderOptions::kResolution));
         EXPECT_DOUBLE_EQ(f.editor->touchSettings().size, size);
         EXPECT_DOUBLE_EQ(f.preferences().loadPreferredTouch().size, size);
     }
