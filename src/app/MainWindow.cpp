@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "platform/core/Clock.h"
 #include "platform/core/UserDefaults.h"
 #include "recording_ui/WindowHelpers.h"
 
@@ -16,9 +17,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 namespace zelvo {
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), clock_(&HostClock::shared()) {
     setWindowTitle(QStringLiteral("Zelvo"));
     setObjectName(QStringLiteral("main"));
     buildMenus();
@@ -103,9 +106,9 @@ void MainWindow::applyStyle(const WindowStyle& style) {
             // The bar comes back in the middle of the screen the document window was on.
             centreOn(*from);
         } else if (placed && frameGeometry().center() != centre) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(centre);
-            move(frame.topLeft());
+            // Kept there as a centring is: the window manager's late reports of the old frame
+            // would otherwise leave it at the old top-left.
+            keepCentredAt(geometry().center() + (centre - frameGeometry().center()));
             keepWindowOnScreen(*this);
         }
     }
@@ -170,11 +173,20 @@ void MainWindow::changeEvent(QEvent* event) {
     }
 }
 
-void MainWindow::centreOn(const QScreen& screen) {
-    const QPoint centre = screen.availableGeometry().center();
+void MainWindow::centreOn(const QScreen& screen) { keepCentredAt(screen.availableGeometry().center()); }
+
+void MainWindow::keepCentredAt(QPoint centre) {
+    if (!centredAt_) passedThrough_.clear();
     centredAt_ = centre;
-    centredSince_.start();
+    centredSince_ = clock_->nowSeconds();
+    recordPassedThrough(pos());
     move(pos() + (centre - geometry().center()));
+}
+
+void MainWindow::recordPassedThrough(QPoint place) {
+    if (std::find(passedThrough_.begin(), passedThrough_.end(), place) != passedThrough_.end()) return;
+    if (passedThrough_.size() >= kPassedThroughKept) passedThrough_.erase(passedThrough_.begin());
+    passedThrough_.push_back(place);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
@@ -184,7 +196,7 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
         const QSize old = event->oldSize();
         const QPoint oldCentre = geometry().topLeft() + QPoint((old.width() - 1) / 2, (old.height() - 1) / 2);
         if (old.isValid() && (oldCentre - *centredAt_).manhattanLength() <= 2) {
-            centredSince_.start();
+            centredSince_ = clock_->nowSeconds();
             move(pos() + (*centredAt_ - geometry().center()));
         }
     }
@@ -195,12 +207,16 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 
 void MainWindow::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
+    if (centredAt_ && !event->spontaneous()) recordPassedThrough(pos());
     if (centredAt_ && (geometry().center() - *centredAt_).manhattanLength() > 2) {
         // Under load the window manager reports the frames of a resize and its move late, the last
-        // of them not always the newest; the window goes back to the middle. Later, a move is the
-        // user's: their place from now on.
-        const bool settling = event->spontaneous() && centredSince_.isValid() &&
-                              centredSince_.elapsed() < kSettlingMs &&
+        // of them not always the newest; the window goes back to the middle. A report of a place it
+        // passed through is such a report whenever it comes; another place is the user's once the
+        // window has settled: their place from now on.
+        const bool passed =
+            std::find(passedThrough_.begin(), passedThrough_.end(), pos()) != passedThrough_.end();
+        const bool settling = event->spontaneous() &&
+                              (passed || clock_->nowSeconds() - centredSince_ < kSettlingSeconds) &&
                               QGuiApplication::mouseButtons() == Qt::NoButton;
         if (settling) {
             QTimer::singleShot(0, this, [this] {
