@@ -354,8 +354,12 @@ TEST_F(Journey, ANewUsersFirstTypingAndFirstClickReachWhatTheyAreMeantFor) {
     session.start();
     ASSERT_TRUE(session.widgets().waitFor("label", "Sign in to Zelvo", 60000)) << session.programLog().toStdString();
     ASSERT_TRUE(session.click("filler", "Continue with Email"));
-    ASSERT_TRUE(session.widgets().waitFor(
-        [](const Widget& w) { return w.role == "text" && w.description.contains("example.com"); }));
+    const std::optional<Widget> field = session.widgets().waitFor(
+        [](const Widget& w) { return w.role == "text" && w.description.contains("example.com"); });
+    ASSERT_TRUE(field);
+    session.shot("email-form");
+    EXPECT_TRUE(waitUntil([&] { return session.widgets().isFocused(*field); }, 5000))
+        << "the e-mail field has no keyboard focus when the form opens";
     // Typed straight away, without a click into the field first.
     session.desktop().type("ada@example.com");
     session.shot("email-typed-at-once");
