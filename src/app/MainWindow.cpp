@@ -75,6 +75,8 @@ void MainWindow::applyStyle(const WindowStyle& style) {
     style_ = style;
     styled_ = true;
     refits_ = 0;
+    lateRefits_ = 0;
+    if (levelChanged) sizesPassed_.clear();
     // The frames the window passes through while it changes are not the user's.
     restyling_ = true;
     // The bar's window is never maximized or full screen, whatever the editor's window was.
@@ -200,7 +202,13 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
             move(pos() + (*centredAt_ - geometry().center()));
         }
     }
-    if (event->spontaneous()) refitFloatingSoon();
+    if (event->spontaneous()) {
+        refitFloatingSoon(std::find(sizesPassed_.begin(), sizesPassed_.end(), size()) != sizesPassed_.end());
+    } else if (styled_ && style_.level == WindowLevel::floating &&
+               std::find(sizesPassed_.begin(), sizesPassed_.end(), size()) == sizesPassed_.end()) {
+        if (sizesPassed_.size() >= kPassedThroughKept) sizesPassed_.erase(sizesPassed_.begin());
+        sizesPassed_.push_back(size());
+    }
     if (event->spontaneous() && wholeCheckPending_) keepWholeOnScreen();
     rememberFrame();
 }
@@ -275,20 +283,23 @@ bool MainWindow::restoreFrame() {
     return true;
 }
 
-void MainWindow::refitFloatingSoon() {
+void MainWindow::refitFloatingSoon(bool late) {
     // The window manager may size or maximize the bar's window on its own (restoring the editor's
     // frame, answering a request that came late); the bar's window takes the bar's size again. A
-    // window manager that insists is left alone after a few tries.
-    if (!styled_ || style_.level != WindowLevel::floating || refitQueued_ || refits_ >= kMaxRefits) return;
+    // window manager that insists is left alone after a few tries. Under load it reports, late,
+    // sizes the window passed through on its way: those are answered without counting as insisting.
+    if (!styled_ || style_.level != WindowLevel::floating || refitQueued_) return;
+    if (late ? lateRefits_ >= kMaxLateRefits : refits_ >= kMaxRefits) return;
+    if (late) ++lateRefits_;
     refitQueued_ = true;
-    QTimer::singleShot(0, this, [this] {
+    QTimer::singleShot(0, this, [this, late] {
         refitQueued_ = false;
         if (style_.level != WindowLevel::floating || !isVisible()) return;
         const QSize before = size();
         const Qt::WindowStates state = windowState();
         if (state != floatingWindowState(state)) setWindowState(floatingWindowState(state));
         fitFloating();
-        if (size() != before || state != windowState()) ++refits_;
+        if (!late && (size() != before || state != windowState())) ++refits_;
     });
 }
 

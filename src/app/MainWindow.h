@@ -73,6 +73,8 @@ private:
     static Kind kindOf(const WindowStyle& style);
 
     static constexpr int kMaxRefits = 3;
+    // Late reports of sizes the window passed through are answered more often, but not forever.
+    static constexpr int kMaxLateRefits = 16;
     static constexpr double kSettlingSeconds = 4;
     static constexpr std::size_t kPassedThroughKept = 16;
 
@@ -82,7 +84,8 @@ private:
     void recordPassedThrough(QPoint place);
     // The bar's window: its content's size, whole on its screen.
     void fitFloating();
-    void refitFloatingSoon();
+    // `late`: the window manager reported a size the window passed through, not one of its own.
+    void refitFloatingSoon(bool late = false);
     // Sizes the window to what its screen needs, within the available area, and centres it there.
     void fitToScreen();
     // Where a document window goes when it takes the place of another kind of window.
@@ -107,6 +110,9 @@ private:
     // decoration is known.
     bool wholeCheckPending_ = false;
     int refits_ = 0;
+    int lateRefits_ = 0;
+    // The sizes the floating window took itself since it became floating, newest last.
+    std::vector<QSize> sizesPassed_;
     std::optional<QPoint> centredAt_;
     // When it was last centred, in seconds on `clock_`: the window manager's reports that come in
     // soon after are of its way there, not the user moving it.
