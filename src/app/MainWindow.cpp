@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "platform/core/Clock.h"
 #include "platform/core/UserDefaults.h"
 #include "recording_ui/WindowHelpers.h"
 
@@ -16,9 +17,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 namespace zelvo {
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), clock_(&HostClock::shared()) {
     setWindowTitle(QStringLiteral("Zelvo"));
     setObjectName(QStringLiteral("main"));
     buildMenus();
@@ -72,6 +75,8 @@ void MainWindow::applyStyle(const WindowStyle& style) {
     style_ = style;
     styled_ = true;
     refits_ = 0;
+    lateRefits_ = 0;
+    if (levelChanged) sizesPassed_.clear();
     // The frames the window passes through while it changes are not the user's.
     restyling_ = true;
     // The bar's window is never maximized or full screen, whatever the editor's window was.
@@ -103,9 +108,9 @@ void MainWindow::applyStyle(const WindowStyle& style) {
             // The bar comes back in the middle of the screen the document window was on.
             centreOn(*from);
         } else if (placed && frameGeometry().center() != centre) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(centre);
-            move(frame.topLeft());
+            // Kept there as a centring is: the window manager's late reports of the old frame
+            // would otherwise leave it at the old top-left.
+            keepCentredAt(geometry().center() + (centre - frameGeometry().center()));
             keepWindowOnScreen(*this);
         }
     }
@@ -170,11 +175,20 @@ void MainWindow::changeEvent(QEvent* event) {
     }
 }
 
-void MainWindow::centreOn(const QScreen& screen) {
-    const QPoint centre = screen.availableGeometry().center();
+void MainWindow::centreOn(const QScreen& screen) { keepCentredAt(screen.availableGeometry().center()); }
+
+void MainWindow::keepCentredAt(QPoint centre) {
+    if (!centredAt_) passedThrough_.clear();
     centredAt_ = centre;
-    centredSince_.start();
+    centredSince_ = clock_->nowSeconds();
+    recordPassedThrough(pos());
     move(pos() + (centre - geometry().center()));
+}
+
+void MainWindow::recordPassedThrough(QPoint place) {
+    if (std::find(passedThrough_.begin(), passedThrough_.end(), place) != passedThrough_.end()) return;
+    if (passedThrough_.size() >= kPassedThroughKept) passedThrough_.erase(passedThrough_.begin());
+    passedThrough_.push_back(place);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
@@ -184,23 +198,33 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
         const QSize old = event->oldSize();
         const QPoint oldCentre = geometry().topLeft() + QPoint((old.width() - 1) / 2, (old.height() - 1) / 2);
         if (old.isValid() && (oldCentre - *centredAt_).manhattanLength() <= 2) {
-            centredSince_.start();
+            centredSince_ = clock_->nowSeconds();
             move(pos() + (*centredAt_ - geometry().center()));
         }
     }
-    if (event->spontaneous()) refitFloatingSoon();
+    if (event->spontaneous()) {
+        refitFloatingSoon(std::find(sizesPassed_.begin(), sizesPassed_.end(), size()) != sizesPassed_.end());
+    } else if (styled_ && style_.level == WindowLevel::floating &&
+               std::find(sizesPassed_.begin(), sizesPassed_.end(), size()) == sizesPassed_.end()) {
+        if (sizesPassed_.size() >= kPassedThroughKept) sizesPassed_.erase(sizesPassed_.begin());
+        sizesPassed_.push_back(size());
+    }
     if (event->spontaneous() && wholeCheckPending_) keepWholeOnScreen();
     rememberFrame();
 }
 
 void MainWindow::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
+    if (centredAt_ && !event->spontaneous()) recordPassedThrough(pos());
     if (centredAt_ && (geometry().center() - *centredAt_).manhattanLength() > 2) {
         // Under load the window manager reports the frames of a resize and its move late, the last
-        // of them not always the newest; the window goes back to the middle. Later, a move is the
-        // user's: their place from now on.
-        const bool settling = event->spontaneous() && centredSince_.isValid() &&
-                              centredSince_.elapsed() < kSettlingMs &&
+        // of them not always the newest; the window goes back to the middle. A report of a place it
+        // passed through is such a report whenever it comes; another place is the user's once the
+        // window has settled: their place from now on.
+        const bool passed =
+            std::find(passedThrough_.begin(), passedThrough_.end(), pos()) != passedThrough_.end();
+        const bool settling = event->spontaneous() &&
+                              (passed || clock_->nowSeconds() - centredSince_ < kSettlingSeconds) &&
                               QGuiApplication::mouseButtons() == Qt::NoButton;
         if (settling) {
             QTimer::singleShot(0, this, [this] {
@@ -259,20 +283,23 @@ bool MainWindow::restoreFrame() {
     return true;
 }
 
-void MainWindow::refitFloatingSoon() {
+void MainWindow::refitFloatingSoon(bool late) {
     // The window manager may size or maximize the bar's window on its own (restoring the editor's
     // frame, answering a request that came late); the bar's window takes the bar's size again. A
-    // window manager that insists is left alone after a few tries.
-    if (!styled_ || style_.level != WindowLevel::floating || refitQueued_ || refits_ >= kMaxRefits) return;
+    // window manager that insists is left alone after a few tries. Under load it reports, late,
+    // sizes the window passed through on its way: those are answered without counting as insisting.
+    if (!styled_ || style_.level != WindowLevel::floating || refitQueued_) return;
+    if (late ? lateRefits_ >= kMaxLateRefits : refits_ >= kMaxRefits) return;
+    if (late) ++lateRefits_;
     refitQueued_ = true;
-    QTimer::singleShot(0, this, [this] {
+    QTimer::singleShot(0, this, [this, late] {
         refitQueued_ = false;
         if (style_.level != WindowLevel::floating || !isVisible()) return;
         const QSize before = size();
         const Qt::WindowStates state = windowState();
         if (state != floatingWindowState(state)) setWindowState(floatingWindowState(state));
         fitFloating();
-        if (size() != before || state != windowState()) ++refits_;
+        if (!late && (size() != before || state != windowState())) ++refits_;
     });
 }
 

@@ -8,7 +8,6 @@
 #include "app/AppCommands.h"
 #include "app/RootRouting.h"
 
-#include <QtCore/QElapsedTimer>
 #include <QtWidgets/QMainWindow>
 
 #include <functional>
@@ -22,6 +21,7 @@ class QScreen;
 
 namespace zelvo {
 
+class Clock;
 class UserDefaults;
 
 class MainWindow final : public QMainWindow {
@@ -41,6 +41,8 @@ public:
     // Where the document windows' frames are kept; none keeps nothing. The editor and the Instant
     // setup each keep their own.
     void setFrameStore(UserDefaults* store) { frameStore_ = store; }
+    // The clock the settling after a centring is measured on; the host's unless a test says.
+    void setClock(const Clock& clock) { clock_ = &clock; }
     static constexpr const char* kFrameKey = "editorWindowFrame";
     static constexpr const char* kInstantSetupFrameKey = "instantSetupWindowFrame";
 
@@ -71,12 +73,19 @@ private:
     static Kind kindOf(const WindowStyle& style);
 
     static constexpr int kMaxRefits = 3;
-    static constexpr qint64 kSettlingMs = 4000;
+    // Late reports of sizes the window passed through are answered more often, but not forever.
+    static constexpr int kMaxLateRefits = 16;
+    static constexpr double kSettlingSeconds = 4;
+    static constexpr std::size_t kPassedThroughKept = 16;
 
     void buildMenus();
+    // Keeps the window's centre at `centre` from now on, as its size changes, until it is moved.
+    void keepCentredAt(QPoint centre);
+    void recordPassedThrough(QPoint place);
     // The bar's window: its content's size, whole on its screen.
     void fitFloating();
-    void refitFloatingSoon();
+    // `late`: the window manager reported a size the window passed through, not one of its own.
+    void refitFloatingSoon(bool late = false);
     // Sizes the window to what its screen needs, within the available area, and centres it there.
     void fitToScreen();
     // Where a document window goes when it takes the place of another kind of window.
@@ -101,10 +110,17 @@ private:
     // decoration is known.
     bool wholeCheckPending_ = false;
     int refits_ = 0;
+    int lateRefits_ = 0;
+    // The sizes the floating window took itself since it became floating, newest last.
+    std::vector<QSize> sizesPassed_;
     std::optional<QPoint> centredAt_;
-    // When it was last centred: the window manager's late reports of the frames the window passed
-    // through on its way there come in soon after, and are not the user moving it.
-    QElapsedTimer centredSince_;
+    // When it was last centred, in seconds on `clock_`: the window manager's reports that come in
+    // soon after are of its way there, not the user moving it.
+    double centredSince_ = 0;
+    // The places the window was moved through while it is kept centred: a late report of one of
+    // them is the window manager catching up, however late it comes.
+    std::vector<QPoint> passedThrough_;
+    const Clock* clock_;
     UserDefaults* frameStore_ = nullptr;
 };
 

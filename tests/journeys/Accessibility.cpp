@@ -84,6 +84,15 @@ Accessibility::~Accessibility() {
 
 bool Accessibility::isConnected() const { return bus_ && bus_->isConnected(); }
 
+bool Accessibility::isFocused(const Widget& widget) {
+    constexpr uint kFocused = 12;  // ATSPI_STATE_FOCUSED
+    const QDBusMessage reply = call(*bus_, widget.service, widget.path, kAccessible, "GetState");
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
+    QList<uint> states;
+    reply.arguments().first().value<QDBusArgument>() >> states;
+    return !states.isEmpty() && (states.first() & (1u << kFocused)) != 0;
+}
+
 void Accessibility::walk(const QString& service, const QString& path, int depth, std::vector<Widget>& into,
                          int& budget) {
     if (--budget < 0 || depth > 40) return;

@@ -37,6 +37,9 @@ public:
     std::optional<Widget> waitFor(const QString& role, const QString& name, int milliseconds = 30000,
                                   bool prefix = false);
     std::optional<Widget> waitFor(const std::function<bool(const Widget&)>& matches, int milliseconds = 30000);
+    // Whether the widget has the keyboard focus, as a screen reader is told: its window is the
+    // active one and it is the window's focus widget.
+    bool isFocused(const Widget& widget);
     // The shown widgets, one a line, for a failure's message.
     std::string describe();
 

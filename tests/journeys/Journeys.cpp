@@ -198,17 +198,27 @@ protected:
         expectCentred(session, *display, "the control bar");
     }
 
+    // The frame of the program's window holding `inside`: the outermost shown widget around it.
+    static std::optional<QRect> windowFrameAround(Session& session, const Widget& inside) {
+        std::optional<Widget> outer;
+        for (const Widget& w : session.widgets().shownWidgets())
+            if (w.depth > 0 && w.frame.contains(inside.centre()) && (!outer || w.depth < outer->depth)) outer = w;
+        if (!outer) return std::nullopt;
+        return outer->frame;
+    }
+
+    // Whether the bar's display picker opened (its entries name the displays' sizes).
+    static bool displayPickerOpens(Session& session) {
+        return session.widgets()
+            .waitFor([](const Widget& w) { return w.description.contains(QStringLiteral(" \u00d7 ")) && w.frame.width() > 100; },
+                     10000)
+            .has_value();
+    }
+
     // The program's window holding `inside` sits in the middle of the screen, give or take a little.
     void expectCentred(Session& session, const Widget& inside, const char* what) {
         // The window manager places the window first; the program moves it once it is mapped.
-        // The outermost shown widget around it: its window.
-        const auto windowFrame = [&]() -> std::optional<QRect> {
-            std::optional<Widget> outer;
-            for (const Widget& w : session.widgets().shownWidgets())
-                if (w.depth > 0 && w.frame.contains(inside.centre()) && (!outer || w.depth < outer->depth)) outer = w;
-            if (!outer) return std::nullopt;
-            return outer->frame;
-        };
+        const auto windowFrame = [&] { return windowFrameAround(session, inside); };
         const QSize screen = session.desktop().screenshot().size();
         const QPoint middle(screen.width() / 2, screen.height() / 2);
         const auto centred = [&] {
@@ -354,8 +364,12 @@ TEST_F(Journey, ANewUsersFirstTypingAndFirstClickReachWhatTheyAreMeantFor) {
     session.start();
     ASSERT_TRUE(session.widgets().waitFor("label", "Sign in to Zelvo", 60000)) << session.programLog().toStdString();
     ASSERT_TRUE(session.click("filler", "Continue with Email"));
-    ASSERT_TRUE(session.widgets().waitFor(
-        [](const Widget& w) { return w.role == "text" && w.description.contains("example.com"); }));
+    const std::optional<Widget> field = session.widgets().waitFor(
+        [](const Widget& w) { return w.role == "text" && w.description.contains("example.com"); });
+    ASSERT_TRUE(field);
+    session.shot("email-form");
+    EXPECT_TRUE(waitUntil([&] { return session.widgets().isFocused(*field); }, 5000))
+        << "the e-mail field has no keyboard focus when the form opens";
     // Typed straight away, without a click into the field first.
     session.desktop().type("ada@example.com");
     session.shot("email-typed-at-once");
@@ -374,11 +388,38 @@ TEST_F(Journey, ANewUsersFirstTypingAndFirstClickReachWhatTheyAreMeantFor) {
     ASSERT_TRUE(display) << "the control bar did not show";
     // One click, as soon as the bar is there.
     session.desktop().click(display->centre());
-    const bool opened = session.widgets().waitFor(
-        [](const Widget& w) { return w.description.contains(QStringLiteral(" \u00d7 ")) && w.frame.width() > 100; },
-        10000).has_value();
+    const bool opened = displayPickerOpens(session);
     session.shot("bar-first-click");
     EXPECT_TRUE(opened) << "the first click on the bar was lost";
+    quit(session);
+}
+
+// The bar hidden right after onboarding and brought back ("Open Zelvo" in the tray; a later launch
+// takes the same way) comes back whole at the bar's size, where it was, and its first click works.
+TEST_F(Journey, TheBarHiddenAfterOnboardingComesBackWholeAndItsFirstClickWorks) {
+    Session session("bar-shown-again");
+    START_SESSION(session);
+    signInAndOnboard(session, "joan@example.com");
+    if (HasFatalFailure()) return;
+    const std::optional<Widget> display = session.widgets().waitFor("push button", "Display", 30000);
+    ASSERT_TRUE(display);
+    const std::optional<QRect> bar = windowFrameAround(session, *display);
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(session.click("push button", "Hide"));
+    ASSERT_TRUE(waitUntil([&] { return !session.widgets().waitFor("push button", "Display", 0); }, 10000))
+        << "the bar did not hide";
+    ASSERT_TRUE(session.launchAgain({}));
+    const std::optional<Widget> again = session.widgets().waitFor("push button", "Display", 30000);
+    ASSERT_TRUE(again) << "the bar did not come back";
+    session.shot("bar-shown-again");
+    const std::optional<QRect> back = windowFrameAround(session, *again);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->size(), bar->size()) << "the bar came back " << back->width() << "x" << back->height();
+    EXPECT_LE((back->center() - bar->center()).manhattanLength(), 4)
+        << "the bar came back at " << back->x() << "," << back->y();
+    session.desktop().click(again->centre());
+    EXPECT_TRUE(displayPickerOpens(session)) << "the first click on the bar shown again was lost";
+    session.shot("bar-shown-again-click");
     quit(session);
 }
 

@@ -68,10 +68,12 @@ EmailLinkView::EmailLinkView(AuthService& authService, AnalyticsService& analyti
     field_ = new QLineEdit(email, entry);
     field_->setPlaceholderText(QStringLiteral("you@example.com"));
     field_->setFont(signin::systemFont(15));
+    // The field that takes the typing shows it: on the dark card a thin caret alone is easily missed.
     field_->setStyleSheet(
         QStringLiteral("QLineEdit { padding: 12px; border-radius: 10px; background: %1; "
-                       "border: 1px solid %2; color: %3; }")
-            .arg(css(Theme::surfaceTertiary()), css(Theme::surfaceElevated()), css(Theme::label())));
+                       "border: 1px solid %2; color: %3; } QLineEdit:focus { border-color: %4; }")
+            .arg(css(Theme::surfaceTertiary()), css(Theme::surfaceElevated()), css(Theme::label()),
+                 css(Theme::brandPrimary())));
     entryColumn->addWidget(field_);
     send_ = new QPushButton(QStringLiteral("Send Sign-In Link"), entry);
     send_->setFont(signin::systemFont(15, QFont::DemiBold));

@@ -453,6 +453,80 @@ TEST_F(ShellTest, ACentredWindowStaysCentredAsItsContentSizesItUntilTheUserMoves
     EXPECT_EQ(window.pos(), placed);
 }
 
+// Under load the window manager reports the frames a window passed through seconds late, after the
+// program has moved on: the control bar taking the sign-in card's place is told it sits at the card's
+// top-left again. Those reports are not the user moving it, however late they come.
+TEST_F(ShellTest, LateReportsOfFramesTheWindowPassedThroughPutItBackInTheMiddle) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QPoint middle = screen->availableGeometry().center();
+    const auto settle = [] {
+        for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
+    };
+    MainWindow window;
+    window.setClock(app.clock);
+    auto* content = new QWidget;
+    content->setFixedSize(280, 330);  // the test screen is small
+    window.setCentralWidget(content);
+    window.applyStyle(WindowStyle{WindowLevel::floating, true, false, true});  // the sign-in card
+    window.show();
+    window.centreOn(*screen);
+    settle();
+    const QPoint cardPlace = window.pos();
+    content->setFixedSize(514, 55);
+    window.applyStyle(WindowStyle{WindowLevel::floating, true, false, false});  // the bar
+    settle();
+    ASSERT_LE((window.geometry().center() - middle).manhattanLength(), 2);
+
+    app.clock.advance(std::chrono::seconds(5));
+    window.windowHandle()->setPosition(cardPlace);  // the window manager's report, late
+    settle();
+    EXPECT_LE((window.geometry().center() - middle).manhattanLength(), 2)
+        << "left at " << window.pos().x() << "," << window.pos().y();
+
+    // A place it never passed through, once it has settled, is the user's.
+    const QPoint dragged = screen->availableGeometry().topLeft() + QPoint(40, 40);
+    app.clock.advance(std::chrono::seconds(5));
+    window.windowHandle()->setPosition(dragged);
+    settle();
+    EXPECT_EQ(window.pos(), dragged);
+}
+
+// Late reports of sizes the window passed through are not a window manager insisting on a size: however
+// many come in, the bar keeps the size of what it shows, and a panel opened later still brings the
+// window along.
+TEST_F(ShellTest, LateReportsOfSizesTheWindowPassedThroughDoNotStopItTakingItsContentsSize) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const auto settle = [] {
+        for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
+    };
+    MainWindow window;
+    auto* content = new QWidget;
+    content->setFixedSize(280, 330);  // the test screen is small
+    window.setCentralWidget(content);
+    window.applyStyle(WindowStyle{WindowLevel::floating, true, false, true});  // the onboarding card
+    window.show();
+    window.centreOn(*screen);
+    settle();
+    content->setFixedSize(514, 55);
+    window.applyStyle(WindowStyle{WindowLevel::floating, true, false, false});  // the bar
+    settle();
+    ASSERT_EQ(window.size(), QSize(514, 55));
+    // Each resize and move of the change reported late, with the card's size.
+    for (int report = 0; report < 5; ++report) {
+        window.windowHandle()->resize(280, 330);
+        settle();
+    }
+    EXPECT_EQ(window.size(), QSize(514, 55));
+
+    content->setFixedSize(514, 235);  // the display panel opens
+    settle();
+    window.windowHandle()->resize(514, 55);  // the bar's size before, reported late
+    settle();
+    EXPECT_EQ(window.size(), QSize(514, 235));
+}
+
 TEST_F(ShellTest, TheTrayMenuListsTheMainMenusWhichTheBarsWindowDoesNotShow) {
     std::vector<QString> listed;
     for (QAction* action : shell->trayMenu().actions())

@@ -6,6 +6,7 @@
 #include "accounts/SessionService.h"
 #include "accounts/UserRecordService.h"
 #include "accounts/views/EmailLinkView.h"
+#include "accounts/views/SignInTheme.h"
 #include "accounts/views/SignInView.h"
 #include "accounts/views/UpdatePrompt.h"
 #include "platform/cloud/testing/CloudTesting.h"
@@ -141,7 +142,16 @@ TEST_F(SignInScreenTest, EachStateOfTheEmailFormShowsItsTextsWholeAndTheFieldTak
         QCoreApplication::processEvents();
         EXPECT_TRUE(test::noLabelCutOff(view));
         if (!sent) {
-            EXPECT_TRUE(form->emailField()->hasFocus());
+            QLineEdit* field = form->emailField();
+            EXPECT_TRUE(field->hasFocus());
+            // The focus shows: the field's edge takes the brand colour.
+            const QImage drawn = field->grab().toImage();
+            const QColor edge = drawn.pixelColor(drawn.width() / 2, int(drawn.devicePixelRatio()) / 2);
+            const QColor brand = signin::Theme::brandPrimary();
+            EXPECT_LE(std::abs(edge.red() - brand.red()) + std::abs(edge.green() - brand.green()) +
+                          std::abs(edge.blue() - brand.blue()),
+                      60)
+                << edge.name().toStdString();
         }
     }
 }
