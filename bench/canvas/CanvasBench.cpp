@@ -579,7 +579,7 @@ int canvasOnce(int argc, char** argv, const fs::path& screen, const fs::path& ca
     const double cpuBefore = ownCpuSeconds();
     const std::uint64_t composedBefore = view.composedFrame().serial;
     start = now();
-    editor.play();
+    editor.playback().play();
     QTimer::singleShot(static_cast<int>(seconds * 1000) + 300, Qt::PreciseTimer, &app, &QCoreApplication::quit);
     QCoreApplication::exec();
     std::printf("processor while playing: %.3f s\n", ownCpuSeconds() - cpuBefore);

@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
             std::vector<Track> tracks = editor.timeline().tracks();
             tracks[1].volume = 0.8 + 0.001 * (i % 200) + 0.00001 * (i / 200);
             editor.timeline().setTracks(std::move(tracks));
-            editor.syncAudioPlayerStates();
+            editor.playback().syncAudioPlayerStates();
         });
         report("microphone level drag", "us", 1e6, throughPanel, setter);
         std::printf("undo steps taken by the drag: %zu (goal 1)\n", editor.undoDepth());

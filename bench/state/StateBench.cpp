@@ -181,17 +181,17 @@ void BM_playbackTick(benchmark::State& state) {
         keyframes.push_back(keyframe);
     }
     editor->setViewKeyframes(keyframes);
-    editor->buildAudioPlayers();
-    editor->play();
+    editor->playback().buildAudioPlayers();
+    editor->playback().play();
     for (auto _ : state) {
         env.timers.advance(33'333'333ns);
         if (editor->playhead() > 35000) {
             state.PauseTiming();
-            editor->seek(0);
+            editor->playback().seek(0);
             state.ResumeTiming();
         }
     }
-    editor->pause();
+    editor->playback().pause();
 }
 
 // ---- ripple delete -------------------------------------------------------------------------------

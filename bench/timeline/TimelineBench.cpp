@@ -296,7 +296,7 @@ void canvasDrag(const fs::path& media) {
     // Drags the clip's left edge to the right with the playhead at `playhead`: `runs` steps of 3
     // points in one drag, or (`oneStep`) `runs` drags of one step each, each undone after it.
     const auto measure = [&](double playhead, bool oneStep) {
-        editor.seek(playhead);
+        editor.playback().seek(playhead);
         timeline->setScrollX(clip.startTime * 400 - 800);
         waitForCanvas();
         editor::TimelineCanvas& canvas = *timeline->canvas();

@@ -98,7 +98,7 @@ QCoro::Task<void> OpenRouter::replaceWithProject(std::string path) {
     }
     EditorState& editor = *loaded.editorState;
     state_.setEditorState(std::move(loaded.editorState));
-    editor.buildAudioPlayers();
+    editor.playback().buildAudioPlayers();
     state_.setCurrentProjectURL(path);
     state_.setMediaNotices(std::move(loaded.media));
     const std::optional<VideoResolution> size =

@@ -134,10 +134,10 @@ QCoro::Task<void> AppState::runOpenProject() {
     // A style preset still waiting on the user's answer was meant for the outgoing project.
     pendingPreset_.reset();
     // The outgoing project must not keep sounding, nor its players run on.
-    editorState_->stopAllAudio();
+    editorState_->playback().stopAllAudio();
     EditorState& editor = *opened->editorState;
     setEditorState(std::move(opened->editorState));
-    editor.buildAudioPlayers();
+    editor.playback().buildAudioPlayers();
     subscribeToNested();
     setCurrentProjectURL(opened->location);
     setMediaNotices(std::move(opened->media));

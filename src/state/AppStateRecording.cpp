@@ -294,7 +294,7 @@ void AppState::clearRecordingOverlays() {
 }
 
 void AppState::replaceEditorState() {
-    editorState_->stopAllAudio();
+    editorState_->playback().stopAllAudio();
     setEditorState(makeEditorState());
 }
 

@@ -6,6 +6,7 @@
 #include "platform/core/UserDefaults.h"
 #include "state/AppState.h"
 #include "state/CloserClips.h"
+#include "state/Playback.h"
 #include "transcription/TranscriptionService.h"
 
 namespace zelvo {
@@ -20,10 +21,10 @@ EditorState::EditorState(EditorPreferences preferences, EditorServices services,
     : QObject(parent),
       preferences_(std::move(preferences)),
       services_(services),
-      clock_(services.clock ? services.clock : &HostClock::shared()),
-      timers_(services.timers ? services.timers : &QtTimerSource::shared()),
-      playerFactory_(services.audioPlayers),
-      timeline_(std::make_unique<Timeline>(0)) {
+      timeline_(std::make_unique<Timeline>(0)),
+      playback_(std::make_unique<Playback>(*this, services.clock ? *services.clock : HostClock::shared(),
+                                           services.timers ? *services.timers : QtTimerSource::shared(),
+                                           services.audioPlayers)) {
     observeTimeline();
     // Stored values go straight into the fields so that nothing is written back at start.
     savedLayouts_ = loadLayouts();
@@ -138,7 +139,6 @@ void EditorState::setSelectedTouchGestureID(std::optional<Uuid> id) {
     assign(selectedTouchGestureID_, id, &EditorState::selectedTouchGestureIDChanged);
 }
 void EditorState::setPlayhead(double seconds) { assign(playhead_, seconds, &EditorState::playheadChanged); }
-void EditorState::setIsPlaying(bool playing) { assign(isPlaying_, playing, &EditorState::isPlayingChanged); }
 void EditorState::setSelectedTimeRange(std::optional<TimeSpan> range) {
     assign(selectedTimeRange_, range, &EditorState::selectedTimeRangeChanged);
 }
@@ -187,14 +187,11 @@ void EditorState::setBackgroundMusicVolume(double volume) {
 // The preview's loop follows the trims as the export does.
 void EditorState::setBackgroundMusicTrimStart(double seconds) {
     assign(document_.backgroundMusicTrimStart, seconds, &EditorState::backgroundMusicTrimStartChanged);
-    if (bgMusicPlayer_) bgMusicPlayer_->setLoopRange(document_.backgroundMusicTrimStart, document_.backgroundMusicTrimEnd);
+    if (AudioPlayer* music = playback_->bgMusicPlayer()) music->setLoopRange(document_.backgroundMusicTrimStart, document_.backgroundMusicTrimEnd);
 }
 void EditorState::setBackgroundMusicTrimEnd(double seconds) {
     assign(document_.backgroundMusicTrimEnd, seconds, &EditorState::backgroundMusicTrimEndChanged);
-    if (bgMusicPlayer_) bgMusicPlayer_->setLoopRange(document_.backgroundMusicTrimStart, document_.backgroundMusicTrimEnd);
-}
-void EditorState::setBackgroundMusicWaveform(std::vector<float> samples) {
-    assign(backgroundMusicWaveform_, std::move(samples), &EditorState::backgroundMusicWaveformChanged);
+    if (AudioPlayer* music = playback_->bgMusicPlayer()) music->setLoopRange(document_.backgroundMusicTrimStart, document_.backgroundMusicTrimEnd);
 }
 void EditorState::setTranscriptionSegments(std::vector<TranscriptionSegment> segments) {
     assign(document_.transcriptionSegments, std::move(segments), &EditorState::transcriptionSegmentsChanged);
@@ -294,14 +291,21 @@ void EditorState::restore(const EditorSnapshot& s) {
     // The generated track follows the opening slide and closer now held (restored with the style,
     // else the current ones) rather than the one the snapshot had.
     syncOverlaysTrack();
-    buildAudioPlayers();
+    playback_->buildAudioPlayers();
     // The voice track follows the improve and stereo switches brought back.
-    processAudioIfNeeded();
+    playback_->processAudioIfNeeded();
     suppressPreferencePersistence_ = false;
 }
 
 void EditorState::setCanUndo(bool value) { assign(canUndo_, value, &EditorState::canUndoChanged); }
 void EditorState::setCanRedo(bool value) { assign(canRedo_, value, &EditorState::canRedoChanged); }
+
+void EditorState::clearHistory() {
+    undoStack_.clear();
+    redoStack_.clear();
+    setCanUndo(false);
+    setCanRedo(false);
+}
 
 void EditorState::pushUndo(UndoExtent extent) {
     if (isRestoringSnapshot_) return;

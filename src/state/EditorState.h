@@ -1,7 +1,7 @@
 #pragma once
 // The model the editor's views read and change for the open project: the project's document
 // (layers, timeline, style settings, captions, view keyframes, music) and the session around it
-// (selection, playhead, players, saved layouts and the undo history). Every
+// (selection, playhead, saved layouts and the undo history), and the playback that plays it. Every
 // published property has a getter, a setter and a change signal; `changed()` comes before any of
 // them changes. Preference-backed setters write the user-defaults store unless
 // `suppressPreferencePersistence` is raised. Thread: main thread.
@@ -28,13 +28,13 @@
 #include "platform/core/TimerSource.h"
 #include "state/AudioProcessing.h"
 #include "state/EditorPreferences.h"
+#include "state/Playback.h"
 #include "state/RightPanelMode.h"
 
 namespace zelvo {
 
 class AnalyticsService;
 class AppState;
-class AudioPlayer;
 class AudioPlayerFactory;
 class AudioProcessing;
 class CloserClips;
@@ -129,8 +129,6 @@ public:
     void setSelectedTouchGestureID(std::optional<Uuid> id);
     double playhead() const { return playhead_; }
     void setPlayhead(double seconds);
-    bool isPlaying() const { return isPlaying_; }
-    void setIsPlaying(bool playing);
     const std::optional<TimeSpan>& selectedTimeRange() const { return selectedTimeRange_; }
     void setSelectedTimeRange(std::optional<TimeSpan> range);
 
@@ -176,8 +174,6 @@ public:
     void setBackgroundMusicTrimStart(double seconds);
     double backgroundMusicTrimEnd() const { return document_.backgroundMusicTrimEnd; }
     void setBackgroundMusicTrimEnd(double seconds);
-    const std::vector<float>& backgroundMusicWaveform() const { return backgroundMusicWaveform_; }
-    void setBackgroundMusicWaveform(std::vector<float> samples);
 
     const std::vector<TranscriptionSegment>& transcriptionSegments() const { return document_.transcriptionSegments; }
     void setTranscriptionSegments(std::vector<TranscriptionSegment> segments);
@@ -260,43 +256,8 @@ public:
     // Rebuilds the generated "Overlays" track from the opening slide, the closer and the duration.
     void syncOverlaysTrack();
 
-    // Preview playback: the playhead follows the host clock from the last play or seek, ticking
-    // every 1/30 s; one audio player per audio track with a readable file follows its clips.
-    static constexpr double kTickInterval = 1.0 / 30;
-    void play();
-    void pause();
-    void seek(double seconds);
-    // Source-file time of a track at a timeline time; the time itself for an unknown or empty track.
-    std::optional<double> sourceTime(const Uuid& trackID, double time) const;
-    void syncAudioToClips(double time);
-    // Mute, solo and volume onto the players, without moving them.
-    void syncAudioPlayerStates();
-    // Discards and recreates every player; run after anything that replaces or changes the audio tracks.
-    void buildAudioPlayers();
-    void stopAudioPlayers();
-    // (Re)creates the looping music player from `backgroundMusicURL`. The trim window is kept while
-    // it fits the same file, and reset to the whole file for a new one.
-    void buildBgMusicPlayer();
-    AudioPlayer* bgMusicPlayer() const { return bgMusicPlayer_.get(); }
-    // Music is chosen but no player could be made for it (a missing or unreadable file).
-    bool backgroundMusicUnplayable() const { return document_.backgroundMusicURL && !bgMusicPlayer_; }
-    // Analyses the first voice track in the background for ducking.
-    void analyzeVoiceForDucking();
-    const std::vector<VoiceActivityWindow>& voiceActivity() const { return voiceActivity_; }
-    // One tick's step of the music gain toward its ducked or normal level.
-    void applyDucking();
-    // Brings the voice track in line with the improve and stereo switches of `audioSettings`. A
-    // switch flipped while a job runs is applied when it ends; a failed job puts the switches back
-    // to what the track holds and says so in a toast.
-    void processAudioIfNeeded();
-    static constexpr std::string_view kAudioProcessingFailed = "Audio processing failed";
-    bool appliedImprove() const { return appliedImprove_; }
-    bool appliedStereo() const { return appliedStereo_; }
-    // Pauses, drops every player and empties the history.
-    void stopAllAudio();
-    const std::map<Uuid, std::unique_ptr<AudioPlayer>>& audioPlayers() const { return audioPlayers_; }
-    const std::optional<std::filesystem::path>& originalMicURL() const { return originalMicURL_; }
-    bool isPlaybackTimerRunning() const { return playbackTimer_ != nullptr; }
+    // Preview playback and the audio players (owned).
+    Playback& playback() const { return *playback_; }
 
     // The saved layouts in the store; empty when missing or unreadable.
     std::vector<Layout> loadLayouts() const;
@@ -317,7 +278,6 @@ signals:
     void selectedZoomEventIDChanged();
     void selectedTouchGestureIDChanged();
     void playheadChanged();
-    void isPlayingChanged();
     void selectedTimeRangeChanged();
     void savedLayoutsChanged();
     void backgroundChanged();
@@ -331,9 +291,6 @@ signals:
     void backgroundMusicVolumeChanged();
     void backgroundMusicTrimStartChanged();
     void backgroundMusicTrimEndChanged();
-    void backgroundMusicWaveformChanged();
-    // The music player was made again, or dropped.
-    void bgMusicPlayerChanged();
     void transcriptionSegmentsChanged();
     void showCaptionsChanged();
     void transcriptCorrectionModeChanged();
@@ -371,17 +328,13 @@ private:
 
     template <class T, class Signal>
     void assign(T& field, T value, Signal signal);
-    void tick();
-    float volumeTarget(const Track& track, bool anySolo) const;
-    double hostNow() const { return clock_->nowSeconds(); }
-    void positionMusic();
+    friend class Playback;
+    // Forgets every undo and redo step.
+    void clearHistory();
     void observeTimeline();
     void setBackgroundTranscriptionService(std::shared_ptr<TranscriptionService> service);
     QCoro::Task<void> runBackgroundTranscription(std::shared_ptr<TranscriptionService> service,
                                                  std::filesystem::path file, std::uint64_t generation);
-    QCoro::Task<void> runVoiceAnalysis(std::filesystem::path file);
-    QCoro::Task<void> runWaveform(std::filesystem::path file);
-    QCoro::Task<void> runAudioProcessing(bool improve, bool stereo, std::filesystem::path file);
     void setCanUndo(bool value);
     void setCanRedo(bool value);
     EditorSnapshot snapshot(UndoExtent extent) const;
@@ -391,9 +344,6 @@ private:
     EditorPreferences preferences_;
     EditorServices services_;
     QPointer<QObject> appState_;
-    const Clock* clock_;
-    TimerSource* timers_;
-    AudioPlayerFactory* playerFactory_;
     // Everything but the timeline, whose content lives in `timeline_`.
     ProjectDocument document_;
     std::unique_ptr<Timeline> timeline_;
@@ -408,12 +358,10 @@ private:
     std::optional<Uuid> selectedKeyframeID_;
     std::optional<Uuid> selectedZoomEventID_;
     double playhead_ = 0;
-    bool isPlaying_ = false;
     std::optional<TimeSpan> selectedTimeRange_;
     std::vector<Layout> savedLayouts_;
     bool suppressPreferencePersistence_ = false;
     std::vector<HeldReference> heldMedia_;
-    std::vector<float> backgroundMusicWaveform_;
     bool transcriptCorrectionMode_ = false;
     std::optional<Uuid> selectedTouchGestureID_;
     std::vector<ViewKeyframe> cachedSortedKeyframes_;
@@ -425,24 +373,12 @@ private:
     bool isApplyingViewKeyframes_ = false;
     bool canUndo_ = false;
     bool canRedo_ = false;
-    std::unique_ptr<TimerHandle> playbackTimer_;
-    double playbackStartPlayhead_ = 0;
-    double playbackStartHostTime_ = 0;
-    std::map<Uuid, std::unique_ptr<AudioPlayer>> audioPlayers_;
-    std::optional<std::filesystem::path> originalMicURL_;
-    std::unique_ptr<AudioPlayer> bgMusicPlayer_;
-    std::optional<std::filesystem::path> bgMusicPlayerURL_;  // the file the current trims were set for
-    std::map<Uuid, std::optional<Uuid>> lastActiveClipID_;
-    std::map<Uuid, double> audioFadeDeadline_;
     std::shared_ptr<TranscriptionService> backgroundTranscriptionService_;
     std::uint64_t transcriptionGeneration_ = 0;
-    std::vector<VoiceActivityWindow> voiceActivity_;
-    std::uint64_t voiceAnalysisGeneration_ = 0;
-    std::uint64_t waveformGeneration_ = 0;
     std::optional<std::string> openingSlideFontPreview_;
     std::uint64_t documentGeneration_ = 0;
-    bool appliedImprove_ = false;
-    bool appliedStereo_ = false;
+    // Last: it stops before the document it plays goes.
+    std::unique_ptr<Playback> playback_;
 };
 
 }  // namespace zelvo

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "state/EditorState.h"
+#include "state/Playback.h"
 
 namespace zelvo {
 namespace {
@@ -218,7 +219,7 @@ bool EditorState::deleteClip(const Uuid& clipID) {
     timeline_->setDuration(duration);
     timeline_->setOutPoint(timeline_->duration());
     if (playhead_ > timeline_->duration()) setPlayhead(timeline_->duration());
-    buildAudioPlayers();
+    playback_->buildAudioPlayers();
     syncOverlaysTrack();
     return true;
 }

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "state/EditorState.h"
+#include "state/Playback.h"
 #include "capture/RecordingSession.h"
 
 namespace zelvo {
@@ -209,10 +210,7 @@ void EditorState::loadSession(const RecordingSession& session) {
     setTimeline(std::move(timeline));
 
     // Processing and voice analysis of a previous recording do not carry over.
-    originalMicURL_.reset();
-    appliedImprove_ = false;
-    appliedStereo_ = false;
-    buildAudioPlayers();
+    playback_->startRecording();
     syncOverlaysTrack();
     suppressPreferencePersistence_ = false;
 }

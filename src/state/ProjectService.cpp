@@ -247,7 +247,7 @@ void link(EditorState& editor, const std::vector<MediaNotice::Use>& uses, const 
     }
     editor.setHeldMedia(std::move(held));
     // The players were made without this file.
-    if (sound) editor.buildAudioPlayers();
+    if (sound) editor.playback().buildAudioPlayers();
     log("[ProjectService] Linked media to ", file.filename().string());
 }
 

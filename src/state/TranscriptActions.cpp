@@ -41,14 +41,14 @@ void deleteWordsByID(EditorState& editor, const std::set<Uuid>& ids) {
     if (ids.empty()) return;
     editor.pushUndo();
     applySmoothedWordCuts(editor, ids);
-    editor.buildAudioPlayers();
+    editor.playback().buildAudioPlayers();
 }
 
 std::size_t removeFillerWords(EditorState& editor, double aggressiveness) {
     editor.pushUndo();
     const std::set<Uuid> fillers = FillerWordRemover::wordsToDelete(editor.transcriptionSegments(), aggressiveness);
     applySmoothedWordCuts(editor, fillers);
-    editor.buildAudioPlayers();
+    editor.playback().buildAudioPlayers();
     return fillers.size();
 }
 
@@ -87,7 +87,7 @@ QCoro::Task<SilenceRemoval> removeSilence(EditorState& editor) {
     const TimeCuts cuts(gapsOnTimeline(gaps, *current));
     editor.pushUndo();
     applyRippleCuts(editor, cuts);
-    editor.buildAudioPlayers();
+    editor.playback().buildAudioPlayers();
     co_return SilenceRemoval{SilenceRemoval::Outcome::removed, static_cast<int>(gaps.size())};
 }
 

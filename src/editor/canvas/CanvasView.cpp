@@ -48,7 +48,7 @@ constexpr double kOutlineWidth = 1.5;
 constexpr double kSelectionWidth = 1.5;
 // While playing, frames are composed this much ahead at most: the time a frame takes to reach the
 // screen, followed smoothly.
-constexpr double kLongestLead = EditorState::kTickInterval;
+constexpr double kLongestLead = Playback::kTickInterval;
 constexpr double kLeadSmoothing = 0.2;
 // The closing clip's and the opening movie's pictures arrive on tracks no layer uses.
 constexpr std::int32_t kClosingTrack = -1;
@@ -224,7 +224,7 @@ void CanvasView::observeEditor() {
         }
     });
     connect(e, &EditorState::playheadChanged, this, &CanvasView::playheadChanged);
-    connect(e, &EditorState::isPlayingChanged, this, [this] {
+    connect(&e->playback(), &Playback::isPlayingChanged, this, [this] {
         lastPlayhead_ = editor_.playhead();
         lastPlayheadHost_ = hostNow();
         updatePlayers();
@@ -281,7 +281,7 @@ bool CanvasView::isAnimating() const { return animationTimer_->isActive(); }
 
 // While playing, the players' pictures ask for frames, each with the backdrop and effects as of then.
 void CanvasView::updateAnimation() {
-    const bool paused = !editor_.isPlaying() && isVisible();
+    const bool paused = !editor_.playback().isPlaying() && isVisible();
     moving_ = paused ? movingParts() : MovingParts{};
     const bool animate = (backdrop_ || moving_.effects || moving_.borders) && paused;
     if (animate == animationTimer_->isActive()) return;
@@ -628,7 +628,7 @@ void CanvasView::syncPlayers() {
 
 void CanvasView::updatePlayers() {
     const double playhead = editor_.playhead();
-    const bool playing = editor_.isPlaying();
+    const bool playing = editor_.playback().isPlaying();
     const double now = hostNow();
     for (auto& [id, entry] : players_) {
         const SourcePlayhead mapped = sourcePlayheadMapped(document_.timeline.tracks, id, playhead);
@@ -652,7 +652,7 @@ void CanvasView::updatePlayers() {
 // time they will be seen, and the players hand their pictures over that much early.
 void CanvasView::followLead() {
     const CanvasFrame& frame = renderer_->frame();
-    if (!editor_.isPlaying() || frame.serial != lastRequest_) return;
+    if (!editor_.playback().isPlaying() || frame.serial != lastRequest_) return;
     const double took = std::clamp(hostNow() - requestedAt_, 0.0, kLongestLead);
     lead_ += kLeadSmoothing * (took - lead_);
 }
@@ -667,10 +667,10 @@ void CanvasView::playheadChanged() {
     updatePlayers();
     const auto& events = editor_.timeline().cursorEvents();
     if (const auto sound =
-            clickSounds_.playheadChanged(events, document_.cursorSettings, playhead, previous, editor_.isPlaying());
+            clickSounds_.playheadChanged(events, document_.cursorSettings, playhead, previous, editor_.playback().isPlaying());
         sound && deps_.clickSounds)
         deps_.clickSounds->play(*sound);
-    if (!editor_.viewKeyframes().empty() && !editor_.isPlaying()) {
+    if (!editor_.viewKeyframes().empty() && !editor_.playback().isPlaying()) {
         QMetaObject::invokeMethod(
             this, [this] { editor_.applyViewKeyframes(); }, Qt::QueuedConnection);
     }
@@ -680,10 +680,10 @@ void CanvasView::playheadChanged() {
 }
 
 double CanvasView::frameTime() const {
-    if (!editor_.isPlaying()) return editor_.playhead();
+    if (!editor_.playback().isPlaying()) return editor_.playhead();
     // Between the editor's ticks the frame runs on with the clock the players follow, to the time it
     // will be on screen.
-    const double ahead = std::clamp(hostNow() - lastPlayheadHost_, 0.0, EditorState::kTickInterval) + lead_;
+    const double ahead = std::clamp(hostNow() - lastPlayheadHost_, 0.0, Playback::kTickInterval) + lead_;
     return std::min(lastPlayhead_ + ahead, std::max(document_.timeline.duration, lastPlayhead_));
 }
 
@@ -744,11 +744,11 @@ void CanvasView::requestFrame(bool backdropOnly) {
     if (backdrop_) {
         request.backdrop = backdrop_;
         // The pattern of the frame's time, as the export draws it; paused, it runs on from the playhead.
-        request.backdrop->time = editor_.isPlaying() ? request.time : pausedEffectTime();
+        request.backdrop->time = editor_.playback().isPlaying() ? request.time : pausedEffectTime();
     }
     request.generation = generation_;
     request.underSlide = underSlide_;
-    const bool playing = editor_.isPlaying();
+    const bool playing = editor_.playback().isPlaying();
     std::vector<std::shared_ptr<const Image>> pictures;
     for (const VideoLayer& layer : document_.layers) {
         const std::int32_t track = trackIDFor(layer.id);

@@ -86,7 +86,7 @@ AudioPanel::AudioPanel(EditorState& editor, kit::MediaChooser* media, QWidget* p
     for (auto [row, binding] : {std::pair{improve_, improve}, std::pair{stereo_, stereo}}) {
         bindings_->bind(row->toggle(), binding);
         // After the binding's write: the track is brought in line with the switches just set.
-        connect(row->toggle(), &QAbstractButton::clicked, this, [this] { editor_.processAudioIfNeeded(); });
+        connect(row->toggle(), &QAbstractButton::clicked, this, [this] { editor_.playback().processAudioIfNeeded(); });
         microphone->addWidget(row);
     }
     processing_ = new ProgressSpinner(14, improve_);
@@ -113,7 +113,7 @@ AudioPanel::AudioPanel(EditorState& editor, kit::MediaChooser* media, QWidget* p
         bindings_->bind(row, binding);
         connect(row, &controls::ValueSlider::valueEdited, this, [this, binding, event](double volume) {
             if (!binding.available()) return;  // the track is gone: nothing changed, nothing to report
-            editor_.syncAudioPlayerStates();
+            editor_.playback().syncAudioPlayerStates();
             trackUsage(editor_, event, {{"volume", volume}}, kLevelEventDelay);
         });
     };
@@ -173,7 +173,7 @@ AudioPanel::AudioPanel(EditorState& editor, kit::MediaChooser* media, QWidget* p
     // The music's level is no part of the history: set directly, the player follows at once.
     connect(musicLevel_, &controls::ValueSlider::valueEdited, this, [this](double volume) {
         editor_.setBackgroundMusicVolume(volume);
-        if (AudioPlayer* player = editor_.bgMusicPlayer()) player->setVolume(static_cast<float>(volume));
+        if (AudioPlayer* player = editor_.playback().bgMusicPlayer()) player->setVolume(static_cast<float>(volume));
         trackUsage(editor_, AnalyticsEvent::musicVolumeChanged, {{"volume", volume}}, kLevelEventDelay);
     });
     ducking_ = new controls::PanelToggleRow(QStringLiteral("Auto-duck when speaking"), false, music_);
@@ -195,9 +195,9 @@ AudioPanel::AudioPanel(EditorState& editor, kit::MediaChooser* media, QWidget* p
 
     // What shows follows the state alone.
     bindings_->watch(audio);
-    for (EditorNotice notice : {&EditorState::backgroundMusicURLChanged, &EditorState::backgroundMusicVolumeChanged,
-                                &EditorState::bgMusicPlayerChanged})
+    for (EditorNotice notice : {&EditorState::backgroundMusicURLChanged, &EditorState::backgroundMusicVolumeChanged})
         bindings_->watch(notice);
+    connect(&editor.playback(), &Playback::bgMusicPlayerChanged, this, &AudioPanel::refreshSoon);
     connect(&editor, &EditorState::timelinePropertyChanged, this, [this](Timeline::Property property) {
         if (property == Timeline::Property::tracks) refreshSoon();
     });
@@ -211,7 +211,7 @@ AudioPanel::AudioPanel(EditorState& editor, kit::MediaChooser* media, QWidget* p
         const std::optional<std::filesystem::path>& url = editor_.backgroundMusicURL();
         music_->setVisible(url.has_value());
         if (url) musicName_->setText(QString::fromStdString(url->filename().string()));
-        musicProblem_->setVisible(editor_.backgroundMusicUnplayable());
+        musicProblem_->setVisible(editor_.playback().backgroundMusicUnplayable());
         if (!musicLevel_->isEditing()) musicLevel_->setValue(editor_.backgroundMusicVolume());
         if (AppState* app = editor_.appState()) ducking_->toggle()->setChecked(app->exportSettings().ducking.isEnabled);
     });
@@ -234,9 +234,9 @@ void AudioPanel::chooseMusic() {
         if (!self || !file) return;
         EditorState& editor = self->editor_;
         editor.setBackgroundMusicURL(*file);
-        editor.buildBgMusicPlayer();
+        editor.playback().buildBgMusicPlayer();
         trackUsage(editor, AnalyticsEvent::backgroundMusicAdded);
-        if (editor.backgroundMusicUnplayable())
+        if (editor.playback().backgroundMusicUnplayable())
             if (AppState* app = editor.appState())
                 app->setToastMessage(file->filename().string() + ": " + BackgroundMusicTrimView::kUnplayableText);
     });
@@ -244,7 +244,7 @@ void AudioPanel::chooseMusic() {
 
 void AudioPanel::removeMusic() {
     editor_.setBackgroundMusicURL(std::nullopt);
-    editor_.buildBgMusicPlayer();
+    editor_.playback().buildBgMusicPlayer();
     trackUsage(editor_, AnalyticsEvent::backgroundMusicRemoved);
 }
 

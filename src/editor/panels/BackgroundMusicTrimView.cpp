@@ -54,7 +54,7 @@ protected:
         clip.addRoundedRect(area, 6, 6);
         painter.setClipPath(clip);
 
-        const std::vector<float>& samples = editor_.backgroundMusicWaveform();
+        const std::vector<float>& samples = editor_.playback().backgroundMusicWaveform();
         QPainterPath bars;
         if (!samples.empty()) {
             const float peak = editor::waveformPeak(samples);
@@ -157,14 +157,15 @@ BackgroundMusicTrimView::BackgroundMusicTrimView(EditorState& editor, QWidget* p
     stack_->addWidget(unplayable_);
 
     for (auto notice : {&EditorState::backgroundMusicURLChanged, &EditorState::backgroundMusicTrimStartChanged,
-                        &EditorState::backgroundMusicTrimEndChanged, &EditorState::backgroundMusicWaveformChanged,
-                        &EditorState::bgMusicPlayerChanged})
+                        &EditorState::backgroundMusicTrimEndChanged})
         connect(&editor_, notice, this, &BackgroundMusicTrimView::refresh);
+    for (auto notice : {&Playback::backgroundMusicWaveformChanged, &Playback::bgMusicPlayerChanged})
+        connect(&editor_.playback(), notice, this, &BackgroundMusicTrimView::refresh);
     refresh();
 }
 
 BackgroundMusicTrim BackgroundMusicTrimView::trim() const {
-    const AudioPlayer* player = editor_.bgMusicPlayer();
+    const AudioPlayer* player = editor_.playback().bgMusicPlayer();
     const double duration = player ? player->duration() : 0;
     return {editor_.backgroundMusicTrimStart(), editor_.backgroundMusicTrimEnd(),
             std::isfinite(duration) && duration > 0 ? duration : 0};
@@ -187,8 +188,8 @@ void BackgroundMusicTrimView::dragEndHandle(double x) {
 
 void BackgroundMusicTrimView::refresh() {
     // Music that cannot be played says so rather than waiting for a waveform that never comes.
-    if (editor_.backgroundMusicUnplayable()) stack_->setCurrentWidget(unplayable_);
-    else if (editor_.backgroundMusicWaveform().empty()) stack_->setCurrentWidget(spinner_);
+    if (editor_.playback().backgroundMusicUnplayable()) stack_->setCurrentWidget(unplayable_);
+    else if (editor_.playback().backgroundMusicWaveform().empty()) stack_->setCurrentWidget(spinner_);
     else stack_->setCurrentWidget(loaded_);
     const BackgroundMusicTrim t = trim();
     const double end = t.effectiveEnd();

@@ -82,7 +82,7 @@ BrandPanel::BrandPanel(EditorState& editor, PanelServices services, SectionFacto
 
     bindings_->bind(opener_->toggle(), bind::field(editor, records::openingSlide, &ThumbnailSettings::isEnabled));
     connect(opener_->toggle(), &QAbstractButton::clicked, this, [this](bool on) {
-        if (on) editor_.seek(0);
+        if (on) editor_.playback().seek(0);
         trackUsage(editor_, AnalyticsEvent::thumbnailToggled, {{"enabled", on}});
     });
 

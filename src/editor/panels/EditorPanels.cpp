@@ -35,7 +35,7 @@ void registerEditorPanels(PanelRegistry& registry) {
                                                 .part<bool>([](const bool& muted) { return !muted; },
                                                             [](bool& muted, const bool& on) { muted = !on; });
                                         },
-                                        [](EditorState& editor, bool) { editor.syncAudioPlayerStates(); }}));
+                                        [](EditorState& editor, bool) { editor.playback().syncAudioPlayerStates(); }}));
     registry.add(railPanel(RightPanelMode::keys, "Keys", {RailGroup::afterLayers, 3, "keyboard.fill", "Keys"},
                            [](const PanelContext& context, QWidget* parent) -> QWidget* {
                                return new KeyboardOverlayPanel(context.editor, parent);

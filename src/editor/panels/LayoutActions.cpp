@@ -83,7 +83,7 @@ void createOpeningSlide(EditorState& editor) {
     slide.isEnabled = true;
     if (slide.overlayText.empty()) slide.overlayText = "Zelvo";
     editor.setThumbnailSettings(std::move(slide));
-    editor.seek(0);
+    editor.playback().seek(0);
     editor.setRightPanelMode(RightPanelMode::settings);
     editor.setSelectedLayerID(std::nullopt);
     trackUsage(editor, AnalyticsEvent::thumbnailToggled, {{"enabled", true}, {"source", std::string("layouts")}});

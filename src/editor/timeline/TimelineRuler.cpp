@@ -83,7 +83,7 @@ void TimelineCanvas::dragRuler(QPointF point, bool ended) {
     EditorState& editor = view_.editor();
     const double t = std::max(0.0, std::min(editor.timeline().duration(), timeForX(point.x())));
     if (!ended) return editor.setPlayhead(t);
-    editor.seek(t);
+    editor.playback().seek(t);
     send(editor, AnalyticsEvent::playheadSeeked);
 }
 

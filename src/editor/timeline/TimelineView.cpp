@@ -76,7 +76,7 @@ TimelineView::TimelineView(EditorState& editor, TimelineViewDeps deps, QWidget* 
         updateActions();
     };
     connect(&editor_, &EditorState::playheadChanged, this, [this] { onPlayheadChanged(lastPlayhead_); });
-    connect(&editor_, &EditorState::isPlayingChanged, bar_, &TransportBar::refresh);
+    connect(&editor_.playback(), &Playback::isPlayingChanged, bar_, &TransportBar::refresh);
     connect(&editor_, &EditorState::timelinePropertyChanged, this, &TimelineView::onTimelineChanged);
     connect(&editor_, &EditorState::timelineChanged, this, [this] {
         canvas_->invalidateIndexes();
@@ -120,7 +120,7 @@ void TimelineView::buildActions() {
             analytics->track(AnalyticsEvent::muteToolToggled, {{"enabled", muteMode()}});
     });
     muteAction_->setText("Mute Tool");
-    playAction_ = make({QKeySequence(Qt::Key_Space)}, [this] { editor_.isPlaying() ? editor_.pause() : editor_.play(); });
+    playAction_ = make({QKeySequence(Qt::Key_Space)}, [this] { editor_.playback().isPlaying() ? editor_.playback().pause() : editor_.playback().play(); });
     playAction_->setText("Play / Pause");
     // Delete and Backspace with whatever modifiers are held.
     QList<QKeySequence> deleteKeys;
@@ -225,7 +225,7 @@ void TimelineView::onPlayheadChanged(double previous) {
     canvas_->update(canvas_->playheadStrip(previous));
     canvas_->update(canvas_->playheadStrip(now));
     bar_->refreshTime();
-    if (editor_.isPlaying()) shouldAutoScroll_ = true;
+    if (editor_.playback().isPlaying()) shouldAutoScroll_ = true;
     runAutoScroll();
 }
 
@@ -236,7 +236,7 @@ void TimelineView::runAutoScroll() {
     in.visibleOrigin = scrollX();
     in.visibleWidth = std::max(0.0, canvas_->width() - kContentLeft);
     in.contentWidth = contentWidth();
-    in.isPlaying = editor_.isPlaying();
+    in.isPlaying = editor_.playback().isPlaying();
     in.requested = shouldAutoScroll_;
     in.lastScrolledX = lastScrolledX_;
     const auto target = autoScrollTarget(in);
@@ -258,7 +258,7 @@ void TimelineView::onSelectedRangeChanged() {
     lastRangeStart_ = start;
     canvas_->update();
     if (range && start >= 0) {
-        editor_.seek(start);
+        editor_.playback().seek(start);
         shouldAutoScroll_ = true;
         runAutoScroll();
     }

@@ -256,7 +256,7 @@ void TimelineCanvas::clipClick(const Hit& hit, QPointF point) {
         return;
     }
     editor.selectClip(editor.selectedClipID() == clip.id ? std::nullopt : std::optional<Uuid>(clip.id));
-    editor.seek(time);
+    editor.playback().seek(time);
     if (track.type == Track::TrackType::screenVideo) {
         if (auto id = screenLayer(editor, clip.layerID)) {
             editor.setSelectedLayerID(id);

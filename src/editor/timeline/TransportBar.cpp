@@ -175,7 +175,7 @@ TransportBar::TransportBar(TimelineView& view) : QWidget(&view), view_(view) {
     transport->setSpacing(16);
     auto* skipStart = new SymbolButton([] { return std::string("backward.end.fill"); }, 24, 16, false, this);
     skipStart->setTooltipText("Skip to Start");
-    auto* play = new SymbolButton([&editor] { return std::string(editor.isPlaying() ? "pause.fill" : "play.fill"); }, 34,
+    auto* play = new SymbolButton([&editor] { return std::string(editor.playback().isPlaying() ? "pause.fill" : "play.fill"); }, 34,
                              18, true, this);
     play->setTooltipText("Play / Pause (Space)");
     auto* skipEnd = new SymbolButton([] { return std::string("forward.end.fill"); }, 24, 16, false, this);
@@ -222,17 +222,17 @@ TransportBar::TransportBar(TimelineView& view) : QWidget(&view), view_(view) {
     row->addLayout(tools);
 
     connect(skipStart_, &QAbstractButton::clicked, this, [&editor] {
-        editor.pause();
-        editor.seek(0);
+        editor.playback().pause();
+        editor.playback().seek(0);
     });
     connect(play_, &QAbstractButton::clicked, this, [&editor] {
-        const bool playing = editor.isPlaying();
+        const bool playing = editor.playback().isPlaying();
         send(editor, playing ? AnalyticsEvent::playbackPaused : AnalyticsEvent::playbackStarted);
-        playing ? editor.pause() : editor.play();
+        playing ? editor.playback().pause() : editor.playback().play();
     });
     connect(skipEnd_, &QAbstractButton::clicked, this, [&editor] {
-        editor.pause();
-        editor.seek(editor.timeline().duration());
+        editor.playback().pause();
+        editor.playback().seek(editor.timeline().duration());
     });
     connect(razor_, &QAbstractButton::clicked, this, [this] { view_.toggleTool(TimelineView::Tool::razor); });
     connect(mute_, &QAbstractButton::clicked, this, [this, &editor] {

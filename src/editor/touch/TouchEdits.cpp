@@ -51,7 +51,7 @@ void selectGesture(EditorState& editor, const Uuid& id) {
     if (g == nullptr) return;
     const double middle = g->startTime + 0.5 * g->duration;
     editor.setSelectedTouchGestureID(id);
-    editor.seek(middle);
+    editor.playback().seek(middle);
 }
 
 void deleteGesture(EditorState& editor, const Uuid& id) {

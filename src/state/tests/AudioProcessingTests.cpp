@@ -30,7 +30,7 @@ struct AudioFixture : AppFixture {
         editor().loadSession(screenSession(10));
         editor().setBackgroundMusicURL(fileURL("music.m4a"));
         editor().setBackgroundMusicVolume(0.4);
-        editor().buildAudioPlayers();
+        editor().playback().buildAudioPlayers();
         music = players.player(resources / "music.m4a");
     }
 };
@@ -45,10 +45,10 @@ TEST(Ducking, FollowsTheVoiceWithItsLookAheadAndRamp) {
         AudioFixture f;
         f.load({{2.0, 3.0}});
         ASSERT_TRUE(f.music);
-        ASSERT_EQ(f.editor().voiceActivity().size(), 500u);
+        ASSERT_EQ(f.editor().playback().voiceActivity().size(), 500u);
         f.editor().setPlayhead(c.playhead);
         f.music->setVolume(0.4f);
-        f.editor().applyDucking();
+        f.editor().playback().applyDucking();
         // One 30 Hz step of a 0.6 s attack: k = 1/18.
         const double expected = c.ducked ? 0.4 + (0.4 * 0.15 - 0.4) / 18 : 0.4;
         EXPECT_NEAR(f.music->volume(), expected, 1e-6) << c.playhead;
@@ -63,13 +63,13 @@ TEST(Ducking, ReachesTheTargetInOneTickWithAZeroAttackAndStaysWhenSwitchedOff) {
     f.app->setExportSettings(settings);
     f.editor().setPlayhead(5);
     f.music->setVolume(0.4f);
-    f.editor().applyDucking();
+    f.editor().playback().applyDucking();
     EXPECT_NEAR(f.music->volume(), 0.06, 1e-6);
 
     settings.ducking.isEnabled = false;
     f.app->setExportSettings(settings);
     f.music->setVolume(0.4f);
-    f.editor().applyDucking();
+    f.editor().playback().applyDucking();
     EXPECT_FLOAT_EQ(f.music->volume(), 0.4f);
 }
 
@@ -78,7 +78,7 @@ TEST(Ducking, TheMusicApproachesItsTargetWithTheAttackTimeConstant) {
     f.load({{0, 10}});
     f.editor().setPlayhead(5);
     f.music->setVolume(0.4f);
-    for (int i = 0; i < 18; ++i) f.editor().applyDucking();  // 0.6 s of ticks
+    for (int i = 0; i < 18; ++i) f.editor().playback().applyDucking();  // 0.6 s of ticks
     const double remaining = (f.music->volume() - 0.06) / (0.4 - 0.06);
     EXPECT_NEAR(remaining, std::pow(1 - 1.0 / 18, 18), 1e-4);  // about 1/e
 }
@@ -89,7 +89,7 @@ TEST(Ducking, NoVoiceTrackMeansNoActivityAndNoDucking) {
     RecordingSession s = f.screenSession();
     s.microphoneAudioURL.reset();
     f.editor().loadSession(s);
-    EXPECT_TRUE(f.editor().voiceActivity().empty());
+    EXPECT_TRUE(f.editor().playback().voiceActivity().empty());
     EXPECT_TRUE(f.processing.calls.empty());
 }
 
@@ -98,8 +98,8 @@ TEST(VoiceAnalysis, AskedAtMinusFortyDecibelsAndAFailureKeepsThePreviousResult) 
     f.load({{2, 3}});
     EXPECT_EQ(f.processing.calls.back(), "analyze mic.m4a -40");
     f.processing.failAnalysis = true;
-    f.editor().buildAudioPlayers();
-    EXPECT_EQ(f.editor().voiceActivity().size(), 500u);
+    f.editor().playback().buildAudioPlayers();
+    EXPECT_EQ(f.editor().playback().voiceActivity().size(), 500u);
 }
 
 TEST(BackgroundMusic, ItsWaveformIsReadOnceAndRemovingTheMusicClearsIt) {
@@ -108,11 +108,11 @@ TEST(BackgroundMusic, ItsWaveformIsReadOnceAndRemovingTheMusicClearsIt) {
     ASSERT_FALSE(f.waveforms.requests.empty());
     EXPECT_EQ(f.waveforms.requests.back().targetSamples, 200);
     EXPECT_FALSE(f.waveforms.requests.back().clipDuration);
-    EXPECT_EQ(f.editor().backgroundMusicWaveform().size(), 200u);
+    EXPECT_EQ(f.editor().playback().backgroundMusicWaveform().size(), 200u);
     f.editor().setBackgroundMusicURL(std::nullopt);
-    f.editor().buildBgMusicPlayer();
-    EXPECT_TRUE(f.editor().backgroundMusicWaveform().empty());
-    EXPECT_EQ(f.editor().bgMusicPlayer(), nullptr);
+    f.editor().playback().buildBgMusicPlayer();
+    EXPECT_TRUE(f.editor().playback().backgroundMusicWaveform().empty());
+    EXPECT_EQ(f.editor().playback().bgMusicPlayer(), nullptr);
     EXPECT_EQ(f.editor().backgroundMusicTrimEnd(), 0);
 }
 
@@ -139,10 +139,10 @@ TEST(BackgroundMusic, AFileWithoutAPlayerIsUnplayableAndSaysWhenThePlayerChanges
         const auto file = c.exists ? f.fileURL(c.name) : f.resources / c.name;
         if (!c.decodable) f.players.undecodable.insert(file);
         int changes = 0;
-        QObject::connect(&f.editor(), &EditorState::bgMusicPlayerChanged, [&] { ++changes; });
+        QObject::connect(&f.editor().playback(), &Playback::bgMusicPlayerChanged, [&] { ++changes; });
         f.editor().setBackgroundMusicURL(file);
-        f.editor().buildBgMusicPlayer();
-        EXPECT_EQ(f.editor().backgroundMusicUnplayable(), c.unplayable) << c.name;
+        f.editor().playback().buildBgMusicPlayer();
+        EXPECT_EQ(f.editor().playback().backgroundMusicUnplayable(), c.unplayable) << c.name;
         EXPECT_EQ(changes, 1) << c.name;
     }
 }
@@ -160,7 +160,7 @@ struct ProcessingFixture : AudioFixture {
         settings.improveAudio = improve;
         settings.stereoMode = stereo;
         editor().setAudioSettings(settings);
-        editor().processAudioIfNeeded();
+        editor().playback().processAudioIfNeeded();
     }
     std::string voiceFile() {
         for (const auto& t : editor().timeline().tracks())
@@ -174,14 +174,14 @@ TEST(AudioProcessing, ImproveThenWidenAndBothOffRestoresTheRecording) {
     f.switches(true, true);
     EXPECT_EQ(f.processing.calls[f.processing.calls.size() - 2], "improve mic.m4a");
     EXPECT_EQ(f.processing.calls.back(), "stereo mic.m4a.improved");
-    EXPECT_TRUE(f.editor().appliedImprove());
-    EXPECT_TRUE(f.editor().appliedStereo());
+    EXPECT_TRUE(f.editor().playback().appliedImprove());
+    EXPECT_TRUE(f.editor().playback().appliedStereo());
     EXPECT_FALSE(f.editor().audioSettings().isProcessing);
     EXPECT_EQ(std::filesystem::path(f.voiceFile()).filename(), "mic.m4a.improved.stereo");
 
     f.switches(false, false);
     EXPECT_EQ(std::filesystem::path(f.voiceFile()).filename(), "mic.m4a");
-    EXPECT_FALSE(f.editor().appliedImprove());
+    EXPECT_FALSE(f.editor().playback().appliedImprove());
 }
 
 TEST(AudioProcessing, ASwitchFlippedWhileProcessingIsAppliedWhenTheJobEnds) {
@@ -197,8 +197,8 @@ TEST(AudioProcessing, ASwitchFlippedWhileProcessingIsAppliedWhenTheJobEnds) {
         EXPECT_TRUE(f.editor().audioSettings().isProcessing);
         f.switches(c.improve, c.stereo);
         f.processing.latch.release();
-        EXPECT_EQ(f.editor().appliedImprove(), c.improve) << c.file;
-        EXPECT_EQ(f.editor().appliedStereo(), c.stereo) << c.file;
+        EXPECT_EQ(f.editor().playback().appliedImprove(), c.improve) << c.file;
+        EXPECT_EQ(f.editor().playback().appliedStereo(), c.stereo) << c.file;
         EXPECT_FALSE(f.editor().audioSettings().isProcessing) << c.file;
         EXPECT_EQ(std::filesystem::path(f.voiceFile()).filename(), c.file);
     }
@@ -207,32 +207,32 @@ TEST(AudioProcessing, ASwitchFlippedWhileProcessingIsAppliedWhenTheJobEnds) {
 TEST(AudioProcessing, AFailurePutsTheSwitchesBackAndSaysSo) {
     ProcessingFixture f;
     f.switches(false, true);  // widening applied
-    ASSERT_TRUE(f.editor().appliedStereo());
+    ASSERT_TRUE(f.editor().playback().appliedStereo());
     f.processing.failImprove = true;
     f.switches(true, true);
     EXPECT_FALSE(f.editor().audioSettings().improveAudio);
     EXPECT_TRUE(f.editor().audioSettings().stereoMode);
     EXPECT_FALSE(f.editor().audioSettings().isProcessing);
-    EXPECT_EQ(f.app->toastMessage(), std::string(EditorState::kAudioProcessingFailed));
+    EXPECT_EQ(f.app->toastMessage(), std::string(Playback::kAudioProcessingFailed));
 }
 
 TEST(AudioProcessing, AFailureKeepsTheTrackThePlayerAndTheAppliedSwitches) {
     ProcessingFixture f;
-    const auto* before = f.editor().audioPlayers().begin()->second.get();
+    const auto* before = f.editor().playback().audioPlayers().begin()->second.get();
     f.processing.failImprove = true;
     f.switches(true, false);
-    EXPECT_FALSE(f.editor().appliedImprove());
+    EXPECT_FALSE(f.editor().playback().appliedImprove());
     EXPECT_FALSE(f.editor().audioSettings().isProcessing);
     EXPECT_EQ(std::filesystem::path(f.voiceFile()).filename(), "mic.m4a");
-    EXPECT_EQ(f.editor().audioPlayers().begin()->second.get(), before);
+    EXPECT_EQ(f.editor().playback().audioPlayers().begin()->second.get(), before);
 
     // A processed file no player can read changes nothing either.
     f.processing.failImprove = false;
     f.players.undecodable.insert(f.resources / "mic.m4a.improved");
     f.switches(true, false);
-    EXPECT_FALSE(f.editor().appliedImprove());
+    EXPECT_FALSE(f.editor().playback().appliedImprove());
     EXPECT_EQ(std::filesystem::path(f.voiceFile()).filename(), "mic.m4a");
-    EXPECT_EQ(f.editor().audioPlayers().begin()->second.get(), before);
+    EXPECT_EQ(f.editor().playback().audioPlayers().begin()->second.get(), before);
 }
 
 }  // namespace

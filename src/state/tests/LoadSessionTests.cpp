@@ -48,7 +48,7 @@ TEST(LoadSession, OneLayerPerSourceAndTracksInSourceOrder) {
     EXPECT_EQ(tracks[3].name, "System Audio");
     EXPECT_EQ(f.editor().timeline().duration(), 12);
     // Players for both sound files.
-    EXPECT_EQ(f.editor().audioPlayers().size(), 2u);
+    EXPECT_EQ(f.editor().playback().audioPlayers().size(), 2u);
 }
 
 TEST(LoadSession, EachClipStartsWhereItsFileStartsOnTheTake) {

@@ -55,28 +55,28 @@ TEST(Playback, ClockMovesThePlayheadAndStopsAtTheEnd) {
     PlaybackFixture f;
     f.editor->timeline().setDuration(1);
     const auto mic = f.addAudioTrack({clipAt(0, 1)});
-    f.editor->buildAudioPlayers();
+    f.editor->playback().buildAudioPlayers();
     FakeAudioPlayer* player = f.players.player(mic);
     ASSERT_TRUE(player);
     EXPECT_TRUE(player->enableRate());
 
-    f.editor->play();
+    f.editor->playback().play();
     ASSERT_EQ(player->startTimes, (std::vector<double>{f.players.deviceTime + 0.05}));
-    f.editor->play();  // already playing: nothing changes
+    f.editor->playback().play();  // already playing: nothing changes
     EXPECT_EQ(player->startTimes.size(), 1u);
 
     f.ticks(15);
     EXPECT_NEAR(f.editor->playhead(), 0.5, 1e-6);
-    EXPECT_TRUE(f.editor->isPlaying());
+    EXPECT_TRUE(f.editor->playback().isPlaying());
     f.ticks(20);
     EXPECT_EQ(f.editor->playhead(), 1);
-    EXPECT_FALSE(f.editor->isPlaying());
-    EXPECT_FALSE(f.editor->isPlaybackTimerRunning());
+    EXPECT_FALSE(f.editor->playback().isPlaying());
+    EXPECT_FALSE(f.editor->playback().isPlaybackTimerRunning());
     EXPECT_EQ(player->stops, 1);
 
-    f.editor->play();  // from the end: starts again at 0
+    f.editor->playback().play();  // from the end: starts again at 0
     EXPECT_EQ(f.editor->playhead(), 0);
-    f.editor->pause();
+    f.editor->playback().pause();
     EXPECT_FALSE(player->isPlaying());
     EXPECT_EQ(f.timers.activeCount(), 0u);
 }
@@ -101,30 +101,30 @@ TEST(Playback, SourceTimeOfATrack) {
     for (const auto& c : cases) {
         PlaybackFixture f;
         f.addAudioTrack(c.clips);
-        EXPECT_EQ(f.editor->sourceTime(f.track(0).id, c.t), c.expected) << c.name;
+        EXPECT_EQ(f.editor->playback().sourceTime(f.track(0).id, c.t), c.expected) << c.name;
     }
     PlaybackFixture f;
-    EXPECT_EQ(f.editor->sourceTime(Uuid::random(), 3), 3);
+    EXPECT_EQ(f.editor->playback().sourceTime(Uuid::random(), 3), 3);
 }
 
 TEST(Playback, PlayersFollowTheirClipsAcrossGaps) {
     PlaybackFixture f;
     f.editor->timeline().setDuration(10);
     const auto mic = f.addAudioTrack({clipAt(0, 5), clipAt(8, 2, 20)});
-    f.editor->buildAudioPlayers();
+    f.editor->playback().buildAudioPlayers();
     FakeAudioPlayer* player = f.players.player(mic);
-    f.editor->play();
+    f.editor->playback().play();
     f.ticks(1);
     EXPECT_EQ(player->lastFade, 0.04);  // first tick after play fades in
     f.ticks(2);
     EXPECT_EQ(player->volume(), 1);
 
-    f.editor->seek(6);
+    f.editor->playback().seek(6);
     f.ticks(1);
     EXPECT_EQ(player->volume(), 0);  // in the gap: silent, still running
     EXPECT_TRUE(player->isPlaying());
 
-    f.editor->seek(7.99);
+    f.editor->playback().seek(7.99);
     f.ticks(1);  // now 8.02: the second clip
     EXPECT_NEAR(player->positions.back(), 20.0 + (f.editor->playhead() - 8), 1e-9);
     EXPECT_EQ(player->volume(), 1);
@@ -135,9 +135,9 @@ TEST(Playback, ALoneClipIsSilentOutsideItsSpan) {
     PlaybackFixture f;
     f.editor->timeline().setDuration(10);
     const auto mic = f.addAudioTrack({clipAt(2, 3)});
-    f.editor->buildAudioPlayers();
-    f.editor->seek(6);
-    f.editor->play();
+    f.editor->playback().buildAudioPlayers();
+    f.editor->playback().seek(6);
+    f.editor->playback().play();
     f.ticks(1);
     EXPECT_EQ(f.players.player(mic)->volume(), 0);
 }
@@ -148,17 +148,17 @@ TEST(Playback, SeekClampsAndRepositionsEveryPlayer) {
     const auto mic = f.addAudioTrack({clipAt(0, 10, 3)});
     const auto system =
         f.addAudioTrack({clipAt(0, 5), clipAt(6, 4, 30)}, Track::TrackType::systemAudio, "System");
-    f.editor->buildAudioPlayers();
-    f.editor->seek(-4);
+    f.editor->playback().buildAudioPlayers();
+    f.editor->playback().seek(-4);
     EXPECT_EQ(f.editor->playhead(), 0);
-    f.editor->seek(99);
+    f.editor->playback().seek(99);
     EXPECT_EQ(f.editor->playhead(), 10);
-    f.editor->seek(5.5);
+    f.editor->playback().seek(5.5);
     EXPECT_EQ(f.players.player(mic)->currentTime(), 8.5);
     EXPECT_EQ(f.players.player(system)->currentTime(), 5.5);  // in a gap: the playhead itself
 
     // Both players start on the same device time.
-    f.editor->play();
+    f.editor->playback().play();
     EXPECT_EQ(f.players.player(mic)->startTimes, f.players.player(system)->startTimes);
 }
 
@@ -171,8 +171,8 @@ TEST(Playback, MuteSoloAndTheMicrophoneSwitch) {
     tracks[1].isSolo = true;
     tracks[1].volume = 0.5;
     f.editor->timeline().setTracks(tracks);
-    f.editor->buildAudioPlayers();
-    f.editor->syncAudioPlayerStates();
+    f.editor->playback().buildAudioPlayers();
+    f.editor->playback().syncAudioPlayerStates();
     EXPECT_EQ(f.players.player(mic)->volume(), 0);
     EXPECT_EQ(f.players.player(system)->volume(), 0.5f);
 
@@ -181,7 +181,7 @@ TEST(Playback, MuteSoloAndTheMicrophoneSwitch) {
     auto audio = f.editor->audioSettings();
     audio.muteMicrophone = true;
     f.editor->setAudioSettings(audio);
-    f.editor->syncAudioPlayerStates();
+    f.editor->playback().syncAudioPlayerStates();
     EXPECT_EQ(f.players.player(mic)->volume(), 0);
     EXPECT_EQ(f.players.player(system)->volume(), 0.5f);
 }
@@ -190,11 +190,11 @@ TEST(Playback, RebuildingWhilePlayingRepositionsTheNewPlayers) {
     PlaybackFixture f;
     f.editor->timeline().setDuration(10);
     const auto mic = f.addAudioTrack({clipAt(0, 10, 1)});
-    f.editor->buildAudioPlayers();
-    f.editor->seek(4);
-    f.editor->play();
+    f.editor->playback().buildAudioPlayers();
+    f.editor->playback().seek(4);
+    f.editor->playback().play();
     f.ticks(3);
-    f.editor->buildAudioPlayers();
+    f.editor->playback().buildAudioPlayers();
     FakeAudioPlayer* fresh = f.players.player(mic);
     f.ticks(1);
     ASSERT_FALSE(fresh->positions.empty());
@@ -217,13 +217,13 @@ TEST(Playback, TracksWithoutAReadableFileGetNoPlayer) {
     tracks.push_back(folder);
     f.editor->timeline().setTracks(tracks);
     const auto mic = f.addAudioTrack({clipAt(0, 1)});
-    f.editor->buildAudioPlayers();
-    EXPECT_EQ(f.editor->audioPlayers().size(), 1u);
-    EXPECT_EQ(f.editor->originalMicURL(), mic);
+    f.editor->playback().buildAudioPlayers();
+    EXPECT_EQ(f.editor->playback().audioPlayers().size(), 1u);
+    EXPECT_EQ(f.editor->playback().originalMicURL(), mic);
 
     f.editor->pushUndo();
-    f.editor->stopAllAudio();
-    EXPECT_TRUE(f.editor->audioPlayers().empty());
+    f.editor->playback().stopAllAudio();
+    EXPECT_TRUE(f.editor->playback().audioPlayers().empty());
     EXPECT_FALSE(f.editor->canUndo());
 }
 
@@ -244,7 +244,7 @@ TEST(Playback, TicksApplyTheViewKeyframes) {
     to.layerStates[layer.id].position = {1, 0};
     to.easing = ViewKeyframe::ViewEasing::linear;
     f.editor->setViewKeyframes({from, to});
-    f.editor->play();
+    f.editor->playback().play();
     f.ticks(15);
     EXPECT_NEAR(f.editor->layers()[0].position.x, 0.5, 1e-6);
 }
@@ -264,7 +264,7 @@ TEST(Playback, MusicLoopsItsTrimWindowAndKeepsProjectTrims) {
     f.editor->setBackgroundMusicURL(music);
     f.editor->setBackgroundMusicTrimStart(5);  // as a project stores them
     f.editor->setBackgroundMusicTrimEnd(50);
-    f.editor->buildAudioPlayers();
+    f.editor->playback().buildAudioPlayers();
     FakeAudioPlayer* player = f.players.player(music);
     ASSERT_TRUE(player);
     EXPECT_EQ(f.editor->backgroundMusicTrimStart(), 5);
@@ -274,19 +274,19 @@ TEST(Playback, MusicLoopsItsTrimWindowAndKeepsProjectTrims) {
 
     f.editor->setBackgroundMusicTrimStart(10);
     f.editor->setBackgroundMusicTrimEnd(0);
-    f.editor->seek(130);
+    f.editor->playback().seek(130);
     EXPECT_DOUBLE_EQ(player->currentTime(), 20);  // 10 + (130 mod 60)
 
     // Another file gets the whole-file window; removing the music clears it.
     f.addResource("other.m4a");
     f.editor->setBackgroundMusicURL(f.resources / "other.m4a");
     f.editor->setBackgroundMusicTrimStart(30);
-    f.editor->buildBgMusicPlayer();
+    f.editor->playback().buildBgMusicPlayer();
     EXPECT_EQ(f.editor->backgroundMusicTrimStart(), 0);
     EXPECT_EQ(f.editor->backgroundMusicTrimEnd(), 70);
     f.editor->setBackgroundMusicURL(std::nullopt);
-    f.editor->buildBgMusicPlayer();
-    EXPECT_FALSE(f.editor->bgMusicPlayer());
+    f.editor->playback().buildBgMusicPlayer();
+    EXPECT_FALSE(f.editor->playback().bgMusicPlayer());
     EXPECT_EQ(f.editor->backgroundMusicTrimEnd(), 0);
 }
 

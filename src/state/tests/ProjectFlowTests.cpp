@@ -183,7 +183,7 @@ TEST(ProjectFlow, OpeningInstallsTheProjectWithItsRecordingResolution) {
     EXPECT_EQ(f.app->currentProjectURL(), f.location("Saved.orvana"));
     EXPECT_EQ(f.app->exportSettings().resolution, (VideoResolution{1368, 770}));
     EXPECT_EQ(f.app->exportSettings().preset, ExportPreset::custom);
-    EXPECT_FALSE(f.editor().audioPlayers().empty());
+    EXPECT_FALSE(f.editor().playback().audioPlayers().empty());
 
     int notices = 0;
     QObject::connect(f.app.get(), &AppState::changed, [&] { ++notices; });

@@ -126,7 +126,7 @@ TranscriptionPanel::TranscriptionPanel(EditorState& editor, QWidget* parent) : Q
 
     editor_view_ = new TranscriptTextEditor(
         {
-            .seek = [this](double t) { editor_.seek(t); },
+            .seek = [this](double t) { editor_.playback().seek(t); },
             .deleteWords =
                 [this](const std::set<Uuid>& ids) {
                     if (!editor_.transcriptCorrectionMode()) deleteWordsByID(editor_, ids);

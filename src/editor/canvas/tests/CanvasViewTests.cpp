@@ -671,7 +671,7 @@ TEST_F(CanvasViewTest, AFrameComposedWhilePlayingShowsThePictureOfItsOwnTime) {
         return std::abs(frame.time - time) < 1e-9 && it != frame.pictureTimes.end() &&
                std::abs(it->second - time) < 1e-6;
     };
-    editor_->setIsPlaying(true);
+    editor_->playback().setIsPlaying(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return pictureAt(0.5); }, kWaitMs));
     // The next picture's tick, the players' clock not there yet; each tick asks for a frame.
     const double next = 16.0 / 30;
@@ -685,7 +685,7 @@ TEST_F(CanvasViewTest, AFrameComposedWhilePlayingShowsThePictureOfItsOwnTime) {
         kWaitMs))
         << "frame at " << view->composedFrame().time << " with the picture at "
         << view->composedFrame().pictureTimes.at(screen);
-    editor_->setIsPlaying(false);
+    editor_->playback().setIsPlaying(false);
 }
 
 TEST_F(CanvasViewTest, ClipEditsOnTheTimelineReachTheFrameAsTheExportDrawsIt) {
@@ -834,9 +834,9 @@ TEST_F(CanvasViewTest, AnAnimatedBackgroundRunsOnWhilePausedAndOnlyThen) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return cornerPixel() != before; }, kWaitMs));
     EXPECT_EQ(qAlpha(cornerPixel()), 255);  // the gradient under the clear scene
 
-    editor_->play();
+    editor_->playback().play();
     EXPECT_FALSE(view->isAnimating());
-    editor_->pause();
+    editor_->playback().pause();
     EXPECT_TRUE(view->isAnimating());
     view->hide();
     EXPECT_FALSE(view->isAnimating());
@@ -903,9 +903,9 @@ TEST_F(CanvasViewTest, MovingEffectsRunOnWhilePausedWhileTheirLayerIsShown) {
         EXPECT_EQ(later.pictureTimes, first.pictureTimes);  // the same pictures under another pattern
         EXPECT_NE(later.image.toQImage(), before);
 
-        editor_->play();
+        editor_->playback().play();
         EXPECT_FALSE(view->isAnimating());
-        editor_->pause();
+        editor_->playback().pause();
         EXPECT_TRUE(view->isAnimating());
         layers[0].isVisible = false;
         editor_->setLayers(layers);

@@ -108,7 +108,7 @@ TEST(AudioPanel, GroupsFollowTheStateAlone) {
         {"music chosen", true,
          [](AudioPanelFixture& f) {
              f.editor().setBackgroundMusicURL(f.fileURL("song.mp3"));
-             f.editor().buildBgMusicPlayer();
+             f.editor().playback().buildBgMusicPlayer();
          },
          true, true, true, true},
     };
@@ -199,8 +199,8 @@ TEST(AudioPanel, ASwitchFlippedDuringProcessingIsAppliedWhenTheJobEnds) {
     f.click(f.panel->stereoRow()->toggle());
     f.processing.latch.release();
     f.settle();
-    EXPECT_TRUE(f.editor().appliedImprove());
-    EXPECT_TRUE(f.editor().appliedStereo());
+    EXPECT_TRUE(f.editor().playback().appliedImprove());
+    EXPECT_TRUE(f.editor().playback().appliedStereo());
     EXPECT_FALSE(f.panel->processingSpinner()->isVisible());
     EXPECT_TRUE(f.panel->improveRow()->toggle()->isChecked());
     EXPECT_TRUE(f.panel->stereoRow()->toggle()->isChecked());
@@ -213,7 +213,7 @@ TEST(AudioPanel, AFailedJobIsShownAndTheSwitchGoesBackOff) {
     EXPECT_FALSE(f.editor().audioSettings().improveAudio);
     EXPECT_FALSE(f.panel->improveRow()->toggle()->isChecked());
     EXPECT_FALSE(f.panel->processingSpinner()->isVisible());
-    EXPECT_EQ(f.app->toastMessage(), std::string(EditorState::kAudioProcessingFailed));
+    EXPECT_EQ(f.app->toastMessage(), std::string(Playback::kAudioProcessingFailed));
 }
 
 TEST(AudioPanel, SwitchesTakeNoUndoStepAndAnEarlierUndoLeavesThem) {
@@ -222,7 +222,7 @@ TEST(AudioPanel, SwitchesTakeNoUndoStepAndAnEarlierUndoLeavesThem) {
     const std::size_t depth = f.editor().undoDepth();
     f.click(f.panel->improveRow()->toggle());
     EXPECT_EQ(f.editor().undoDepth(), depth);
-    EXPECT_TRUE(f.editor().appliedImprove());
+    EXPECT_TRUE(f.editor().playback().appliedImprove());
     f.editor().undo();
     f.settle();
     EXPECT_TRUE(f.editor().audioSettings().improveAudio);
@@ -239,7 +239,7 @@ TEST(AudioPanel, ChoosingMusicLoadsItWholeAndSaysSo) {
     EXPECT_FALSE(f.panel->musicProblem()->isVisible());
     EXPECT_EQ(f.editor().backgroundMusicTrimStart(), 0);
     EXPECT_EQ(f.editor().backgroundMusicTrimEnd(), 120);
-    EXPECT_EQ(f.editor().backgroundMusicWaveform().size(), 200u);
+    EXPECT_EQ(f.editor().playback().backgroundMusicWaveform().size(), 200u);
     EXPECT_EQ(f.analyticsClient.named("Background Music Added").size(), 1u);
 
     // A second file replaces the first and its trims.
@@ -282,7 +282,7 @@ TEST(AudioPanel, RemovingTheMusicHidesItsGroupAndClearsItsTrims) {
     f.click(f.panel->removeMusicButton());
     EXPECT_FALSE(f.panel->musicGroup()->isVisible());
     EXPECT_FALSE(f.editor().backgroundMusicURL());
-    EXPECT_TRUE(f.editor().backgroundMusicWaveform().empty());
+    EXPECT_TRUE(f.editor().playback().backgroundMusicWaveform().empty());
     EXPECT_EQ(f.editor().backgroundMusicTrimStart(), 0);
     EXPECT_EQ(f.editor().backgroundMusicTrimEnd(), 0);
     EXPECT_EQ(f.analyticsClient.named("Background Music Removed").size(), 1u);
@@ -294,7 +294,7 @@ TEST(AudioPanel, TheMusicLevelSetsThePlayerAtOnceWithoutAnUndoStep) {
     const std::size_t depth = f.editor().undoDepth();
     drag(f.panel->musicLevel()->slider(), {0.6, 0.7, 0.8});
     EXPECT_NEAR(f.editor().backgroundMusicVolume(), 0.8, 1e-9);
-    EXPECT_NEAR(f.editor().bgMusicPlayer()->volume(), 0.8, 1e-6);
+    EXPECT_NEAR(f.editor().playback().bgMusicPlayer()->volume(), 0.8, 1e-6);
     EXPECT_EQ(f.editor().undoDepth(), depth);
     EXPECT_TRUE(f.panel->musicLevel()->readoutText().isEmpty());
     f.advance(500ms);
@@ -322,7 +322,7 @@ struct TrimFixture : testing::AppFixture {
     TrimFixture() {
         players.fileDuration = 120;
         editor().setBackgroundMusicURL(fileURL("song.mp3"));
-        editor().buildBgMusicPlayer();
+        editor().playback().buildBgMusicPlayer();
         view = new BackgroundMusicTrimView(editor(), &host);
         view->resize(200, 90);
         host.resize(200, 90);
@@ -403,11 +403,11 @@ TEST(BackgroundMusicTrimView, WithoutWidthADragStoresNothing) {
 TEST(BackgroundMusicTrimView, ShowsProgressWhileReadingAndSaysWhenTheFileCannotBePlayed) {
     TrimFixture f;
     EXPECT_TRUE(f.view->startLabel()->isVisible());
-    f.editor().setBackgroundMusicWaveform({});
+    f.editor().playback().setBackgroundMusicWaveform({});
     EXPECT_TRUE(f.view->spinner()->isVisible());
     EXPECT_TRUE(f.view->spinner()->isTurning());
     f.editor().setBackgroundMusicURL(f.resources / "gone.mp3");
-    f.editor().buildBgMusicPlayer();
+    f.editor().playback().buildBgMusicPlayer();
     EXPECT_FALSE(f.view->spinner()->isVisible());
     EXPECT_TRUE(f.view->unplayableLabel()->isVisible());
     EXPECT_EQ(f.view->trim().duration, 0);

@@ -154,12 +154,12 @@ TEST(BrandPanel, OpenerMovesThePlayheadToTheStartAndReportsTheSwitch) {
         BrandFixture f;
         f.analytics.setOptOut(c.optedOut);
         f.editor().setDocument(testing::knownDocument(f.resources / "media"));
-        f.editor().seek(12);
+        f.editor().playback().seek(12);
         Panel p(f);
         flip(p.panel.openerRow());
         EXPECT_TRUE(f.editor().thumbnailSettings().isEnabled);
         EXPECT_DOUBLE_EQ(f.editor().playhead(), 0);
-        f.editor().seek(7);
+        f.editor().playback().seek(7);
         flip(p.panel.openerRow());
         EXPECT_FALSE(f.editor().thumbnailSettings().isEnabled);
         EXPECT_DOUBLE_EQ(f.editor().playhead(), 7);  // off leaves it

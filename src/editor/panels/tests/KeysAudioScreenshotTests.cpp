@@ -54,11 +54,11 @@ TEST(KeysAudioScreenshot, TheAudioPanelWithTrimmedMusic) {
     f.players.fileDuration = 150;
     f.editor().loadSession(session);
     f.editor().setBackgroundMusicURL(f.fileURL("Morning Light.mp3"));
-    f.editor().buildBgMusicPlayer();
+    f.editor().playback().buildBgMusicPlayer();
     std::vector<float> waveform;
     for (int i = 0; i < 200; ++i)
         waveform.push_back(static_cast<float>(0.25 + 0.6 * std::abs(std::sin(i * 0.21)) * (0.6 + 0.4 * std::sin(i * 0.037))));
-    f.editor().setBackgroundMusicWaveform(waveform);
+    f.editor().playback().setBackgroundMusicWaveform(waveform);
     f.editor().setBackgroundMusicTrimStart(22);
     f.editor().setBackgroundMusicTrimEnd(104);
     AudioPanel panel(f.editor(), nullptr);

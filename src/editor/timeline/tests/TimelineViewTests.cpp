@@ -379,9 +379,9 @@ TEST(TimelineView, ShortcutsSwitchToolsAndPlaybackButNeverReachPastText) {
     QTest::keyClick(&window, Qt::Key_Escape);
     EXPECT_EQ(f.view->tool(), TimelineView::Tool::none);
     QTest::keyClick(&window, Qt::Key_Space);
-    EXPECT_TRUE(f.editor->isPlaying());
+    EXPECT_TRUE(f.editor->playback().isPlaying());
     QTest::keyClick(&window, Qt::Key_Space);
-    EXPECT_FALSE(f.editor->isPlaying());
+    EXPECT_FALSE(f.editor->playback().isPlaying());
     f.editor->selectKeyframe(f.editor->viewKeyframes()[0].id);
     QTest::keyClick(&window, Qt::Key_Backspace, Qt::ControlModifier);
     EXPECT_EQ(f.editor->viewKeyframes().size(), 1u);
@@ -390,7 +390,7 @@ TEST(TimelineView, ShortcutsSwitchToolsAndPlaybackButNeverReachPastText) {
     QTest::keyClick(field, Qt::Key_Space);
     EXPECT_EQ(field->text(), "s ");
     EXPECT_EQ(f.view->tool(), TimelineView::Tool::none);
-    EXPECT_FALSE(f.editor->isPlaying());
+    EXPECT_FALSE(f.editor->playback().isPlaying());
     f.view->setParent(nullptr);
 }
 
@@ -443,9 +443,9 @@ TEST(TimelineView, TheBarShowsTimesZoomAndToolsAndItsButtonsAct) {
     ASSERT_EQ(muted.size(), 2u);
     EXPECT_EQ(muted[1].properties.at("enabled"), AnalyticsValue(false));
     EXPECT_FALSE(bar.deleteButton()->isEnabled());
-    f.editor->play();
+    f.editor->playback().play();
     QTest::mouseClick(bar.skipEndButton(), Qt::LeftButton);
-    EXPECT_FALSE(f.editor->isPlaying());
+    EXPECT_FALSE(f.editor->playback().isPlaying());
     EXPECT_EQ(f.editor->playhead(), 20);
 }
 
