@@ -71,7 +71,7 @@ std::unique_ptr<Timeline> makeTimeline() {
     }
     std::vector<KeyEvent> keys(kKeyEvents);
     for (std::size_t i = 0; i < keys.size(); ++i)
-        keys[i] = {Uuid::random(), static_cast<double>(i) * 0.4, i % 5 == 0 ? "⌘⇧S" : "A", false, i % 5 == 0};
+        keys[i] = {Uuid::random(), static_cast<double>(i) * 0.4, i % 5 == 0 ? "Shift+Super+S" : "A", false, i % 5 == 0};
     timeline->setCursorEvents(std::move(cursor));
     timeline->setKeyEvents(std::move(keys));
     return timeline;

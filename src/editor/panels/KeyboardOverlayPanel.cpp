@@ -10,7 +10,6 @@
 #include "editor/panels/ChoiceButton.h"
 #include "editor/panels/KeysStylePreview.h"
 #include "editor/panels/PanelRows.h"
-#include "model/KeyNames.h"
 #include "ui/Theme.h"
 
 #include <QtCore/QVariantAnimation>
@@ -35,13 +34,6 @@ constexpr double kDefaultOpacity = 1.0;
 constexpr double kDefaultDuration = 2.0;
 // Below the switch while the overlay is off.
 constexpr int kOffSpace = 24;
-
-// The modifier glyphs of the row's title, named as the overlay names them on Linux.
-QString modifierKeysTitle() {
-    QString names = QString::fromStdString(keyDisplayName("⌃⌥⇧⌘"));
-    names.replace(QLatin1Char('+'), QLatin1Char(' '));
-    return QStringLiteral("Modifier keys (%1)").arg(names);
-}
 
 controls::PanelToggleRow* toggleRow(const QString& title, const Binding<bool>& binding, PanelBindings& bindings,
                                     QWidget* parent) {
@@ -129,7 +121,7 @@ KeyboardOverlayPanel::KeyboardOverlayPanel(EditorState& editor, QWidget* parent)
     details->addWidget(header(QStringLiteral("Capture"), details_));
     capture_ = {toggleRow(QStringLiteral("Regular typing"), bind::field(editor, &Settings::showRegularKeys), *bindings_,
                           details_),
-                toggleRow(modifierKeysTitle(), bind::field(editor, &Settings::showModifierKeys), *bindings_, details_),
+                toggleRow(QStringLiteral("Modifier keys (Ctrl Alt Shift Super)"), bind::field(editor, &Settings::showModifierKeys), *bindings_, details_),
                 toggleRow(QStringLiteral("Keyboard shortcuts"), bind::field(editor, &Settings::showShortcuts),
                           *bindings_, details_)};
     for (auto* row : capture_) details->addWidget(row);

@@ -200,7 +200,7 @@ RichProject richProject(const std::filesystem::path& folder) {
     d.cursorSettings.clickEffect = "Ripple";
 
     auto keys = std::make_shared<std::vector<KeyEvent>>();
-    const char* typed[] = {"H", "e", "l", "l", "o", "Space", "⌘S", "⇧A"};
+    const char* typed[] = {"H", "e", "l", "l", "o", "Space", "Super+S", "Shift+A"};
     for (int i = 0; i < 8; ++i)
         keys->push_back({Uuid::random(), 0.6 + 0.55 * i, typed[i], false, std::string(typed[i]).size() > 2});
     d.timeline.keyEvents = keys;
